@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace Foundation {
+
+/// A double as the platform prints it by default: the shortest text that reads back
+/// to the same value, with ".0" on whole numbers ("440.0", "261.5", "1e-05", "inf").
+std::string describe(double value);
+
+} // namespace Foundation

@@ -1,0 +1,35 @@
+#pragma once
+
+// Measurements for testing DSP by its sound, and a scratch folder per test.
+
+#include <cmath>
+#include <cstddef>
+#include <filesystem>
+#include <span>
+
+namespace sxtest {
+
+double rms(std::span<const float> samples);
+double peak(std::span<const float> samples);
+double mean(std::span<const float> samples);
+/// Level in decibels relative to full scale of an RMS value.
+double decibels(double linear);
+/// True when every sample is finite and none is a denormal.
+bool allFiniteAndNormal(std::span<const float> samples);
+/// Magnitude of one frequency in a signal, by correlation (no FFT needed for a test).
+double magnitudeAt(std::span<const float> samples, double frequency, double sampleRate);
+
+/// A fresh, empty folder under the system's temporary directory, removed on destruction.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+} // namespace sxtest
