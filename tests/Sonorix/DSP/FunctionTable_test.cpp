@@ -1,5 +1,6 @@
 #include "Sonorix/DSP/FunctionTable.hpp"
 
+#include "DSPFixture.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -10,23 +11,7 @@
 
 namespace {
 
-struct Tables : ::testing::Test {
-    sp_data *sp = nullptr;
-    std::vector<sp_ftbl *> made;
-    void SetUp() override { sp_create(&sp); }
-    void TearDown() override
-    {
-        for (sp_ftbl *&ft : made)
-            sp_ftbl_destroy(&ft);
-        sp_destroy(&sp);
-    }
-    sp_ftbl *table(uint64_t size)
-    {
-        sp_ftbl *ft = nullptr;
-        EXPECT_EQ(sp_ftbl_create(sp, &ft, size), SP_OK);
-        made.push_back(ft);
-        return ft;
-    }
+struct Tables : sxtest::DSPFixture {
     static std::vector<float> points(const sp_ftbl *ft, bool withGuard = false)
     {
         return {ft->table, ft->table + ft->size + (withGuard ? 1 : 0)};
