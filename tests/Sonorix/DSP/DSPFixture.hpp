@@ -35,6 +35,7 @@ struct DSPFixture : ::testing::Test {
         sp_gen_sine(sp, ft);
         return ft;
     }
+    static std::vector<float> points(const sp_ftbl *ft) { return {ft->table, ft->table + ft->size}; }
     /// Runs a module's compute `count` times on a steady input.
     template <class Module, class Compute>
     std::vector<float> render(Module *m, Compute compute, size_t count, float input = 0.0f)

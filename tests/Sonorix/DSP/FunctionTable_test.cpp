@@ -12,10 +12,7 @@
 namespace {
 
 struct Tables : sxtest::DSPFixture {
-    static std::vector<float> points(const sp_ftbl *ft, bool withGuard = false)
-    {
-        return {ft->table, ft->table + ft->size + (withGuard ? 1 : 0)};
-    }
+    static std::vector<float> withGuard(const sp_ftbl *ft) { return {ft->table, ft->table + ft->size + 1}; }
 };
 
 TEST_F(Tables, CreationDerivesThePhaseConstants)
@@ -91,7 +88,7 @@ TEST_F(Tables, ValuesFromText)
     for (const Case &c : cases) {
         sp_ftbl *ft = table(c.size);
         EXPECT_EQ(sp_gen_vals(sp, ft, c.text), SP_OK);
-        EXPECT_EQ(points(ft, true), c.withGuard) << '"' << c.text << '"';
+        EXPECT_EQ(withGuard(ft), c.withGuard) << '"' << c.text << '"';
     }
     // A grown table has the phase constants of its new size.
     sp_ftbl *ft = table(1);
@@ -114,7 +111,7 @@ TEST_F(Tables, ValuesLeaveLentMemoryToItsOwner)
     sp_gen_vals(sp, ft, "4 5 6");
     EXPECT_EQ(ft->owns_table, 1);
     EXPECT_NE(ft->table, lent);
-    EXPECT_EQ(points(ft, true), (std::vector<float>{4, 5, 6, 0}));
+    EXPECT_EQ(withGuard(ft), (std::vector<float>{4, 5, 6, 0}));
     EXPECT_EQ(lent[1], 9.0f);
 }
 
