@@ -1,0 +1,31 @@
+#include "DSPBenchSupport.hpp"
+
+#include "Sonorix/DSP/Oscillators.hpp"
+
+namespace {
+
+void BM_sp_osc(benchmark::State &state)
+{
+    sxbench::BenchContext context;
+    sp_data *sp = context.sp;
+    sp_ftbl *ft = nullptr;
+    sp_ftbl_create(sp, &ft, 4096);
+    sp_gen_sine(sp, ft);
+    sp_osc *osc = nullptr;
+    sp_osc_create(&osc);
+    sp_osc_init(sp, osc, ft, 0);
+    osc->freq = 440.0f;
+    float block[sxbench::benchBlock];
+    for (auto _ : state) {
+        for (float &s : block)
+            sp_osc_compute(sp, osc, nullptr, &s);
+        benchmark::DoNotOptimize(block);
+        osc->freq += 0.001f; // the frequency moves, as it does under a modulating kernel
+    }
+    sxbench::reportNanosecondsPerSample(state);
+    sp_osc_destroy(&osc);
+    sp_ftbl_destroy(&ft);
+}
+BENCHMARK(BM_sp_osc);
+
+} // namespace
