@@ -88,6 +88,35 @@ float readLine(const sp_revsc_line &line) noexcept
     return (am1 * sm1 + a0 * s0 + a1 * s1 + a2 * s2) * f + s0;
 }
 
+/// Writes one sample into the line and reads its damped, fed-back output.
+float runLine(const sp_revsc *p, sp_revsc_line &line, const LineParameters &params, float feed, float feedback,
+              float damp) noexcept
+{
+    line.buf[line.write_pos] = feed - line.state;
+    if (++line.write_pos >= line.size) {
+        line.write_pos = 0;
+    }
+
+    if (line.read_frac >= kFracOne) {
+        line.read_pos += line.read_frac >> 28;
+        line.read_frac &= kFracMask;
+        if (line.read_pos >= line.size) {
+            line.read_pos -= line.size;
+        }
+    }
+    float v = readLine(line);
+    line.read_frac += line.read_frac_inc;
+
+    v *= feedback;
+    v = (line.state - v) * damp + v;
+    line.state = v;
+
+    if (--line.seg_count <= 0) {
+        startSegment(p, line, params);
+    }
+    return v;
+}
+
 } // namespace
 
 int sp_revsc_create(sp_revsc **p) { return sp::detail::createRecord(p); }
@@ -168,37 +197,15 @@ int sp_revsc_compute(sp_data *, sp_revsc *p, float *in_left, float *in_right, fl
     }
     junction *= kJunctionGain;
 
-    float sums[2] = {0.0f, 0.0f};
-    const float inputs[2] = {*in_left, *in_right};
-    for (int n = 0; n < SP_REVSC_LINES; ++n) {
-        sp_revsc_line &line = p->lines[n];
-        const int side = n & 1;
-
-        line.buf[line.write_pos] = junction + inputs[side] - line.state;
-        if (++line.write_pos >= line.size) {
-            line.write_pos = 0;
-        }
-
-        if (line.read_frac >= kFracOne) {
-            line.read_pos += line.read_frac >> 28;
-            line.read_frac &= kFracMask;
-            if (line.read_pos >= line.size) {
-                line.read_pos -= line.size;
-            }
-        }
-        float v = readLine(line);
-        line.read_frac += line.read_frac_inc;
-
-        v *= p->feedback;
-        v = (line.state - v) * p->damp + v;
-        line.state = v;
-        sums[side] += v;
-
-        if (--line.seg_count <= 0) {
-            startSegment(p, line, kLineParameters[n]);
-        }
+    // Even lines carry the left channel, odd lines the right.
+    const float feedback = p->feedback, damp = p->damp;
+    const float feedLeft = junction + *in_left, feedRight = junction + *in_right;
+    float left = 0.0f, right = 0.0f;
+    for (int n = 0; n < SP_REVSC_LINES; n += 2) {
+        left += runLine(p, p->lines[n], kLineParameters[n], feedLeft, feedback, damp);
+        right += runLine(p, p->lines[n + 1], kLineParameters[n + 1], feedRight, feedback, damp);
     }
-    *out_left = kOutputGain * sums[0];
-    *out_right = kOutputGain * sums[1];
+    *out_left = kOutputGain * left;
+    *out_right = kOutputGain * right;
     return SP_OK;
 }

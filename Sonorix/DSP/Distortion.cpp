@@ -16,6 +16,15 @@ void rebaseFold(sp_fold *p) noexcept
     p->sample_count = 0;
 }
 
+/// 2^n for a whole n; exact, and far cheaper per sample than pow where n fits an exponent.
+float powerOfTwo(float n) noexcept
+{
+    if (n >= -160.0f && n <= 160.0f) {
+        return static_cast<float>(std::ldexp(1.0, static_cast<int>(n)));
+    }
+    return static_cast<float>(std::pow(2.0, static_cast<double>(n)));
+}
+
 constexpr int kOversampling = 8;
 
 // The interpolation and decimation low-pass at eight times the sample rate.
@@ -124,7 +133,7 @@ int sp_bitcrush_compute(sp_data *sp, sp_bitcrush *p, float *in, float *out) noex
         return SP_NOT_OK;
     }
     // Quantise on a 16-bit grid offset by half a unit: floor((x + 0.5)·bits)/bits − 0.5.
-    const float bits = static_cast<float>(std::pow(2.0, static_cast<double>(std::floor(p->bit_depth))));
+    const float bits = powerOfTwo(std::floor(p->bit_depth));
     const float u = *in * 65536.0f + 32768.0f;
     const float q = std::floor(static_cast<float>(static_cast<double>(u) * (bits / 65536.0)));
     float y = static_cast<float>(static_cast<double>(q) * (65536.0 / bits) - 32768.0);

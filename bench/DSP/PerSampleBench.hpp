@@ -1,0 +1,74 @@
+#pragma once
+
+// Shared by the DSP module benchmarks: a context at 48 kHz, a block of noise to feed the
+// modules, and the per-sample cost reported as its own counter.
+
+#include "Sonorix/DSP/Base.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+
+namespace sxbench {
+
+inline constexpr int kSampleRate = 48000;
+inline constexpr std::size_t kBlockFrames = 480; // 10 ms
+
+class Context {
+  public:
+    Context()
+    {
+        sp_create(&sp_);
+        sp_->sample_rate = kSampleRate;
+    }
+    ~Context() { sp_destroy(&sp_); }
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+    sp_data *get() const { return sp_; }
+
+  private:
+    sp_data *sp_ = nullptr;
+};
+
+/// White noise in −0.5 … 0.5 from a fixed seed, the same block on every call.
+inline const std::array<float, kBlockFrames> &noiseBlock()
+{
+    static const auto block = [] {
+        std::array<float, kBlockFrames> samples{};
+        uint32_t state = 1;
+        for (float &s : samples) {
+            state = state * 1664525u + 1013904223u;
+            s = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+        }
+        return samples;
+    }();
+    return block;
+}
+
+/// Reports `ns_per_sample`: nanoseconds per sample frame, over every block the loop ran.
+inline void reportPerSample(benchmark::State &state)
+{
+    const double frames = double(state.iterations()) * double(kBlockFrames);
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/// Runs a one-in, one-out module over the noise block for as long as the benchmark wants.
+template <class Record, class Compute> void runMono(benchmark::State &state, sp_data *sp, Record *record, Compute compute)
+{
+    const auto &input = noiseBlock();
+    std::array<float, kBlockFrames> output{};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBlockFrames; ++i) {
+            float x = input[i];
+            compute(sp, record, &x, &output[i]);
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+
+} // namespace sxbench
