@@ -14,13 +14,13 @@ inline constexpr int SP_NOT_OK = 0;
 
 /// The context shared by the modules of one kernel.
 struct sp_data {
-    float *out;              // one output frame: a buffer of exactly one float
-    int32_t sample_rate;     // Hz
-    int32_t channel_count;   // channels of the owning kernel
-    uint64_t length;         // frames of a whole-file render
-    uint64_t position;       // current frame of a whole-file render
-    char file_name[200];     // output file of a whole-file render
-    uint32_t random_state;   // state of sp_rand, always below 2^31
+    float *out;            // one output frame: a buffer of exactly one float
+    int32_t sample_rate;   // Hz
+    int32_t channel_count; // channels of the owning kernel
+    uint64_t length;       // frames of a whole-file render
+    uint64_t position;     // current frame of a whole-file render
+    char file_name[200];   // output file of a whole-file render
+    uint32_t random_state; // state of sp_rand, always below 2^31
 };
 
 /// A zero-filled buffer owned by a module record.

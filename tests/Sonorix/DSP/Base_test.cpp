@@ -61,7 +61,8 @@ TEST(Midi2Cps, KnownNotes)
         float hz;
         float tolerance;
     };
-    const Case cases[] = {{69, 440.0f, 0}, {81, 880.0f, 0}, {57, 220.0f, 0}, {60, 261.6256f, 1e-3f}, {69.5f, 452.893f, 1e-3f}};
+    const Case cases[] = {
+        {69, 440.0f, 0}, {81, 880.0f, 0}, {57, 220.0f, 0}, {60, 261.6256f, 1e-3f}, {69.5f, 452.893f, 1e-3f}};
     for (const Case &c : cases)
         EXPECT_NEAR(sp_midi2cps(c.note), c.hz, c.tolerance) << c.note;
 }

@@ -36,7 +36,8 @@ TEST_F(Harness, DigestsTheSampleBytesAndIgnoresExtraSamples)
 TEST_F(Harness, FailedComparisonStillReportsTheDigest)
 {
     ASSERT_EQ(sp_test_create(&t, 0), SP_OK);
-    const char *wrong[] = {"D41D8CD98F00B204E9800998ECF8427E", "d41d8cd98f00b204e9800998ecf8427f", "d41d", "", nullptr};
+    const char *wrong[] = {"D41D8CD98F00B204E9800998ECF8427E", "d41d8cd98f00b204e9800998ecf8427f", "d41d", "",
+                           nullptr};
     for (const char *text : wrong) {
         EXPECT_EQ(sp_test_compare(t, text), SP_NOT_OK) << (text ? text : "null");
         EXPECT_STREQ(t->digest_text, "d41d8cd98f00b204e9800998ecf8427e");
