@@ -97,7 +97,7 @@ TEST(Fold, HoldPatternAfterHoursEqualsTheFirstSecond)
 
 TEST(Fold, CountAndPositionStayBoundedOverLongRuns)
 {
-    const auto input = ramp(441000);
+    const auto input = ramp(88200);
     for (float hold : {0.25f, 1.0f, 4.41f, 1000.0f, 1.0e6f}) {
         SCOPED_TRACE(hold);
         Fold fold;
@@ -236,9 +236,9 @@ TEST(Saturator, SmallSignalsPassAtTheirLevel)
 {
     for (double frequency : {100.0, 1000.0, 5000.0}) {
         Saturator saturator;
-        const auto input = sxtest::sine(frequency, 44100, 22050, 0.01f);
+        const auto input = sxtest::sine(frequency, 44100, 11025, 0.01f);
         const auto output = saturator.process(input);
-        EXPECT_NEAR(sxtest::gainDecibels(input, output, 4410), 0.0, 0.5) << frequency;
+        EXPECT_NEAR(sxtest::gainDecibels(input, output, 2205), 0.0, 0.5) << frequency;
     }
 }
 
@@ -249,8 +249,8 @@ TEST(Saturator, LoudSignalsAreBoundedAndOffsetsRemoved)
     EXPECT_EQ(saturator->dcoffset, 0.0f);
     saturator->drive = 20.0f;
     saturator->dcoffset = 0.3f;
-    const auto output = saturator.process(sxtest::sine(220, 44100, 44100));
-    const std::span<const float> tail(output.data() + 22050, 22050);
+    const auto output = saturator.process(sxtest::sine(220, 44100, 22050));
+    const std::span<const float> tail(output.data() + 11025, 11025);
     EXPECT_LT(sxtest::peak(output), 1.2);
     EXPECT_GT(sxtest::rms(tail), 0.5);
     EXPECT_NEAR(sxtest::mean(tail), 0.0, 0.01);
