@@ -89,8 +89,8 @@ float readLine(const sp_revsc_line &line) noexcept
 }
 
 /// Writes one sample into the line and reads its damped, fed-back output.
-float runLine(const sp_revsc *p, sp_revsc_line &line, const LineParameters &params, float feed, float feedback,
-              float damp) noexcept
+float runLine(const sp_revsc *p, sp_revsc_line &line, const LineParameters &params, float feed,
+              float feedback, float damp) noexcept
 {
     line.buf[line.write_pos] = feed - line.state;
     if (++line.write_pos >= line.size) {
@@ -119,7 +119,10 @@ float runLine(const sp_revsc *p, sp_revsc_line &line, const LineParameters &para
 
 } // namespace
 
-int sp_revsc_create(sp_revsc **p) { return sp::detail::createRecord(p); }
+int sp_revsc_create(sp_revsc **p)
+{
+    return sp::detail::createRecord(p);
+}
 
 int sp_revsc_destroy(sp_revsc **p)
 {
@@ -168,9 +171,8 @@ int sp_revsc_init(sp_data *sp, sp_revsc *p)
         const float wander = static_cast<float>(line.seed) * params.variation * kSeedScale;
         const float start = static_cast<float>(line.size) - (params.delay + wander * p->mod_depth) * p->sr;
         line.read_pos = static_cast<int32_t>(start);
-        line.read_frac = static_cast<int32_t>((start - static_cast<float>(line.read_pos)) *
-                                                  static_cast<float>(kFracOne) +
-                                              0.5f);
+        line.read_frac = static_cast<int32_t>(
+            (start - static_cast<float>(line.read_pos)) * static_cast<float>(kFracOne) + 0.5f);
         startSegment(p, line, params);
         line.state = 0.0f;
         std::memset(line.buf, 0, static_cast<size_t>(line.size) * sizeof(float));

@@ -25,15 +25,15 @@ struct sp_revsc_line {
 };
 
 struct sp_revsc {
-    float feedback;    // gain of every line
-    float cutoff;      // Hz, of the feedback low-pass
-    float mod_depth;   // scales the delay-time modulation
+    float feedback;  // gain of every line
+    float cutoff;    // Hz, of the feedback low-pass
+    float mod_depth; // scales the delay-time modulation
     float sr;
-    float damp;        // low-pass coefficient for prev_cutoff
+    float damp; // low-pass coefficient for prev_cutoff
     float prev_cutoff;
-    int32_t ready;     // compute refuses to run below 1
+    int32_t ready; // compute refuses to run below 1
     sp_revsc_line lines[SP_REVSC_LINES];
-    sp_auxdata mem;    // every line's samples, in line order
+    sp_auxdata mem; // every line's samples, in line order
 };
 
 int sp_revsc_create(sp_revsc **p);

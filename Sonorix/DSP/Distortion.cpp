@@ -71,8 +71,14 @@ template <std::size_t N> float runCascade(sp_saturator_section (&sections)[N], f
 
 // Decimator.
 
-int sp_fold_create(sp_fold **p) { return sp::detail::createRecord(p); }
-int sp_fold_destroy(sp_fold **p) { return sp::detail::destroyRecord(p); }
+int sp_fold_create(sp_fold **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_fold_destroy(sp_fold **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_fold_init(sp_data *, sp_fold *p)
 {
@@ -106,7 +112,10 @@ int sp_fold_compute(sp_data *, sp_fold *p, float *in, float *out) noexcept
 
 // Bit crusher.
 
-int sp_bitcrush_create(sp_bitcrush **p) { return sp::detail::createRecord(p); }
+int sp_bitcrush_create(sp_bitcrush **p)
+{
+    return sp::detail::createRecord(p);
+}
 
 int sp_bitcrush_destroy(sp_bitcrush **p)
 {
@@ -146,8 +155,14 @@ int sp_bitcrush_compute(sp_data *sp, sp_bitcrush *p, float *in, float *out) noex
 
 // Distortion.
 
-int sp_dist_create(sp_dist **p) { return sp::detail::createRecord(p); }
-int sp_dist_destroy(sp_dist **p) { return sp::detail::destroyRecord(p); }
+int sp_dist_create(sp_dist **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_dist_destroy(sp_dist **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_dist_init(sp_data *, sp_dist *p)
 {
@@ -171,8 +186,14 @@ int sp_dist_compute(sp_data *, sp_dist *p, float *in, float *out) noexcept
 
 // Saturator.
 
-int sp_saturator_create(sp_saturator **p) { return sp::detail::createRecord(p); }
-int sp_saturator_destroy(sp_saturator **p) { return sp::detail::destroyRecord(p); }
+int sp_saturator_create(sp_saturator **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_saturator_destroy(sp_saturator **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_saturator_init(sp_data *sp, sp_saturator *p)
 {
@@ -211,8 +232,14 @@ int sp_saturator_compute(sp_data *, sp_saturator *p, float *in, float *out) noex
 
 // Clipper.
 
-int sp_clip_create(sp_clip **p) { return sp::detail::createRecord(p); }
-int sp_clip_destroy(sp_clip **p) { return sp::detail::destroyRecord(p); }
+int sp_clip_create(sp_clip **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_clip_destroy(sp_clip **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_clip_init(sp_data *, sp_clip *p)
 {

@@ -94,8 +94,14 @@ template <class Filter> void initPass(sp_data *sp, Filter *p)
 
 // Tone: y = c1·x + c2·y[-1].
 
-int sp_tone_create(sp_tone **p) { return sp::detail::createRecord(p); }
-int sp_tone_destroy(sp_tone **p) { return sp::detail::destroyRecord(p); }
+int sp_tone_create(sp_tone **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_tone_destroy(sp_tone **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_tone_init(sp_data *sp, sp_tone *p)
 {
@@ -118,8 +124,14 @@ int sp_tone_compute(sp_data *, sp_tone *p, float *in, float *out) noexcept
 
 // Tone complement: y = c2·(y[-1] − x[-1] + x).
 
-int sp_atone_create(sp_atone **p) { return sp::detail::createRecord(p); }
-int sp_atone_destroy(sp_atone **p) { return sp::detail::destroyRecord(p); }
+int sp_atone_create(sp_atone **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_atone_destroy(sp_atone **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_atone_init(sp_data *sp, sp_atone *p)
 {
@@ -142,8 +154,14 @@ int sp_atone_compute(sp_data *, sp_atone *p, float *in, float *out) noexcept
 
 // DC blocker: y = x − x[-1] + gain·y[-1].
 
-int sp_dcblock_create(sp_dcblock **p) { return sp::detail::createRecord(p); }
-int sp_dcblock_destroy(sp_dcblock **p) { return sp::detail::destroyRecord(p); }
+int sp_dcblock_create(sp_dcblock **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_dcblock_destroy(sp_dcblock **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_dcblock_init(sp_data *, sp_dcblock *p)
 {
@@ -166,8 +184,14 @@ int sp_dcblock_compute(sp_data *, sp_dcblock *p, float *in, float *out) noexcept
 // Butterworth low-pass and high-pass. A non-positive cutoff mutes the output and leaves
 // coefficients and history as they were.
 
-int sp_butlp_create(sp_butlp **p) { return sp::detail::createRecord(p); }
-int sp_butlp_destroy(sp_butlp **p) { return sp::detail::destroyRecord(p); }
+int sp_butlp_create(sp_butlp **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_butlp_destroy(sp_butlp **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_butlp_init(sp_data *sp, sp_butlp *p)
 {
@@ -191,8 +215,14 @@ int sp_butlp_compute(sp_data *, sp_butlp *p, float *in, float *out) noexcept
     return SP_OK;
 }
 
-int sp_buthp_create(sp_buthp **p) { return sp::detail::createRecord(p); }
-int sp_buthp_destroy(sp_buthp **p) { return sp::detail::destroyRecord(p); }
+int sp_buthp_create(sp_buthp **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_buthp_destroy(sp_buthp **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_buthp_init(sp_data *sp, sp_buthp *p)
 {
@@ -219,8 +249,14 @@ int sp_buthp_compute(sp_data *, sp_buthp *p, float *in, float *out) noexcept
 // Butterworth band-pass and band-reject. A non-positive bandwidth mutes the output and leaves
 // coefficients and history as they were.
 
-int sp_butbp_create(sp_butbp **p) { return sp::detail::createRecord(p); }
-int sp_butbp_destroy(sp_butbp **p) { return sp::detail::destroyRecord(p); }
+int sp_butbp_create(sp_butbp **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_butbp_destroy(sp_butbp **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_butbp_init(sp_data *sp, sp_butbp *p)
 {
@@ -244,8 +280,14 @@ int sp_butbp_compute(sp_data *, sp_butbp *p, float *in, float *out) noexcept
     return SP_OK;
 }
 
-int sp_butbr_create(sp_butbr **p) { return sp::detail::createRecord(p); }
-int sp_butbr_destroy(sp_butbr **p) { return sp::detail::destroyRecord(p); }
+int sp_butbr_create(sp_butbr **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_butbr_destroy(sp_butbr **p)
+{
+    return sp::detail::destroyRecord(p);
+}
 
 int sp_butbr_init(sp_data *sp, sp_butbr *p)
 {

@@ -144,10 +144,10 @@ TEST(BitCrush, QuantiserStepsOnAGridOffsetByHalfAStep)
         float expected;
     };
     const Case cases[] = {
-        {8.0f, 0.0f, 0.0f},           {8.0f, 0.001f, 0.0f},          {8.0f, 0.004f, 1.0f / 256},
-        {8.0f, -0.001f, -1.0f / 256}, {8.9f, 0.004f, 1.0f / 256},    {8.9f, -0.001f, -1.0f / 256},
-        {4.0f, 0.3f, 0.25f},          {4.0f, -0.3f, -0.3125f},       {1.0f, 0.3f, 0.0f},
-        {1.0f, -0.3f, -0.5f},         {16.0f, 0.25f, 0.25f},         {8.0f, 1.5f, 1.5f},
+        {8.0f, 0.0f, 0.0f},           {8.0f, 0.001f, 0.0f},       {8.0f, 0.004f, 1.0f / 256},
+        {8.0f, -0.001f, -1.0f / 256}, {8.9f, 0.004f, 1.0f / 256}, {8.9f, -0.001f, -1.0f / 256},
+        {4.0f, 0.3f, 0.25f},          {4.0f, -0.3f, -0.3125f},    {1.0f, 0.3f, 0.0f},
+        {1.0f, -0.3f, -0.5f},         {16.0f, 0.25f, 0.25f},      {8.0f, 1.5f, 1.5f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.bitDepth) + " bits, " + std::to_string(c.input));
@@ -219,8 +219,8 @@ TEST(Clip, SineInsideTheLimitAndTheLimitOutside)
     };
     const double s45 = std::sin(kPi / 4);
     const Case cases[] = {
-        {1.0f, 2.0f, 1.0},   {1.0f, -2.0f, -1.0},        {1.0f, 0.5f, s45},    {1.0f, -0.5f, -s45},
-        {1.0f, 0.0f, 0.0},   {1.0f, 1.0f, 1.0},          {0.5f, 0.25f, 0.5 * s45}, {0.5f, 1.0f, 0.5},
+        {1.0f, 2.0f, 1.0},   {1.0f, -2.0f, -1.0},     {1.0f, 0.5f, s45},        {1.0f, -0.5f, -s45},
+        {1.0f, 0.0f, 0.0},   {1.0f, 1.0f, 1.0},       {0.5f, 0.25f, 0.5 * s45}, {0.5f, 1.0f, 0.5},
         {0.5f, -0.6f, -0.5}, {2.0f, 1.0f, 2.0 * s45},
     };
     for (const Case &c : cases) {
@@ -261,10 +261,8 @@ TEST(Distortion, SilenceStaysSilent)
 {
     const std::vector<float> silence(4410, 0.0f);
     const std::vector<std::pair<const char *, std::vector<float>>> outputs = {
-        {"fold", Fold().process(silence)},
-        {"bitcrush", BitCrush().process(silence)},
-        {"dist", Dist().process(silence)},
-        {"saturator", Saturator().process(silence)},
+        {"fold", Fold().process(silence)}, {"bitcrush", BitCrush().process(silence)},
+        {"dist", Dist().process(silence)}, {"saturator", Saturator().process(silence)},
         {"clip", Clip().process(silence)},
     };
     for (const auto &[name, output] : outputs) {

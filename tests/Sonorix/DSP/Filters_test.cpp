@@ -12,7 +12,8 @@ namespace {
 using sxtest::MonoModule;
 using Tone = MonoModule<sp_tone, sp_tone_create, sp_tone_init, sp_tone_compute, sp_tone_destroy>;
 using ATone = MonoModule<sp_atone, sp_atone_create, sp_atone_init, sp_atone_compute, sp_atone_destroy>;
-using DCBlock = MonoModule<sp_dcblock, sp_dcblock_create, sp_dcblock_init, sp_dcblock_compute, sp_dcblock_destroy>;
+using DCBlock =
+    MonoModule<sp_dcblock, sp_dcblock_create, sp_dcblock_init, sp_dcblock_compute, sp_dcblock_destroy>;
 using ButLP = MonoModule<sp_butlp, sp_butlp_create, sp_butlp_init, sp_butlp_compute, sp_butlp_destroy>;
 using ButHP = MonoModule<sp_buthp, sp_buthp_create, sp_buthp_init, sp_buthp_compute, sp_buthp_destroy>;
 using ButBP = MonoModule<sp_butbp, sp_butbp_create, sp_butbp_init, sp_butbp_compute, sp_butbp_destroy>;
@@ -20,7 +21,10 @@ using ButBR = MonoModule<sp_butbr, sp_butbr_create, sp_butbr_init, sp_butbr_comp
 
 constexpr double kPi = std::numbers::pi;
 
-double powerToDecibels(double power) { return 10.0 * std::log10(power); }
+double powerToDecibels(double power)
+{
+    return 10.0 * std::log10(power);
+}
 
 // Closed-form responses of the designs: a one-pole low-pass with half power at its cutoff, and
 // second-order Butterworth sections by the bilinear transform (cutoff prewarped).
@@ -112,8 +116,10 @@ std::vector<ResponseCase> responseCases()
         {"band-pass at its centre", 44100, 1000, bp(1000, 100), 0.0},
         {"band-pass beside its band", 48000, 1200, bp(1000, 100), bandPassDecibels(48000, 1000, 100, 1200)},
         {"band-pass an octave off", 44100, 2000, bp(1000, 200), bandPassDecibels(44100, 1000, 200, 2000)},
-        {"band-reject beside its notch", 44100, 1300, br(1000, 400), bandRejectDecibels(44100, 1000, 400, 1300)},
-        {"band-reject far from its notch", 48000, 100, br(1000, 400), bandRejectDecibels(48000, 1000, 400, 100)},
+        {"band-reject beside its notch", 44100, 1300, br(1000, 400),
+         bandRejectDecibels(44100, 1000, 400, 1300)},
+        {"band-reject far from its notch", 48000, 100, br(1000, 400),
+         bandRejectDecibels(48000, 1000, 400, 100)},
     };
 }
 
@@ -270,9 +276,9 @@ TEST(Filters, SilenceStaysSilent)
 {
     const std::vector<float> silence(4410, 0.0f);
     const std::vector<std::pair<const char *, std::vector<float>>> outputs = {
-        {"tone", Tone().process(silence)},     {"atone", ATone().process(silence)},
+        {"tone", Tone().process(silence)},       {"atone", ATone().process(silence)},
         {"dcblock", DCBlock().process(silence)}, {"butlp", ButLP().process(silence)},
-        {"buthp", ButHP().process(silence)},   {"butbp", ButBP().process(silence)},
+        {"buthp", ButHP().process(silence)},     {"butbp", ButBP().process(silence)},
         {"butbr", ButBR().process(silence)},
     };
     for (const auto &[name, output] : outputs) {
