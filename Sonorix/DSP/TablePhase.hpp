@@ -27,7 +27,7 @@ inline int32_t roundedIncrement(float x) noexcept
 {
     if (!(std::fabs(x) < integerLimit))
         x = foldIncrement(x);
-    return static_cast<int32_t>(std::nearbyint(x));
+    return static_cast<int32_t>(std::lrint(x));
 }
 
 /// Increment truncated toward zero.

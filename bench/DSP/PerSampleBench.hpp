@@ -56,8 +56,7 @@ inline void reportPerSample(benchmark::State &state)
 }
 
 /// Runs a one-in, one-out module over the noise block for as long as the benchmark wants.
-template <class Record, class Compute>
-void runMono(benchmark::State &state, sp_data *sp, Record *record, Compute compute)
+template <class Record, class Compute> void runMono(benchmark::State &state, sp_data *sp, Record *record, Compute compute)
 {
     const auto &input = noiseBlock();
     std::array<float, kBlockFrames> output{};

@@ -1,11 +1,14 @@
+#include "Sonorix/DSP/Oscillators.hpp"
 #include "Sonorix/DSP/Routing.hpp"
 
 #include "DSPFixture.hpp"
+#include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -285,6 +288,62 @@ TEST_F(Routing, ReverseComesOutBackwards)
         EXPECT_EQ(o, 0.0f);
     }
     sp_reverse_destroy(&rev);
+}
+
+TEST_F(Routing, SilenceInGivesCleanOutput)
+{
+    sp_panst *panst = nullptr;
+    sp_pan2 *pan2 = nullptr;
+    sp_crossfade *fade = nullptr;
+    sp_tblrec *rec = nullptr;
+    sp_rpt *rpt = nullptr;
+    sp_reverse *rev = nullptr;
+    sp_pdhalf *pd = nullptr;
+    sp_panst_create(&panst);
+    sp_pan2_create(&pan2);
+    sp_crossfade_create(&fade);
+    sp_tblrec_create(&rec);
+    sp_rpt_create(&rpt);
+    sp_reverse_create(&rev);
+    sp_pdhalf_create(&pd);
+    sp_panst_init(sp, panst);
+    sp_pan2_init(sp, pan2);
+    sp_crossfade_init(sp, fade);
+    sp_tblrec_init(sp, rec, table(256));
+    sp_rpt_init(sp, rpt, 1);
+    sp_reverse_init(sp, rev, 0.01f);
+    sp_pdhalf_init(sp, pd);
+    struct Module {
+        const char *name;
+        std::function<void(float *in, float *trigger, float *out)> compute;
+    };
+    float spare = 0;
+    const Module modules[] = {
+        {"panst", [&](float *in, float *, float *out) { sp_panst_compute(sp, panst, in, in, out, &spare); }},
+        {"pan2", [&](float *in, float *, float *out) { sp_pan2_compute(sp, pan2, in, out, &spare); }},
+        {"crossfade", [&](float *in, float *, float *out) { sp_crossfade_compute(sp, fade, in, in, out); }},
+        {"tblrec",
+         [&](float *in, float *trigger, float *out) { sp_tblrec_compute(sp, rec, in, trigger, out); }},
+        {"rpt", [&](float *in, float *trigger, float *out) { sp_rpt_compute(sp, rpt, trigger, in, out); }},
+        {"reverse", [&](float *in, float *, float *out) { sp_reverse_compute(sp, rev, in, out); }},
+        {"pdhalf", [&](float *in, float *, float *out) { sp_pdhalf_compute(sp, pd, in, out); }},
+    };
+    for (const Module &m : modules) {
+        std::vector<float> out(4096, 1.0f);
+        for (size_t i = 0; i < out.size(); ++i) {
+            float in = 0.0f, trigger = i % 1000 == 0 ? 1.0f : 0.0f;
+            m.compute(&in, &trigger, &out[i]);
+        }
+        EXPECT_TRUE(sxtest::allFiniteAndNormal(out)) << m.name;
+        EXPECT_EQ(sxtest::peak(out), 0.0) << m.name;
+    }
+    sp_panst_destroy(&panst);
+    sp_pan2_destroy(&pan2);
+    sp_crossfade_destroy(&fade);
+    sp_tblrec_destroy(&rec);
+    sp_rpt_destroy(&rpt);
+    sp_reverse_destroy(&rev);
+    sp_pdhalf_destroy(&pd);
 }
 
 } // namespace
