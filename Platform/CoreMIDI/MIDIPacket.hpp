@@ -12,6 +12,7 @@ using ByteCount = std::size_t;
 
 #pragma pack(push, 4)
 struct MIDIPacket {
+    /// Within a list this may sit on a 4-byte boundary: copy it, never bind a reference to it.
     MIDITimeStamp timeStamp;
     std::uint16_t length;
     /// Nominally 256 bytes; inside a list a packet may hold more, and holds only `length`.

@@ -131,7 +131,7 @@ TEST_F(MIDIPacketReading, PacketListsYieldTheirPacketsInOrder)
     builder.add({0x90, 0x3C, 0x64}, 10).add({0xC0, 0x05}, 11).add({0xF8}, 12).add({0xB0, 0x40, 0x7F}, 13);
     std::vector<MIDITimeStamp> stamps;
     for (const MIDIPacket &packet : SXMIDIPackets(*builder.list()))
-        stamps.push_back(packet.timeStamp);
+        stamps.push_back(MIDITimeStamp{packet.timeStamp}); // a copy: the field may sit on 4 bytes only
     EXPECT_EQ(stamps, (std::vector<MIDITimeStamp>{10, 11, 12, 13}));
 
     std::vector<Read> events;
