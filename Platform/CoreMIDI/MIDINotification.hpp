@@ -2,11 +2,10 @@
 
 // The records the MIDI services hand to a client's notification callback.
 
+#include "Platform/CoreMIDI/MIDITypes.hpp"
+
 #include <cstdint>
 #include <string>
-
-using MIDIObjectRef = std::uint32_t;
-using MIDIUniqueID = std::int32_t;
 
 enum class MIDINotificationMessageID : std::int32_t {
     setupChanged = 1,
@@ -16,14 +15,6 @@ enum class MIDINotificationMessageID : std::int32_t {
     thruConnectionsChanged = 5,
     serialPortOwnerChanged = 6,
     ioError = 7,
-};
-
-enum class MIDIObjectType : std::int32_t {
-    other = -1,
-    device = 0,
-    entity = 1,
-    source = 2,
-    destination = 3,
 };
 
 struct MIDINotification {
