@@ -48,4 +48,3 @@ MIDIPacket *MIDIPacketListInit(MIDIPacketList *list) noexcept;
 /// list is then unchanged.
 MIDIPacket *MIDIPacketListAdd(MIDIPacketList *list, ByteCount listSize, MIDIPacket *current,
                               MIDITimeStamp time, ByteCount byteCount, const std::uint8_t *data) noexcept;
-

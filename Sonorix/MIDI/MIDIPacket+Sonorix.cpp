@@ -1,7 +1,7 @@
 #include "Sonorix/MIDI/MIDIPacket+Sonorix.hpp"
 
+#include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/MIDI/SXMIDIBytes.hpp"
-#include "Sonorix/MIDI/SXMIDILog.hpp"
 #include "Sonorix/MIDI/SXMIDISysExState.hpp"
 
 #include <algorithm>
@@ -31,7 +31,8 @@ SysExEnd findSysExEnd(const std::uint8_t *bytes, std::size_t from, std::size_t t
 
 void logCutShort(std::uint8_t statusByte)
 {
-    SXMIDILog::error("SysEx without end byte dropped at status byte " + SXMIDIBytes::hex(statusByte));
+    SXLog({"SysEx without end byte dropped at status byte " + SXMIDIBytes::hex(statusByte)},
+          SXLogCategory::midi(), OSLogType::error);
 }
 
 SXMIDIEvent emptyEvent(MIDITimeStamp timeStamp)
@@ -59,7 +60,7 @@ SXMIDIPacketReader::SXMIDIPacketReader(const MIDIPacket &packet) noexcept
 }
 
 SXMIDIPacketReader::SysExOpening SXMIDIPacketReader::openSysEx(std::span<const std::uint8_t> bytes,
-                                                                MIDITimeStamp timeStamp)
+                                                               MIDITimeStamp timeStamp)
 {
     auto &state = SXMIDISysExState::shared();
     auto end = findSysExEnd(bytes.data(), 1, bytes.size());

@@ -30,8 +30,8 @@ class SXMIDIPacketReader {
     std::vector<SXMIDIEvent> all();
 
     struct SysExOpening {
-        SXMIDIEvent event;     ///< the whole message when it ends here, else empty
-        std::size_t consumed;  ///< bytes that belong to it
+        SXMIDIEvent event;    ///< the whole message when it ends here, else empty
+        std::size_t consumed; ///< bytes that belong to it
     };
     /// Opens a system-exclusive message from `bytes` (0xF0 first) to the end of a packet.
     static SysExOpening openSysEx(std::span<const std::uint8_t> bytes, MIDITimeStamp timeStamp);
@@ -60,7 +60,9 @@ class SXMIDIPackets {
         using reference = const MIDIPacket &;
 
         iterator() = default;
-        iterator(const MIDIPacket *packet, std::uint32_t remaining) : packet_(packet), remaining_(remaining) {}
+        iterator(const MIDIPacket *packet, std::uint32_t remaining) : packet_(packet), remaining_(remaining)
+        {
+        }
         reference operator*() const { return *packet_; }
         pointer operator->() const { return packet_; }
         iterator &operator++()

@@ -80,8 +80,11 @@ SXMIDIEvent::SXMIDIEvent(const MIDIPacket &packet) : offset(packet.timeStamp)
         setData(bytes);
         break;
     }
-    case SXMIDISystemCommand::sysExEnd: break;
-    default: setData({&b0, 1}); break;
+    case SXMIDISystemCommand::sysExEnd:
+        break;
+    default:
+        setData({&b0, 1});
+        break;
     }
 }
 
@@ -102,7 +105,8 @@ SXMIDIEvent SXMIDIEvent::programChange(std::uint8_t program, std::uint8_t channe
 
 SXMIDIEvent SXMIDIEvent::controllerChange(std::uint8_t controller, std::uint8_t value, std::uint8_t channel)
 {
-    return SXMIDIEvent({SXMIDIStatus(SXMIDIStatusType::controllerChange, channel).byte(), controller, value}, 0);
+    return SXMIDIEvent({SXMIDIStatus(SXMIDIStatusType::controllerChange, channel).byte(), controller, value},
+                       0);
 }
 
 std::vector<SXMIDIEvent> SXMIDIEvent::generateFrom(std::span<const std::uint8_t> bluetoothData)
@@ -149,8 +153,9 @@ std::vector<SXMIDIEvent> SXMIDIEvent::generateFrom(std::span<const std::uint8_t>
             }
             message.push_back(b);
         }
-        bool done = message[0] == kSysEx ? b == kSysExEnd
-                                         : message.size() >= static_cast<std::size_t>(messageLength(message[0]));
+        bool done = message[0] == kSysEx
+                        ? b == kSysExEnd
+                        : message.size() >= static_cast<std::size_t>(messageLength(message[0]));
         if (done) {
             if (message[0] >= 0xF0)
                 runningStatus = 0; // system common messages cancel running status

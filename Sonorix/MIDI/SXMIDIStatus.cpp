@@ -17,13 +17,20 @@ std::optional<SXMIDIStatusType> SXMIDIStatusTypes::from(std::uint8_t byte) noexc
 std::string description(SXMIDIStatusType type)
 {
     switch (type) {
-    case SXMIDIStatusType::noteOff: return "Note Off";
-    case SXMIDIStatusType::noteOn: return "Note On";
-    case SXMIDIStatusType::polyphonicAftertouch: return "Polyphonic Aftertouch / Pressure";
-    case SXMIDIStatusType::controllerChange: return "Control Change";
-    case SXMIDIStatusType::programChange: return "Program Change";
-    case SXMIDIStatusType::channelAftertouch: return "Channel Aftertouch / Pressure";
-    case SXMIDIStatusType::pitchWheel: return "Pitch Wheel";
+    case SXMIDIStatusType::noteOff:
+        return "Note Off";
+    case SXMIDIStatusType::noteOn:
+        return "Note On";
+    case SXMIDIStatusType::polyphonicAftertouch:
+        return "Polyphonic Aftertouch / Pressure";
+    case SXMIDIStatusType::controllerChange:
+        return "Control Change";
+    case SXMIDIStatusType::programChange:
+        return "Program Change";
+    case SXMIDIStatusType::channelAftertouch:
+        return "Channel Aftertouch / Pressure";
+    case SXMIDIStatusType::pitchWheel:
+        return "Pitch Wheel";
     }
     return {};
 }
@@ -31,8 +38,18 @@ std::string description(SXMIDIStatusType type)
 std::optional<SXMIDISystemCommand> SXMIDISystemCommands::fromRawValue(std::uint8_t rawValue) noexcept
 {
     switch (rawValue) {
-    case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF6: case 0xF7:
-    case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: case 0xFF:
+    case 0xF0:
+    case 0xF1:
+    case 0xF2:
+    case 0xF3:
+    case 0xF6:
+    case 0xF7:
+    case 0xF8:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+    case 0xFE:
+    case 0xFF:
         return static_cast<SXMIDISystemCommand>(rawValue);
     default:
         return std::nullopt;
@@ -42,18 +59,30 @@ std::optional<SXMIDISystemCommand> SXMIDISystemCommands::fromRawValue(std::uint8
 std::string description(SXMIDISystemCommand command)
 {
     switch (command) {
-    case SXMIDISystemCommand::sysEx: return "SysEx Begin";
-    case SXMIDISystemCommand::timeCodeQuarterFrame: return "Timecode Quater Frame";
-    case SXMIDISystemCommand::songPosition: return "Song Position";
-    case SXMIDISystemCommand::songSelect: return "Song Selection";
-    case SXMIDISystemCommand::tuneRequest: return "Tune Request";
-    case SXMIDISystemCommand::sysExEnd: return "SysEx End";
-    case SXMIDISystemCommand::clock: return "Timing Clock";
-    case SXMIDISystemCommand::start: return "Start";
-    case SXMIDISystemCommand::continue_: return "Continue";
-    case SXMIDISystemCommand::stop: return "Stop";
-    case SXMIDISystemCommand::activeSensing: return "Active Sensing";
-    case SXMIDISystemCommand::sysReset: return "System Reset";
+    case SXMIDISystemCommand::sysEx:
+        return "SysEx Begin";
+    case SXMIDISystemCommand::timeCodeQuarterFrame:
+        return "Timecode Quater Frame";
+    case SXMIDISystemCommand::songPosition:
+        return "Song Position";
+    case SXMIDISystemCommand::songSelect:
+        return "Song Selection";
+    case SXMIDISystemCommand::tuneRequest:
+        return "Tune Request";
+    case SXMIDISystemCommand::sysExEnd:
+        return "SysEx End";
+    case SXMIDISystemCommand::clock:
+        return "Timing Clock";
+    case SXMIDISystemCommand::start:
+        return "Start";
+    case SXMIDISystemCommand::continue_:
+        return "Continue";
+    case SXMIDISystemCommand::stop:
+        return "Stop";
+    case SXMIDISystemCommand::activeSensing:
+        return "Active Sensing";
+    case SXMIDISystemCommand::sysReset:
+        return "System Reset";
     }
     return {};
 }
@@ -91,10 +120,12 @@ int messageLength(std::uint8_t statusByte) noexcept
 {
     if (auto kind = SXMIDIStatusTypes::from(statusByte))
         return length(*kind);
-    switch (statusByte) {
-    case 0xF1: case 0xF3: return 2;
-    case 0xF2: return 3;
-    case 0xF6: case 0xF7: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: case 0xFF: return 1;
-    default: return 0;
-    }
+    auto command = SXMIDISystemCommands::fromRawValue(statusByte);
+    if (!command || *command == SXMIDISystemCommand::sysEx)
+        return 0;
+    if (*command == SXMIDISystemCommand::timeCodeQuarterFrame || *command == SXMIDISystemCommand::songSelect)
+        return 2;
+    if (*command == SXMIDISystemCommand::songPosition)
+        return 3;
+    return 1;
 }

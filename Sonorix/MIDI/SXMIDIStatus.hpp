@@ -77,7 +77,10 @@ class SXMIDIStatus final : public SXMIDIMessage {
     std::span<const std::uint8_t> data() const noexcept override { return {&byte_, 1}; }
     std::string description() const override;
 
-    friend bool operator==(const SXMIDIStatus &a, const SXMIDIStatus &b) noexcept { return a.byte_ == b.byte_; }
+    friend bool operator==(const SXMIDIStatus &a, const SXMIDIStatus &b) noexcept
+    {
+        return a.byte_ == b.byte_;
+    }
 
   private:
     explicit SXMIDIStatus(std::uint8_t byte) noexcept : byte_(byte) {}

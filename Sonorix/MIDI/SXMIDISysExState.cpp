@@ -1,6 +1,6 @@
 #include "Sonorix/MIDI/SXMIDISysExState.hpp"
 
-#include "Sonorix/MIDI/SXMIDILog.hpp"
+#include "Sonorix/Internals/SXLog.hpp"
 
 #include <algorithm>
 #include <string>
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> SXMIDISysExState::incomingSysEx() const
 
 void SXMIDISysExState::startReceivingSysEx(std::span<const std::uint8_t> bytes)
 {
-    SXMIDILog::info("Starting to receive SysEx");
+    SXLog({"Starting to receive SysEx"}, SXLogCategory::midi(), OSLogType::info);
     std::lock_guard guard(lock_);
     count_ = std::min(bytes.size(), maximumLength);
     std::copy_n(bytes.begin(), count_, bytes_.begin());
@@ -41,12 +41,13 @@ bool SXMIDISysExState::appendSysEx(std::span<const std::uint8_t> bytes)
         }
         receiving_.store(false, std::memory_order_release);
     }
-    SXMIDILog::error("SysEx longer than " + std::to_string(maximumLength) + " bytes abandoned");
+    SXLog({"SysEx longer than " + std::to_string(maximumLength) + " bytes abandoned"}, SXLogCategory::midi(),
+          OSLogType::error);
     return false;
 }
 
 void SXMIDISysExState::stopReceivingSysEx()
 {
-    SXMIDILog::info("Done receiving SysEx");
+    SXLog({"Done receiving SysEx"}, SXLogCategory::midi(), OSLogType::info);
     receiving_.store(false, std::memory_order_release);
 }

@@ -1,11 +1,22 @@
 #include "Sonorix/MIDI/Listeners/SXMIDIListener.hpp"
 
-#include "Sonorix/MIDI/SXMIDILog.hpp"
+#include "Sonorix/Internals/SXLog.hpp"
 
-void SXMIDIListener::receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) {}
-void SXMIDIListener::receivedMIDINoteOff(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) {}
-void SXMIDIListener::receivedMIDIController(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) {}
-void SXMIDIListener::receivedMIDIAftertouch(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) {}
+void SXMIDIListener::receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp)
+{
+}
+void SXMIDIListener::receivedMIDINoteOff(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID,
+                                         MIDITimeStamp)
+{
+}
+void SXMIDIListener::receivedMIDIController(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID,
+                                            MIDITimeStamp)
+{
+}
+void SXMIDIListener::receivedMIDIAftertouch(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID,
+                                            MIDITimeStamp)
+{
+}
 void SXMIDIListener::receivedMIDIAftertouch(std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) {}
 void SXMIDIListener::receivedMIDIPitchWheel(std::uint16_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) {}
 void SXMIDIListener::receivedMIDIProgramChange(std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) {}
@@ -14,10 +25,10 @@ void SXMIDIListener::receivedMIDISetupChange() {}
 
 void SXMIDIListener::receivedMIDIPropertyChange(const MIDIObjectPropertyChangeNotification &)
 {
-    SXMIDILog::info("MIDI Property Has Changed.");
+    SXLog({"MIDI Property Has Changed."}, SXLogCategory::midi(), OSLogType::info);
 }
 
 void SXMIDIListener::receivedMIDINotification(const MIDINotification &)
 {
-    SXMIDILog::info("MIDI Notification received.");
+    SXLog({"MIDI Notification received."}, SXLogCategory::midi(), OSLogType::info);
 }

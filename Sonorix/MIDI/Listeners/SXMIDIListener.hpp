@@ -29,8 +29,8 @@ class SXMIDIListener {
     /// Channel aftertouch.
     virtual void receivedMIDIAftertouch(std::uint8_t pressure, std::uint8_t channel, SXMIDIPortID portID,
                                         MIDITimeStamp offset);
-    virtual void receivedMIDIPitchWheel(std::uint16_t pitchWheelValue, std::uint8_t channel, SXMIDIPortID portID,
-                                        MIDITimeStamp offset);
+    virtual void receivedMIDIPitchWheel(std::uint16_t pitchWheelValue, std::uint8_t channel,
+                                        SXMIDIPortID portID, MIDITimeStamp offset);
     virtual void receivedMIDIProgramChange(std::uint8_t program, std::uint8_t channel, SXMIDIPortID portID,
                                            MIDITimeStamp offset);
     virtual void receivedMIDISystemCommand(std::span<const std::uint8_t> data, SXMIDIPortID portID,

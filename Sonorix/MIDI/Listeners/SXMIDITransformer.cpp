@@ -1,9 +1,9 @@
 #include "Sonorix/MIDI/Listeners/SXMIDITransformer.hpp"
 
-#include "Sonorix/MIDI/SXMIDILog.hpp"
+#include "Sonorix/Internals/SXLog.hpp"
 
 std::vector<SXMIDIEvent> SXMIDITransformer::transform(std::vector<SXMIDIEvent> eventList)
 {
-    SXMIDILog::info("MIDI Transformer called");
+    SXLog({"MIDI Transformer called"}, SXLogCategory::midi(), OSLogType::info);
     return eventList;
 }

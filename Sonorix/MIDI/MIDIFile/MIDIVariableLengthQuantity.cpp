@@ -1,6 +1,7 @@
 #include "Sonorix/MIDI/MIDIFile/MIDIVariableLengthQuantity.hpp"
 
-std::pair<std::size_t, std::uint32_t> MIDIVariableLengthQuantity::read(std::span<const std::uint8_t> bytes) noexcept
+std::pair<std::size_t, std::uint32_t>
+MIDIVariableLengthQuantity::read(std::span<const std::uint8_t> bytes) noexcept
 {
     if (bytes.empty())
         return {0, 0};
@@ -13,7 +14,8 @@ std::pair<std::size_t, std::uint32_t> MIDIVariableLengthQuantity::read(std::span
     return {i + 1, value};
 }
 
-std::optional<MIDIVariableLengthQuantity> MIDIVariableLengthQuantity::from(std::span<const std::uint8_t> bytes)
+std::optional<MIDIVariableLengthQuantity>
+MIDIVariableLengthQuantity::from(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return std::nullopt;

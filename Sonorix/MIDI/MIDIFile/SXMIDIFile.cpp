@@ -1,6 +1,6 @@
 #include "Sonorix/MIDI/MIDIFile/SXMIDIFile.hpp"
 
-#include "Sonorix/MIDI/SXMIDILog.hpp"
+#include "Sonorix/Internals/SXLog.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -12,7 +12,8 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
     std::ifstream stream(path, std::ios::binary);
     if (!stream)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                    std::istreambuf_iterator<char>());
     if (stream.bad())
         return std::nullopt;
     return bytes;
@@ -24,7 +25,7 @@ SXMIDIFile::SXMIDIFile(const std::filesystem::path &path) : filename(path.filena
 {
     auto file = readWholeFile(path);
     if (!file) {
-        SXMIDILog::error("could not read MIDI file " + path.string());
+        SXLog({"could not read MIDI file " + path.string()}, SXLogCategory::midi(), OSLogType::error);
         return;
     }
     std::span<const std::uint8_t> bytes = *file;
@@ -43,8 +44,9 @@ SXMIDIFile::SXMIDIFile(const std::filesystem::path &path) : filename(path.filena
                 p += static_cast<std::size_t>(*length + 8); // a chunk of a type we do not read
                 continue;
             }
-            SXMIDILog::error("MIDI file " + filename + " ends in " + std::to_string(rest.size()) +
-                             " bytes that form no whole chunk, at byte " + std::to_string(p));
+            SXLog({"MIDI file " + filename + " ends in " + std::to_string(rest.size()) +
+                   " bytes that form no whole chunk, at byte " + std::to_string(p)},
+                  SXLogCategory::midi(), OSLogType::error);
             break;
         }
     }

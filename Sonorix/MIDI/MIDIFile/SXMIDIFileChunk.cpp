@@ -1,9 +1,9 @@
 #include "Sonorix/MIDI/MIDIFile/SXMIDIFileChunk.hpp"
 
+#include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/MIDI/MIDIFile/MIDIVariableLengthQuantity.hpp"
 #include "Sonorix/MIDI/MIDIFile/SXMIDIMetaEvent.hpp"
 #include "Sonorix/MIDI/MIDISysExMessage.hpp"
-#include "Sonorix/MIDI/SXMIDILog.hpp"
 
 #include <algorithm>
 
@@ -67,7 +67,8 @@ std::optional<Chunk> SXMIDIFileChunk::take(std::span<const std::uint8_t> bytes, 
     auto length = declaredLength(bytes);
     if (bytes.size() < 9 || bytes.size() < *length + 8)
         return std::nullopt;
-    Chunk chunk(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(*length + 8)));
+    Chunk chunk(
+        std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(*length + 8)));
     if (!chunk.isValid() || chunk.type() != type)
         return std::nullopt;
     return chunk;
@@ -138,8 +139,9 @@ std::vector<SXMIDIFileChunkEvent> MIDIFileTrackChunk::chunkEvents() const
             eventBytes = rest.first(std::min<std::size_t>(occupied, rest.size()));
             eventRunning = running;
         } else {
-            SXMIDILog::error("error parsing midi file - byte is " + std::to_string(b) + ", processed " +
-                             std::to_string(p) + " of " + std::to_string(track.size()));
+            SXLog({"error parsing midi file - byte is " + std::to_string(b) + ", processed " +
+                   std::to_string(p) + " of " + std::to_string(track.size())},
+                  SXLogCategory::midi(), OSLogType::error);
             return events;
         }
 
@@ -155,7 +157,9 @@ std::vector<SXMIDIFileChunkEvent> MIDIFileTrackChunk::chunkEvents() const
         }
         ticks += delta;
         if (occupied > rest.size()) {
-            SXMIDILog::error("error parsing midi file - event at " + std::to_string(p) + " runs past the end of the track");
+            SXLog({"error parsing midi file - event at " + std::to_string(p) +
+                   " runs past the end of the track"},
+                  SXLogCategory::midi(), OSLogType::error);
             break;
         }
         p += static_cast<std::size_t>(occupied);

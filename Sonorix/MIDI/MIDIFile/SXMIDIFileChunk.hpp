@@ -42,7 +42,8 @@ class SXMIDIFileChunk {
   protected:
     explicit SXMIDIFileChunk(std::vector<std::uint8_t> rawData) : rawData_(std::move(rawData)) {}
     /// The valid chunk of the given type at the front of `bytes`, if it is all there.
-    template <class Chunk> static std::optional<Chunk> take(std::span<const std::uint8_t> bytes, MIDIFileChunkType type);
+    template <class Chunk>
+    static std::optional<Chunk> take(std::span<const std::uint8_t> bytes, MIDIFileChunkType type);
 
   private:
     std::vector<std::uint8_t> rawData_;

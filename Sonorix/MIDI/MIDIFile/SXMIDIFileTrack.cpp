@@ -82,7 +82,8 @@ float SXMIDIFileTempoTrack::tempo() const noexcept
     if (tempoData.empty())
         return defaultTempo;
     std::uint32_t microsecondsPerBeat = 0;
-    for (std::size_t i = tempoData.size() - std::min<std::size_t>(3, tempoData.size()); i < tempoData.size(); ++i)
+    for (std::size_t i = tempoData.size() - std::min<std::size_t>(3, tempoData.size()); i < tempoData.size();
+         ++i)
         microsecondsPerBeat = (microsecondsPerBeat << 8) | tempoData[i];
     if (microsecondsPerBeat == 0)
         return defaultTempo;

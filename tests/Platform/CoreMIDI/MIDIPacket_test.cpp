@@ -49,7 +49,8 @@ TEST(MIDIPacketList, NextPacketRoundsUpToFourBytes)
         std::uint16_t length;
         std::ptrdiff_t step;
     };
-    for (auto [length, step] : {Case{0, 12}, Case{1, 12}, Case{2, 12}, Case{3, 16}, Case{6, 16}, Case{7, 20}}) {
+    for (auto [length, step] :
+         {Case{0, 12}, Case{1, 12}, Case{2, 12}, Case{3, 16}, Case{6, 16}, Case{7, 20}}) {
         ListBuffer buffer(300);
         MIDIPacket *packet = MIDIPacketListInit(buffer.list());
         packet->length = length;

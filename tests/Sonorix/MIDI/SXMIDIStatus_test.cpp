@@ -60,7 +60,8 @@ TEST(SXMIDIStatus, FromACommandHoldsTheSystemByte)
     EXPECT_FALSE(clock.type());
     EXPECT_EQ(clock.length(), 0);
     EXPECT_EQ(clock.description(), "Command: Timing Clock");
-    EXPECT_EQ(std::vector<std::uint8_t>(clock.data().begin(), clock.data().end()), std::vector<std::uint8_t>{0xF8});
+    EXPECT_EQ(std::vector<std::uint8_t>(clock.data().begin(), clock.data().end()),
+              std::vector<std::uint8_t>{0xF8});
 }
 
 TEST(SXMIDISystemCommand, CommandsAndTheirNames)
@@ -70,11 +71,15 @@ TEST(SXMIDISystemCommand, CommandsAndTheirNames)
         const char *description; // null: no command
     };
     const Case cases[] = {
-        {0xF0, "SysEx Begin"}, {0xF1, "Timecode Quater Frame"}, {0xF2, "Song Position"},
-        {0xF3, "Song Selection"}, {0xF4, nullptr}, {0xF5, nullptr}, {0xF6, "Tune Request"},
-        {0xF7, "SysEx End"}, {0xF8, "Timing Clock"}, {0xF9, nullptr}, {0xFA, "Start"},
-        {0xFB, "Continue"}, {0xFC, "Stop"}, {0xFD, nullptr}, {0xFE, "Active Sensing"},
-        {0xFF, "System Reset"}, {0xEF, nullptr}, {0x00, nullptr},
+        {0xF0, "SysEx Begin"},    {0xF1, "Timecode Quater Frame"},
+        {0xF2, "Song Position"},  {0xF3, "Song Selection"},
+        {0xF4, nullptr},          {0xF5, nullptr},
+        {0xF6, "Tune Request"},   {0xF7, "SysEx End"},
+        {0xF8, "Timing Clock"},   {0xF9, nullptr},
+        {0xFA, "Start"},          {0xFB, "Continue"},
+        {0xFC, "Stop"},           {0xFD, nullptr},
+        {0xFE, "Active Sensing"}, {0xFF, "System Reset"},
+        {0xEF, nullptr},          {0x00, nullptr},
     };
     for (const auto &c : cases) {
         auto command = SXMIDISystemCommands::fromRawValue(c.byte);

@@ -2,6 +2,8 @@
 #include "Sonorix/MIDI/Listeners/SXMIDIListener.hpp"
 #include "Sonorix/MIDI/Listeners/SXMIDITransformer.hpp"
 
+#include "Platform/Foundation/Log.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,13 +18,17 @@ struct QuietObserver : SXMIDIBeatObserver {};
 
 struct NoteCounter : SXMIDIListener {
     int notes = 0;
-    void receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) override { ++notes; }
+    void receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) override
+    {
+        ++notes;
+    }
 };
 
 } // namespace
 
 TEST(SXMIDIListener, DefaultsIgnoreEverything)
 {
+    LogCapture capture;
     QuietListener listener;
     SXMIDIListener &base = listener;
     const std::uint8_t clock[] = {0xF8};
@@ -34,6 +40,11 @@ TEST(SXMIDIListener, DefaultsIgnoreEverything)
     base.receivedMIDISetupChange();
     base.receivedMIDIPropertyChange({});
     base.receivedMIDINotification({});
+    // Only the property change and the notification say anything, once each.
+    auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("MIDI Property Has Changed."), std::string::npos);
+    EXPECT_NE(messages[1].find("MIDI Notification received."), std::string::npos);
 
     NoteCounter counter;
     SXMIDIListener &counting = counter;
@@ -67,8 +78,11 @@ TEST(SXMIDIListener, EqualityIsIdentity)
 
 TEST(SXMIDITransformer, DefaultReturnsItsInput)
 {
+    LogCapture capture;
     QuietTransformer transformer;
     EXPECT_TRUE(transformer.transform({}).empty());
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].find("MIDI Transformer called"), std::string::npos);
     std::vector<SXMIDIEvent> events = {SXMIDIEvent({0x90, 0x3C, 0x64}, 3), SXMIDIEvent({0xF8}, 4)};
     EXPECT_EQ(transformer.transform(events), events);
     EXPECT_TRUE(transformer.isEqualTo(transformer));

@@ -43,11 +43,12 @@ inline Bytes join(std::initializer_list<Bytes> parts)
     return all;
 }
 
-inline std::filesystem::path write(const sxtest::ScratchFolder &folder, const std::string &name, const Bytes &bytes)
+inline std::filesystem::path write(const sxtest::ScratchFolder &folder, const std::string &name,
+                                   const Bytes &bytes)
 {
     auto path = folder.path() / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

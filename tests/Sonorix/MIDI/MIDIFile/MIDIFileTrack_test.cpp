@@ -5,6 +5,8 @@
 #include "Sonorix/MIDI/MIDIFile/SXMIDIMetaEvent.hpp"
 #include "Sonorix/MIDI/MIDISysExMessage.hpp"
 
+#include "Platform/Foundation/Log.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace midifile;
@@ -45,28 +47,42 @@ TEST(MIDIFileTrackChunk, ParsesEventsAsStored)
         std::vector<Record> records;
     };
     const Case cases[] = {
-        {"two messages", {0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00},
+        {"two messages",
+         {0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00},
          {{{0x00, 0x90, 0x3C, 0x64}, 0, {}, 1}, {{0x60, 0x80, 0x3C, 0x00}, 0, {}, 1}}},
-        {"running status", {0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00},
+        {"running status",
+         {0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00},
          {{{0x00, 0x90, 0x3C, 0x64}, 0, {}, 1}, {{0x60, 0x3C, 0x00}, 0, 0x90, {}}}},
-        {"program change in running status", {0x00, 0xC0, 0x05, 0x10, 0x07},
+        {"program change in running status",
+         {0x00, 0xC0, 0x05, 0x10, 0x07},
          {{{0x00, 0xC0, 0x05}, 0, {}, 1}, {{0x10, 0x07}, 0, 0xC0, {}}}},
-        {"meta event clears running status", {0x00, 0xFF, 0x2F, 0x00, 0x00, 0x3C, 0x00},
+        {"meta event clears running status",
+         {0x00, 0xFF, 0x2F, 0x00, 0x00, 0x3C, 0x00},
          {{{0x00, 0xFF, 0x2F, 0x00}, 0, {}, 2}}},
-        {"system exclusive", {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x00, 0x90, 0x3C, 0x64},
-         {{{0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 0, {}, 1}, {{0x00, 0x90, 0x3C, 0x64}, 0, {}, 1}}},
-        {"unlisted meta type passed over", {0x10, 0xFF, 0x4B, 0x03, 1, 2, 3, 0x20, 0x90, 0x3C, 0x64},
+        {"system exclusive",
+         {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x00, 0x90, 0x3C, 0x64},
+         {{{0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 0, {}, 1},
+          {{0x00, 0x90, 0x3C, 0x64}, 0, {}, 1}}},
+        {"unlisted meta type passed over",
+         {0x10, 0xFF, 0x4B, 0x03, 1, 2, 3, 0x20, 0x90, 0x3C, 0x64},
          {{{0x20, 0x90, 0x3C, 0x64}, 0x10, {}, 1}}},
-        {"escape passed over", {0x05, 0xF7, 0x02, 0x01, 0x02, 0x00, 0x90, 0x3C, 0x64},
+        {"escape passed over",
+         {0x05, 0xF7, 0x02, 0x01, 0x02, 0x00, 0x90, 0x3C, 0x64},
          {{{0x00, 0x90, 0x3C, 0x64}, 5, {}, 1}}},
-        {"two-byte delta time", {0x81, 0x00, 0x90, 0x3C, 0x64, 0x00, 0x80, 0x3C, 0x00},
+        {"two-byte delta time",
+         {0x81, 0x00, 0x90, 0x3C, 0x64, 0x00, 0x80, 0x3C, 0x00},
          {{{0x81, 0x00, 0x90, 0x3C, 0x64}, 0, {}, 2}, {{0x00, 0x80, 0x3C, 0x00}, 128, {}, 1}}},
-        {"delta time with nothing after", {0x00, 0x90, 0x3C, 0x64, 0x60}, {{{0x00, 0x90, 0x3C, 0x64}, 0, {}, 1}}},
+        {"delta time with nothing after",
+         {0x00, 0x90, 0x3C, 0x64, 0x60},
+         {{{0x00, 0x90, 0x3C, 0x64}, 0, {}, 1}}},
         {"data byte at the start", {0x00, 0x3C, 0x64}, {}},
         {"message cut by the end", {0x00, 0x90, 0x3C}, {{{0x00, 0x90, 0x3C}, 0, {}, 1}}},
-        {"meta event longer than the track", {0x00, 0xFF, 0x01, 0x10, 'a', 'b'},
+        {"meta event longer than the track",
+         {0x00, 0xFF, 0x01, 0x10, 'a', 'b'},
          {{{0x00, 0xFF, 0x01, 0x10, 'a', 'b'}, 0, {}, 2}}},
-        {"length quantity running off the end", {0x00, 0xFF, 0x01, 0x81}, {{{0x00, 0xFF, 0x01, 0x81}, 0, {}, 2}}},
+        {"length quantity running off the end",
+         {0x00, 0xFF, 0x01, 0x81},
+         {{{0x00, 0xFF, 0x01, 0x81}, 0, {}, 2}}},
     };
     for (const auto &c : cases) {
         auto events = trackChunk(c.track).chunkEvents();
@@ -76,12 +92,27 @@ TEST(MIDIFileTrackChunk, ParsesEventsAsStored)
             const auto &record = c.records[i];
             EXPECT_EQ(event.data, record.data) << c.what << " #" << i;
             EXPECT_EQ(event.timeOffset, record.timeOffset) << c.what << " #" << i;
-            EXPECT_EQ(event.runningStatus ? std::optional<std::uint8_t>(event.runningStatus->byte()) : std::nullopt,
+            EXPECT_EQ(event.runningStatus ? std::optional<std::uint8_t>(event.runningStatus->byte())
+                                          : std::nullopt,
                       record.runningStatus)
                 << c.what << " #" << i;
             EXPECT_EQ(event.typeIndex(), record.typeIndex) << c.what << " #" << i;
         }
     }
+}
+
+TEST(MIDIFileTrackChunk, BytesThatStartNoEventAreReported)
+{
+    LogCapture capture;
+    auto events =
+        trackChunk({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x3C, 0x00}).chunkEvents();
+    EXPECT_EQ(events.size(), 2u);
+    auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, OSLogType::error);
+    EXPECT_EQ(records[0].category, "midi");
+    EXPECT_NE(records[0].message.find("error parsing midi file - byte is 60, processed 9 of 11"),
+              std::string::npos);
 }
 
 TEST(MIDIFileTrackChunk, EventsAfterALongMetaEventStartInTheRightPlace)
@@ -98,9 +129,8 @@ TEST(MIDIFileTrackChunk, EventsAfterALongMetaEventStartInTheRightPlace)
 TEST(SXMIDIFileTrack, EventsMetaEventsLengthAndName)
 {
     // Division 480: note on at 0, its note off at 960, end of track at 1920.
-    SXMIDIFileTrack track(trackChunk({0x00, 0x90, 0x3C, 0x64, 0x87, 0x40, 0x80, 0x3C, 0x00, 0x87, 0x40, 0xFF, 0x2F,
-                                      0x00},
-                                     480));
+    SXMIDIFileTrack track(trackChunk(
+        {0x00, 0x90, 0x3C, 0x64, 0x87, 0x40, 0x80, 0x3C, 0x00, 0x87, 0x40, 0xFF, 0x2F, 0x00}, 480));
     auto events = track.events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].positionInBeats, 0.0);
@@ -159,11 +189,26 @@ TEST(SXMIDIMetaEvent, RecognisesAndDescribes)
     };
     const Case cases[] = {
         {{0xFF, 0x2F, 0x00}, SXMIDIMetaEventType::endOfTrack, 0, 3, "End of Track 0 bytes long "},
-        {{0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o', 0x00, 0x90}, SXMIDIMetaEventType::trackName, 5, 8,
+        {{0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o', 0x00, 0x90},
+         SXMIDIMetaEventType::trackName,
+         5,
+         8,
          "Track Name 5 bytes long - Piano"},
-        {{0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, SXMIDIMetaEventType::setTempo, 3, 6, "Set Tempo 3 bytes long "},
-        {{0xFF, 0x09, 0x01, 'X'}, SXMIDIMetaEventType::devicePortName, 1, 4, "Device (Port) Name 1 bytes long - X"},
-        {{0xFF, 0x04, 0x01, 0xFF}, SXMIDIMetaEventType::instrumentName, 1, 4, "Instrument Name 1 bytes long - "},
+        {{0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+         SXMIDIMetaEventType::setTempo,
+         3,
+         6,
+         "Set Tempo 3 bytes long "},
+        {{0xFF, 0x09, 0x01, 'X'},
+         SXMIDIMetaEventType::devicePortName,
+         1,
+         4,
+         "Device (Port) Name 1 bytes long - X"},
+        {{0xFF, 0x04, 0x01, 0xFF},
+         SXMIDIMetaEventType::instrumentName,
+         1,
+         4,
+         "Instrument Name 1 bytes long - "},
         {withPayload({0xFF, 0x01, 0x81, 0x48}, 200), SXMIDIMetaEventType::textEvent, 200, 204,
          "Text Event 200 bytes long "},
         {{0xFF, 0x4B, 0x01, 0x00}, {}, 0, 0, nullptr},

@@ -20,16 +20,15 @@ Bytes bytesOf(std::span<const std::uint8_t> data)
 // Tempo track (set tempo 500,000 µs, a name, end of track) and one instrument track.
 Bytes smallFormat1File()
 {
-    return join({header(1, 2, 480),
-                 track({0x00, 0xFF, 0x03, 0x05, 'T', 'e', 'm', 'p', 'o',       //
-                        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,              //
-                        0x00, 0xFF, 0x2F, 0x00}),
-                 track({0x00, 0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o',       //
-                        0x00, 0x90, 0x3C, 0x64,                                // note on at 0
-                        0x83, 0x60, 0x3E, 0x50,                                // running status at 480
-                        0x83, 0x60, 0x80, 0x3C, 0x00,                          // note off at 960
-                        0x00, 0xC0, 0x05,                                      // program change at 960
-                        0x87, 0x40, 0xFF, 0x2F, 0x00})});                      // end at 1920
+    return join({header(1, 2, 480), track({0x00, 0xFF, 0x03, 0x05, 'T',  'e',  'm',  'p', 'o', //
+                                           0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,           //
+                                           0x00, 0xFF, 0x2F, 0x00}),
+                 track({0x00, 0xFF, 0x03, 0x05, 'P',  'i', 'a', 'n', 'o', //
+                        0x00, 0x90, 0x3C, 0x64,                           // note on at 0
+                        0x83, 0x60, 0x3E, 0x50,                           // running status at 480
+                        0x83, 0x60, 0x80, 0x3C, 0x00,                     // note off at 960
+                        0x00, 0xC0, 0x05,                                 // program change at 960
+                        0x87, 0x40, 0xFF, 0x2F, 0x00})});                 // end at 1920
 }
 
 } // namespace
@@ -50,8 +49,8 @@ TEST(MIDIVariableLengthQuantity, ReadsAtItsByteBoundaries)
         {{0xFF, 0xFF, 0x7F}, 3, 2097151},
         {{0x81, 0x80, 0x80, 0x00}, 4, 2097152},
         {{0xFF, 0xFF, 0xFF, 0x7F}, 4, 268435455},
-        {{0x7F, 0x55}, 1, 127},     // bytes after the quantity are not part of it
-        {{0x81, 0x80}, 2, 128},     // runs out with bit 7 still set
+        {{0x7F, 0x55}, 1, 127}, // bytes after the quantity are not part of it
+        {{0x81, 0x80}, 2, 128}, // runs out with bit 7 still set
         {{0x81}, 1, 1},
         {{0x8F, 0xFF, 0xFF, 0xFF, 0x7F}, 5, 0xFFFFFFFF}, // beyond four bytes: the low 32 bits
         {{}, 0, 0},
@@ -130,7 +129,8 @@ TEST(SXMIDIFile, DivisionsAndFormats)
     sxtest::ScratchFolder folder;
     Bytes tempoThenNote = track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x60, 0x90, 0x3C, 0x64});
     for (const auto &c : cases) {
-        SXMIDIFile file(write(folder, "f.mid", join({header(c.format, 2, c.division), tempoThenNote, tempoThenNote})));
+        SXMIDIFile file(
+            write(folder, "f.mid", join({header(c.format, 2, c.division), tempoThenNote, tempoThenNote})));
         EXPECT_EQ(file.ticksPerBeat(), c.ticksPerBeat);
         EXPECT_EQ(file.framesPerSecond(), c.framesPerSecond);
         EXPECT_EQ(file.ticksPerFrame(), c.ticksPerFrame);
@@ -162,7 +162,8 @@ TEST(SXMIDIFile, ChunkLayouts)
     };
     const Case cases[] = {
         {"three tracks", join({header(1, 3, 96), note, note, note}), 4, 3, true},
-        {"unknown chunk passed over", join({header(0, 1, 96), chunk("XFIH", Bytes(10, 1)), note}), 2, 1, true},
+        {"unknown chunk passed over", join({header(0, 1, 96), chunk("XFIH", Bytes(10, 1)), note}), 2, 1,
+         true},
         {"last chunk longer than the file", cutShort, 2, 1, true},
         {"empty track ending the file", join({header(0, 1, 96), note, chunk("MTrk", {})}), 2, 1, true},
         {"empty track before more", join({header(0, 2, 96), chunk("MTrk", {}), note}), 3, 2, true},
