@@ -29,6 +29,9 @@ class SXMIDIPacketReader {
     /// Every remaining event.
     std::vector<SXMIDIEvent> all();
 
+  private:
+    friend class SXMIDIEvent;
+
     struct SysExOpening {
         SXMIDIEvent event;    ///< the whole message when it ends here, else empty
         std::size_t consumed; ///< bytes that belong to it
@@ -36,7 +39,6 @@ class SXMIDIPacketReader {
     /// Opens a system-exclusive message from `bytes` (0xF0 first) to the end of a packet.
     static SysExOpening openSysEx(std::span<const std::uint8_t> bytes, MIDITimeStamp timeStamp);
 
-  private:
     std::optional<SXMIDIEvent> continueSysEx();
 
     MIDITimeStamp timeStamp_;

@@ -6,7 +6,6 @@
 #include "Sonorix/MIDI/SXMIDISysExState.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -45,9 +44,8 @@ SXMIDIEvent::SXMIDIEvent(std::span<const std::uint8_t> bytes, MIDITimeStamp offs
         setData(bytes);
     } else if (isChannelStatus(first)) {
         setData(bytes);
-        auto *stored = const_cast<std::uint8_t *>(data().data());
-        for (std::size_t i = 1; i < bytes.size(); ++i)
-            stored[i] &= 0x7F;
+        for (auto &byte : mutableData().subspan(1))
+            byte &= 0x7F;
     }
     // Data bytes and the undefined 0xF4, 0xF5, 0xF9, 0xFD are no message.
 }
@@ -176,6 +174,13 @@ std::vector<SXMIDIEvent> SXMIDIEvent::midiEventsFrom(const MIDIPacketList *packe
 }
 
 std::span<const std::uint8_t> SXMIDIEvent::data() const noexcept
+{
+    if (!long_.empty())
+        return long_;
+    return {inline_.data(), inlineCount_};
+}
+
+std::span<std::uint8_t> SXMIDIEvent::mutableData() noexcept
 {
     if (!long_.empty())
         return long_;

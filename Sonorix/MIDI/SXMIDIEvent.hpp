@@ -77,6 +77,7 @@ class SXMIDIEvent final : public SXMIDIMessage {
     struct Raw {};
     /// Keeps the bytes exactly as given.
     SXMIDIEvent(Raw, std::span<const std::uint8_t> bytes, MIDITimeStamp offset);
+    std::span<std::uint8_t> mutableData() noexcept;
 
     std::array<std::uint8_t, inlineCapacity> inline_{};
     std::uint8_t inlineCount_ = 0;
