@@ -1,0 +1,55 @@
+#pragma once
+
+// Writing small MIDI files for the reader to read.
+
+#include "support/TestSupport.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace midifile {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes chunk(const std::string &type, const Bytes &data)
+{
+    Bytes bytes(type.begin(), type.end());
+    auto length = static_cast<std::uint32_t>(data.size());
+    for (int shift : {24, 16, 8, 0})
+        bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+inline Bytes header(std::uint16_t format, std::uint16_t tracks, std::uint16_t division)
+{
+    return chunk("MThd", {std::uint8_t(format >> 8), std::uint8_t(format), std::uint8_t(tracks >> 8),
+                          std::uint8_t(tracks), std::uint8_t(division >> 8), std::uint8_t(division)});
+}
+
+inline Bytes track(const Bytes &events)
+{
+    return chunk("MTrk", events);
+}
+
+inline Bytes join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+inline std::filesystem::path write(const sxtest::ScratchFolder &folder, const std::string &name,
+                                   const Bytes &bytes)
+{
+    auto path = folder.path() / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+} // namespace midifile
