@@ -14,12 +14,10 @@ constexpr double minimumResonance = 0.10000000149011612; // the float 0.1
 constexpr double maximumResonance = 10.0;
 } // namespace
 
-JunoFilter::JunoFilter() { filterSineTable(); }
-
 void JunoFilter::init(double sampleRate)
 {
     rateHz = sampleRate;
-    x1 = x2 = y1 = y2 = 0;
+    first.init(sampleRate);
     u1 = z1 = z2 = 0;
     previousCutoff = previousResonance = -1;
 }
@@ -35,7 +33,11 @@ void JunoFilter::setParameters(double cutoffHz, double resonance) noexcept
     s += smoothing * (cutoffHz - s);
     s = std::max(s, minimumCutoff);
     smoothedCutoff = s;
-    const double r = std::max(std::pow(std::min(resonance, maximumResonance), 1.1), minimumResonance);
+    if (resonance != shapedFor) {
+        shapedFor = resonance;
+        resonanceShape = std::max(std::pow(std::min(resonance, maximumResonance), 1.1), minimumResonance);
+    }
+    const double r = resonanceShape;
     previousCutoff = s;
     previousResonance = r;
     computeCoefficients(rateHz);
@@ -51,17 +53,24 @@ void JunoFilter::computeCoefficients(double sampleRate) noexcept
     const FunctionTable &sine = filterSineTable();
     const double s = sine.interpolate(p);
     const double c = sine.interpolate(double(p) + 0.25);
-    const double k = previousResonance * 0.505 * s;
-    const double beta = 0.5 * (1.0 - k) / (1.0 + k);
-    const double gamma = (0.5 + beta) * c;
-    a1 = 0.5 + beta - gamma;
-    a0 = a2 = a1 / 2.0;
-    b1 = -2.0 * gamma;
-    b2 = 2.0 * beta;
-    c0 = a0;
-    c1 = a1;
-    d1 = b1;
-    d2 = b2;
+    first.setCoefficients(previousResonance * 0.505 * s, c);
+    c0 = first.gainA0();
+    c1 = first.gainA1();
+    d1 = first.feedbackB1();
+    d2 = first.feedbackB2();
+}
+
+void JunoFilter::copyCoefficientsFrom(const JunoFilter &other) noexcept
+{
+    first.copyCoefficientsFrom(other.first);
+    c0 = other.c0;
+    c1 = other.c1;
+    d1 = other.d1;
+    d2 = other.d2;
+    rateHz = other.rateHz;
+    previousCutoff = other.previousCutoff;
+    previousResonance = other.previousResonance;
+    smoothedCutoff = other.smoothedCutoff;
 }
 
 } // namespace SonorixCore

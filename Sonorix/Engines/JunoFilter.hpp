@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Sonorix/Engines/LowPassFilter2.hpp"
+
 namespace SonorixCore {
 
 /// Two resonant low-pass sections in cascade, with the cutoff smoothed from call to call.
 class JunoFilter {
   public:
-    JunoFilter();
+    JunoFilter() = default;
 
     /// Clears the signal state; the smoothed cutoff survives, so a voice glides across notes.
     void init(double sampleRate);
@@ -16,14 +18,23 @@ class JunoFilter {
     /// The smoothed cutoff in Hz; 0 before the first setParameters.
     double cutoff() const noexcept { return smoothedCutoff; }
 
-    float process(float x) noexcept
+    /// Takes another filter's coefficients and smoothing (the two channels of a voice share them).
+    void copyCoefficientsFrom(const JunoFilter &other) noexcept;
+
+    float process(float x) noexcept { return secondSection(first.process(x)); }
+
+    /// One sample of each channel through filters with the same settings (the channels of a voice).
+    void processPair(JunoFilter &right, float &l, float &r) noexcept
     {
-        const float y = float(a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        // The second section has no second-previous-input term.
+        first.processPair(right.first, l, r);
+        l = secondSection(l);
+        r = right.secondSection(r);
+    }
+
+  private:
+    // The second section has no second-previous-input term.
+    float secondSection(float y) noexcept
+    {
         const float z = float(c0 * y + c1 * u1 - d1 * z1 - d2 * z2);
         u1 = y;
         z2 = z1;
@@ -31,15 +42,15 @@ class JunoFilter {
         return z;
     }
 
-  private:
-    double a0 = 0, a1 = 0, a2 = 0, b1 = 0, b2 = 0; // first section
-    double c0 = 0, c1 = 0, d1 = 0, d2 = 0;         // second section
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    LowPassFilter2 first;
+    double c0 = 0, c1 = 0, d1 = 0, d2 = 0;
     double u1 = 0, z1 = 0, z2 = 0;
     double rateHz = 44100;
     double previousCutoff = -1;
     double previousResonance = -1;
     double smoothedCutoff = 0;
+    double shapedFor = -1; // the resonance that `resonanceShape` belongs to
+    double resonanceShape = 0;
 };
 
 } // namespace SonorixCore

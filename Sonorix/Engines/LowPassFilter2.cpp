@@ -40,7 +40,15 @@ void LowPassFilter2::setParameters(double cutoffHz, double resonance) noexcept
     const FunctionTable &sine = filterSineTable();
     const double s = sine.interpolate(p);
     const double c = sine.interpolate(p + 0.25);
-    const double k = std::pow(r, 1.91) * s;
+    if (r != shapedFor) {
+        shapedFor = r;
+        resonanceShape = std::pow(r, 1.91);
+    }
+    setCoefficients(resonanceShape * s, c);
+}
+
+void LowPassFilter2::setCoefficients(double k, double c) noexcept
+{
     const double beta = 0.5 * (1.0 - k) / (1.0 + k);
     const double gamma = (0.5 + beta) * c;
     a1 = 0.5 + beta - gamma;

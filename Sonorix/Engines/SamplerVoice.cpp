@@ -197,12 +197,13 @@ void SamplerVoice::rampAmplitudeTo(float level, int sampleCount) noexcept
 
 void SamplerVoice::setFilterParameters(double cutoff, double resonance, bool isJunoFilter) noexcept
 {
+    // Both channels always get the same settings, so the right one copies the left's result.
     if (isJunoFilter) {
         leftJunoFilter.setParameters(cutoff, resonance);
-        rightJunoFilter.setParameters(cutoff, resonance);
+        rightJunoFilter.copyCoefficientsFrom(leftJunoFilter);
     } else {
         leftFilter.setParameters(cutoff, resonance);
-        rightFilter.setParameters(cutoff, resonance);
+        rightFilter.copyCoefficientsFrom(leftFilter);
     }
 }
 
@@ -240,7 +241,7 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
     vibratoSemitones = voiceLFO.step() * p.voiceLFODepth;
 
     const float semitones = glideSemitones + p.pitchOffset + pitchEnvelopeSemitones + vibratoSemitones;
-    oscillator.multiplier = std::pow(2.0, semitones / 12.0);
+    oscillator.multiplier = std::exp2(semitones / 12.0);
 
     const float velocityFactor =
         (1.0f - p.cutoffEnvelopeVelocityScaling) + p.cutoffEnvelopeVelocityScaling * noteVolume;
@@ -270,8 +271,10 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
     return false;
 }
 
-bool SamplerVoice::getSamples(int sampleCount, float *left, float *right, bool isJunoFilter) noexcept
+template <typename Process>
+bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept
 {
+    // Locals, so the per-sample state stays in registers whatever the outputs alias.
     SampleReader &reader = oscillator;
     const SampleBuffer *buffer = reader.sampleBuffer;
     if (buffer == nullptr) {
@@ -289,17 +292,22 @@ bool SamplerVoice::getSamples(int sampleCount, float *left, float *right, bool i
     const double endPoint = buffer->endPoint;
     const double loopStart = buffer->loopStartPoint;
     const double loopEnd = buffer->loopEndPoint;
-    const bool filtered = isFilterActive;
+    double position = reader.playPosition;
+    float level = ampLevel;
+    int rampSamples = ampRampSamples;
+    const float increment = ampIncrement;
+    const float chunkGain = pendingGain;
 
+    bool ranOut = false;
     for (int i = 0; i < sampleCount; ++i) {
-        if (ampRampSamples >= 1) {
-            ampLevel += ampIncrement;
-            --ampRampSamples;
+        if (rampSamples >= 1) {
+            level += increment;
+            --rampSamples;
         }
-        const float gain = pendingGain * ampLevel;
-        const double position = reader.playPosition;
+        const float gain = chunkGain * level;
         if (position > endPoint) {
-            return true;
+            ranOut = true;
+            break;
         }
         float l = 0, r = 0;
         if (hasData) {
@@ -311,23 +319,35 @@ bool SamplerVoice::getSamples(int sampleCount, float *left, float *right, bool i
                     : float(((1.0 - fraction) * frameAt(channel1, k) + fraction * frameAt(channel1, k + 1)) *
                             gain);
         }
-        reader.playPosition = position + step;
-        if (loops && reader.playPosition > loopEnd) {
-            reader.playPosition = reader.playPosition - loopEnd + loopStart;
+        position += step;
+        if (loops && position > loopEnd) {
+            position = position - loopEnd + loopStart;
         }
-        if (filtered) {
-            if (isJunoFilter) {
-                l = leftJunoFilter.process(l);
-                r = rightJunoFilter.process(r);
-            } else {
-                l = leftFilter.process(l);
-                r = rightFilter.process(r);
-            }
-        }
+        process(l, r);
         left[i] += l;
         right[i] += r;
     }
-    return false;
+    reader.playPosition = position;
+    ampLevel = level;
+    ampRampSamples = rampSamples;
+    return ranOut;
+}
+
+bool SamplerVoice::getSamples(int sampleCount, float *left, float *right, bool isJunoFilter) noexcept
+{
+    if (!isFilterActive) {
+        return readChunk(sampleCount, left, right, [](float &, float &) {});
+    }
+    const auto filtered = [&](auto &leftStage, auto &rightStage) {
+        auto l = leftStage;
+        auto r = rightStage;
+        const bool ranOut =
+            readChunk(sampleCount, left, right, [&](float &x, float &y) { l.processPair(r, x, y); });
+        leftStage = l;
+        rightStage = r;
+        return ranOut;
+    };
+    return isJunoFilter ? filtered(leftJunoFilter, rightJunoFilter) : filtered(leftFilter, rightFilter);
 }
 
 } // namespace SonorixCore

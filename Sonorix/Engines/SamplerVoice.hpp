@@ -100,6 +100,8 @@ class SamplerVoice {
     void restartLFOIfAsked() noexcept;
     void rampAmplitudeTo(float level, int sampleCount) noexcept;
     void setFilterParameters(double cutoff, double resonance, bool isJunoFilter) noexcept;
+    template <typename Process>
+    bool readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept;
 
     const std::atomic<float> *glideSecondsPerOctave = nullptr;
 };

@@ -181,3 +181,29 @@ TEST(JunoFilter, ClampsResonance)
         EXPECT_EQ(run(a, input), run(b, input)) << resonance;
     }
 }
+
+namespace {
+
+template <typename Filter> void expectPairMatchesTwoFilters()
+{
+    const std::vector<float> left = noise(3000), right = sine(440, 3000);
+    Filter a, b, singleLeft, singleRight;
+    for (Filter *f : {&a, &b, &singleLeft, &singleRight}) {
+        f->init(rate);
+        f->setParameters(2500, 0.3);
+    }
+    for (size_t i = 0; i < left.size(); ++i) {
+        float l = left[i], r = right[i];
+        a.processPair(b, l, r);
+        ASSERT_EQ(l, singleLeft.process(left[i])) << i;
+        ASSERT_EQ(r, singleRight.process(right[i])) << i;
+    }
+}
+
+} // namespace
+
+TEST(VoiceFilters, ChannelPairsMatchTwoSeparateFilters)
+{
+    expectPairMatchesTwoFilters<LowPassFilter2>();
+    expectPairMatchesTwoFilters<JunoFilter>();
+}
