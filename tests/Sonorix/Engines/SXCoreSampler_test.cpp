@@ -338,3 +338,103 @@ TEST(SXCoreSampler, FilteredVoicesStayFiniteAndDarker)
         EXPECT_LT(sxtest::decibels(amplitudeOf(r.between(0.1, 0.2))), juno ? -50.0 : -30.0) << juno;
     }
 }
+
+TEST(SXCoreSampler, AFreshNoteGlidesFromTheVoicesLastPitch)
+{
+    auto engine = makeSampler();
+    engine->glideRate = 1.0f; // seconds per octave
+    engine->playNote(69, 127);
+    Rendered r = render(*engine, 0.1);
+    EXPECT_NEAR(pitchOf(r.between(0.0, 0.02)), 440, 0.1) << "a voice that never played does not glide";
+    engine->stopNote(69, false); // no release time: voice 0 is free again
+    render(*engine, 0.01);
+    engine->playNote(81, 127); // takes voice 0, which last played 440 Hz
+    r = render(*engine, 1.2);
+    EXPECT_NEAR(pitchOf(r.between(0.0, 0.01)) / 440, 1.0, 0.01);
+    EXPECT_NEAR(pitchOf(r.between(0.495, 0.505)) / (440 * std::numbers::sqrt2), 1.0, 0.01);
+    EXPECT_NEAR(pitchOf(r.between(0.9, 0.99)) / (440 * std::pow(2.0, 0.945)), 1.0, 0.01);
+    EXPECT_NEAR(pitchOf(r.between(1.05, 1.2)), 880, 0.2);
+}
+
+TEST(SXCoreSampler, VibratoAndPitchEnvelopeMoveThePitch)
+{
+    const struct {
+        const char *name;
+        bool global;
+    } cases[] = {{"engine vibrato", true}, {"voice vibrato", false}};
+    for (const auto &c : cases) {
+        auto engine = makeSampler();
+        (c.global ? engine->vibratoDepth : engine->voiceVibratoDepth) = 1.0f; // semitones
+        (c.global ? engine->vibratoFrequency : engine->voiceVibratoFrequency) = 5.0f;
+        engine->playNote(69, 127);
+        const Rendered r = render(*engine, 0.4);
+        double lowest = 1e9, highest = 0;
+        for (double t = 0; t + 0.005 < 0.4; t += 0.0025) {
+            const double p = pitchOf(r.between(t, t + 0.005));
+            lowest = std::min(lowest, p);
+            highest = std::max(highest, p);
+        }
+        EXPECT_NEAR(highest / (440 * std::pow(2.0, 1 / 12.0)), 1.0, 0.01) << c.name;
+        EXPECT_NEAR(lowest / (440 * std::pow(2.0, -1 / 12.0)), 1.0, 0.01) << c.name;
+    }
+
+    auto engine = makeSampler();
+    engine->pitchADSRSemitones = 12.0f;
+    engine->setPitchDecayDurationSeconds(0.1f);
+    engine->setPitchSustainFraction(0.5f);
+    engine->playNote(69, 127);
+    const Rendered r = render(*engine, 0.3);
+    EXPECT_GT(pitchOf(r.between(0.0, 0.01)), 750) << "starts near an octave up";
+    EXPECT_NEAR(pitchOf(r.between(0.15, 0.3)), 440 * std::numbers::sqrt2, 0.1) << "sustains half an octave up";
+}
+
+TEST(SXCoreSampler, ReleasedLoopsPlayOnToTheEndUnlessLoopingThroughRelease)
+{
+    for (bool loopThruRelease : {false, true}) {
+        SXCoreSampler engine;
+        engine.init(rate);
+        // 0.1 s of tone, looping over its second half.
+        const int frames = 4800;
+        std::vector<float> data(static_cast<size_t>(frames));
+        for (int i = 0; i < frames; ++i) {
+            data[size_t(i)] = float(std::sin(2 * std::numbers::pi * toneHz * i / rate));
+        }
+        SXSampleDescriptor d;
+        d.noteNumber = 69;
+        d.noteFrequency = toneHz;
+        d.isLooping = true;
+        d.loopStartPoint = 2431; // 18 whole cycles before the loop end
+        d.loopEndPoint = 4735;
+        SXSampleDataDescriptor dd{d, float(rate), false, 1, frames, data.data()};
+        engine.loadSampleData(dd);
+        engine.buildSimpleKeyMap();
+        engine.loopThruRelease = loopThruRelease;
+        engine.setADSRReleaseDurationSeconds(2.0f);
+        engine.playNote(69, 127);
+        render(engine, 0.3); // loops many times while held
+        engine.stopNote(69, false);
+        const Rendered r = render(engine, 0.2);
+        if (loopThruRelease) {
+            EXPECT_GT(amplitudeOf(r.between(0.15, 0.2)), 0.3);
+        } else {
+            // At most one pass through the rest of the sample (< 0.1 s at 440/375 speed), then stopped.
+            EXPECT_EQ(sxtest::peak(r.between(0.1, 0.2)), 0.0);
+        }
+    }
+}
+
+TEST(SXCoreSampler, RenderThreadCommandsActAtOnce)
+{
+    auto engine = makeSampler();
+    engine->perform(SonorixCore::SamplerCommand::play(69, 127));
+    float left[16] = {}, right[16] = {};
+    float *outputs[2] = {left, right};
+    engine->perform(SonorixCore::SamplerCommand::stopAll());
+    engine->render(2, 16, outputs);
+    EXPECT_EQ(sxtest::peak(left), 0.0);
+    engine->perform(SonorixCore::SamplerCommand::restart());
+    engine->perform(SonorixCore::SamplerCommand::play(69, 127));
+    engine->perform(SonorixCore::SamplerCommand::pedal(true));
+    engine->perform(SonorixCore::SamplerCommand::stop(69, false));
+    EXPECT_NEAR(pitchOf(render(*engine, 0.1).between(0.01, 0.1)), 440, 0.1) << "held by the pedal";
+}
