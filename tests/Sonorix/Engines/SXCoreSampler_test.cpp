@@ -17,25 +17,31 @@ constexpr float toneHz = 375; // 128 frames per cycle, so the loop below is seam
 
 double noteHz(int note, double a4 = 440) { return a4 * std::pow(2.0, (note - 69) / 12.0); }
 
-/// One second of a looping sine recorded as note 69.
-void loadTone(SXCoreSampler &engine, float recordedHz = toneHz, int minVelocity = -1, int maxVelocity = -1)
+/// A looping sine recorded as note 69 (stated as toneHz whatever it really holds).
+struct Tone {
+    float recordedHz = toneHz;
+    int minimumVelocity = -1, maximumVelocity = -1;
+    int frames = 48000;
+    float loopStart = 127, loopEnd = 47999; // 374 whole cycles
+};
+
+void loadTone(SXCoreSampler &engine, const Tone &tone = {})
 {
-    const int frames = 48000;
-    std::vector<float> data(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        data[size_t(i)] = float(std::sin(2 * std::numbers::pi * recordedHz * i / rate));
+    std::vector<float> data(static_cast<size_t>(tone.frames));
+    for (int i = 0; i < tone.frames; ++i) {
+        data[size_t(i)] = float(std::sin(2 * std::numbers::pi * tone.recordedHz * i / rate));
     }
     SXSampleDescriptor d;
     d.noteNumber = 69;
     d.noteFrequency = toneHz;
     d.minimumNoteNumber = 0;
     d.maximumNoteNumber = 127;
-    d.minimumVelocity = minVelocity;
-    d.maximumVelocity = maxVelocity;
+    d.minimumVelocity = tone.minimumVelocity;
+    d.maximumVelocity = tone.maximumVelocity;
     d.isLooping = true;
-    d.loopStartPoint = 127;  // 374 whole cycles before the loop end
-    d.loopEndPoint = 47999;
-    SXSampleDataDescriptor dd{d, float(rate), false, 1, frames, data.data()};
+    d.loopStartPoint = tone.loopStart;
+    d.loopEndPoint = tone.loopEnd;
+    SXSampleDataDescriptor dd{d, float(rate), false, 1, tone.frames, data.data()};
     engine.loadSampleData(dd);
 }
 
@@ -134,8 +140,8 @@ TEST(SXCoreSampler, TheVelocityOrOSCWidthChoosesTheSample)
     for (const auto &c : cases) {
         SXCoreSampler engine;
         engine.init(rate);
-        loadTone(engine, toneHz, 0, 63);
-        loadTone(engine, 2 * toneHz, 64, 127); // sounds an octave above its stated pitch
+        loadTone(engine, {toneHz, 0, 63});
+        loadTone(engine, {2 * toneHz, 64, 127}); // sounds an octave above its stated pitch
         engine.buildSimpleKeyMap();
         engine.isOSC = c.isOSC;
         engine.oscWidth = 64;
@@ -393,20 +399,8 @@ TEST(SXCoreSampler, ReleasedLoopsPlayOnToTheEndUnlessLoopingThroughRelease)
     for (bool loopThruRelease : {false, true}) {
         SXCoreSampler engine;
         engine.init(rate);
-        // 0.1 s of tone, looping over its second half.
-        const int frames = 4800;
-        std::vector<float> data(static_cast<size_t>(frames));
-        for (int i = 0; i < frames; ++i) {
-            data[size_t(i)] = float(std::sin(2 * std::numbers::pi * toneHz * i / rate));
-        }
-        SXSampleDescriptor d;
-        d.noteNumber = 69;
-        d.noteFrequency = toneHz;
-        d.isLooping = true;
-        d.loopStartPoint = 2431; // 18 whole cycles before the loop end
-        d.loopEndPoint = 4735;
-        SXSampleDataDescriptor dd{d, float(rate), false, 1, frames, data.data()};
-        engine.loadSampleData(dd);
+        // 0.1 s of tone, looping over its second half (18 whole cycles).
+        loadTone(engine, {toneHz, -1, -1, 4800, 2431, 4735});
         engine.buildSimpleKeyMap();
         engine.loopThruRelease = loopThruRelease;
         engine.setADSRReleaseDurationSeconds(2.0f);
