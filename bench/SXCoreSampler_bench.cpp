@@ -55,8 +55,9 @@ void SamplerVoices(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     // Inverted rate of (voices × frames × 1e-9) per iteration: nanoseconds per voice per sample.
-    state.counters["ns_per_voice_sample"] = benchmark::Counter(
-        double(voiceCount) * block * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_voice_sample"] =
+        benchmark::Counter(double(voiceCount) * block * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel(juno ? "two-section filter" : "one-section filter");
 }
 

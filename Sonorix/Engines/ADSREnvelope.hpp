@@ -19,7 +19,14 @@ struct ADSREnvelopeParameters {
 /// Attack, decay, sustain and release, with a short fade before a restart.
 class ADSREnvelope {
   public:
-    enum Segment : int { idleSegment, restartSegment, attackSegment, decaySegment, sustainSegment, releaseSegment };
+    enum Segment : int {
+        idleSegment,
+        restartSegment,
+        attackSegment,
+        decaySegment,
+        sustainSegment,
+        releaseSegment
+    };
 
     ADSREnvelope() = default;
     explicit ADSREnvelope(const ADSREnvelopeParameters &parameters) : parameterRecord(&parameters) {}

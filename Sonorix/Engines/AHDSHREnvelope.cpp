@@ -20,14 +20,14 @@ void AHDSHREnvelope::init(CurvatureType curvature)
     const int fadeSteps = int(0.01 * p.rateHz);
     const double s = p.sustainRatio;
     segmentTable = {
-        {0, 0, 0, -1},                                 // idle
-        {1, 0, 0, fadeSteps},                          // restart fade
-        {0, 1, curve.attack, int(p.attackSteps)},      // attack
-        {1, 1, 0, int(p.holdSteps)},                   // hold
-        {1, s, curve.decay, int(p.decaySteps)},        // decay
-        {s, s, 0, -1},                                 // sustain
-        {s, s, 0, int(p.releaseHoldSteps)},            // release hold
-        {s, 0, curve.decay, int(p.releaseSteps)},      // release
+        {0, 0, 0, -1},                            // idle
+        {1, 0, 0, fadeSteps},                     // restart fade
+        {0, 1, curve.attack, int(p.attackSteps)}, // attack
+        {1, 1, 0, int(p.holdSteps)},              // hold
+        {1, s, curve.decay, int(p.decaySteps)},   // decay
+        {s, s, 0, -1},                            // sustain
+        {s, s, 0, int(p.releaseHoldSteps)},       // release hold
+        {s, 0, curve.decay, int(p.releaseSteps)}, // release
     };
     reset();
 }

@@ -52,7 +52,10 @@ void MultiSegmentEnvelopeGenerator::reset(const SegmentList *list, int index) no
     resetFrom((*segments)[size_t(index)]);
 }
 
-void MultiSegmentEnvelopeGenerator::setupCurSeg() noexcept { resetFrom((*segments)[size_t(currentSegmentIndex)]); }
+void MultiSegmentEnvelopeGenerator::setupCurSeg() noexcept
+{
+    resetFrom((*segments)[size_t(currentSegmentIndex)]);
+}
 
 bool MultiSegmentEnvelopeGenerator::skipEmptySegments() noexcept
 {

@@ -23,7 +23,10 @@ const FunctionTable &filterSineTable()
     return table;
 }
 
-LowPassFilter2::LowPassFilter2() { filterSineTable(); }
+LowPassFilter2::LowPassFilter2()
+{
+    filterSineTable();
+}
 
 void LowPassFilter2::init(double sampleRate)
 {

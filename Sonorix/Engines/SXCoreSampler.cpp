@@ -18,14 +18,23 @@ constexpr unsigned handOverVelocity = 100;
 constexpr float velocityScale = 127.0f;
 
 /// Equal temperament from the pitch of note 69, in float.
-float equalTempered(float a4, int note) { return a4 * std::pow(2.0f, float(note - 69) / 12.0f); }
+float equalTempered(float a4, int note)
+{
+    return a4 * std::pow(2.0f, float(note - 69) / 12.0f);
+}
 
 /// Denormals cost dearly in the filters and decays; flush them while rendering.
 class ScopedFlushDenormals {
   public:
 #if defined(__SSE__)
-    ScopedFlushDenormals() noexcept : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040); }
-    ~ScopedFlushDenormals() { _mm_setcsr(saved); }
+    ScopedFlushDenormals() noexcept : saved(_mm_getcsr())
+    {
+        _mm_setcsr(saved | 0x8040);
+    }
+    ~ScopedFlushDenormals()
+    {
+        _mm_setcsr(saved);
+    }
 
   private:
     unsigned saved;
@@ -505,8 +514,9 @@ void SXCoreSampler::stop(unsigned note, bool immediate) noexcept
             voice->restartNewNoteLegato(k, sampleRate, frequency, glideOn, juno);
             return;
         }
-        const unsigned velocity =
-            isOSC.load(std::memory_order_relaxed) ? oscWidth.load(std::memory_order_relaxed) : handOverVelocity;
+        const unsigned velocity = isOSC.load(std::memory_order_relaxed)
+                                      ? oscWidth.load(std::memory_order_relaxed)
+                                      : handOverVelocity;
         if (const SampleBuffer *sample = lookupForPlay(k, velocity)) {
             voice->restartNewNote(k, sampleRate, frequency, float(handOverVelocity) / velocityScale, sample,
                                   false, glideOn, juno);
@@ -556,8 +566,11 @@ void SXCoreSampler::renderChunk(int frames, float *left, float *right) noexcept
 
     VoiceChunkParameters p;
     p.masterVolume = masterVolume.load(std::memory_order_relaxed);
-    p.pitchOffset = pitchOffset.load(std::memory_order_relaxed) + vibratoDepth.load(std::memory_order_relaxed) * lfo;
-    p.cutoffMultiple = isFilterEnabled.load(std::memory_order_relaxed) ? cutoffMultiple.load(std::memory_order_relaxed) : -1.0f;
+    p.pitchOffset =
+        pitchOffset.load(std::memory_order_relaxed) + vibratoDepth.load(std::memory_order_relaxed) * lfo;
+    p.cutoffMultiple = isFilterEnabled.load(std::memory_order_relaxed)
+                           ? cutoffMultiple.load(std::memory_order_relaxed)
+                           : -1.0f;
     p.keyTracking = keyTracking.load(std::memory_order_relaxed);
     p.cutoffEnvelopeStrength = cutoffEnvelopeStrength.load(std::memory_order_relaxed);
     p.cutoffEnvelopeVelocityScaling = filterEnvelopeVelocityScaling.load(std::memory_order_relaxed);

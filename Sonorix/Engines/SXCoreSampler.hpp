@@ -31,7 +31,10 @@ struct SamplerCommand {
     {
         return {Kind::playNote, false, note, velocity, adjustment};
     }
-    static SamplerCommand stop(unsigned note, bool immediate) { return {Kind::stopNote, immediate, note, 0, 0}; }
+    static SamplerCommand stop(unsigned note, bool immediate)
+    {
+        return {Kind::stopNote, immediate, note, 0, 0};
+    }
     static SamplerCommand pedal(bool down) { return {Kind::sustainPedal, down, 0, 0, 0}; }
     static SamplerCommand stopAll() { return {Kind::stopAllVoices, false, 0, 0, 0}; }
     static SamplerCommand restart() { return {Kind::restartVoices, false, 0, 0, 0}; }
@@ -82,7 +85,10 @@ class SXCoreSampler {
     bool keyMapReady() const;
 
     // Notes from other threads; false when the command queue is full and the request is lost.
-    bool playNote(unsigned note, unsigned velocity, double adjustment = 0) { return enqueue(SamplerCommand::play(note, velocity, adjustment)); }
+    bool playNote(unsigned note, unsigned velocity, double adjustment = 0)
+    {
+        return enqueue(SamplerCommand::play(note, velocity, adjustment));
+    }
     bool stopNote(unsigned note, bool immediate) { return enqueue(SamplerCommand::stop(note, immediate)); }
     bool sustainPedal(bool down) { return enqueue(SamplerCommand::pedal(down)); }
     /// Stops every voice and refuses notes until `restartVoices`.
@@ -131,21 +137,21 @@ class SXCoreSampler {
     std::atomic<bool> isFilterEnabled{false};
     std::atomic<bool> restartVoiceLFO{false};
     std::atomic<float> masterVolume{1.0f};
-    std::atomic<float> pitchOffset{0};          // semitones
-    std::atomic<float> vibratoDepth{0};         // semitones
-    std::atomic<float> vibratoFrequency{5.0f};  // Hz
-    std::atomic<float> voiceVibratoDepth{0};    // semitones
+    std::atomic<float> pitchOffset{0};         // semitones
+    std::atomic<float> vibratoDepth{0};        // semitones
+    std::atomic<float> vibratoFrequency{5.0f}; // Hz
+    std::atomic<float> voiceVibratoDepth{0};   // semitones
     std::atomic<float> voiceVibratoFrequency{5.0f};
-    std::atomic<float> glideRate{0};            // seconds per octave; 0 = no glide
+    std::atomic<float> glideRate{0}; // seconds per octave; 0 = no glide
     std::atomic<bool> isMonophonic{false};
     std::atomic<bool> isLegato{false};
     std::atomic<bool> isOSC{false};
-    std::atomic<uint32_t> oscWidth{10};         // lookup velocity in OSC mode
+    std::atomic<uint32_t> oscWidth{10}; // lookup velocity in OSC mode
     std::atomic<bool> isVintageFilterADSR{false};
     std::atomic<bool> isJunoFilter{false};
     std::atomic<bool> isGlideOn{true};
-    std::atomic<uint32_t> userCutoff{22050};    // Hz
-    std::atomic<uint32_t> keyATuning{440};      // Hz, pitch of note 69
+    std::atomic<uint32_t> userCutoff{22050}; // Hz
+    std::atomic<uint32_t> keyATuning{440};   // Hz, pitch of note 69
     std::atomic<float> cutoffMultiple{4.0f};
     std::atomic<float> keyTracking{1.0f};
     std::atomic<float> cutoffEnvelopeStrength{20.0f};
@@ -159,7 +165,8 @@ class SXCoreSampler {
   private:
     struct KeyMapSnapshot;
     struct EnvelopeSettings {
-        std::atomic<float> ampAttack{0}, ampHold{0}, ampDecay{0}, ampSustain{1}, ampReleaseHold{0}, ampRelease{0};
+        std::atomic<float> ampAttack{0}, ampHold{0}, ampDecay{0}, ampSustain{1}, ampReleaseHold{0},
+            ampRelease{0};
         std::atomic<float> filterAttack{0}, filterDecay{0}, filterSustain{1}, filterRelease{0};
         std::atomic<float> pitchAttack{0}, pitchDecay{0}, pitchSustain{1}, pitchRelease{0};
         std::atomic<uint32_t> generation{0};

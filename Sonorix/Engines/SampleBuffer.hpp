@@ -30,8 +30,9 @@ struct SampleBuffer {
     /// Frame `frame` of `channel`, 0 outside the data.
     float frame(int channel, long frame) const
     {
-        return frame >= 0 && frame < sampleCount ? samples[size_t(channel) * size_t(sampleCount) + size_t(frame)]
-                                                 : 0.0f;
+        return frame >= 0 && frame < sampleCount
+                   ? samples[size_t(channel) * size_t(sampleCount) + size_t(frame)]
+                   : 0.0f;
     }
 };
 

@@ -56,8 +56,9 @@ class SamplerVoice {
 
     void start(unsigned note, float sampleRate, float frequency, float volume, const SampleBuffer *buffer,
                bool glideBlocked, bool isJunoFilter) noexcept;
-    void restartNewNote(unsigned note, float sampleRate, float frequency, float volume, const SampleBuffer *buffer,
-                        bool isLegato, bool isGlideOn, bool isJunoFilter) noexcept;
+    void restartNewNote(unsigned note, float sampleRate, float frequency, float volume,
+                        const SampleBuffer *buffer, bool isLegato, bool isGlideOn,
+                        bool isJunoFilter) noexcept;
     void restartNewNoteLegato(unsigned note, float sampleRate, float frequency, bool isGlideOn,
                               bool isJunoFilter) noexcept;
     void restartSameNote(float volume, const SampleBuffer *buffer) noexcept;

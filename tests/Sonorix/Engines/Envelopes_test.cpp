@@ -49,8 +49,14 @@ TEST(Envelopes, LinearStepSequences)
          {100, 4, 2, 2, 1, 2, 0.5f},
          10,
          {0.25f, 0.5f, 0.75f, 1, 1, 1, 0.75f, 0.5f, 0.5f, 0.5f, /*release*/ 0.5f, 0.25f, 0, /*idle*/ 0}},
-        {"all times zero: sustain at once, idle at once on release", {100, 0, 0, 0, 0, 0, 1}, 2, {1, 1, 0, 0}},
-        {"release from the attack continues from its level", {100, 4, 0, 0, 0, 2, 1}, 2, {0.25f, 0.5f, 0.25f, 0, 0}},
+        {"all times zero: sustain at once, idle at once on release",
+         {100, 0, 0, 0, 0, 0, 1},
+         2,
+         {1, 1, 0, 0}},
+        {"release from the attack continues from its level",
+         {100, 4, 0, 0, 0, 2, 1},
+         2,
+         {0.25f, 0.5f, 0.25f, 0, 0}},
     };
     for (const auto &c : cases) {
         AHDSHREnvelope envelope(c.p);

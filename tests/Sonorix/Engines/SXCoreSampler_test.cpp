@@ -15,7 +15,10 @@ namespace {
 constexpr double rate = 48000;
 constexpr float toneHz = 375; // 128 frames per cycle, so the loop below is seamless
 
-double noteHz(int note, double a4 = 440) { return a4 * std::pow(2.0, (note - 69) / 12.0); }
+double noteHz(int note, double a4 = 440)
+{
+    return a4 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 /// A looping sine recorded as note 69 (stated as toneHz whatever it really holds).
 struct Tone {
@@ -98,7 +101,10 @@ double pitchOf(std::span<const float> s)
 }
 
 /// Amplitude of a sine from its RMS.
-double amplitudeOf(std::span<const float> s) { return sxtest::rms(s) * std::numbers::sqrt2; }
+double amplitudeOf(std::span<const float> s)
+{
+    return sxtest::rms(s) * std::numbers::sqrt2;
+}
 
 } // namespace
 
@@ -110,9 +116,10 @@ TEST(SXCoreSampler, PlaysTheNotesPitch)
         unsigned keyATuning;
         double hertz;
     } cases[] = {
-        {69, 0, 440, 440},     {81, 0, 440, 880}, {57, 0, 440, 220}, {60, 0, 440, 261.62556},
-        {69, 12, 440, 880},    {69, -0.5, 440, noteHz(69) * std::pow(2.0, -0.5 / 12)},
-        {69, 0, 432, 432},     {60, 0, 432, 261.62556 * 432 / 440},
+        {69, 0, 440, 440},  {81, 0, 440, 880},
+        {57, 0, 440, 220},  {60, 0, 440, 261.62556},
+        {69, 12, 440, 880}, {69, -0.5, 440, noteHz(69) * std::pow(2.0, -0.5 / 12)},
+        {69, 0, 432, 432},  {60, 0, 432, 261.62556 * 432 / 440},
     };
     for (const auto &c : cases) {
         auto engine = makeSampler();
@@ -391,7 +398,8 @@ TEST(SXCoreSampler, VibratoAndPitchEnvelopeMoveThePitch)
     engine->playNote(69, 127);
     const Rendered r = render(*engine, 0.3);
     EXPECT_GT(pitchOf(r.between(0.0, 0.01)), 750) << "starts near an octave up";
-    EXPECT_NEAR(pitchOf(r.between(0.15, 0.3)), 440 * std::numbers::sqrt2, 0.1) << "sustains half an octave up";
+    EXPECT_NEAR(pitchOf(r.between(0.15, 0.3)), 440 * std::numbers::sqrt2, 0.1)
+        << "sustains half an octave up";
 }
 
 TEST(SXCoreSampler, ReleasedLoopsPlayOnToTheEndUnlessLoopingThroughRelease)

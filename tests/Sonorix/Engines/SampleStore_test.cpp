@@ -54,7 +54,8 @@ TEST(SampleStore, NoteFrequencyTableIsEqualTemperedFromA440)
     const struct {
         unsigned note;
         float hertz;
-    } cases[] = {{69, 440.0f}, {60, 261.62555f}, {81, 880.0f}, {57, 220.0f}, {0, 8.175799f}, {127, 12543.854f}};
+    } cases[] = {{69, 440.0f}, {60, 261.62555f}, {81, 880.0f},
+                 {57, 220.0f}, {0, 8.175799f},   {127, 12543.854f}};
     for (const auto &c : cases) {
         EXPECT_FLOAT_EQ(engine.noteFrequency(c.note), c.hertz) << c.note;
     }
@@ -125,21 +126,20 @@ TEST(SampleStore, FullKeyMapFollowsRangesAsFrequencies)
 TEST(SampleStore, LookupByVelocity)
 {
     SXCoreSampler engine;
-    load(engine, ranged(60, 60, 0, 40));    // alone on note 60
-    load(engine, ranged(61, 62, 0, 80));    // first loaded of the overlap
+    load(engine, ranged(60, 60, 0, 40)); // alone on note 60
+    load(engine, ranged(61, 62, 0, 80)); // first loaded of the overlap
     load(engine, ranged(61, 62, 50, 127));
-    load(engine, ranged(62, 62, -1, 0));    // any velocity, reached only by the walk
+    load(engine, ranged(62, 62, -1, 0)); // any velocity, reached only by the walk
     engine.buildKeyMap();
     const struct {
         unsigned note, velocity;
         int expectedMaximumVelocity; // identifies the sample; 999 = none
     } cases[] = {
-        {60, 100, 40},  // a single sample is returned outside its range
-        {61, 60, 80},   // overlapping ranges: the first loaded wins
-        {61, 100, 127}, {61, 0, 80},
-        {62, 128, 0},   // beyond both ranges: the any-velocity sample
-        {63, 64, 999},  // empty list
-        {200, 64, 999}, // beyond the notes
+        {60, 100, 40},                             // a single sample is returned outside its range
+        {61, 60, 80},                              // overlapping ranges: the first loaded wins
+        {61, 100, 127}, {61, 0, 80}, {62, 128, 0}, // beyond both ranges: the any-velocity sample
+        {63, 64, 999},                             // empty list
+        {200, 64, 999},                            // beyond the notes
     };
     for (const auto &c : cases) {
         const SampleBuffer *b = engine.lookupSample(c.note, c.velocity);
@@ -198,7 +198,8 @@ TEST(SampleStore, StartEndAndLoopPointsResolve)
         EXPECT_FLOAT_EQ(b->loopStartPoint, c.expectedLoopStart) << c.name;
         EXPECT_FLOAT_EQ(b->loopEndPoint, c.expectedLoopEnd) << c.name;
         if (c.loopEnd == 0) {
-            EXPECT_FLOAT_EQ(dd.sampleDescriptor.loopEndPoint, 999) << "the caller's descriptor takes the last frame";
+            EXPECT_FLOAT_EQ(dd.sampleDescriptor.loopEndPoint, 999)
+                << "the caller's descriptor takes the last frame";
         }
     }
 }
@@ -209,7 +210,8 @@ TEST(SampleStore, DataIsStoredPlanar)
     const float planar[] = {1, 2, 3, -1, -2, -3};
     for (bool isInterleaved : {true, false}) {
         SXCoreSampler engine;
-        SXSampleDataDescriptor dd{rooted(60), 48000.0f, isInterleaved, 2, 3, isInterleaved ? interleaved : planar};
+        SXSampleDataDescriptor dd{rooted(60), 48000.0f, isInterleaved,
+                                  2,          3,        isInterleaved ? interleaved : planar};
         engine.loadSampleData(dd);
         engine.buildSimpleKeyMap();
         const SampleBuffer *b = engine.lookupSample(60, 1);
@@ -217,7 +219,8 @@ TEST(SampleStore, DataIsStoredPlanar)
         EXPECT_EQ(b->sampleRate, 48000.0f);
         EXPECT_EQ(b->channelCount, 2);
         EXPECT_EQ(b->sampleCount, 3);
-        EXPECT_EQ(std::vector<float>(b->samples.get(), b->samples.get() + 6), std::vector<float>(planar, planar + 6));
+        EXPECT_EQ(std::vector<float>(b->samples.get(), b->samples.get() + 6),
+                  std::vector<float>(planar, planar + 6));
     }
 }
 
