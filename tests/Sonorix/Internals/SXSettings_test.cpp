@@ -39,6 +39,11 @@ struct OptionsCase {
     std::uint64_t options;
 };
 
+void PrintTo(const OptionsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class SessionPolicy : public SXSettingsTest, public ::testing::WithParamInterface<OptionsCase> {};
 
 TEST_P(SessionPolicy, ComputesCategoryAndOptions)
@@ -189,6 +194,11 @@ struct SessionFailureCase {
     std::string logged; // empty: nothing thrown, only logged
     bool thrown;
 };
+
+void PrintTo(const SessionFailureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SetSessionFailure : public SXSettingsTest, public ::testing::WithParamInterface<SessionFailureCase> {};
 
