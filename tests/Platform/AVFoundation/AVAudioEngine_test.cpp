@@ -56,7 +56,7 @@ class SineUnit : public AURenderUnit {
     bool failAllocation = false;
     bool failRender = false;
     int allocations = 0;
-    int renders = 0;
+    std::atomic<int> renders{0};
     AUAudioFrameCount maximumFrames = 0;
 };
 
