@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+
+using AVAudioFrameCount = std::uint32_t;
+using AVAudioFramePosition = std::int64_t;
+using AVAudioChannelCount = std::uint32_t;
+using AVAudioNodeBus = std::uint32_t;
