@@ -1,5 +1,7 @@
 #include "Platform/Foundation/FilePersistence.hpp"
 
+#include "Platform/Foundation/NSError.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,9 +16,10 @@ namespace Foundation {
 
 namespace {
 
-FilePersistenceError failure(const std::string &what, const fs::path &path, int error)
+NSError failure(std::int64_t code, const std::string &what, const fs::path &path, int error)
 {
-    return FilePersistenceError(what + " \"" + path.string() + "\": " + std::strerror(error));
+    return NSError(FilePersistence::errorDomain, code,
+                   {{NSLocalizedDescriptionKey, what + " \"" + path.string() + "\": " + std::strerror(error)}});
 }
 
 // Writes every byte, retrying short writes and interruptions.
@@ -43,24 +46,24 @@ void FilePersistence::save(std::string_view bytes, const fs::path &base, const s
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) {
-        throw failure("cannot create the folder of", target, ec.value());
+        throw failure(FilePersistence::writeUnknownError, "cannot create the folder of", target, ec.value());
     }
     std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        throw failure("cannot create a temporary file for", target, errno);
+        throw failure(FilePersistence::writeUnknownError, "cannot create a temporary file for", target, errno);
     }
     ::fchmod(fd, 0644);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(temporary.c_str());
-        throw failure("cannot write", target, written ? errno : writeError);
+        throw failure(FilePersistence::writeUnknownError, "cannot write", target, written ? errno : writeError);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temporary.c_str());
-        throw failure("cannot replace", target, renameError);
+        throw failure(FilePersistence::writeUnknownError, "cannot replace", target, renameError);
     }
     // Make the rename itself durable.
     const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -75,16 +78,16 @@ std::string FilePersistence::retrieveBytes(const std::string &relativePath, cons
     const fs::path path = base / relativePath;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
-        throw failure("no file at", path, ec ? ec.value() : (fs::exists(path, ec) ? EISDIR : ENOENT));
+        throw failure(readNoSuchFileError, "no file at", path, ec ? ec.value() : (fs::exists(path, ec) ? EISDIR : ENOENT));
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw failure("cannot open", path, errno);
+        throw failure(readUnknownError, "cannot open", path, errno);
     }
     std::ostringstream contents;
     contents << in.rdbuf();
     if (in.bad()) {
-        throw failure("cannot read", path, EIO);
+        throw failure(readUnknownError, "cannot read", path, EIO);
     }
     return contents.str();
 }
@@ -93,7 +96,7 @@ fs::path FilePersistence::url(const std::string &relativePath, const fs::path &b
 {
     const fs::path path = base / relativePath;
     if (!exists(relativePath, base)) {
-        throw failure("no file at", path, ENOENT);
+        throw failure(noSuchFileError, "no file at", path, ENOENT);
     }
     return path;
 }
@@ -108,11 +111,11 @@ void FilePersistence::remove(const fs::path &url)
 {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(url, ec))) {
-        throw failure("nothing to remove at", url, ENOENT);
+        throw failure(noSuchFileError, "nothing to remove at", url, ENOENT);
     }
     fs::remove_all(url, ec);
     if (ec) {
-        throw failure("cannot remove", url, ec.value());
+        throw failure(writeUnknownError, "cannot remove", url, ec.value());
     }
 }
 

@@ -1,6 +1,5 @@
 #include "TessalyPiano/DataModel/PresetBank.hpp"
 
-#include "TessalyPiano/DataModel/PresetIdentity.hpp"
 #include "TessalyPiano/DataModel/UniqueName.hpp"
 
 #include <algorithm>
@@ -25,7 +24,7 @@ auto firstWithUid(std::vector<TessalyPianoPreset> &presets, const std::string &u
 
 } // namespace
 
-PresetBank::PresetBank() : uuid(PresetIdentity::newUUIDText()) {}
+PresetBank::PresetBank() = default;
 
 bool PresetBank::removePreset(const std::string &uid)
 {
@@ -110,7 +109,7 @@ std::optional<PresetBank> PresetBank::fromJSONData(std::string_view bytes)
 PresetJSON PresetBank::toJSON() const
 {
     PresetJSON json = PresetJSON::object();
-    json["uuid"] = uuid;
+    json["uuid"] = uuid.uuidString();
     json["name"] = name;
     json["presets"] = presetListJSON(presets);
     if (midiBankChangeNumber) {
@@ -124,7 +123,7 @@ PresetBank PresetBank::fromJSON(const PresetJSON &json)
 {
     requireObject(json, "a bank");
     PresetBank bank;
-    const auto uuid = PresetIdentity::canonicalUUIDText(requiredString(json, "uuid"));
+    const auto uuid = UUID::fromString(requiredString(json, "uuid"));
     if (!uuid) {
         throw PresetDecodingError("member \"uuid\" is not a UUID");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/UUID.hpp"
 #include "TessalyPiano/DataModel/PresetCollection.hpp"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class PresetBank : public PresetCollection {
     /// A fresh uuid, no name, no presets, no number, deletable.
     PresetBank();
 
-    std::string uuid; ///< canonical upper-case UUID text
+    UUID uuid;
     std::string name;
     std::vector<TessalyPianoPreset> presets;
     std::optional<std::uint8_t> midiBankChangeNumber;

@@ -1,50 +1,21 @@
 #include "TessalyPiano/DataModel/PresetIdentity.hpp"
 
-#include <cctype>
-#include <cstdio>
-#include <random>
+#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/UUID.hpp"
 
 namespace PresetIdentity {
 
 std::string newUUIDText()
 {
-    // Version-4 UUID; to be replaced by the platform's UUID.
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    unsigned char bytes[16];
-    for (int i = 0; i < 16; i += 8) {
-        auto word = generator();
-        for (int j = 0; j < 8; ++j) {
-            bytes[i + j] = static_cast<unsigned char>(word >> (8 * j));
-        }
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
-}
-
-std::optional<std::string> canonicalUUIDText(std::string_view text)
-{
-    if (text.size() != 36) {
-        return std::nullopt;
-    }
-    std::string result(text);
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        char &c = result[i];
-        if (dash != (c == '-') || (!dash && !std::isxdigit(static_cast<unsigned char>(c)))) {
-            return std::nullopt;
-        }
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return result;
+    return UUID().uuidString();
 }
 
 std::string currentBundleVersion()
 {
+    // The extension's own bundle is the main bundle of the process that hosts it.
+    if (const auto *version = Bundle::main()->object("CFBundleVersion"); version && version->string()) {
+        return *version->string();
+    }
     return "unknown version";
 }
 

@@ -1,12 +1,12 @@
 #include "Platform/Foundation/FilePersistence.hpp"
 
+#include "Platform/Foundation/NSError.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using Foundation::FilePersistence;
-using Foundation::FilePersistenceError;
 
 TEST(FilePersistence, SaveCreatesFoldersAndReplacesWholeFiles)
 {
@@ -28,14 +28,22 @@ TEST(FilePersistence, FailuresAreErrors)
 {
     sxtest::ScratchFolder base;
     fs::create_directories(base.path() / "folder");
-    EXPECT_THROW(FilePersistence::retrieveBytes("missing.json", base.path()), FilePersistenceError);
-    EXPECT_THROW(FilePersistence::retrieveBytes("folder", base.path()), FilePersistenceError);
-    EXPECT_THROW(FilePersistence::url("missing.json", base.path()), FilePersistenceError);
-    EXPECT_THROW(FilePersistence::remove(base.path() / "missing.json"), FilePersistenceError);
+    EXPECT_THROW(FilePersistence::retrieveBytes("missing.json", base.path()), NSError);
+    EXPECT_THROW(FilePersistence::retrieveBytes("folder", base.path()), NSError);
+    EXPECT_THROW(FilePersistence::url("missing.json", base.path()), NSError);
+    EXPECT_THROW(FilePersistence::remove(base.path() / "missing.json"), NSError);
     EXPECT_FALSE(FilePersistence::exists("missing.json", base.path()));
+    try {
+        FilePersistence::retrieveBytes("missing.json", base.path());
+        ADD_FAILURE() << "no error";
+    } catch (const NSError &error) {
+        EXPECT_EQ(error.domain(), FilePersistence::errorDomain);
+        EXPECT_EQ(error.code(), FilePersistence::readNoSuchFileError);
+        EXPECT_NE(error.localizedDescription().find("missing.json"), std::string::npos);
+    }
     // A file where a folder is needed.
     FilePersistence::save("x", base.path(), "plain");
-    EXPECT_THROW(FilePersistence::save("y", base.path(), "plain/inside.json"), FilePersistenceError);
+    EXPECT_THROW(FilePersistence::save("y", base.path(), "plain/inside.json"), NSError);
     EXPECT_EQ(FilePersistence::retrieveBytes("plain", base.path()), "x");
 }
 
@@ -43,7 +51,7 @@ TEST(FilePersistence, AFailedReplaceLeavesNoTemporaryFile)
 {
     sxtest::ScratchFolder base;
     FilePersistence::save("inside", base.path(), "banks/Keys.json/keep.json");
-    EXPECT_THROW(FilePersistence::save("new", base.path(), "banks/Keys.json"), FilePersistenceError);
+    EXPECT_THROW(FilePersistence::save("new", base.path(), "banks/Keys.json"), NSError);
     std::vector<std::string> entries;
     for (const auto &entry : fs::directory_iterator(base.path() / "banks")) {
         entries.push_back(entry.path().filename().string());

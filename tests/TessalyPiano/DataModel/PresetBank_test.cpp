@@ -36,7 +36,7 @@ std::vector<std::string> names(const PresetBank &bank)
 TEST(PresetBank, JSONRoundTripKeepsMemberOrder)
 {
     auto bank = bankOf({"Piano", "Pad"});
-    bank.uuid = "A0A0A0A0-B1B1-4C2C-8D3D-E4E4E4E4E4E4";
+    bank.uuid = UUID::fromString("a0a0a0a0-b1b1-4c2c-8d3d-e4e4e4e4e4e4").value();
     bank.midiBankChangeNumber = 0;
     bank.canDelete = false;
     const auto text = PresetCoding::compactText(bank.toJSON());
@@ -90,7 +90,7 @@ TEST(PresetBank, DictionaryReaderIsLenient)
     EXPECT_TRUE(first->canDelete);
     EXPECT_FALSE(first->midiBankChangeNumber);
     EXPECT_EQ(first->presets[1].infoText, "Your Preset");
-    EXPECT_NE(first->uuid, dictionary["uuid"].get<std::string>());
+    EXPECT_NE(first->uuid.uuidString(), dictionary["uuid"].get<std::string>());
     EXPECT_NE(first->uuid, second->uuid);
     EXPECT_EQ(first->presetUids(), second->presetUids());
     EXPECT_EQ(first->presets[0].uid, dictionary["presets"][0]["uid"].get<std::string>());

@@ -1,5 +1,7 @@
 #include "TessalyPiano/DataModel/TessalyPianoPreset.hpp"
 
+#include "Platform/Foundation/Bundle.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +86,24 @@ TEST(TessalyPianoPreset, NewPresetHasTheStatedDefaults)
     EXPECT_FALSE(preset.version.empty());
     EXPECT_TRUE(preset.parameterValues.empty());
     EXPECT_NE(TessalyPianoPreset("Init Preset").uid, preset.uid);
+}
+
+TEST(TessalyPianoPreset, VersionComesFromTheBundle)
+{
+    const struct {
+        PropertyList version;
+        const char *expected;
+    } cases[] = {{"2.4.1", "2.4.1"}, {241, "unknown version"}, {PropertyList(), "unknown version"}};
+    for (const auto &c : cases) {
+        PropertyList::Dictionary info;
+        if (!c.version.isNone()) {
+            info["CFBundleVersion"] = c.version;
+        }
+        Bundle::setMain(std::make_shared<Bundle>("io.tessaly.test", ".", info));
+        EXPECT_EQ(TessalyPianoPreset("p").version, c.expected);
+        EXPECT_EQ(TessalyPianoPreset::fromDictionary(PresetDictionary::object()).version, c.expected);
+    }
+    Bundle::setMain(nullptr);
 }
 
 TEST(TessalyPianoPreset, WritesMembersInOrderAndReadsBackByteForByte)
