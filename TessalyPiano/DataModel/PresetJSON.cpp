@@ -147,6 +147,71 @@ void requireObject(const PresetJSON &value, const char *what)
     }
 }
 
+PropertyList propertyList(const PresetJSON &json)
+{
+    switch (json.type()) {
+    case PresetJSON::value_t::boolean:
+        return PropertyList(json.get<bool>());
+    case PresetJSON::value_t::number_integer:
+        return PropertyList(json.get<std::int64_t>());
+    case PresetJSON::value_t::number_unsigned:
+        if (const auto value = integerValue(json)) {
+            return PropertyList(*value);
+        }
+        return PropertyList(json.get<double>());
+    case PresetJSON::value_t::number_float:
+        return PropertyList(json.get<double>());
+    case PresetJSON::value_t::string:
+        return PropertyList(json.get<std::string>());
+    case PresetJSON::value_t::array: {
+        PropertyList::Array array;
+        for (const auto &item : json) {
+            array.push_back(propertyList(item));
+        }
+        return PropertyList(std::move(array));
+    }
+    case PresetJSON::value_t::object: {
+        PropertyList::Dictionary dictionary;
+        for (const auto &[key, item] : json.items()) {
+            dictionary.emplace(key, propertyList(item));
+        }
+        return PropertyList(std::move(dictionary));
+    }
+    default:
+        return PropertyList();
+    }
+}
+
+PresetJSON json(const PropertyList &value)
+{
+    switch (value.kind()) {
+    case PropertyList::Kind::boolean:
+        return *value.boolean();
+    case PropertyList::Kind::integer:
+        return *value.integer();
+    case PropertyList::Kind::real:
+        return *value.real();
+    case PropertyList::Kind::string:
+        return *value.string();
+    case PropertyList::Kind::array: {
+        PresetJSON array = PresetJSON::array();
+        for (const auto &item : *value.array()) {
+            array.push_back(json(item));
+        }
+        return array;
+    }
+    case PropertyList::Kind::dictionary: {
+        PresetJSON object = PresetJSON::object();
+        for (const auto &[key, item] : *value.dictionary()) {
+            object[key] = json(item);
+        }
+        return object;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 static bool holdsNonFinite(const PresetJSON &json)
 {
     if (json.is_number_float()) {

@@ -3,6 +3,8 @@
 // Shared pieces of the preset and bank JSON forms: one ordered JSON type so members keep
 // the order they were written in, the coding errors, and the number rules both forms use.
 
+#include "Platform/Foundation/PropertyList.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -45,6 +47,12 @@ std::string requiredString(const PresetJSON &object, const char *key);
 std::int64_t requiredInteger(const PresetJSON &object, const char *key);
 bool requiredBool(const PresetJSON &object, const char *key);
 void requireObject(const PresetJSON &value, const char *what);
+
+/// The dictionary form as a property list (for the host's saved state) and back. Numbers keep
+/// their kind (integer or real); a JSON null becomes an empty value; data, dates and objects,
+/// which JSON cannot hold, read back as null.
+PropertyList propertyList(const PresetJSON &json);
+PresetJSON json(const PropertyList &value);
 
 /// Compact text, keys in their stored order. Throws PresetEncodingError for a non-finite number.
 std::string compactText(const PresetJSON &json);

@@ -249,6 +249,20 @@ TEST(TessalyPianoPreset, DictionaryRoundTripKeepsEveryField)
     EXPECT_FALSE(preset.dictionary()->contains("pathOnDisk"));
 }
 
+TEST(TessalyPianoPreset, DictionaryFormSurvivesAPropertyList)
+{
+    auto preset = samplePreset();
+    preset.pathOnDisk = "somewhere";
+    const auto list = PresetCoding::propertyList(*preset.dictionary());
+    ASSERT_TRUE(list.dictionary());
+    EXPECT_EQ(list.find("position")->kind(), PropertyList::Kind::integer);
+    EXPECT_EQ(list.find("isUser")->kind(), PropertyList::Kind::boolean);
+    EXPECT_EQ(list.find("parameterValues")->array()->at(0).find("value")->kind(), PropertyList::Kind::real);
+    const auto reread = TessalyPianoPreset::fromDictionary(PresetCoding::json(list));
+    expectSameFields(reread, preset);
+    EXPECT_EQ(PresetCoding::compactText(reread.toJSON()), PresetCoding::compactText(preset.toJSON()));
+}
+
 TEST(TessalyPianoPreset, SettingValuesFromTheSoundReplacesThem)
 {
     auto sound = seventeenControls();
