@@ -80,7 +80,10 @@ std::optional<std::vector<PresetBank>> DiskManager::loadAllBanks()
     }
     std::vector<std::string> entries;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        entries.push_back(it->path().lexically_relative(folder).string());
+        std::error_code kind;
+        if (!it->is_directory(kind)) {
+            entries.push_back(it->path().lexically_relative(folder).string());
+        }
     }
     if (ec) {
         return std::nullopt;
@@ -92,8 +95,11 @@ std::optional<std::vector<PresetBank>> DiskManager::loadAllBanks()
         try {
             const auto bytes = FilePersistence::retrieveBytes(std::string(bankFolder) + "/" + entry, *container);
             banks.push_back(PresetBank::fromJSON(PresetJSON::parse(bytes)));
-        } catch (const std::exception &) {
-            // Not a bank: skipped without a word, the other banks still load.
+        } catch (const NSError &error) {
+            debugPrint("skipping bank file " + entry + ": " + error.localizedDescription());
+        } catch (const std::exception &error) {
+            // A damaged or foreign file is left where it is; the other banks still load.
+            debugPrint("skipping bank file " + entry + ": " + error.what());
         }
     }
     if (banks.empty()) {

@@ -26,7 +26,8 @@ class DiskManager {
     /// Writes the bank's file in the container, replacing it atomically; true when written.
     static bool save(const PresetBank &bank);
     /// Every bank file below "PresetBanks" that the strict reader accepts, in listing order;
-    /// nothing when there is no folder or not one bank could be read.
+    /// each file it refuses is reported and skipped. Nothing when there is no folder or not one
+    /// bank could be read.
     static std::optional<std::vector<PresetBank>> loadAllBanks();
     /// Removes a file or folder given relative to the container; true when removed.
     static bool removeItem(const std::string &relativePath);

@@ -78,7 +78,11 @@ TEST_F(DiskManagerTest, UnreadableFilesAreSkippedWithoutLosingTheOthers)
     const auto loaded = DiskManager::loadAllBanks();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(names(*loaded), (std::vector<std::string>{"Good", "Inner"}));
-    EXPECT_TRUE(lines.empty()) << "skipped without a report";
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("deboog: skipping bank file Malformed.zk.bank.json: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("deboog: skipping bank file Truncated.zk.bank.json: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("deboog: skipping bank file notes.txt: ", 0), 0u) << lines[2];
+    EXPECT_TRUE(fs::exists(bankFolder() / "Truncated.zk.bank.json")) << "left where it is";
 }
 
 TEST_F(DiskManagerTest, NothingReadableGivesNothing)
