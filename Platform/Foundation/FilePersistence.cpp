@@ -18,8 +18,9 @@ namespace {
 
 NSError failure(std::int64_t code, const std::string &what, const fs::path &path, int error)
 {
-    return NSError(FilePersistence::errorDomain, code,
-                   {{NSLocalizedDescriptionKey, what + " \"" + path.string() + "\": " + std::strerror(error)}});
+    return NSError(
+        FilePersistence::errorDomain, code,
+        {{NSLocalizedDescriptionKey, what + " \"" + path.string() + "\": " + std::strerror(error)}});
 }
 
 // Writes every byte, retrying short writes and interruptions.
@@ -51,14 +52,16 @@ void FilePersistence::save(std::string_view bytes, const fs::path &base, const s
     std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        throw failure(FilePersistence::writeUnknownError, "cannot create a temporary file for", target, errno);
+        throw failure(FilePersistence::writeUnknownError, "cannot create a temporary file for", target,
+                      errno);
     }
     ::fchmod(fd, 0644);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(temporary.c_str());
-        throw failure(FilePersistence::writeUnknownError, "cannot write", target, written ? errno : writeError);
+        throw failure(FilePersistence::writeUnknownError, "cannot write", target,
+                      written ? errno : writeError);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int renameError = errno;
@@ -78,7 +81,8 @@ std::string FilePersistence::retrieveBytes(const std::string &relativePath, cons
     const fs::path path = base / relativePath;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
-        throw failure(readNoSuchFileError, "no file at", path, ec ? ec.value() : (fs::exists(path, ec) ? EISDIR : ENOENT));
+        throw failure(readNoSuchFileError, "no file at", path,
+                      ec ? ec.value() : (fs::exists(path, ec) ? EISDIR : ENOENT));
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -22,7 +22,8 @@ class FilePersistence {
     static constexpr std::int64_t writeUnknownError = 512;
 
     /// Creates or replaces the file, creating missing folders. Throws NSError.
-    static void save(std::string_view bytes, const std::filesystem::path &base, const std::string &relativePath);
+    static void save(std::string_view bytes, const std::filesystem::path &base,
+                     const std::string &relativePath);
     /// The bytes of a regular file. Throws NSError for a missing file or a folder.
     static std::string retrieveBytes(const std::string &relativePath, const std::filesystem::path &base);
     /// The location of an existing file or folder. Throws NSError when there is none.

@@ -93,7 +93,8 @@ std::optional<std::vector<PresetBank>> DiskManager::loadAllBanks()
     std::vector<PresetBank> banks;
     for (const auto &entry : entries) {
         try {
-            const auto bytes = FilePersistence::retrieveBytes(std::string(bankFolder) + "/" + entry, *container);
+            const auto bytes =
+                FilePersistence::retrieveBytes(std::string(bankFolder) + "/" + entry, *container);
             banks.push_back(PresetBank::fromJSON(PresetJSON::parse(bytes)));
         } catch (const NSError &error) {
             debugPrint("skipping bank file " + entry + ": " + error.localizedDescription());

@@ -8,7 +8,10 @@
 /// One stored parameter value of a preset. Never changed after it is made.
 class ParameterValuePair {
   public:
-    ParameterValuePair(std::string identifier, float value) : identifier_(std::move(identifier)), value_(value) {}
+    ParameterValuePair(std::string identifier, float value)
+        : identifier_(std::move(identifier)), value_(value)
+    {
+    }
 
     const std::string &identifier() const { return identifier_; }
     float value() const { return value_; }

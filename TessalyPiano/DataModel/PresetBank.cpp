@@ -19,7 +19,8 @@ std::optional<std::uint8_t> bankNumber(const PresetJSON &value)
 
 auto firstWithUid(std::vector<TessalyPianoPreset> &presets, const std::string &uid)
 {
-    return std::find_if(presets.begin(), presets.end(), [&](const TessalyPianoPreset &p) { return p.uid == uid; });
+    return std::find_if(presets.begin(), presets.end(),
+                        [&](const TessalyPianoPreset &p) { return p.uid == uid; });
 }
 
 } // namespace

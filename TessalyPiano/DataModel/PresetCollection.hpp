@@ -31,7 +31,8 @@ std::vector<TessalyPianoPreset> presetListFromJSON(const PresetJSON &collection)
 /// A collection the presets manager computes ("All", "Alphabetical"); never stored.
 class AutomaticPresetCollection : public PresetCollection {
   public:
-    AutomaticPresetCollection(std::string name, std::vector<TessalyPianoPreset> presets, std::int64_t position)
+    AutomaticPresetCollection(std::string name, std::vector<TessalyPianoPreset> presets,
+                              std::int64_t position)
         : name(std::move(name)), presets(std::move(presets)), position(position)
     {
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace PresetCoding {
@@ -23,7 +23,8 @@ std::optional<std::int64_t> integerValue(const PresetJSON &value)
     if (value.is_number_float()) {
         const double d = value.get<double>();
         // 2^63 itself is out of range, so compare against it as a double.
-        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 &&
+            d < 9223372036854775808.0) {
             return static_cast<std::int64_t>(d);
         }
     }
@@ -218,7 +219,8 @@ static bool holdsNonFinite(const PresetJSON &json)
         return !std::isfinite(json.get<double>());
     }
     if (json.is_structured()) {
-        return std::any_of(json.begin(), json.end(), [](const PresetJSON &item) { return holdsNonFinite(item); });
+        return std::any_of(json.begin(), json.end(),
+                           [](const PresetJSON &item) { return holdsNonFinite(item); });
     }
     return false;
 }

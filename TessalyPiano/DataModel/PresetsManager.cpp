@@ -98,7 +98,8 @@ static AutomaticPresetCollection alphabetical(const PresetsManager::Snapshot &st
         keyed.push_back({lowerCased(preset.name), std::move(preset)});
     }
     // UTF-8 texts compare byte by byte in code-point order.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
     std::vector<TessalyPianoPreset> presets;
     for (auto &k : keyed) {
         presets.push_back(std::move(k.preset));
@@ -129,7 +130,8 @@ std::vector<std::shared_ptr<PresetCollection>> PresetsManager::presetCollections
     return result;
 }
 
-std::vector<std::shared_ptr<PresetCollection>> PresetsManager::collections(const std::vector<PresetBank> &banks)
+std::vector<std::shared_ptr<PresetCollection>>
+PresetsManager::collections(const std::vector<PresetBank> &banks)
 {
     std::vector<std::shared_ptr<PresetCollection>> result;
     for (const auto &bank : banks) {
@@ -229,8 +231,8 @@ std::optional<TessalyPianoPreset> PresetsManager::presetForProgramChange(std::in
         return std::nullopt;
     }
     const auto r = positiveModulo(program, static_cast<std::int64_t>(presets.size()));
-    const auto found =
-        std::find_if(presets.begin(), presets.end(), [&](const TessalyPianoPreset &p) { return p.position == r; });
+    const auto found = std::find_if(presets.begin(), presets.end(),
+                                    [&](const TessalyPianoPreset &p) { return p.position == r; });
     if (found == presets.end()) {
         return std::nullopt;
     }
@@ -301,9 +303,11 @@ std::optional<std::vector<PresetBank>> PresetsManager::factoryBanks()
     const std::string suffix = std::string(".") + DiskManager::bankSuffix;
     std::vector<std::string> paths;
     std::error_code ec;
-    for (const auto &entry : std::filesystem::directory_iterator(bundle->resourcePath() / "PresetBanks", ec)) {
+    for (const auto &entry :
+         std::filesystem::directory_iterator(bundle->resourcePath() / "PresetBanks", ec)) {
         const auto name = entry.path().filename().string();
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
             paths.push_back(entry.path().string());
         }
     }

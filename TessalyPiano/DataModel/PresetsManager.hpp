@@ -57,7 +57,8 @@ class PresetsManager {
 
     virtual void deletePreset(const TessalyPianoPreset &preset);
     virtual PresetBank bank(const std::string &name);
-    virtual std::optional<std::string> renamePreset(const TessalyPianoPreset &preset, const std::string &newName);
+    virtual std::optional<std::string> renamePreset(const TessalyPianoPreset &preset,
+                                                    const std::string &newName);
     virtual bool overwritePreset(const TessalyPianoPreset &stored, const TessalyPianoPreset &replacement);
     virtual bool toggleFavorite(const TessalyPianoPreset &preset);
     virtual PresetBank createBank(const std::string &name, bool withInitPreset);
@@ -70,13 +71,15 @@ class PresetsManager {
     virtual std::string uniquePresetName(const std::string &name) const;
     virtual std::string uniqueBankName(const std::string &name) const;
 
-    virtual std::optional<TessalyPianoPreset> importPreset(const std::filesystem::path &url, const PresetBank &bank);
+    virtual std::optional<TessalyPianoPreset> importPreset(const std::filesystem::path &url,
+                                                           const PresetBank &bank);
     virtual std::optional<PresetBank> importBank(const std::filesystem::path &url);
 
     static std::vector<std::shared_ptr<PresetCollection>> collections(const std::vector<PresetBank> &banks);
     /// Stable, ascending by bank number, a bank without one counting as 0.
     static void sortBanksByMIDIBankNumber(std::vector<PresetBank> &banks);
-    static std::vector<PresetBank> banks(const std::vector<PresetBank> &banks, const TessalyPianoPreset &containing);
+    static std::vector<PresetBank> banks(const std::vector<PresetBank> &banks,
+                                         const TessalyPianoPreset &containing);
     /// The asset bundle's banks, read leniently; nothing without the bundle.
     static std::optional<std::vector<PresetBank>> factoryBanks();
 

@@ -3,8 +3,8 @@
 
 #include "TessalyPiano/DataModel/DebugPrint.hpp"
 #include "TessalyPiano/DataModel/DiskManager.hpp"
-#include "TessalyPiano/DataModel/PresetsManager.hpp"
 #include "TessalyPiano/DataModel/PresetIdentity.hpp"
+#include "TessalyPiano/DataModel/PresetsManager.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -81,7 +81,8 @@ PresetBank PresetsManager::bank(const std::string &name)
     return createBank(name, false);
 }
 
-std::optional<std::string> PresetsManager::renamePreset(const TessalyPianoPreset &preset, const std::string &newName)
+std::optional<std::string> PresetsManager::renamePreset(const TessalyPianoPreset &preset,
+                                                        const std::string &newName)
 {
     const auto unique = uniquePresetName(newName);
     const auto holding = banks(banksLoaded(), preset);
@@ -164,10 +165,11 @@ void PresetsManager::deleteBank(const PresetBank &bank)
 }
 
 std::optional<TessalyPianoPreset> PresetsManager::importPreset(const std::filesystem::path &url,
-                                                              const PresetBank &bank)
+                                                               const PresetBank &bank)
 {
     const auto bytes = fileBytes(url);
-    const auto parsed = bytes ? PresetJSON::parse(*bytes, nullptr, false) : PresetJSON(PresetJSON::value_t::discarded);
+    const auto parsed =
+        bytes ? PresetJSON::parse(*bytes, nullptr, false) : PresetJSON(PresetJSON::value_t::discarded);
     if (parsed.is_discarded() || !parsed.is_object()) {
         debugPrint("importPreset URL Data failed: " + urlDescription(url));
         return std::nullopt;

@@ -62,8 +62,8 @@ ModwheelDestination destinationFromDictionary(const PresetDictionary &dictionary
 } // namespace
 
 TessalyPianoPreset::TessalyPianoPreset(std::string name)
-    : uid(PresetIdentity::newUUIDText()), name(std::move(name)), version(PresetIdentity::currentBundleVersion()),
-      originalUid(uid)
+    : uid(PresetIdentity::newUUIDText()), name(std::move(name)),
+      version(PresetIdentity::currentBundleVersion()), originalUid(uid)
 {
 }
 

@@ -61,7 +61,8 @@ bool readCounter(const std::string &word, std::int64_t &counter)
     }
     // from_chars takes a minus sign but no plus, so parse the digits with the sign in front.
     const std::string digits = (negative ? "-" : "") + word.substr(start);
-    if (digits.find_first_not_of("-0123456789") != std::string::npos || digits.find('-', 1) != std::string::npos) {
+    if (digits.find_first_not_of("-0123456789") != std::string::npos ||
+        digits.find('-', 1) != std::string::npos) {
         return false;
     }
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), counter);

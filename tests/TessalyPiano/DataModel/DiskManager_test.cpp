@@ -73,7 +73,8 @@ TEST_F(DiskManagerTest, UnreadableFilesAreSkippedWithoutLosingTheOthers)
     auto malformed = bank("Malformed", {"Pad"}).toJSON();
     malformed["presets"][0].erase("infoText");
     writeFile(bankFolder() / "Malformed.zk.bank.json", malformed.dump());
-    writeFile(bankFolder() / "Nested" / "Inner.zk.bank.json", PresetCoding::compactText(bank("Inner", {}).toJSON()));
+    writeFile(bankFolder() / "Nested" / "Inner.zk.bank.json",
+              PresetCoding::compactText(bank("Inner", {}).toJSON()));
 
     const auto loaded = DiskManager::loadAllBanks();
     ASSERT_TRUE(loaded);

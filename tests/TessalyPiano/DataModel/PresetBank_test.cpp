@@ -40,7 +40,9 @@ TEST(PresetBank, JSONRoundTripKeepsMemberOrder)
     bank.midiBankChangeNumber = 0;
     bank.canDelete = false;
     const auto text = PresetCoding::compactText(bank.toJSON());
-    EXPECT_EQ(text.rfind(R"({"uuid":"A0A0A0A0-B1B1-4C2C-8D3D-E4E4E4E4E4E4","name":"Keys","presets":[{"uid":)", 0), 0u);
+    EXPECT_EQ(
+        text.rfind(R"({"uuid":"A0A0A0A0-B1B1-4C2C-8D3D-E4E4E4E4E4E4","name":"Keys","presets":[{"uid":)", 0),
+        0u);
     EXPECT_NE(text.find(R"(}]}],"midiBankChangeNumber":0,"canDelete":false})"), std::string::npos);
     const auto reread = PresetBank::fromJSON(PresetJSON::parse(text));
     EXPECT_EQ(reread.uuid, bank.uuid);
@@ -62,13 +64,48 @@ TEST(PresetBank, StrictReaderRejectsTheWholeBank)
         const char *what;
         PresetJSON json;
     } cases[] = {
-        {"a preset lacks infoText", [&] { auto j = valid; j["presets"][1].erase("infoText"); return j; }()},
-        {"uuid is not a UUID", [&] { auto j = valid; j["uuid"] = "not-a-uuid"; return j; }()},
-        {"bank number 300", [&] { auto j = valid; j["midiBankChangeNumber"] = 300; return j; }()},
-        {"bank number -1", [&] { auto j = valid; j["midiBankChangeNumber"] = -1; return j; }()},
-        {"no canDelete", [&] { auto j = valid; j.erase("canDelete"); return j; }()},
-        {"no name", [&] { auto j = valid; j.erase("name"); return j; }()},
-        {"presets not a list", [&] { auto j = valid; j["presets"] = PresetJSON::object(); return j; }()},
+        {"a preset lacks infoText",
+         [&] {
+             auto j = valid;
+             j["presets"][1].erase("infoText");
+             return j;
+         }()},
+        {"uuid is not a UUID",
+         [&] {
+             auto j = valid;
+             j["uuid"] = "not-a-uuid";
+             return j;
+         }()},
+        {"bank number 300",
+         [&] {
+             auto j = valid;
+             j["midiBankChangeNumber"] = 300;
+             return j;
+         }()},
+        {"bank number -1",
+         [&] {
+             auto j = valid;
+             j["midiBankChangeNumber"] = -1;
+             return j;
+         }()},
+        {"no canDelete",
+         [&] {
+             auto j = valid;
+             j.erase("canDelete");
+             return j;
+         }()},
+        {"no name",
+         [&] {
+             auto j = valid;
+             j.erase("name");
+             return j;
+         }()},
+        {"presets not a list",
+         [&] {
+             auto j = valid;
+             j["presets"] = PresetJSON::object();
+             return j;
+         }()},
     };
     for (const auto &c : cases) {
         EXPECT_THROW(PresetBank::fromJSON(c.json), PresetDecodingError) << c.what;

@@ -135,7 +135,8 @@ void configurePlatformPlaces(const Places &p)
 void setAssetBundlePresent(bool present)
 {
     if (present) {
-        Bundle::registerBundle(std::make_shared<Bundle>(FileConstants::assetBundleIdentifier, places().assetBundle));
+        Bundle::registerBundle(
+            std::make_shared<Bundle>(FileConstants::assetBundleIdentifier, places().assetBundle));
     } else {
         Bundle::unregisterBundle(FileConstants::assetBundleIdentifier);
     }

@@ -60,7 +60,8 @@ TEST_F(PresetsEditingTest, RenamingChangesTheBankCopyOnly)
     EXPECT_EQ(find("Grand").uid, piano.uid);
     EXPECT_EQ(names(manager->favoritesBank().presets), std::vector<std::string>{"Piano"});
 
-    EXPECT_EQ(manager->renamePreset(find("Grand"), "Grand"), "Grand 1") << "the preset itself counts as taken";
+    EXPECT_EQ(manager->renamePreset(find("Grand"), "Grand"), "Grand 1")
+        << "the preset itself counts as taken";
     EXPECT_FALSE(manager->renamePreset(preset("Nowhere"), "X"));
 }
 
@@ -151,7 +152,8 @@ TEST_F(PresetsEditingTest, FailedImportsChangeNothing)
     const auto before = manager->bankList();
     EXPECT_FALSE(manager->importBank(missing));
     EXPECT_FALSE(manager->importPreset(broken, before[0]));
-    EXPECT_EQ(lines, (std::vector<std::string>{"deboog: importBank URL Data failed: file://" + missing.string(),
-                                               "deboog: importPreset URL Data failed: file://" + broken.string()}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"deboog: importBank URL Data failed: file://" + missing.string(),
+                                        "deboog: importPreset URL Data failed: file://" + broken.string()}));
     EXPECT_EQ(names(manager->bankList()), names(before));
 }

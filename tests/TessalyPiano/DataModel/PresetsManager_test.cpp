@@ -72,8 +72,8 @@ TEST_F(PresetsManagerTest, FirstRunInstallsAndNumbersTheFactoryBanks)
 {
     writeThreeFactoryBanks();
     PresetsManager manager;
-    EXPECT_EQ(bankFiles(), (std::vector<std::string>{"Electric.zk.bank.json", "Grand.zk.bank.json",
-                                                     "Pads.zk.bank.json"}));
+    EXPECT_EQ(bankFiles(),
+              (std::vector<std::string>{"Electric.zk.bank.json", "Grand.zk.bank.json", "Pads.zk.bank.json"}));
     EXPECT_EQ(numberOnDisk("Electric"), 0);
     EXPECT_EQ(numberOnDisk("Pads"), 1);
     EXPECT_EQ(numberOnDisk("Grand"), 2);
@@ -207,7 +207,8 @@ TEST_F(PresetsManagerTest, TheFavoritesBankStandsApart)
     PresetsManager manager;
     EXPECT_EQ(manager.favoritesBank().uuid, favorites.uuid) << "the first bank of that name";
     EXPECT_EQ(names(manager.allPresets()), std::vector<std::string>{"Piano"});
-    EXPECT_EQ(collectionNames(manager), (std::vector<std::string>{"All", "Alphabetical", "Favorites", "Keys"}));
+    EXPECT_EQ(collectionNames(manager),
+              (std::vector<std::string>{"All", "Alphabetical", "Favorites", "Keys"}));
     EXPECT_EQ(numberOnDisk("Keys"), 0);
 
     const auto loved = manager.favoritesBank().presets[0];

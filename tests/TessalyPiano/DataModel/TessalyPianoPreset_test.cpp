@@ -76,7 +76,8 @@ void expectSameFields(const TessalyPianoPreset &a, const TessalyPianoPreset &b)
 TEST(TessalyPianoPreset, NewPresetHasTheStatedDefaults)
 {
     const TessalyPianoPreset preset("Init Preset");
-    EXPECT_TRUE(std::regex_match(preset.uid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    EXPECT_TRUE(std::regex_match(preset.uid,
+                                 std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
     EXPECT_EQ(preset.originalUid, preset.uid);
     EXPECT_EQ(preset.name, "Init Preset");
     EXPECT_EQ(preset.position, 0);
@@ -120,7 +121,8 @@ TEST(TessalyPianoPreset, PathOnDiskSitsBetweenProgramNumberAndVersionOnlyWhenPre
     auto preset = samplePreset();
     preset.pathOnDisk = "/banks/soft";
     const auto text = PresetCoding::compactText(preset.toJSON());
-    EXPECT_NE(text.find(R"("programChangeNumber":7,"pathOnDisk":"/banks/soft","version":"42")"), std::string::npos);
+    EXPECT_NE(text.find(R"("programChangeNumber":7,"pathOnDisk":"/banks/soft","version":"42")"),
+              std::string::npos);
     EXPECT_EQ(TessalyPianoPreset::fromJSON(PresetJSON::parse(text)).pathOnDisk, "/banks/soft");
 }
 
@@ -129,7 +131,8 @@ TEST(TessalyPianoPreset, FloatsReadBackToTheSame32BitValue)
     for (const float value : {0.1f, 1.0f / 3.0f, 0.0f, 1.0f, 1e-7f, 0.99999994f}) {
         TessalyPianoPreset preset("p");
         preset.parameterValues = {ParameterValuePair("x", value)};
-        const auto reread = TessalyPianoPreset::fromJSON(PresetJSON::parse(PresetCoding::compactText(preset.toJSON())));
+        const auto reread =
+            TessalyPianoPreset::fromJSON(PresetJSON::parse(PresetCoding::compactText(preset.toJSON())));
         EXPECT_EQ(reread.parameterValues.at(0).value(), value);
     }
 }
@@ -137,8 +140,9 @@ TEST(TessalyPianoPreset, FloatsReadBackToTheSame32BitValue)
 TEST(TessalyPianoPreset, StrictReaderRejectsMissingOrMistypedMembers)
 {
     const auto valid = PresetJSON::parse(sampleText);
-    for (const char *key : {"uid", "name", "position", "infoText", "modWheelDestination", "isUser", "bankNumber",
-                            "programChangeNumber", "version", "originalUid", "parameterValues"}) {
+    for (const char *key :
+         {"uid", "name", "position", "infoText", "modWheelDestination", "isUser", "bankNumber",
+          "programChangeNumber", "version", "originalUid", "parameterValues"}) {
         auto json = valid;
         json.erase(key);
         EXPECT_THROW(TessalyPianoPreset::fromJSON(json), PresetDecodingError) << "without " << key;
@@ -147,7 +151,7 @@ TEST(TessalyPianoPreset, StrictReaderRejectsMissingOrMistypedMembers)
         const char *key;
         PresetJSON value;
     } wrong[] = {
-        {"modWheelDestination", 2}, {"modWheelDestination", "1"}, {"isUser", 1}, {"position", "3"},
+        {"modWheelDestination", 2}, {"modWheelDestination", "1"}, {"isUser", 1},     {"position", "3"},
         {"pathOnDisk", 5},          {"parameterValues", "none"},  {"name", nullptr},
     };
     for (const auto &c : wrong) {
@@ -228,13 +232,15 @@ TEST(TessalyPianoPreset, ModulationDestinationInDictionaries)
         PresetJSON value;
         ModwheelDestination expected;
     } cases[] = {
-        {1, ModwheelDestination::tremolo}, {0, ModwheelDestination::vibrato},   {2, ModwheelDestination::vibrato},
-        {"1", ModwheelDestination::vibrato}, {true, ModwheelDestination::vibrato}, {-1, ModwheelDestination::vibrato},
+        {1, ModwheelDestination::tremolo},    {0, ModwheelDestination::vibrato},
+        {2, ModwheelDestination::vibrato},    {"1", ModwheelDestination::vibrato},
+        {true, ModwheelDestination::vibrato}, {-1, ModwheelDestination::vibrato},
     };
     for (const auto &c : cases) {
         PresetDictionary dictionary = {{"modWheelDestination", c.value}};
         EXPECT_EQ(TessalyPianoPreset::fromDictionary(dictionary).modWheelDestination, c.expected) << c.value;
-        EXPECT_EQ(TessalyPianoPreset::fromDictionary(dictionary, false).modWheelDestination, c.expected) << c.value;
+        EXPECT_EQ(TessalyPianoPreset::fromDictionary(dictionary, false).modWheelDestination, c.expected)
+            << c.value;
     }
 }
 
@@ -327,9 +333,19 @@ TEST(PresetCoding, FloatTextReadsAsThePlatformReadsIt)
         const char *text;
         std::optional<float> expected;
     } cases[] = {
-        {"0.5", 0.5f},   {"-0.5", -0.5f}, {"+0.5", 0.5f},       {"1e-1", 0.1f},        {"0x1p-1", 0.5f},
-        {"-0X.8p0", -0.5f}, {".5", 0.5f}, {" 0.5", std::nullopt}, {"0.5 ", std::nullopt}, {"", std::nullopt},
-        {"abc", std::nullopt}, {"--1", std::nullopt}, {"1e400", std::numeric_limits<float>::infinity()},
+        {"0.5", 0.5f},
+        {"-0.5", -0.5f},
+        {"+0.5", 0.5f},
+        {"1e-1", 0.1f},
+        {"0x1p-1", 0.5f},
+        {"-0X.8p0", -0.5f},
+        {".5", 0.5f},
+        {" 0.5", std::nullopt},
+        {"0.5 ", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"--1", std::nullopt},
+        {"1e400", std::numeric_limits<float>::infinity()},
         {"1e-400", 0.0f},
     };
     for (const auto &c : cases) {
