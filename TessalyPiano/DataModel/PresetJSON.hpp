@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the preset and bank JSON forms: one ordered JSON type so members keep
+// What the preset and bank JSON forms share: one ordered JSON type so members keep
 // the order they were written in, the coding errors, and the number rules both forms use.
 
 #include "Platform/Foundation/PropertyList.hpp"
