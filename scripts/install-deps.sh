@@ -8,7 +8,7 @@ packages=(
   libsndfile1-dev libsamplerate0-dev libwavpack-dev
   libstk-dev stk libkissfft-dev libinih-dev
   nlohmann-json3-dev libssl-dev libpugixml-dev
-  libcairo2-dev libpango1.0-dev
+  libcairo2-dev libpango1.0-dev libicu-dev
 )
 
 missing=()
