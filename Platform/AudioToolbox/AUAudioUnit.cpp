@@ -4,11 +4,18 @@
 #include <cstring>
 #include <mutex>
 
+NSError osStatusError(OSStatus status, const std::string &reason)
+{
+    NSError::UserInfo info;
+    if (!reason.empty()) {
+        info[NSLocalizedFailureReasonErrorKey] = reason;
+    }
+    return NSError(NSOSStatusErrorDomain, status, std::move(info));
+}
+
 void throwOSStatusError(OSStatus status, const std::string &reason)
 {
-    throw AUError(NSOSStatusErrorDomain, status,
-                  reason.empty() ? "The operation couldn't be completed. (OSStatus error " + std::to_string(status) + ".)"
-                                 : reason);
+    throw osStatusError(status, reason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,23 +329,22 @@ void AUAudioUnit::instantiate(const AudioComponentDescription &description,
 {
     auto entry = registry().find(description);
     if (!entry) {
-        completion(nullptr, AUError(NSOSStatusErrorDomain, kAudioComponentErr_InvalidComponent,
-                                    "no audio unit is registered for this description"));
+        completion(nullptr, osStatusError(kAudioComponentErr_InvalidComponent,
+                                          "no audio unit is registered for this description"));
         return;
     }
     std::shared_ptr<AUAudioUnit> unit;
     try {
         unit = entry->factory(description, options);
-    } catch (const AUError &error) {
+    } catch (const NSError &error) {
         completion(nullptr, error);
         return;
     } catch (const std::exception &error) {
-        completion(nullptr, AUError(NSOSStatusErrorDomain, kAudioUnitErr_FailedInitialization, error.what()));
+        completion(nullptr, osStatusError(kAudioUnitErr_FailedInitialization, error.what()));
         return;
     }
     if (!unit) {
-        completion(nullptr, AUError(NSOSStatusErrorDomain, kAudioUnitErr_FailedInitialization,
-                                    "the audio unit could not be made"));
+        completion(nullptr, osStatusError(kAudioUnitErr_FailedInitialization, "the audio unit could not be made"));
         return;
     }
     unit->name_ = entry->name;

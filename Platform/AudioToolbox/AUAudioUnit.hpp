@@ -153,7 +153,7 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
             return make<Unit>(d, o);
         }, description, std::move(name), version);
     }
-    using Completion = std::function<void(std::shared_ptr<AUAudioUnit> unit, std::optional<AUError> error)>;
+    using Completion = std::function<void(std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error)>;
     /// Instantiates the unit registered under the description. Units registered in this process
     /// are made at once: the completion has run when the call returns. An unknown description
     /// completes with error -3000 (invalid component); a failed initialisation with its error.

@@ -1,27 +1,16 @@
 #include "Sonorix/Core/SXModuleDSPBase.hpp"
 
-#include "Sonorix/DSP/Base.hpp"
-
-#include <new>
+#include "Sonorix/Core/ModuleContext.hpp"
 
 SXModuleDSPBase::~SXModuleDSPBase()
 {
-    if (sp != nullptr) {
-        sp_destroy(&sp);
-    }
+    destroyModuleContext(sp);
 }
 
 void SXModuleDSPBase::init(int32_t channelCount, double rate)
 {
     SXDSPBase::init(channelCount, rate);
-    if (sp == nullptr) {
-        sp_create(&sp);
-        if (sp == nullptr) {
-            throw std::bad_alloc();
-        }
-    }
-    sp->sample_rate = int32_t(rate);
-    sp->channel_count = channelCount;
+    prepareModuleContext(sp, channelCount, rate);
 }
 
 void SXModuleDSPBase::process(uint32_t frameCount, uint32_t bufferOffset) noexcept

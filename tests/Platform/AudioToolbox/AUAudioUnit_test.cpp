@@ -66,7 +66,7 @@ TEST(AUAudioUnitRegistry, InstantiatesByDescriptionAtOnce)
     std::shared_ptr<AUAudioUnit> made;
     bool completed = false;
     AUAudioUnit::instantiate(describe("reg1"), kAudioComponentInstantiation_LoadInProcess,
-                             [&](std::shared_ptr<AUAudioUnit> unit, std::optional<AUError> error) {
+                             [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error) {
                                  completed = true;
                                  made = unit;
                                  EXPECT_FALSE(error);
@@ -87,16 +87,16 @@ TEST(AUAudioUnitRegistry, ReportsFailures)
         long code;
     } cases[] = {{"fail", kAudioUnitErr_FailedInitialization}, {"none", kAudioComponentErr_InvalidComponent}};
     for (const auto &c : cases) {
-        std::optional<AUError> reported;
+        std::optional<NSError> reported;
         bool gotUnit = true;
-        AUAudioUnit::instantiate(describe(c.subtype), {}, [&](std::shared_ptr<AUAudioUnit> unit, std::optional<AUError> e) {
+        AUAudioUnit::instantiate(describe(c.subtype), {}, [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> e) {
             gotUnit = unit != nullptr;
             reported = e;
         });
         EXPECT_FALSE(gotUnit) << c.subtype;
         ASSERT_TRUE(reported) << c.subtype;
-        EXPECT_EQ(reported->code, c.code) << c.subtype;
-        EXPECT_EQ(reported->domain, NSOSStatusErrorDomain);
+        EXPECT_EQ(reported->code(), c.code) << c.subtype;
+        EXPECT_EQ(reported->domain(), NSOSStatusErrorDomain);
     }
 }
 
@@ -109,8 +109,8 @@ TEST(AUAudioUnitRenderBlock, RefusesUnallocatedUnitsAndTooManyFrames)
     EXPECT_EQ(renderCycle(*unit, 0, 512), noErr);
     EXPECT_EQ(renderCycle(*unit, 0, 513), kAudioUnitErr_TooManyFramesToProcess);
     EXPECT_EQ(unit->cycles.size(), 1u) << "a refused call renders nothing";
-    EXPECT_THROW(unit->setMaximumFramesToRender(1024), AUError) << "not while allocated";
-    EXPECT_THROW(unit->allocateRenderResources(), AUError) << "allocations come in pairs";
+    EXPECT_THROW(unit->setMaximumFramesToRender(1024), NSError) << "not while allocated";
+    EXPECT_THROW(unit->allocateRenderResources(), NSError) << "allocations come in pairs";
     unit->deallocateRenderResources();
     EXPECT_EQ(renderCycle(*unit, 0, 512), kAudioUnitErr_Uninitialized);
 }
@@ -145,10 +145,10 @@ TEST(AUAudioUnitBus, FormatChangesAreChecked)
 
     bus->setFormat(AVAudioFormat(48000, 1));
     EXPECT_EQ(bus->format(), AVAudioFormat(48000, 1));
-    EXPECT_THROW(bus->setFormat(AVAudioFormat(48000, 3)), AUError) << "above the maximum channel count";
-    EXPECT_THROW(bus->setFormat(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 48000, 2, true)), AUError);
+    EXPECT_THROW(bus->setFormat(AVAudioFormat(48000, 3)), NSError) << "above the maximum channel count";
+    EXPECT_THROW(bus->setFormat(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 48000, 2, true)), NSError);
     unit->allocateRenderResources();
-    EXPECT_THROW(bus->setFormat(AVAudioFormat(44100, 2)), AUError) << "not while allocated";
+    EXPECT_THROW(bus->setFormat(AVAudioFormat(44100, 2)), NSError) << "not while allocated";
     EXPECT_EQ(bus->format(), AVAudioFormat(48000, 1));
 }
 
