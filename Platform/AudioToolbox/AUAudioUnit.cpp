@@ -161,7 +161,7 @@ struct AUAudioUnit::ScheduledEvents {
 // The unit
 
 AUAudioUnit::AUAudioUnit()
-    : allocated_(std::make_shared<std::atomic<bool>>(false)), scheduled_(std::make_unique<ScheduledEvents>())
+    : allocated_(std::make_shared<std::atomic<bool>>(false)), scheduled_(std::make_shared<ScheduledEvents>())
 {
     emptyInputs_ = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::input);
     emptyOutputs_ = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::output);
@@ -170,7 +170,7 @@ AUAudioUnit::AUAudioUnit()
                           const AURenderPullInputBlock &pull) {
         return render(flags, timestamp, frames, bus, output, pull);
     };
-    ScheduledEvents *queue = scheduled_.get();
+    std::shared_ptr<ScheduledEvents> queue = scheduled_;
     scheduleParameter_ = [queue](AUEventSampleTime time, AUAudioFrameCount rampFrames, AUParameterAddress address,
                                  AUValue value) {
         AURenderEvent event{};

@@ -187,7 +187,8 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     std::shared_ptr<AUAudioUnitBusArray> emptyInputs_;
     std::shared_ptr<AUAudioUnitBusArray> emptyOutputs_;
     AUInternalRenderBlock internalBlock_;
-    std::unique_ptr<ScheduledEvents> scheduled_;
+    // Shared with the schedule blocks, which may outlive the unit.
+    std::shared_ptr<ScheduledEvents> scheduled_;
     AURenderBlock renderBlock_;
     AUScheduleParameterBlock scheduleParameter_;
     AUScheduleMIDIEventBlock scheduleMIDI_;

@@ -1,7 +1,9 @@
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -132,6 +134,43 @@ TEST(AUAudioUnitRenderBlock, MergesScheduledEventsIntoTheirCycles)
     EXPECT_EQ(renderCycle(*unit, 1256, 256), noErr);
     EXPECT_EQ(renderCycle(*unit, 1512, 256), noErr);
     EXPECT_EQ(unit->cycles, (std::vector<std::string>{"900:1:7 1000:2:1 1010:1:2 1100:8:60 1100:1:6", "1300:1:5", ""}));
+}
+
+TEST(AUAudioUnitRenderBlock, EventsFromManyThreadsAllArriveInTheirOrder)
+{
+    auto unit = AUAudioUnit::make<EventLoggingUnit>(describe("mult"));
+    unit->allocateRenderResources();
+    constexpr int kThreads = 4, kEach = 200;
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t) {
+        producers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                unit->scheduleParameterBlock()(AUEventSampleTimeImmediate, 0, AUParameterAddress(t * 1000 + i), 0.0f);
+            }
+        });
+    }
+    for (auto &p : producers) {
+        p.join();
+    }
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        ASSERT_EQ(renderCycle(*unit, cycle * 64.0, 64), noErr);
+    }
+    std::map<int, std::vector<int>> byThread;
+    for (const auto &cycle : unit->cycles) {
+        size_t at = 0;
+        while ((at = cycle.find(":1:", at)) != std::string::npos) {
+            const int address = std::stoi(cycle.substr(at + 3));
+            byThread[address / 1000].push_back(address % 1000);
+            at += 3;
+        }
+    }
+    ASSERT_EQ(byThread.size(), size_t(kThreads));
+    for (const auto &[thread, order] : byThread) {
+        ASSERT_EQ(order.size(), size_t(kEach)) << "thread " << thread;
+        for (int i = 0; i < kEach; ++i) {
+            ASSERT_EQ(order[i], i) << "thread " << thread;
+        }
+    }
 }
 
 TEST(AUAudioUnitBus, FormatChangesAreChecked)
