@@ -65,11 +65,6 @@ class GainUnit : public AURenderUnit {
   public:
     explicit GainUnit(float gain) : gain_(gain) {}
     std::uint32_t inputBusCount() const override { return 1; }
-    void allocateRenderResources(const std::optional<AVAudioFormat> &, const AVAudioFormat &,
-                                 AUAudioFrameCount) override
-    {
-    }
-    void deallocateRenderResources() override {}
     AURenderBlock renderBlock() override
     {
         return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
