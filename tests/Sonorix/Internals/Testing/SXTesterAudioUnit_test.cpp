@@ -1,7 +1,7 @@
 #include "Sonorix/Internals/Testing/SXTesterAudioUnit.hpp"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
+#include "Sonorix/Internals/Testing/Md5Text.hpp"
 
 #include <cmath>
 #include <string>
@@ -18,21 +18,7 @@ float signal(uint32_t c, int64_t n)
     return float(0.5 * std::sin(2.0 * M_PI * 441.0 * (c + 1) * double(n) / 44100.0));
 }
 
-// MD5 of the given floats' bytes, as 32 lowercase hexadecimal digits: computed here
-// independently of the tester.
-std::string md5Of(const std::vector<float> &values)
-{
-    unsigned char digest[16];
-    unsigned int length = 0;
-    EVP_Digest(values.data(), values.size() * sizeof(float), digest, &length, EVP_md5(), nullptr);
-    std::string text;
-    char pair[3];
-    for (unsigned i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        text += pair;
-    }
-    return text;
-}
+using sxtest::md5Of;
 
 AURenderPullInputBlock sineInput()
 {
