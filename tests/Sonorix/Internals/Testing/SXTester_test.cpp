@@ -68,6 +68,14 @@ TEST_F(SXTesterHarness, RefusesDurationsItCannotCount)
     }
 }
 
+TEST_F(SXTesterHarness, AuditionLeavesTheEngineRunning)
+{
+    auto tone = std::make_shared<sxtest::ToneNode>();
+    SXManager::auditionTest(tone, 0.0);
+    EXPECT_EQ(SXManager::output(), tone);
+    EXPECT_TRUE(engine()->isRunning()) << "stopped and started again";
+}
+
 TEST_F(SXTesterHarness, TesterStateBeforeRendering)
 {
     auto tester = SXTester::make(std::make_shared<sxtest::ToneNode>(), 10);
