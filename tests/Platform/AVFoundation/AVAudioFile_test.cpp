@@ -3,6 +3,7 @@
 #include "Platform/Foundation/NSError.hpp"
 
 #include "support/TestSupport.hpp"
+#include "support/ThrownError.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +44,6 @@ std::shared_ptr<AVAudioPCMBuffer> copyOf(const std::shared_ptr<AVAudioPCMBuffer>
     }
     part->setFrameLength(count);
     return part;
-}
-
-template <class F> NSError errorOf(F &&operation)
-{
-    try {
-        operation();
-    } catch (const NSError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no error thrown";
-    return NSError("none", 0);
 }
 
 } // namespace
@@ -217,7 +207,7 @@ TEST(AVAudioFile, RefusesWhatItCannotDo)
          kAudioFileNotOpenError},
     };
     for (const auto &c : cases) {
-        const NSError error = errorOf(c.operation);
+        const NSError error = sxtest::thrownError(c.operation);
         EXPECT_EQ(error.domain(), NSOSStatusErrorDomain) << c.what;
         EXPECT_EQ(error.code(), c.code) << c.what;
         EXPECT_FALSE(error.localizedDescription().empty()) << c.what;
