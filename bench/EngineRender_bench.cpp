@@ -12,11 +12,6 @@ namespace {
 class ToneUnit : public AURenderUnit {
   public:
     std::uint32_t inputBusCount() const override { return 0; }
-    void allocateRenderResources(const std::optional<AVAudioFormat> &, const AVAudioFormat &,
-                                 AUAudioFrameCount) override
-    {
-    }
-    void deallocateRenderResources() override {}
     AURenderBlock renderBlock() override
     {
         return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,

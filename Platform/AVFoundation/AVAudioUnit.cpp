@@ -56,11 +56,6 @@ class SilentInstrument : public AURenderUnit {
   public:
     std::optional<std::string> audioUnitName() const override { return "AUSampler"; }
     std::uint32_t inputBusCount() const override { return 0; }
-    void allocateRenderResources(const std::optional<AVAudioFormat> &, const AVAudioFormat &,
-                                 AUAudioFrameCount) override
-    {
-    }
-    void deallocateRenderResources() override {}
     AURenderBlock renderBlock() override
     {
         return [](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,

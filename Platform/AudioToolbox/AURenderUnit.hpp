@@ -19,10 +19,13 @@ class AURenderUnit {
 
     /// Called off the render thread before the unit renders, with the format of its input
     /// connection (absent without input bus) and of its output. Throws an NSError when the
-    /// unit cannot render so.
+    /// unit cannot render so. A unit without render resources needs neither.
     virtual void allocateRenderResources(const std::optional<AVAudioFormat> &inputFormat,
-                                         const AVAudioFormat &outputFormat, AUAudioFrameCount maximumFramesToRender) = 0;
-    virtual void deallocateRenderResources() = 0;
+                                         const AVAudioFormat &outputFormat, AUAudioFrameCount maximumFramesToRender)
+    {
+        (void)inputFormat, (void)outputFormat, (void)maximumFramesToRender;
+    }
+    virtual void deallocateRenderResources() {}
     /// Taken after allocation and called on the render thread only.
     virtual AURenderBlock renderBlock() = 0;
     /// Clears the unit's rendering state (tails, envelopes) without touching its parameters.
