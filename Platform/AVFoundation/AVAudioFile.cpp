@@ -1,0 +1,382 @@
+#include "Platform/AVFoundation/AVAudioFile.hpp"
+
+#include "Platform/AudioToolbox/AudioFile.hpp"
+#include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
+#include "Platform/Foundation/NSError.hpp"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <vector>
+
+struct AVAudioFile::Handle {
+    SNDFILE *file = nullptr;
+    ~Handle()
+    {
+        if (file) {
+            sf_close(file);
+        }
+    }
+};
+
+namespace {
+
+NSError fileError(OSStatus status, const std::string &message)
+{
+    return NSError(NSOSStatusErrorDomain, status, {{NSLocalizedDescriptionKey, message}});
+}
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string extensionOf(const AVAudioFile::URL &url)
+{
+    const std::string ext = url.extension().string();
+    return lowercased(ext.empty() ? ext : ext.substr(1));
+}
+
+std::optional<int> containerFor(const std::string &extension)
+{
+    if (extension == "caf") {
+        return SF_FORMAT_CAF;
+    }
+    if (extension == "wav") {
+        return SF_FORMAT_WAV;
+    }
+    if (extension == "aif" || extension == "aiff" || extension == "aifc") {
+        return SF_FORMAT_AIFF;
+    }
+    return std::nullopt;
+}
+
+// The sample type a stored encoding reads as without loss.
+AVAudioCommonFormat commonFormatOf(int subtype)
+{
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+        return AVAudioCommonFormat::pcmFormatInt16;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+        return AVAudioCommonFormat::pcmFormatInt32;
+    case SF_FORMAT_DOUBLE:
+        return AVAudioCommonFormat::pcmFormatFloat64;
+    default:
+        return AVAudioCommonFormat::pcmFormatFloat32;
+    }
+}
+
+AVAudioFormat formatOrThrow(AVAudioCommonFormat commonFormat, double sampleRate, std::int64_t channels,
+                            bool interleaved)
+{
+    std::optional<AVAudioFormat> format;
+    if (channels > 0 && channels <= AudioBufferList::kMaxBuffers) {
+        format = AVAudioFormat::make(commonFormat, sampleRate, static_cast<AVAudioChannelCount>(channels),
+                                     interleaved);
+    }
+    if (!format) {
+        throw fileError(kAudioFileUnsupportedDataFormatError,
+                        "unsupported format: " + std::to_string(channels) + " channels at " +
+                            std::to_string(sampleRate) + " Hz");
+    }
+    return *format;
+}
+
+std::optional<double> number(const AVAudioSettings &settings, const std::string &key)
+{
+    const PropertyList *value = find(settings, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (auto b = value->boolean()) {
+        return *b ? 1.0 : 0.0;
+    }
+    return value->real();
+}
+
+// Frames move between a buffer and the file's interleaved frames through these, one per
+// sample type.
+sf_count_t readFrames(SNDFILE *file, float *data, sf_count_t frames)
+{
+    return sf_readf_float(file, data, frames);
+}
+sf_count_t readFrames(SNDFILE *file, double *data, sf_count_t frames)
+{
+    return sf_readf_double(file, data, frames);
+}
+sf_count_t readFrames(SNDFILE *file, std::int16_t *data, sf_count_t frames)
+{
+    return sf_readf_short(file, data, frames);
+}
+sf_count_t readFrames(SNDFILE *file, std::int32_t *data, sf_count_t frames)
+{
+    return sf_readf_int(file, data, frames);
+}
+sf_count_t writeFrames(SNDFILE *file, const float *data, sf_count_t frames)
+{
+    return sf_writef_float(file, data, frames);
+}
+sf_count_t writeFrames(SNDFILE *file, const double *data, sf_count_t frames)
+{
+    return sf_writef_double(file, data, frames);
+}
+sf_count_t writeFrames(SNDFILE *file, const std::int16_t *data, sf_count_t frames)
+{
+    return sf_writef_short(file, data, frames);
+}
+sf_count_t writeFrames(SNDFILE *file, const std::int32_t *data, sf_count_t frames)
+{
+    return sf_writef_int(file, data, frames);
+}
+
+template <class Sample> Sample *channel(const AVAudioPCMBuffer &buffer, std::uint32_t c)
+{
+    return static_cast<Sample *>(
+        buffer.audioBufferList()->mBuffers[buffer.format().isInterleaved() ? 0 : c].mData);
+}
+
+template <class Sample> sf_count_t readInto(SNDFILE *file, AVAudioPCMBuffer &buffer, sf_count_t frames)
+{
+    const std::uint32_t channels = buffer.format().channelCount();
+    if (buffer.format().isInterleaved() || channels == 1) {
+        return readFrames(file, channel<Sample>(buffer, 0), frames);
+    }
+    std::vector<Sample> frameData(static_cast<std::size_t>(frames) * channels);
+    const sf_count_t read = readFrames(file, frameData.data(), frames);
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        Sample *out = channel<Sample>(buffer, c);
+        for (sf_count_t i = 0; i < read; ++i) {
+            out[i] = frameData[static_cast<std::size_t>(i) * channels + c];
+        }
+    }
+    return read;
+}
+
+template <class Sample> sf_count_t writeFrom(SNDFILE *file, const AVAudioPCMBuffer &buffer, sf_count_t frames)
+{
+    const std::uint32_t channels = buffer.format().channelCount();
+    if (buffer.format().isInterleaved() || channels == 1) {
+        return writeFrames(file, channel<Sample>(buffer, 0), frames);
+    }
+    std::vector<Sample> frameData(static_cast<std::size_t>(frames) * channels);
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        const Sample *in = channel<Sample>(buffer, c);
+        for (sf_count_t i = 0; i < frames; ++i) {
+            frameData[static_cast<std::size_t>(i) * channels + c] = in[i];
+        }
+    }
+    return writeFrames(file, frameData.data(), frames);
+}
+
+// Calls the operation with a value of the sample type of the format.
+template <class Operation> sf_count_t bySampleType(AVAudioCommonFormat format, Operation &&operation)
+{
+    switch (format) {
+    case AVAudioCommonFormat::pcmFormatFloat32:
+        return operation(float{});
+    case AVAudioCommonFormat::pcmFormatFloat64:
+        return operation(double{});
+    case AVAudioCommonFormat::pcmFormatInt16:
+        return operation(std::int16_t{});
+    case AVAudioCommonFormat::pcmFormatInt32:
+        return operation(std::int32_t{});
+    case AVAudioCommonFormat::otherFormat:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+AVAudioFile::AVAudioFile(ForReading, const URL &url) : url_(url), handle_(std::make_unique<Handle>())
+{
+    openForReading(AVAudioCommonFormat::pcmFormatFloat32, false);
+}
+
+AVAudioFile::AVAudioFile(ForReading, const URL &url, AVAudioCommonFormat commonFormat, bool interleaved)
+    : url_(url), handle_(std::make_unique<Handle>())
+{
+    openForReading(commonFormat, interleaved);
+}
+
+AVAudioFile::AVAudioFile(ForWriting, const URL &url, const AVAudioSettings &settings)
+    : url_(url), handle_(std::make_unique<Handle>())
+{
+    openForWriting(settings, AVAudioCommonFormat::pcmFormatFloat32, false);
+}
+
+AVAudioFile::AVAudioFile(ForWriting, const URL &url, const AVAudioSettings &settings,
+                         AVAudioCommonFormat commonFormat, bool interleaved)
+    : url_(url), handle_(std::make_unique<Handle>())
+{
+    openForWriting(settings, commonFormat, interleaved);
+}
+
+AVAudioFile::~AVAudioFile() = default;
+
+void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interleaved)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(url_, error)) {
+        throw fileError(kAudioFileFileNotFoundError, "no audio file at " + url_.string());
+    }
+    SF_INFO info{};
+    handle_->file = sf_open(url_.c_str(), SFM_READ, &info);
+    if (!handle_->file) {
+        throw fileError(kAudioFileInvalidFileError,
+                        "cannot read " + url_.string() + ": " + sf_strerror(nullptr));
+    }
+    const double rate = info.samplerate;
+    fileFormat_ = formatOrThrow(commonFormatOf(info.format & SF_FORMAT_SUBMASK), rate, info.channels, true);
+    processingFormat_ = formatOrThrow(commonFormat, rate, info.channels, interleaved);
+    length_ = info.frames;
+    // Floats read as integers keep their level instead of truncating to 0.
+    sf_command(handle_->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+}
+
+void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonFormat commonFormat,
+                                 bool interleaved)
+{
+    writing_ = true;
+    const auto container = containerFor(extensionOf(url_));
+    if (!container) {
+        throw fileError(kAudioFileUnsupportedFileTypeError,
+                        "no audio container for " + url_.filename().string());
+    }
+    if (auto id = number(settings, AVFormatIDKey); id && *id != double(kAudioFormatLinearPCM)) {
+        throw fileError(kAudioFileUnsupportedDataFormatError, "only linear PCM can be written");
+    }
+    const auto rate = number(settings, AVSampleRateKey);
+    const auto channels = number(settings, AVNumberOfChannelsKey);
+    if (!rate || !channels || *channels != std::floor(*channels)) {
+        throw fileError(kAudioFileUnsupportedDataFormatError,
+                        "settings need a sample rate and a channel count");
+    }
+    const int bits = static_cast<int>(number(settings, AVLinearPCMBitDepthKey).value_or(16.0));
+    const bool isFloat = number(settings, AVLinearPCMIsFloatKey).value_or(0.0) != 0.0;
+    const bool nonInterleaved = number(settings, AVLinearPCMIsNonInterleaved).value_or(0.0) != 0.0;
+
+    int subtype = 0;
+    AVAudioCommonFormat stored = AVAudioCommonFormat::pcmFormatFloat32;
+    if (isFloat && bits == 32) {
+        subtype = SF_FORMAT_FLOAT;
+    } else if (isFloat && bits == 64) {
+        subtype = SF_FORMAT_DOUBLE;
+    } else if (!isFloat && bits == 8) {
+        subtype = *container == SF_FORMAT_WAV ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
+    } else if (!isFloat && bits == 16) {
+        subtype = SF_FORMAT_PCM_16;
+    } else if (!isFloat && bits == 24) {
+        subtype = SF_FORMAT_PCM_24;
+    } else if (!isFloat && bits == 32) {
+        subtype = SF_FORMAT_PCM_32;
+    } else {
+        throw fileError(kAudioFileUnsupportedDataFormatError,
+                        "unsupported bit depth " + std::to_string(bits) + (isFloat ? " (float)" : ""));
+    }
+    stored = commonFormatOf(subtype);
+    fileFormat_ = formatOrThrow(stored, *rate, static_cast<std::int64_t>(*channels), !nonInterleaved);
+    processingFormat_ = formatOrThrow(commonFormat, *rate, static_cast<std::int64_t>(*channels), interleaved);
+    if (*rate != std::floor(*rate) || *rate > 2147483647.0) {
+        throw fileError(kAudioFileUnsupportedDataFormatError, "the sample rate must be a whole number of Hz");
+    }
+
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(*rate);
+    info.channels = static_cast<int>(*channels);
+    info.format = *container | subtype;
+    if (!sf_format_check(&info)) {
+        throw fileError(kAudioFileUnsupportedDataFormatError, "the container cannot hold these samples");
+    }
+    handle_->file = sf_open(url_.c_str(), SFM_WRITE, &info);
+    if (!handle_->file) {
+        throw fileError(kAudioFileUnspecifiedError,
+                        "cannot create " + url_.string() + ": " + sf_strerror(nullptr));
+    }
+    sf_command(handle_->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    sf_command(handle_->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+AVAudioFramePosition AVAudioFile::length() const noexcept
+{
+    return writing_ ? position_ : length_;
+}
+
+void AVAudioFile::setFramePosition(AVAudioFramePosition position)
+{
+    if (writing_) {
+        throw fileError(kAudioFileNotOpenError, "a file being written cannot move its position");
+    }
+    position = std::clamp<AVAudioFramePosition>(position, 0, length_);
+    if (sf_seek(handle_->file, position, SEEK_SET) < 0) {
+        throw fileError(kAudioFileUnspecifiedError,
+                        std::string("cannot seek: ") + sf_strerror(handle_->file));
+    }
+    position_ = position;
+}
+
+void AVAudioFile::read(AVAudioPCMBuffer &buffer)
+{
+    read(buffer, buffer.frameCapacity());
+}
+
+void AVAudioFile::read(AVAudioPCMBuffer &buffer, AVAudioFrameCount frames)
+{
+    if (writing_) {
+        throw fileError(kAudioFileNotOpenError, "the file is open for writing");
+    }
+    if (buffer.format() != processingFormat_) {
+        throw fileError(kAudio_ParamError, "the buffer's format is not the file's processing format");
+    }
+    const sf_count_t wanted = std::min<sf_count_t>(std::min(frames, buffer.frameCapacity()),
+                                                   std::max<sf_count_t>(length_ - position_, 0));
+    sf_count_t done = 0;
+    if (wanted > 0) {
+        done = bySampleType(processingFormat_.commonFormat(), [&](auto sample) {
+            return readInto<decltype(sample)>(handle_->file, buffer, wanted);
+        });
+        position_ += std::max<sf_count_t>(done, 0);
+        // The frames were promised by the header: fewer means the file was cut or damaged.
+        if (done < wanted) {
+            buffer.setFrameLength(0);
+            const std::string reason = sf_error(handle_->file) != SF_ERR_NO_ERROR ? sf_strerror(handle_->file)
+                                                                                  : "the file ends early";
+            throw fileError(kAudioFileInvalidFileError,
+                            "cannot read " + url_.filename().string() + ": " + reason);
+        }
+    }
+    buffer.setFrameLength(static_cast<AVAudioFrameCount>(done));
+}
+
+void AVAudioFile::write(const AVAudioPCMBuffer &buffer)
+{
+    if (!writing_) {
+        throw fileError(kAudioFileNotOpenError, "the file is open for reading");
+    }
+    if (buffer.format() != processingFormat_) {
+        throw fileError(kAudio_ParamError, "the buffer's format is not the file's processing format");
+    }
+    const sf_count_t frames = buffer.frameLength();
+    if (frames == 0) {
+        return;
+    }
+    const sf_count_t done = bySampleType(processingFormat_.commonFormat(), [&](auto sample) {
+        return writeFrom<decltype(sample)>(handle_->file, buffer, frames);
+    });
+    position_ += std::max<sf_count_t>(done, 0);
+    if (done != frames) {
+        throw fileError(kAudioFileUnspecifiedError,
+                        std::string("cannot write: ") + sf_strerror(handle_->file));
+    }
+}

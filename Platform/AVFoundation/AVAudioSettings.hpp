@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Platform/AVFoundation/AVAudioFormat.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
+
+#include <optional>
+#include <string>
+
+/// What a file is written as: a map from these keys to numbers.
+using AVAudioSettings = PropertyList::Dictionary;
+
+inline const std::string AVFormatIDKey = "AVFormatIDKey";
+inline const std::string AVSampleRateKey = "AVSampleRateKey";
+inline const std::string AVNumberOfChannelsKey = "AVNumberOfChannelsKey";
+inline const std::string AVLinearPCMBitDepthKey = "AVLinearPCMBitDepthKey";
+inline const std::string AVLinearPCMIsBigEndianKey = "AVLinearPCMIsBigEndianKey";
+inline const std::string AVLinearPCMIsFloatKey = "AVLinearPCMIsFloatKey";
+inline const std::string AVLinearPCMIsNonInterleaved = "AVLinearPCMIsNonInterleaved";
+
+/// The settings that describe a format (its `settings`): linear PCM at its rate, channel
+/// count, bit depth, sample type and interleaving, little-endian.
+AVAudioSettings audioSettings(const AVAudioFormat &format);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Platform/AVFoundation/AVAudioFile.hpp"
+#include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
+#include "Platform/AVFoundation/AVAudioSettings.hpp"
+#include "Platform/Foundation/NSError.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The framework's audio file: a platform file with cached views of all its audio (one buffer,
+/// per-channel float lists, the peak level), read on first use and kept for the object's life.
+/// One object is used by one thread at a time.
+class SXAudioFile : public AVAudioFile {
+  public:
+    /// Where files are made or found by name.
+    enum class BaseDirectory { temp, documents, resources, custom };
+    /// Channel-major, deinterleaved samples.
+    using FloatChannelData = std::vector<std::vector<float>>;
+
+    /// The peak level of a file without audio: the smallest normal float, 2^-126.
+    static constexpr float silenceLevel = 1.17549435e-38f;
+
+    using AVAudioFile::AVAudioFile;
+
+    // MARK: Cached audio
+
+    /// Every frame from the read position on, in the processing format; no buffer (logged)
+    /// when the file cannot be read whole.
+    virtual std::shared_ptr<AVAudioPCMBuffer> pcmBuffer();
+    virtual void setPCMBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer);
+    /// The buffer's samples per channel, deinterleaved; none when they are not 32-bit float.
+    virtual const std::optional<FloatChannelData> &floatChannelData();
+    virtual void setFloatChannelData(std::optional<FloatChannelData> data);
+    /// Peak level in dB relative to full scale, or `silenceLevel`.
+    virtual float maxLevel();
+    virtual void setMaxLevel(float level);
+
+    // MARK: Creating files (all of them CAF, named name + ".caf")
+
+    /// An empty file open for writing; a UUID names it when the name is none. Written
+    /// interleaved whatever the settings say.
+    static std::shared_ptr<SXAudioFile> writeIn(BaseDirectory baseDir, const std::optional<std::string> &name,
+                                                const AVAudioSettings &settings);
+    /// A file of the channel lists at the engine's sample rate, written and still open for
+    /// writing. Needs at least one list and none shorter than the first.
+    static std::shared_ptr<SXAudioFile> createFileFromFloats(const FloatChannelData &channels,
+                                                             BaseDirectory baseDir, const std::string &name);
+    /// An existing file (name with its extension) opened for reading.
+    static std::shared_ptr<SXAudioFile> readFileName(const std::string &name, BaseDirectory baseDir);
+    /// A file in the engine's format holding the buffer's frames, still open for writing.
+    static std::shared_ptr<SXAudioFile> fromAVAudioPCMBuffer(const AVAudioPCMBuffer &buffer,
+                                                             BaseDirectory baseDir, const std::string &name);
+    /// A file of silent stereo frames (for 0 frames, an empty file of the engine's format),
+    /// opened for reading.
+    static std::shared_ptr<SXAudioFile> silent(std::int64_t samples, BaseDirectory baseDir,
+                                               const std::string &name);
+    /// The time of the buffer's peak, or 0.
+    static double findPeak(const AVAudioPCMBuffer &buffer);
+
+    // MARK: Processing (each result is a new CAF file at the engine's rate, opened for reading)
+
+    /// A copy whose peak is `newMaxLevel` dB; an empty file stays empty, a silent one silent.
+    std::shared_ptr<SXAudioFile> normalized(BaseDirectory baseDir, const std::string &name,
+                                            float newMaxLevel);
+    std::shared_ptr<SXAudioFile> reversed(BaseDirectory baseDir, const std::string &name);
+    /// This file's frames followed by those of `file`.
+    std::shared_ptr<SXAudioFile> appendedBy(SXAudioFile &file, BaseDirectory baseDir,
+                                            const std::string &name);
+    /// Frames |fromSample| up to `toSample` (0, or beyond the end: the end of the file).
+    std::shared_ptr<SXAudioFile> extracted(std::int64_t fromSample, std::int64_t toSample,
+                                           BaseDirectory baseDir, const std::string &name);
+
+  private:
+    /// The whole file's buffer, or the error that kept it from being read.
+    std::shared_ptr<AVAudioPCMBuffer> requirePCMBuffer();
+    /// The channel lists; the read error, or the file-creation error when the samples are not floats.
+    const FloatChannelData &requireFloatChannels();
+
+    std::optional<std::shared_ptr<AVAudioPCMBuffer>> pcmBuffer_;
+    std::optional<std::optional<FloatChannelData>> floatChannelData_;
+    std::optional<float> maxLevel_;
+    std::optional<NSError> readError_;
+};
+
+/// The full path of a file name in a base directory, for reading or for writing; throws the
+/// file-creation error where the directory gives none.
+std::string create(SXAudioFile::BaseDirectory baseDir, const std::string &file, bool write);
+
+/// `NSURLErrorDomain`, code -3000 (cannot create file), no user info.
+NSError SXAudioFileCreationError();
