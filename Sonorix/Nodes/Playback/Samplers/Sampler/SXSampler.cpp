@@ -1,10 +1,15 @@
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
 
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
+#include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
+#include "Sonorix/Internals/AudioFile/SXAudioFile.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -254,4 +259,34 @@ void SXSampler::play(uint8_t noteNumber, uint8_t velocity, uint8_t, double perNo
 void SXSampler::stop(uint8_t noteNumber)
 {
     doSXSamplerStopNote(dsp(), noteNumber, false);
+}
+
+void SXSampler::loadSXAudioFile(const SXSampleDescriptor &descriptor, SXAudioFile &file)
+{
+    const double fileRate = sampleRate(file);
+    const std::int64_t frames = samplesCount(file);
+    const std::uint32_t channels = channelCount(file);
+    const auto &channelData = file.floatChannelData();
+    constexpr auto largest = std::int64_t(std::numeric_limits<int32_t>::max());
+    if (!channelData || channelData->size() < channels || frames > largest || channels > largest) {
+        SXLog({"Could not load audio file:", file.url().string()});
+        return;
+    }
+    // The engine copies channels × frames values: never claim more than every channel holds.
+    std::size_t framesHeld = std::size_t(frames);
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        framesHeld = std::min(framesHeld, (*channelData)[c].size());
+    }
+    std::vector<float> joined;
+    joined.reserve(framesHeld * channels);
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        joined.insert(joined.end(), (*channelData)[c].begin(),
+                      (*channelData)[c].begin() + std::ptrdiff_t(framesHeld));
+    }
+    if (!internalAU) {
+        return;
+    }
+    SXSampleDataDescriptor data{descriptor,        float(fileRate),     false,
+                                int32_t(channels), int32_t(framesHeld), joined.data()};
+    doSXSamplerLoadData(dsp(), &data);
 }

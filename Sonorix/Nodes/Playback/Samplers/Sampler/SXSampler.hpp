@@ -273,7 +273,7 @@ class SXSampler : public SXPolyphonicNode, public SXComponent<SXSampler, SXSampl
 
     // Loading, key maps and playing: each does nothing without a unit.
     /// The whole file as one sample, planar, at the file's rate.
-    // virtual void loadSXAudioFile(const SXSampleDescriptor &descriptor, SXAudioFile &file);
+    virtual void loadSXAudioFile(const SXSampleDescriptor &descriptor, SXAudioFile &file);
     virtual void stopAllVoices();
     virtual void restartVoices();
     virtual void loadRawSampleData(SXSampleDataDescriptor descriptor);
@@ -296,8 +296,8 @@ class SXSampler : public SXPolyphonicNode, public SXComponent<SXSampler, SXSampl
 
     /// Loads an SFZ instrument: every failure is logged, what loaded stays, and the key map is
     /// rebuilt and the voices restarted in every case.
-    // void loadSFZ(const std::string &path, const std::string &fileName);
-    // void loadSFZ(const std::filesystem::path &url);
+    void loadSFZ(const std::string &path, const std::string &fileName);
+    void loadSFZ(const std::filesystem::path &url);
 
   protected:
     using P = SXSamplerParameter;

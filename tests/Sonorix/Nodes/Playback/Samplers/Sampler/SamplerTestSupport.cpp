@@ -1,9 +1,12 @@
 #include "SamplerTestSupport.hpp"
 
+#include "Platform/AVFoundation/AVAudioFile.hpp"
+#include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
 
 #include <wavpack/wavpack.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -85,6 +88,20 @@ void writeWavPack(const std::filesystem::path &path, const std::vector<std::int3
     if (!ok) {
         throw std::runtime_error("WavPack encoding failed for " + path.string());
     }
+}
+
+void writeAudioFile(const std::filesystem::path &path, const std::vector<std::vector<float>> &channels,
+                    double sampleRate)
+{
+    const AVAudioFormat format(sampleRate, AVAudioChannelCount(channels.size()));
+    const auto frames = AVAudioFrameCount(channels.front().size());
+    auto buffer = AVAudioPCMBuffer::make(format, frames);
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        std::copy(channels[c].begin(), channels[c].end(), buffer->floatChannelData()[c]);
+    }
+    buffer->setFrameLength(frames);
+    AVAudioFile file(forWriting, path, audioSettings(format));
+    file.write(*buffer);
 }
 
 } // namespace samplertest

@@ -39,4 +39,8 @@ struct StereoOutput {
 void writeWavPack(const std::filesystem::path &path, const std::vector<std::int32_t> &interleaved,
                   int channels, int bitsPerSample, int sampleRate, bool isFloat = false);
 
+/// Writes planar channels (all of one length) as a 32-bit float WAV or AIFF file.
+void writeAudioFile(const std::filesystem::path &path, const std::vector<std::vector<float>> &channels,
+                    double sampleRate);
+
 } // namespace samplertest
