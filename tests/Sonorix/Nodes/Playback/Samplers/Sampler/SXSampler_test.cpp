@@ -87,6 +87,11 @@ TEST_F(Sampler, KernelHoldsThePianosStartingValues)
     const auto node = SXSampler::make();
     ASSERT_TRUE(node->internalAU);
     EXPECT_EQ(node->avAudioUnit()->audioUnitName(), "Local SXSampler");
+    EXPECT_EQ(
+        node->avAudioUnit()->audioUnit()->componentDescription(),
+        (AudioComponentDescription{fourCharCode("aumu"), fourCharCode("SXss"), fourCharCode("Snrx"), 2, 0}));
+    EXPECT_EQ(node->avAudioNode(), node->avAudioUnit());
+    EXPECT_FALSE(node->avAudioUnit()->engine()) << "the unit is not attached at construction";
     SXSamplerDSP &k = kernelOf(*node);
     EXPECT_EQ(k.masterVolume.load(), 1.0f);
     EXPECT_EQ(k.vibratoFrequency.load(), 5.0f);
