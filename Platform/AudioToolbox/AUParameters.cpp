@@ -222,14 +222,28 @@ std::shared_ptr<AUParameterNode> AUParameterGroup::valueForKeyPath(const std::st
 
 AUParameterTree::AUParameterTree() : AUParameterGroup("", "") {}
 
-std::shared_ptr<AUParameter> AUParameterTree::parameterWithAddress(AUParameterAddress address) const
+namespace {
+// Depth first, without building a list: lookups by address may come often.
+std::shared_ptr<AUParameter> findByAddress(const AUParameterGroup &group, AUParameterAddress address)
 {
-    for (const auto &parameter : allParameters()) {
-        if (parameter->address() == address) {
-            return parameter;
+    for (const auto &child : group.children()) {
+        if (auto *parameter = dynamic_cast<AUParameter *>(child.get())) {
+            if (parameter->address() == address) {
+                return std::static_pointer_cast<AUParameter>(child);
+            }
+        } else if (auto *inner = dynamic_cast<AUParameterGroup *>(child.get())) {
+            if (auto found = findByAddress(*inner, address)) {
+                return found;
+            }
         }
     }
     return nullptr;
+}
+} // namespace
+
+std::shared_ptr<AUParameter> AUParameterTree::parameterWithAddress(AUParameterAddress address) const
+{
+    return findByAddress(*this, address);
 }
 
 std::shared_ptr<AUParameter> AUParameterTree::createParameter(
