@@ -661,7 +661,9 @@ AVAudioEngineManualRenderingStatus AVAudioEngine::renderOffline(AVAudioFrameCoun
     AudioBufferList list = *buffer.audioBufferList();
     const OSStatus status = renderInto(list, numberOfFrames);
     buffer.setFrameLength(status == noErr ? numberOfFrames : 0);
-    return status == noErr ? AVAudioEngineManualRenderingStatus::success : AVAudioEngineManualRenderingStatus::error;
+    const auto result =
+        status == noErr ? AVAudioEngineManualRenderingStatus::success : AVAudioEngineManualRenderingStatus::error;
+    return offlineStatusFilter_ ? offlineStatusFilter_(result) : result;
 }
 
 void AVAudioEngine::setOutputDevice(std::shared_ptr<AVAudioOutputDevice> device)

@@ -113,6 +113,13 @@ class AVAudioEngine : public std::enable_shared_from_this<AVAudioEngine> {
     void setDeviceBufferFrames(AVAudioFrameCount frames);
     /// Called at the start of every `start()`; what it throws or raises is what start reports.
     void setStartFailure(std::function<void()> failure) { startFailure_ = std::move(failure); }
+    /// Sees the status of every offline render and may report another in its place: the
+    /// statuses a graph of our own nodes never produces (busy, input starved) for tests.
+    void setOfflineRenderStatusFilter(
+        std::function<AVAudioEngineManualRenderingStatus(AVAudioEngineManualRenderingStatus)> filter)
+    {
+        offlineStatusFilter_ = std::move(filter);
+    }
     /// What the platform does when the audio hardware changes: stop, then post the
     /// configuration-change notification.
     void simulateConfigurationChange();
@@ -169,6 +176,7 @@ class AVAudioEngine : public std::enable_shared_from_this<AVAudioEngine> {
     AVAudioFrameCount deviceFrames_ = 512;
     std::shared_ptr<AVAudioOutputDevice> device_;
     std::function<void()> startFailure_;
+    std::function<AVAudioEngineManualRenderingStatus(AVAudioEngineManualRenderingStatus)> offlineStatusFilter_;
     std::unique_ptr<Renderer> renderer_;
     AVAudioEngineManualRenderingBlock manualBlock_;
 };

@@ -134,6 +134,8 @@ std::shared_ptr<AVAudioPCMBuffer> fade(const std::shared_ptr<AVAudioPCMBuffer> &
     const double outStep = outRampType == RampType::exponential
                                ? std::pow(kExponentialFadeOutEnd, 1.0 / outLength)
                                : 1.0 / outLength;
+    float *const *in = buffer->floatChannelData();
+    float *const *out = faded->floatChannelData();
     double g = 1.0;
     if (fadesIn) {
         g = inRampType == RampType::exponential ? kExponentialFadeInStart : 0.0;
@@ -172,7 +174,7 @@ std::shared_ptr<AVAudioPCMBuffer> fade(const std::shared_ptr<AVAudioPCMBuffer> &
         g = std::clamp(g, 0.0, 1.0);
         const float gain = static_cast<float>(g);
         for (std::uint32_t c = 0; c < channels; ++c) {
-            faded->floatChannelData()[c][i * stride] = buffer->floatChannelData()[c][i * stride] * gain;
+            out[c][i * stride] = in[c][i * stride] * gain;
         }
     }
     faded->setFrameLength(n);

@@ -2,6 +2,7 @@
 
 #include "Platform/AVFoundation/AVAudioConnectionPoint.hpp"
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 
@@ -75,6 +76,11 @@ class SXManager {
                         AVAudioNodeBus fromBus, AVAudioNodeBus toBus, const std::optional<AVAudioFormat> &format);
     static void connect(const std::shared_ptr<AVAudioNode> &source, const std::vector<AVAudioConnectionPoint> &points,
                         AVAudioNodeBus fromBus, const std::optional<AVAudioFormat> &format);
+    /// `renderToFile` (AVAudioEngine+Sonorix.hpp) on `engine()`.
+    static void renderToFile(AVAudioFile &audioFile, AVAudioFrameCount maximumFrameCount, double duration,
+                             const std::function<void()> &prerender = {},
+                             const std::function<void(double)> &progress = {});
+
     /// Logs one line per connection of every node that feeds the engine's output.
     static void printConnections();
 
