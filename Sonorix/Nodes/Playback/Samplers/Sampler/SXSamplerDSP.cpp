@@ -1,0 +1,515 @@
+#include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
+
+#include <wavpack/wavpack.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using SonorixCore::SamplerCommand;
+
+namespace {
+
+constexpr uint8_t noteOffStatus = 0x80;
+constexpr uint8_t noteOnStatus = 0x90;
+constexpr uint8_t controllerStatus = 0xB0;
+constexpr uint8_t allNotesOffController = 123;
+// WavPack's own size for its error text.
+constexpr int wavpackErrorLength = 80;
+
+/// Fraction dropped; negative and not-a-number give 0, values past the range its top.
+uint32_t unsignedFrom(float value) noexcept
+{
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    if (value >= 4294967296.0f) {
+        return std::numeric_limits<uint32_t>::max();
+    }
+    return uint32_t(value);
+}
+
+float flag(bool value) noexcept
+{
+    return value ? 1.0f : 0.0f;
+}
+
+/// Runs an operation on the kernel behind a plain-function pointer; none without a kernel.
+template <class Operation> void withSampler(void *dsp, Operation &&operation)
+{
+    if (dsp) {
+        operation(*static_cast<SXSamplerDSP *>(static_cast<SXDSPBase *>(dsp)));
+    }
+}
+
+} // namespace
+
+// MARK: ramps
+
+void SXSamplerDSP::SharedRamp::set(float value, bool immediate) noexcept
+{
+    if (immediate) {
+        immediateValue.store(value, std::memory_order_relaxed);
+        goalInForce.store(value, std::memory_order_relaxed);
+        target.store(value, std::memory_order_relaxed);
+        immediateCount.fetch_add(1, std::memory_order_release);
+    } else {
+        target.store(value, std::memory_order_relaxed);
+    }
+}
+
+float SXSamplerDSP::SharedRamp::advance(int64_t sampleTime, int64_t duration) noexcept
+{
+    const uint32_t count = immediateCount.load(std::memory_order_acquire);
+    if (count != immediateSeen) {
+        immediateSeen = count;
+        ramp.setImmediate(immediateValue.load(std::memory_order_relaxed));
+    }
+    ramp.setTarget(target.load(std::memory_order_relaxed));
+    ramp.setDuration(duration);
+    const float value = ramp.advanceTo(sampleTime);
+    goalInForce.store(ramp.goal, std::memory_order_relaxed);
+    return value;
+}
+
+// MARK: kernel
+
+SXSamplerDSP::SXSamplerDSP(int32_t channelCount, double rate)
+    : ramps{SharedRamp(1.0f), SharedRamp(0.0f), SharedRamp(0.0f), SharedRamp(5.0f),
+            SharedRamp(0.0f), SharedRamp(5.0f), SharedRamp(4.0f), SharedRamp(20.0f),
+            SharedRamp(1.0f), SharedRamp(1.0f), SharedRamp(0.0f)}
+{
+    channels = channelCount;
+    SXDSPBase::sampleRate = rate;
+}
+
+SXSamplerDSP::~SXSamplerDSP() = default;
+
+void SXSamplerDSP::init(int32_t channelCount, double rate)
+{
+    SXDSPBase::init(channelCount, rate);
+    SXCoreSampler::init(rate);
+    updateRampSamples();
+    initialised = true;
+}
+
+void SXSamplerDSP::deinit()
+{
+    SXCoreSampler::deinit();
+}
+
+std::atomic<float> &SXSamplerDSP::engineMember(Ramp ramp) noexcept
+{
+    switch (ramp) {
+    case masterVolumeRamp:
+        return masterVolume;
+    case pitchBendRamp:
+        return pitchOffset;
+    case vibratoDepthRamp:
+        return vibratoDepth;
+    case vibratoFrequencyRamp:
+        return vibratoFrequency;
+    case voiceVibratoDepthRamp:
+        return voiceVibratoDepth;
+    case voiceVibratoFrequencyRamp:
+        return voiceVibratoFrequency;
+    case filterCutoffRamp:
+        return cutoffMultiple;
+    case filterStrengthRamp:
+        return cutoffEnvelopeStrength;
+    case filterResonanceRamp:
+        return linearResonance;
+    case pitchADSRSemitonesRamp:
+        return pitchADSRSemitones;
+    case glideRateRamp:
+    case rampCount:
+        break;
+    }
+    return glideRate;
+}
+
+void SXSamplerDSP::setRamped(Ramp ramp, float value, bool immediate) noexcept
+{
+    ramps[ramp].set(value, immediate);
+    if (immediate) {
+        // The engine sees an immediate value at once; the next chunk writes the same value.
+        engineMember(ramp).store(value, std::memory_order_relaxed);
+    }
+}
+
+void SXSamplerDSP::updateRampSamples() noexcept
+{
+    // In single precision, as the value arrives: 0.02 s at 44,100 Hz is 882 samples.
+    const float samples = std::trunc(float(std::trunc(SXDSPBase::sampleRate)) * rampSeconds.load());
+    rampSamples.store(samples > 0 ? int64_t(samples) : 0, std::memory_order_relaxed);
+}
+
+void SXSamplerDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
+{
+    AudioBufferList *output = outBufferListPtr;
+    if (!initialised || output == nullptr || output->mNumberBuffers == 0) {
+        return;
+    }
+    const int64_t duration = rampSamples.load(std::memory_order_relaxed);
+    const bool stereo = output->mNumberBuffers >= 2;
+    for (uint32_t pos = 0; pos < frameCount; pos += chunkFrames) {
+        // `now` is the sample time of this segment's first frame.
+        const int64_t t = now + int64_t(pos);
+        const uint32_t chunk = std::min(frameCount - pos, chunkFrames);
+        for (std::size_t r = 0; r < rampCount; ++r) {
+            engineMember(Ramp(r)).store(ramps[r].advance(t, duration), std::memory_order_relaxed);
+        }
+        auto *left = static_cast<float *>(output->mBuffers[0].mData) + bufferOffset + pos;
+        if (stereo) {
+            float *const outputs[2] = {left,
+                                       static_cast<float *>(output->mBuffers[1].mData) + bufferOffset + pos};
+            render(2, chunk, outputs);
+            continue;
+        }
+        // A single buffer gets the mean of both channels.
+        std::fill_n(monoLeft.begin(), chunk, 0.0f);
+        std::fill_n(monoRight.begin(), chunk, 0.0f);
+        float *const outputs[2] = {monoLeft.data(), monoRight.data()};
+        render(2, chunk, outputs);
+        for (uint32_t i = 0; i < chunk; ++i) {
+            left[i] += 0.5f * (monoLeft[i] + monoRight[i]);
+        }
+    }
+}
+
+void SXSamplerDSP::setParameter(uint64_t address, float value, bool immediate)
+{
+    using P = SXSamplerParameter;
+    switch (P(address)) {
+    case P::masterVolume:
+        return setRamped(masterVolumeRamp, value, immediate);
+    case P::pitchBend:
+        return setRamped(pitchBendRamp, value, immediate);
+    case P::vibratoDepth:
+        return setRamped(vibratoDepthRamp, value, immediate);
+    case P::vibratoFrequency:
+        return setRamped(vibratoFrequencyRamp, value, immediate);
+    case P::voiceVibratoDepth:
+        return setRamped(voiceVibratoDepthRamp, value, immediate);
+    case P::voiceVibratoFrequency:
+        return setRamped(voiceVibratoFrequencyRamp, value, immediate);
+    case P::filterCutoff:
+        return setRamped(filterCutoffRamp, value, immediate);
+    case P::filterStrength:
+        return setRamped(filterStrengthRamp, value, immediate);
+    case P::filterResonance:
+        // Set in dB, kept as a linear gain.
+        return setRamped(filterResonanceRamp, float(std::pow(10.0, -0.05 * double(value))), immediate);
+    case P::glideRate:
+        return setRamped(glideRateRamp, value, immediate);
+    case P::attackDuration:
+        return setADSRAttackDurationSeconds(value);
+    case P::holdDuration:
+        return setADSRHoldDurationSeconds(value);
+    case P::decayDuration:
+        return setADSRDecayDurationSeconds(value);
+    case P::sustainLevel:
+        return setADSRSustainFraction(value);
+    case P::releaseHoldDuration:
+        return setADSRReleaseHoldDurationSeconds(value);
+    case P::releaseDuration:
+        return setADSRReleaseDurationSeconds(value);
+    case P::filterAttackDuration:
+        return setFilterAttackDurationSeconds(value);
+    case P::filterDecayDuration:
+        return setFilterDecayDurationSeconds(value);
+    case P::filterSustainLevel:
+        return setFilterSustainFraction(value);
+    case P::filterReleaseDuration:
+        return setFilterReleaseDurationSeconds(value);
+    case P::filterEnable:
+        return isFilterEnabled.store(value > 0.5f);
+    case P::restartVoiceLFO:
+        return restartVoiceLFO.store(value > 0.5f);
+    case P::pitchAttackDuration:
+        return setPitchAttackDurationSeconds(value);
+    case P::pitchDecayDuration:
+        return setPitchDecayDurationSeconds(value);
+    case P::pitchSustainLevel:
+        return setPitchSustainFraction(value);
+    case P::pitchReleaseDuration:
+        return setPitchReleaseDurationSeconds(value);
+    case P::pitchADSRSemitones:
+        return setRamped(pitchADSRSemitonesRamp, value, immediate);
+    case P::loopThruRelease:
+        return loopThruRelease.store(value > 0.5f);
+    case P::monophonic:
+        return isMonophonic.store(value > 0.5f);
+    case P::legato:
+        return isLegato.store(value > 0.5f);
+    case P::isOSC:
+        return isOSC.store(value > 0.5f);
+    case P::oscWidth:
+        return oscWidth.store(unsignedFrom(value));
+    case P::isVintageFilterADSR:
+        return isVintageFilterADSR.store(value > 0.5f);
+    case P::isJunoFilter:
+        return isJunoFilter.store(value > 0.5f);
+    case P::isGlideOn:
+        return isGlideOn.store(value > 0.5f);
+    case P::userCutoff:
+        return userCutoff.store(unsignedFrom(value));
+    case P::keyATuning:
+        return keyATuning.store(unsignedFrom(value));
+    case P::keyTracking:
+        return keyTracking.store(value);
+    case P::filterEnvelopeVelocityScaling:
+        return filterEnvelopeVelocityScaling.store(value);
+    case P::rampDuration:
+        rampSeconds.store(value);
+        return updateRampSamples();
+    }
+}
+
+float SXSamplerDSP::getParameter(uint64_t address)
+{
+    using P = SXSamplerParameter;
+    const auto goal = [this](Ramp ramp) { return ramps[ramp].goalInForce.load(std::memory_order_relaxed); };
+    switch (P(address)) {
+    case P::masterVolume:
+        return goal(masterVolumeRamp);
+    case P::pitchBend:
+        return goal(pitchBendRamp);
+    case P::vibratoDepth:
+        return goal(vibratoDepthRamp);
+    case P::vibratoFrequency:
+        return goal(vibratoFrequencyRamp);
+    case P::voiceVibratoDepth:
+        return goal(voiceVibratoDepthRamp);
+    case P::voiceVibratoFrequency:
+        return goal(voiceVibratoFrequencyRamp);
+    case P::filterCutoff:
+        return goal(filterCutoffRamp);
+    case P::filterStrength:
+        return goal(filterStrengthRamp);
+    case P::filterResonance:
+        return float(-20.0 * std::log10(double(goal(filterResonanceRamp))));
+    case P::glideRate:
+        return goal(glideRateRamp);
+    case P::attackDuration:
+        return getADSRAttackDurationSeconds();
+    case P::holdDuration:
+        return getADSRHoldDurationSeconds();
+    case P::decayDuration:
+        return getADSRDecayDurationSeconds();
+    case P::sustainLevel:
+        return getADSRSustainFraction();
+    case P::releaseHoldDuration:
+        return getADSRReleaseHoldDurationSeconds();
+    case P::releaseDuration:
+        return getADSRReleaseDurationSeconds();
+    case P::filterAttackDuration:
+        return getFilterAttackDurationSeconds();
+    case P::filterDecayDuration:
+        return getFilterDecayDurationSeconds();
+    case P::filterSustainLevel:
+        return getFilterSustainFraction();
+    case P::filterReleaseDuration:
+        return getFilterReleaseDurationSeconds();
+    case P::filterEnable:
+        return flag(isFilterEnabled.load());
+    case P::restartVoiceLFO:
+        return flag(restartVoiceLFO.load());
+    case P::pitchAttackDuration:
+        return getPitchAttackDurationSeconds();
+    case P::pitchDecayDuration:
+        return getPitchDecayDurationSeconds();
+    case P::pitchSustainLevel:
+        return getPitchSustainFraction();
+    case P::pitchReleaseDuration:
+        return getPitchReleaseDurationSeconds();
+    case P::pitchADSRSemitones:
+        return goal(pitchADSRSemitonesRamp);
+    case P::loopThruRelease:
+        return flag(loopThruRelease.load());
+    case P::monophonic:
+        return flag(isMonophonic.load());
+    case P::legato:
+        return flag(isLegato.load());
+    case P::isOSC:
+        return flag(isOSC.load());
+    case P::oscWidth:
+        return float(oscWidth.load());
+    case P::isVintageFilterADSR:
+        return flag(isVintageFilterADSR.load());
+    case P::isJunoFilter:
+        return flag(isJunoFilter.load());
+    case P::isGlideOn:
+        return flag(isGlideOn.load());
+    case P::userCutoff:
+        return float(userCutoff.load());
+    case P::keyATuning:
+        return float(keyATuning.load());
+    case P::keyTracking:
+        return keyTracking.load();
+    case P::filterEnvelopeVelocityScaling:
+        return filterEnvelopeVelocityScaling.load();
+    case P::rampDuration: {
+        const double rate = std::trunc(SXDSPBase::sampleRate);
+        return rate > 0 ? float(double(rampSamples.load()) / rate) : 0.0f;
+    }
+    }
+    return 0.0f;
+}
+
+void SXSamplerDSP::handleMIDIEvent(const AUMIDIEvent &midiEvent) noexcept
+{
+    if (!initialised || midiEvent.length != 3) {
+        return;
+    }
+    const uint8_t status = midiEvent.data[0] & 0xF0;
+    const uint8_t data1 = midiEvent.data[1];
+    const uint8_t data2 = midiEvent.data[2];
+    // Takes up a key map built since the last chunk (and queued notes), so that a note at the
+    // first frame after a load finds its samples. Renders nothing.
+    render(0, 0, nullptr);
+    if (status == noteOnStatus && data1 < 128 && data2 < 128) {
+        if (data2 == 0) {
+            perform(SamplerCommand::stop(data1, false));
+        } else {
+            perform(SamplerCommand::play(data1, data2, 0));
+        }
+    } else if (status == noteOffStatus && data1 < 128) {
+        perform(SamplerCommand::stop(data1, false));
+    } else if (status == controllerStatus && data1 == allNotesOffController) {
+        allNotesOff();
+    }
+}
+
+void SXSamplerDSP::allNotesOff() noexcept
+{
+    if (!initialised) {
+        return;
+    }
+    // Voices first, so that releasing the keys hands nothing over in monophonic mode.
+    for (unsigned note = 0; note < unsigned(noteCount); ++note) {
+        perform(SamplerCommand::stop(note, true));
+    }
+    for (unsigned note = 0; note < unsigned(noteCount); ++note) {
+        perform(SamplerCommand::stop(note, false));
+    }
+}
+
+// MARK: compressed files
+
+void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
+{
+    const char *path = descriptor.path ? descriptor.path : "";
+    char error[wavpackErrorLength + 1] = {};
+    std::unique_ptr<WavpackContext, decltype(&WavpackCloseFile)> file(
+        WavpackOpenFileInput(path, error, OPEN_2CH_MAX, 0), &WavpackCloseFile);
+    if (!file) {
+        std::printf("Wavpack error loading %s: %s\n", path, error);
+        std::fflush(stdout);
+        return;
+    }
+    const uint32_t frames = WavpackGetNumSamples(file.get());
+    const int channelCount = WavpackGetReducedChannels(file.get());
+    // An unknown length reads as all ones; the engine's counts are signed 32-bit.
+    if (frames == uint32_t(-1) || frames > uint32_t(std::numeric_limits<int32_t>::max()) ||
+        channelCount < 1) {
+        return;
+    }
+    std::vector<int32_t> raw(std::size_t(frames) * std::size_t(channelCount));
+    const uint32_t unpacked = raw.empty() ? 0 : WavpackUnpackSamples(file.get(), raw.data(), frames);
+    const bool isFloat = (WavpackGetMode(file.get()) & MODE_FLOAT) != 0;
+    const int bits = WavpackGetBitsPerSample(file.get());
+    const float sampleRate = float(WavpackGetSampleRate(file.get()));
+    file.reset();
+
+    std::vector<float> values(std::size_t(unpacked) * std::size_t(channelCount));
+    const float scale = 1.0f / std::ldexp(1.0f, std::clamp(bits, 1, 32) - 1);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = isFloat ? std::bit_cast<float>(raw[i]) : float(raw[i]) * scale;
+    }
+
+    SXSampleDataDescriptor data;
+    data.sampleDescriptor = descriptor.sampleDescriptor;
+    data.sampleRate = sampleRate;
+    data.channelCount = channelCount;
+    data.sampleCount = int32_t(unpacked);
+    data.isInterleaved = channelCount > 1;
+    data.data = values.data();
+    loadSampleData(data);
+}
+
+// MARK: plain functions
+
+void *createSXSamplerDSP(int channelCount, double sampleRate)
+{
+    SXDSPBase *kernel = new SXSamplerDSP(channelCount, sampleRate);
+    return kernel;
+}
+
+void doSXSamplerLoadData(void *dsp, SXSampleDataDescriptor *descriptor)
+{
+    if (descriptor) {
+        withSampler(dsp, [&](SXSamplerDSP &s) { s.loadSampleData(*descriptor); });
+    }
+}
+
+void doSXSamplerLoadCompressedFile(void *dsp, SXSampleFileDescriptor *descriptor)
+{
+    if (descriptor) {
+        withSampler(dsp, [&](SXSamplerDSP &s) { s.loadCompressedFile(*descriptor); });
+    }
+}
+
+void doSXSamplerUnloadAllSamples(void *dsp)
+{
+    withSampler(dsp, [](SXSamplerDSP &s) { s.unloadAllSamples(); });
+}
+
+void doSXSamplerSetNoteFrequency(void *dsp, int noteNumber, float noteFrequency)
+{
+    withSampler(dsp, [&](SXSamplerDSP &s) { s.setNoteFrequency(noteNumber, noteFrequency); });
+}
+
+void doSXSamplerBuildSimpleKeyMap(void *dsp)
+{
+    withSampler(dsp, [](SXSamplerDSP &s) { s.buildSimpleKeyMap(); });
+}
+
+void doSXSamplerBuildKeyMap(void *dsp)
+{
+    withSampler(dsp, [](SXSamplerDSP &s) { s.buildKeyMap(); });
+}
+
+void doSXSamplerSetLoopThruRelease(void *dsp, bool value)
+{
+    withSampler(dsp, [&](SXSamplerDSP &s) { s.loopThruRelease.store(value); });
+}
+
+void doSXSamplerPlayNote(void *dsp, uint8_t noteNumber, uint8_t velocity, double adjustment)
+{
+    withSampler(dsp, [&](SXSamplerDSP &s) { s.playNote(noteNumber, velocity, adjustment); });
+}
+
+void doSXSamplerStopNote(void *dsp, uint8_t noteNumber, bool immediate)
+{
+    withSampler(dsp, [&](SXSamplerDSP &s) { s.stopNote(noteNumber, immediate); });
+}
+
+void doSXSamplerStopAllVoices(void *dsp)
+{
+    withSampler(dsp, [](SXSamplerDSP &s) { s.stopAllVoices(); });
+}
+
+void doSXSamplerRestartVoices(void *dsp)
+{
+    withSampler(dsp, [](SXSamplerDSP &s) { s.restartVoices(); });
+}
+
+void doSXSamplerSustainPedal(void *dsp, bool down)
+{
+    withSampler(dsp, [&](SXSamplerDSP &s) { s.sustainPedal(down); });
+}
