@@ -36,3 +36,31 @@ inline constexpr OSStatus kAUGraphErr_NodeNotFound = -10860;
 inline constexpr OSStatus kAudioEngineManualRenderingErrorInvalidMode = -80800;
 inline constexpr OSStatus kAudioEngineManualRenderingErrorInitialized = -80801;
 inline constexpr OSStatus kAudioEngineManualRenderingErrorNotRunning = -80802;
+
+// Music sequencing.
+inline constexpr OSStatus kAudioToolboxErr_TrackIndexError = -10859;
+inline constexpr OSStatus kAudioToolboxErr_TrackNotFound = -10858;
+inline constexpr OSStatus kAudioToolboxErr_EndOfTrack = -10857;
+inline constexpr OSStatus kAudioToolboxErr_StartOfTrack = -10856;
+inline constexpr OSStatus kAudioToolboxErr_IllegalTrackDestination = -10855;
+inline constexpr OSStatus kAudioToolboxErr_NoSequence = -10854;
+inline constexpr OSStatus kAudioToolboxErr_InvalidEventType = -10853;
+inline constexpr OSStatus kAudioToolboxErr_InvalidPlayerState = -10852;
+inline constexpr OSStatus kAudioToolboxErr_InvalidSequenceType = -10846;
+
+// MIDI services.
+inline constexpr OSStatus kMIDIInvalidClient = -10830;
+inline constexpr OSStatus kMIDIInvalidPort = -10831;
+inline constexpr OSStatus kMIDIWrongEndpointType = -10832;
+inline constexpr OSStatus kMIDINoConnection = -10833;
+inline constexpr OSStatus kMIDIUnknownEndpoint = -10834;
+inline constexpr OSStatus kMIDIUnknownProperty = -10835;
+inline constexpr OSStatus kMIDIWrongPropertyType = -10836;
+inline constexpr OSStatus kMIDINoCurrentSetup = -10837;
+inline constexpr OSStatus kMIDIMessageSendErr = -10838;
+inline constexpr OSStatus kMIDIServerStartErr = -10839;
+inline constexpr OSStatus kMIDISetupFormatErr = -10840;
+inline constexpr OSStatus kMIDIWrongThread = -10841;
+inline constexpr OSStatus kMIDIObjectNotFound = -10842;
+inline constexpr OSStatus kMIDIIDNotUnique = -10843;
+inline constexpr OSStatus kMIDINotPermitted = -10844;

@@ -32,7 +32,8 @@ class NotificationCenter {
 
     static NotificationCenter &defaultCenter();
 
-    /// An empty name observes every name; a null object, every poster.
+    /// An empty name observes every name; a null object, every poster. A queue given must
+    /// outlive the registration.
     ObserverToken addObserver(const std::string &name, const void *object, Block block,
                               DispatchQueue *queue = nullptr);
     /// Registration on behalf of an observer object, removable by that object alone.

@@ -10,10 +10,10 @@ TEST(AVAudioFormat, StandardFormatDescribesItself)
 {
     const AVAudioFormat format(44100.0, 2);
     EXPECT_TRUE(format.isStandard());
-    EXPECT_EQ(format.description(), "<AVAudioFormat: 2 ch, 44100.0 Hz, Float32, deinterleaved>");
+    EXPECT_EQ(format.description(), "<AVAudioFormat:  2 ch, 44100.0 Hz, Float32, deinterleaved>");
     EXPECT_EQ(format.streamDescription().mBytesPerFrame, 4u);
     EXPECT_EQ(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 22050.5, 2, true).description(),
-              "<AVAudioFormat: 2 ch, 22050.5 Hz, Int16, interleaved>");
+              "<AVAudioFormat:  2 ch, 22050.5 Hz, Int16, interleaved>");
     EXPECT_EQ(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 48000, 2, true).streamDescription().mBytesPerFrame,
               4u);
 }

@@ -182,6 +182,11 @@ struct HostTimeCase {
     std::uint64_t ticks;
 };
 
+void PrintTo(const HostTimeCase &c, std::ostream *out)
+{
+    *out << c.numer << "/" << c.denom << " " << c.seconds << " s";
+}
+
 class HostClockConversion : public ::testing::TestWithParam<HostTimeCase> {};
 
 TEST_P(HostClockConversion, SecondsAndTicksConvertWithTheTimebase)

@@ -100,6 +100,19 @@ TEST(SXLog, IsSilentAndRendersNothingWhenLoggingIsOff)
     EXPECT_EQ(capture.records().size(), 1u);
 }
 
+TEST(SXLog, HasFourCategoriesOfTheFrameworkSubsystem)
+{
+    const std::pair<const OSLog *, const char *> cases[] = {{&SXLogCategory::general(), "general"},
+                                                            {&SXLogCategory::settings(), "settings"},
+                                                            {&SXLogCategory::midi(), "midi"},
+                                                            {&SXLogCategory::fileHandling(), "fileHandling"}};
+    for (auto [log, name] : cases) {
+        EXPECT_EQ(log->subsystem(), SXReverseDNSPrefix);
+        EXPECT_EQ(log->category(), name);
+    }
+    EXPECT_EQ(&SXLogCategory::midi(), &SXLogCategory::midi());
+}
+
 TEST(SXLog, FunctionNamesAreShortened)
 {
     const std::pair<const char *, const char *> cases[] = {
