@@ -39,7 +39,13 @@ class PropertyList {
     PropertyList(double value) : value_(value) {}
     PropertyList(float value) : value_(static_cast<double>(value)) {}
     PropertyList(std::string value) : value_(std::move(value)) {}
-    PropertyList(const char *value) : value_(std::string(value)) {}
+    /// A null pointer gives no value.
+    PropertyList(const char *value)
+    {
+        if (value) {
+            value_ = std::string(value);
+        }
+    }
     PropertyList(Data value) : value_(std::move(value)) {}
     PropertyList(Date value) : value_(value) {}
     PropertyList(Array value) : value_(std::move(value)) {}

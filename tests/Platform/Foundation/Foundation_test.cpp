@@ -38,6 +38,7 @@ TEST(PropertyList, ValuesKeepTheirKindAndReadAcrossNumbers)
     EXPECT_EQ(list.find("missing"), nullptr);
     EXPECT_EQ(PropertyList("x").find("x"), nullptr);
     EXPECT_TRUE(PropertyList().isNone());
+    EXPECT_TRUE(PropertyList(static_cast<const char *>(nullptr)).isNone());
     EXPECT_EQ(list, PropertyList(info));
 }
 
