@@ -1,5 +1,7 @@
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
+#include "Platform/AVFoundation/SystemEffects/AUSystemEffect.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -307,6 +309,13 @@ Registry &registry()
     return shared;
 }
 
+// The system's own units are there before anyone looks.
+Registry &registryWithSystemUnits()
+{
+    AudioComponentRegisterSystemEffects();
+    return registry();
+}
+
 } // namespace
 
 void AUAudioUnit::registerSubclass(Factory factory, const AudioComponentDescription &description, std::string name,
@@ -320,14 +329,14 @@ void AUAudioUnit::registerSubclass(Factory factory, const AudioComponentDescript
 
 std::optional<std::string> AUAudioUnit::registeredName(const AudioComponentDescription &description)
 {
-    auto entry = registry().find(description);
+    auto entry = registryWithSystemUnits().find(description);
     return entry ? std::optional<std::string>(entry->name) : std::nullopt;
 }
 
 void AUAudioUnit::instantiate(const AudioComponentDescription &description,
                               AudioComponentInstantiationOptions options, const Completion &completion)
 {
-    auto entry = registry().find(description);
+    auto entry = registryWithSystemUnits().find(description);
     if (!entry) {
         completion(nullptr, osStatusError(kAudioComponentErr_InvalidComponent,
                                           "no audio unit is registered for this description"));
