@@ -464,7 +464,9 @@ void AVAudioEngine::allocateUnits(AVAudioFrameCount maximumFrames, bool throwing
 {
     for (const auto &node : nodes_) {
         auto unit = std::dynamic_pointer_cast<AVAudioUnit>(node);
-        if (!unit || unit->allocated_) {
+        // A unit that failed while running may sit silent in the graph being rendered: its
+        // render block must not change under the render thread.
+        if (!unit || unit->allocated_ || (!throwing && unit->allocationFailed_)) {
             continue;
         }
         std::optional<AVAudioFormat> input;
@@ -481,6 +483,7 @@ void AVAudioEngine::allocateUnits(AVAudioFrameCount maximumFrames, bool throwing
                 throw;
             }
             // Connected while running and unable to render so: it stays silent.
+            unit->allocationFailed_ = true;
         }
     }
 }
@@ -497,6 +500,11 @@ void AVAudioEngine::deallocateUnit(AVAudioUnit &unit) noexcept
 
 void AVAudioEngine::deallocateUnits()
 {
+    for (const auto &node : nodes_) {
+        if (auto *unit = dynamic_cast<AVAudioUnit *>(node.get())) {
+            unit->allocationFailed_ = false;
+        }
+    }
     for (auto &unit : std::vector(allocatedUnits_)) {
         deallocateUnit(*unit);
     }

@@ -45,6 +45,7 @@ class AVAudioUnit : public AVAudioNode {
     AURenderPullInputBlock pullInput_;
     AVAudioNodeRenderContext *context_ = nullptr; // the cycle being rendered (render thread only)
     bool allocated_ = false;
+    bool allocationFailed_ = false; // while running: not retried before the next start
 };
 
 // A sampler instrument. Here it plays nothing: the engine uses it as a stand-in input.

@@ -56,7 +56,7 @@ class SineUnit : public AURenderUnit {
     bool failAllocation = false;
     bool failRender = false;
     int allocations = 0;
-    int renders = 0;
+    std::atomic<int> renders{0};
     AUAudioFrameCount maximumFrames = 0;
 };
 
@@ -287,6 +287,28 @@ TEST_F(Graph, UnitEffectPullsItsInput)
     for (AVAudioFrameCount i = 0; i < 16; ++i) {
         ASSERT_EQ(buffer->floatChannelData()[0][i], float(sourceValue(i, 0)) * 0.5f);
     }
+}
+
+TEST_F(Graph, GraphChangesWhileStartedTakeEffectAtTheNextCycle)
+{
+    auto mixer = AVAudioMixerNode::make();
+    engine->attach(mixer);
+    engine->connect(mixer, engine->outputNode(), kStereo);
+    auto buffer = startOffline(32);
+    const auto renderedLeft = [&](AVAudioFrameCount frame) {
+        EXPECT_EQ(engine->renderOffline(32, *buffer), AVAudioEngineManualRenderingStatus::success);
+        return buffer->floatChannelData()[0][frame];
+    };
+    EXPECT_EQ(renderedLeft(7), 0.0f);
+    engine->attach(source);
+    engine->connect(source, mixer, kStereo);
+    EXPECT_EQ(renderedLeft(7), float(sourceValue(32 + 7, 0)));
+    EXPECT_EQ(sine->allocations, 1); // allocated on its way into the running graph
+    engine->detach(source);
+    EXPECT_EQ(renderedLeft(7), 0.0f);
+    EXPECT_FALSE(source->engine());
+    engine->stop();
+    EXPECT_EQ(sine->allocations, 0);
 }
 
 TEST_F(Graph, UnconnectedOutputAndPlaceholdersRenderSilence)

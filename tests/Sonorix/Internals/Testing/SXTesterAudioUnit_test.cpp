@@ -1,7 +1,7 @@
 #include "Sonorix/Internals/Testing/SXTesterAudioUnit.hpp"
 
+#include "Sonorix/Internals/Testing/Md5Text.hpp"
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cmath>
 #include <string>
@@ -9,7 +9,8 @@
 
 namespace {
 
-const AudioComponentDescription description{kAudioUnitType_Effect, fourCharCode("tstu"), fourCharCode("Test"), 0, 0};
+const AudioComponentDescription description{kAudioUnitType_Effect, fourCharCode("tstu"), fourCharCode("Test"),
+                                            0, 0};
 constexpr AUAudioFrameCount kFrames = 256;
 
 // Channel c, absolute frame n: a sine of 441·(c + 1) Hz at 44.1 kHz.
@@ -18,21 +19,7 @@ float signal(uint32_t c, int64_t n)
     return float(0.5 * std::sin(2.0 * M_PI * 441.0 * (c + 1) * double(n) / 44100.0));
 }
 
-// MD5 of the given floats' bytes, as 32 lowercase hexadecimal digits: computed here
-// independently of the tester.
-std::string md5Of(const std::vector<float> &values)
-{
-    unsigned char digest[16];
-    unsigned int length = 0;
-    EVP_Digest(values.data(), values.size() * sizeof(float), digest, &length, EVP_md5(), nullptr);
-    std::string text;
-    char pair[3];
-    for (unsigned i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        text += pair;
-    }
-    return text;
-}
+using sxtest::md5Of;
 
 AURenderPullInputBlock sineInput()
 {
@@ -105,8 +92,8 @@ TEST(SXTesterAudioUnit, EmptyAndSilentTargets)
     silent->setSamples(300);
     silent->allocateRenderResources();
     Output out;
-    auto silence = [](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
-                      AudioBufferList *list) -> OSStatus {
+    auto silence = [](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *list) -> OSStatus {
         for (auto &b : *list) {
             std::fill_n(static_cast<float *>(b.mData), frames, 0.0f);
         }
