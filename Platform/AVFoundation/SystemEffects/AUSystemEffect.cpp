@@ -38,11 +38,17 @@ void AUSystemEffectBase::publish(std::span<const SystemEffectParameter> paramete
             AudioUnitParameterUnit::Generic, std::nullopt, kAudioUnitParameterFlag_IsReadable));
     }
     auto tree = AUParameterTree::createTree(std::move(children));
-    // The tree keeps the unit alive through no callback: the unit owns the tree.
-    tree->setImplementorValueObserver(
-        [this](AUParameter &parameter, AUValue value) { setDSPParameter(parameter.address(), value); });
-    tree->setImplementorValueProvider(
-        [this](AUParameter &parameter) { return dspParameter(parameter.address()); });
+    // The tree may outlive the unit: its callbacks hold the unit weakly.
+    std::weak_ptr<AUAudioUnit> unit = weak_from_this();
+    tree->setImplementorValueObserver([unit, this](AUParameter &parameter, AUValue value) {
+        if (auto alive = unit.lock()) {
+            setDSPParameter(parameter.address(), value);
+        }
+    });
+    tree->setImplementorValueProvider([unit, this](AUParameter &parameter) {
+        auto alive = unit.lock();
+        return alive ? dspParameter(parameter.address()) : AUValue(0);
+    });
     setParameterTree(std::move(tree));
 }
 

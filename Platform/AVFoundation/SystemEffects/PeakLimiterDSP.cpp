@@ -1,13 +1,15 @@
 #include "Platform/AVFoundation/SystemEffects/PeakLimiterDSP.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 void PeakLimiterDSP::prepare(double sampleRate, std::uint32_t channelCount, std::uint32_t)
 {
     sampleRate_ = sampleRate > 0.0 ? sampleRate : 44100.0;
     channels_ = channelCount;
-    capacity_ = std::size_t(lookAheadFor(kParameters[attackTime].maxValue)) + 2;
+    // A power of two, so that a time's slot is a mask.
+    capacity_ = std::bit_ceil(std::size_t(lookAheadFor(kParameters[attackTime].maxValue)) + 2);
     delay_ = std::make_unique<float[]>(std::size_t(channels_) * capacity_);
     needed_ = std::make_unique<float[]>(capacity_);
     held_ = std::make_unique<float[]>(capacity_);
@@ -37,17 +39,17 @@ std::uint32_t PeakLimiterDSP::lookAheadFor(float seconds) const noexcept
 // now from the stored history, so a new attack time keeps the gain already needed.
 void PeakLimiterDSP::setLookAhead(std::uint32_t samples) noexcept
 {
-    lookAhead_ = std::min<std::uint32_t>(samples, std::uint32_t(capacity_ - 2));
+    lookAhead_ = std::min(samples, lookAheadFor(kParameters[attackTime].maxValue));
     minimaFront_ = 0;
     minimaCount_ = 0;
     heldSum_ = 0.0;
     for (std::int64_t t = now_ - std::int64_t(lookAhead_) - 1; t < now_; ++t) {
         const float need = needed_[slot(t)];
         while (minimaCount_ > 0 &&
-               needed_[slot(minima_[(minimaFront_ + minimaCount_ - 1) % capacity_])] >= need) {
+               needed_[slot(minima_[(minimaFront_ + minimaCount_ - 1) & (capacity_ - 1)])] >= need) {
             --minimaCount_;
         }
-        minima_[(minimaFront_ + minimaCount_) % capacity_] = t;
+        minima_[(minimaFront_ + minimaCount_) & (capacity_ - 1)] = t;
         ++minimaCount_;
         heldSum_ += held_[slot(t)];
     }
@@ -81,13 +83,13 @@ void PeakLimiterDSP::process(float *const *channels, std::uint32_t channelCount,
 
         // Minimum need over the last lookAhead + 1 samples.
         while (minimaCount_ > 0 &&
-               needed_[slot(minima_[(minimaFront_ + minimaCount_ - 1) % capacity_])] >= need) {
+               needed_[slot(minima_[(minimaFront_ + minimaCount_ - 1) & (capacity_ - 1)])] >= need) {
             --minimaCount_;
         }
-        minima_[(minimaFront_ + minimaCount_) % capacity_] = now_;
+        minima_[(minimaFront_ + minimaCount_) & (capacity_ - 1)] = now_;
         ++minimaCount_;
         while (minima_[minimaFront_] < now_ - std::int64_t(lookAhead_)) {
-            minimaFront_ = (minimaFront_ + 1) % capacity_;
+            minimaFront_ = (minimaFront_ + 1) & (capacity_ - 1);
             --minimaCount_;
         }
         const float minimum = needed_[slot(minima_[minimaFront_])];

@@ -42,11 +42,11 @@ class PeakLimiterDSP : public SystemEffectDSPBase<3> {
   private:
     std::uint32_t lookAheadFor(float seconds) const noexcept;
     void setLookAhead(std::uint32_t samples) noexcept;
-    std::size_t slot(std::int64_t time) const noexcept { return std::size_t(time % std::int64_t(capacity_)); }
+    std::size_t slot(std::int64_t time) const noexcept { return std::size_t(time) & (capacity_ - 1); }
 
     double sampleRate_ = 44100.0;
     std::uint32_t channels_ = 0;
-    std::size_t capacity_ = 0;               // longest look-ahead + 2
+    std::size_t capacity_ = 0;               // a power of two above the longest look-ahead + 1
     std::unique_ptr<float[]> delay_;         // channels_ × capacity_
     std::unique_ptr<float[]> needed_;        // gain each input sample needs
     std::unique_ptr<float[]> held_;          // released window minimum, per sample
