@@ -297,6 +297,16 @@ struct Registration {
 };
 
 struct Registry {
+    // The system's own units are there before anyone looks; registering one of their
+    // descriptions replaces it.
+    Registry()
+    {
+        for (auto &unit : AudioComponentSystemEffects()) {
+            entries.push_back(
+                {unit.description, std::move(unit.factory), std::move(unit.name), unit.version});
+        }
+    }
+
     std::mutex mutex;
     std::vector<Registration> entries;
 
@@ -318,13 +328,6 @@ Registry &registry()
     return shared;
 }
 
-// The system's own units are there before anyone looks.
-Registry &registryWithSystemUnits()
-{
-    AudioComponentRegisterSystemEffects();
-    return registry();
-}
-
 } // namespace
 
 void AUAudioUnit::registerSubclass(Factory factory, const AudioComponentDescription &description,
@@ -338,14 +341,14 @@ void AUAudioUnit::registerSubclass(Factory factory, const AudioComponentDescript
 
 std::optional<std::string> AUAudioUnit::registeredName(const AudioComponentDescription &description)
 {
-    auto entry = registryWithSystemUnits().find(description);
+    auto entry = registry().find(description);
     return entry ? std::optional<std::string>(entry->name) : std::nullopt;
 }
 
 void AUAudioUnit::instantiate(const AudioComponentDescription &description,
                               AudioComponentInstantiationOptions options, const Completion &completion)
 {
-    auto entry = registryWithSystemUnits().find(description);
+    auto entry = registry().find(description);
     if (!entry) {
         completion(nullptr, osStatusError(kAudioComponentErr_InvalidComponent,
                                           "no audio unit is registered for this description"));

@@ -2,7 +2,6 @@
 
 #include "Platform/AudioToolbox/DenormalGuard.hpp"
 
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -95,19 +94,20 @@ AUInternalRenderBlock AUSystemEffectBase::internalRenderBlock()
     };
 }
 
-void AudioComponentRegisterSystemEffects()
+namespace {
+template <class Unit> AudioComponentRegistration systemEffect(OSType subtype, std::string name)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto description = [](OSType subtype) {
-            return AudioComponentDescription{kAudioUnitType_Effect, subtype, kAudioUnitManufacturer_Apple, 0,
-                                             0};
-        };
-        AUAudioUnit::registerSubclass<AUDynamicsProcessor>(description(kAudioUnitSubType_DynamicsProcessor),
-                                                           "AUDynamicsProcessor", 1);
-        AUAudioUnit::registerSubclass<AUPeakLimiter>(description(kAudioUnitSubType_PeakLimiter),
-                                                     "AUPeakLimiter", 1);
-        AUAudioUnit::registerSubclass<AUDistortion>(description(kAudioUnitSubType_Distortion), "AUDistortion",
-                                                    1);
-    });
+    return {{kAudioUnitType_Effect, subtype, kAudioUnitManufacturer_Apple, 0, 0},
+            [](const AudioComponentDescription &d, AudioComponentInstantiationOptions o)
+                -> std::shared_ptr<AUAudioUnit> { return AUAudioUnit::make<Unit>(d, o); },
+            std::move(name),
+            1};
+}
+} // namespace
+
+std::vector<AudioComponentRegistration> AudioComponentSystemEffects()
+{
+    return {systemEffect<AUDynamicsProcessor>(kAudioUnitSubType_DynamicsProcessor, "AUDynamicsProcessor"),
+            systemEffect<AUPeakLimiter>(kAudioUnitSubType_PeakLimiter, "AUPeakLimiter"),
+            systemEffect<AUDistortion>(kAudioUnitSubType_Distortion, "AUDistortion")};
 }

@@ -11,6 +11,8 @@
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 inline constexpr OSType kAudioUnitManufacturer_Apple = fourCharCode("appl");
 inline constexpr OSType kAudioUnitSubType_DynamicsProcessor = fourCharCode("dcmp");
@@ -86,6 +88,11 @@ using AUDynamicsProcessor = AUSystemEffect<DynamicsProcessorDSP>;
 using AUPeakLimiter = AUSystemEffect<PeakLimiterDSP>;
 using AUDistortion = AUSystemEffect<DistortionDSP>;
 
-/// Registers the three units under their "appl" descriptions, once; the component registry
-/// calls it before its first look-up, so they are there like any system unit.
-void AudioComponentRegisterSystemEffects();
+struct AudioComponentRegistration {
+    AudioComponentDescription description;
+    AUAudioUnit::Factory factory;
+    std::string name;
+    uint32_t version;
+};
+/// The three units under their "appl" descriptions: the component registry starts with them.
+std::vector<AudioComponentRegistration> AudioComponentSystemEffects();

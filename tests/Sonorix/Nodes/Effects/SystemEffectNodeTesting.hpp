@@ -44,7 +44,6 @@ template <class Unit> class WriteRecorder {
     WriteRecorder(OSType subtype, const char *name)
         : description_(appleEffectDescription(subtype)), name_(name)
     {
-        AudioComponentRegisterSystemEffects();
         AUAudioUnit::registerSubclass<RecordingUnit<Unit>>(description_, name_, 1);
         recordedWrites().clear();
     }
