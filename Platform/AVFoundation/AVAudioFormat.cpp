@@ -95,6 +95,6 @@ AudioStreamBasicDescription AVAudioFormat::streamDescription() const noexcept
 
 std::string AVAudioFormat::description() const
 {
-    return "<AVAudioFormat: " + std::to_string(channelCount_) + " ch, " + Foundation::describe(sampleRate_) +
+    return "<AVAudioFormat:  " + std::to_string(channelCount_) + " ch, " + Foundation::describe(sampleRate_) +
            " Hz, " + formatName(commonFormat_) + (interleaved_ ? ", interleaved>" : ", deinterleaved>");
 }

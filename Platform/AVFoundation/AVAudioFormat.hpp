@@ -43,7 +43,8 @@ class AVAudioFormat {
     std::uint32_t bytesPerSample() const noexcept;
     AudioStreamBasicDescription streamDescription() const noexcept;
 
-    /// "<AVAudioFormat: 2 ch, 44100.0 Hz, Float32, deinterleaved>"
+    /// "<AVAudioFormat:  2 ch, 44100.0 Hz, Float32, deinterleaved>": two spaces after the colon,
+    /// where readers split off the class name.
     std::string description() const;
 
     friend bool operator==(const AVAudioFormat &, const AVAudioFormat &) = default;

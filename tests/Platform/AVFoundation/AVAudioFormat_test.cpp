@@ -10,13 +10,12 @@ TEST(AVAudioFormat, StandardFormatDescribesItself)
 {
     const AVAudioFormat format(44100.0, 2);
     EXPECT_TRUE(format.isStandard());
-    EXPECT_EQ(format.description(), "<AVAudioFormat: 2 ch, 44100.0 Hz, Float32, deinterleaved>");
+    EXPECT_EQ(format.description(), "<AVAudioFormat:  2 ch, 44100.0 Hz, Float32, deinterleaved>");
     EXPECT_EQ(format.streamDescription().mBytesPerFrame, 4u);
     EXPECT_EQ(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 22050.5, 2, true).description(),
-              "<AVAudioFormat: 2 ch, 22050.5 Hz, Int16, interleaved>");
-    EXPECT_EQ(
-        AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 48000, 2, true).streamDescription().mBytesPerFrame,
-        4u);
+              "<AVAudioFormat:  2 ch, 22050.5 Hz, Int16, interleaved>");
+    EXPECT_EQ(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 48000, 2, true).streamDescription().mBytesPerFrame,
+              4u);
 }
 
 TEST(AVAudioFormat, EqualityComparesEveryProperty)
@@ -34,12 +33,8 @@ TEST(AVAudioFormat, RejectsImpossibleFormats)
     const struct {
         double rate;
         AVAudioChannelCount channels;
-    } cases[] = {{0.0, 2},
-                 {-44100.0, 2},
-                 {std::numeric_limits<double>::quiet_NaN(), 1},
-                 {std::numeric_limits<double>::infinity(), 1},
-                 {44100.0, 0},
-                 {44100.0, 17}};
+    } cases[] = {{0.0, 2}, {-44100.0, 2}, {std::numeric_limits<double>::quiet_NaN(), 1},
+                 {std::numeric_limits<double>::infinity(), 1}, {44100.0, 0}, {44100.0, 17}};
     for (const auto &c : cases) {
         EXPECT_FALSE(AVAudioFormat::standard(c.rate, c.channels)) << c.rate << " " << c.channels;
         EXPECT_THROW(AVAudioFormat(c.rate, c.channels), std::invalid_argument);
@@ -82,8 +77,7 @@ TEST(AVAudioPCMBuffer, RedirectingTheMutableListLeavesTheBufferIntact)
 
 TEST(AVAudioPCMBuffer, InterleavedChannelsShareOneBuffer)
 {
-    auto buffer =
-        AVAudioPCMBuffer::make(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 48000, 2, true), 8);
+    auto buffer = AVAudioPCMBuffer::make(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 48000, 2, true), 8);
     ASSERT_TRUE(buffer);
     EXPECT_EQ(buffer->floatChannelData(), nullptr);
     std::int16_t *const *data = buffer->int16ChannelData();
@@ -99,8 +93,7 @@ TEST(AVAudioPCMBuffer, InterleavedChannelsShareOneBuffer)
 TEST(AVAudioPCMBuffer, RefusesCapacitiesItCannotHold)
 {
     EXPECT_FALSE(AVAudioPCMBuffer::make(AVAudioFormat(48000, 2), 0));
-    EXPECT_FALSE(
-        AVAudioPCMBuffer::make(AVAudioFormat(48000, 2), std::numeric_limits<AVAudioFrameCount>::max()));
+    EXPECT_FALSE(AVAudioPCMBuffer::make(AVAudioFormat(48000, 2), std::numeric_limits<AVAudioFrameCount>::max()));
 }
 
 TEST(AVAudioTime, KeepsTheValidityOfEachHalf)

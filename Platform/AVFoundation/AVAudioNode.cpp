@@ -1,0 +1,153 @@
+#include "Platform/AVFoundation/AVAudioNode.hpp"
+
+#include "Platform/AVFoundation/AVAudioEngine.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const AVAudioFormat kDetachedFormat(44100.0, 2);
+}
+
+AVAudioFormat AVAudioNode::outputFormat(AVAudioNodeBus bus) const
+{
+    const auto engine = engine_.lock();
+    if (!engine) {
+        return kDetachedFormat;
+    }
+    if (const auto *connection = engine->connectionFrom(this, bus)) {
+        return connection->format;
+    }
+    if (numberOfInputs() > 0) {
+        if (const auto *connection = engine->connectionInto(this, 0)) {
+            return connection->format;
+        }
+    }
+    return engine->outputFormat();
+}
+
+AVAudioFormat AVAudioNode::inputFormat(AVAudioNodeBus bus) const
+{
+    const auto engine = engine_.lock();
+    if (!engine) {
+        return kDetachedFormat;
+    }
+    if (const auto *connection = engine->connectionInto(this, bus)) {
+        return connection->format;
+    }
+    return engine->outputFormat();
+}
+
+std::optional<AVAudioTime> AVAudioNode::lastRenderTime() const
+{
+    const auto engine = engine_.lock();
+    if (!engine || !engine->isRunning() || !hasRendered_.load(std::memory_order_acquire)) {
+        return std::nullopt;
+    }
+    for (;;) {
+        const std::uint64_t before = timeSequence_.load(std::memory_order_acquire);
+        if (before & 1) {
+            continue; // the render thread is writing
+        }
+        const std::uint64_t host = lastHostTime_.load(std::memory_order_relaxed);
+        const std::int64_t sample = lastSampleTime_.load(std::memory_order_relaxed);
+        const double rate = lastSampleRate_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (timeSequence_.load(std::memory_order_relaxed) == before) {
+            return AVAudioTime(host, sample, rate);
+        }
+    }
+}
+
+void AVAudioNode::noteRendered(const AudioTimeStamp &timestamp, double sampleRate) noexcept
+{
+    const std::uint64_t sequence = timeSequence_.load(std::memory_order_relaxed);
+    timeSequence_.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    lastHostTime_.store(timestamp.mHostTime, std::memory_order_relaxed);
+    lastSampleTime_.store(std::int64_t(timestamp.mSampleTime), std::memory_order_relaxed);
+    lastSampleRate_.store(sampleRate, std::memory_order_relaxed);
+    timeSequence_.store(sequence + 2, std::memory_order_release);
+    hasRendered_.store(true, std::memory_order_release);
+}
+
+std::string AVAudioNode::description() const
+{
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void *>(this));
+    return std::string("<") + className() + ": " + address + ">";
+}
+
+OSStatus AVAudioNode::render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept
+{
+    AVAudioCopyChannels(context.pullInput(0), output, context.frames);
+    return noErr;
+}
+
+void AVAudioSilence(AudioBufferList &buffers, AVAudioFrameCount frames) noexcept
+{
+    for (auto &buffer : buffers) {
+        if (buffer.mData) {
+            std::memset(buffer.mData, 0, std::size_t(frames) * sizeof(float));
+        }
+    }
+}
+
+void AVAudioCopyChannels(const AudioBufferList *source, AudioBufferList &destination,
+                         AVAudioFrameCount frames) noexcept
+{
+    if (!source || source->mNumberBuffers == 0) {
+        AVAudioSilence(destination, frames);
+        return;
+    }
+    const std::uint32_t sourceCount = source->mNumberBuffers;
+    for (std::uint32_t c = 0; c < destination.mNumberBuffers; ++c) {
+        void *to = destination.mBuffers[c].mData;
+        if (!to) {
+            continue;
+        }
+        const void *from = sourceCount == 1 ? source->mBuffers[0].mData
+                           : c < sourceCount ? source->mBuffers[c].mData
+                                             : nullptr;
+        if (from && from != to) {
+            std::memcpy(to, from, std::size_t(frames) * sizeof(float));
+        } else if (!from) {
+            std::memset(to, 0, std::size_t(frames) * sizeof(float));
+        }
+    }
+}
+
+void AVAudioMixChannels(const AudioBufferList &source, AudioBufferList &destination, AVAudioFrameCount frames,
+                        float gain) noexcept
+{
+    const std::uint32_t sourceCount = source.mNumberBuffers;
+    if (sourceCount == 0) {
+        return;
+    }
+    for (std::uint32_t c = 0; c < destination.mNumberBuffers; ++c) {
+        auto *to = static_cast<float *>(destination.mBuffers[c].mData);
+        const auto *from = static_cast<const float *>(sourceCount == 1 ? source.mBuffers[0].mData
+                                                      : c < sourceCount ? source.mBuffers[c].mData
+                                                                        : nullptr);
+        if (!to || !from) {
+            continue;
+        }
+        if (to == from) {
+            continue;
+        }
+        // Four at a time: the mixer's sum is the engine's hottest loop.
+        using Lanes = float __attribute__((vector_size(16)));
+        AVAudioFrameCount i = 0;
+        for (; i + 4 <= frames; i += 4) {
+            Lanes a, b;
+            std::memcpy(&a, to + i, sizeof a);
+            std::memcpy(&b, from + i, sizeof b);
+            a += gain * b;
+            std::memcpy(to + i, &a, sizeof a);
+        }
+        for (; i < frames; ++i) {
+            to[i] += gain * from[i];
+        }
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Platform/AVFoundation/AVAudioFormat.hpp"
+#include "Platform/AVFoundation/AVAudioTime.hpp"
+#include "Platform/AVFoundation/AVAudioTypes.hpp"
+#include "Platform/AudioToolbox/AudioBufferList.hpp"
+#include "Platform/AudioToolbox/AudioTimeStamp.hpp"
+#include "Platform/AudioToolbox/OSStatus.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AVAudioEngine;
+class AVAudioRenderGraph;
+class AVAudioNode;
+
+// What a node reads while it renders one cycle: the frames asked for, the cycle's time and
+// its inputs, each rendered at most once per cycle whatever the number of its readers.
+class AVAudioNodeRenderContext {
+  public:
+    AVAudioFrameCount frames = 0;
+    const AudioTimeStamp *timestamp = nullptr;
+
+    /// The rendered block feeding an input bus, or null when nothing feeds it. A failed
+    /// upstream render gives null and makes the whole cycle fail.
+    const AudioBufferList *pullInput(AVAudioNodeBus bus) noexcept;
+    /// Buffers of the node's own for one copy of its input, shaped like its input format.
+    AudioBufferList *inputScratch() noexcept { return scratch_; }
+    int inputCount() const noexcept { return inputCount_; }
+    /// The node feeding an input bus, or null.
+    const AVAudioNode *inputSource(AVAudioNodeBus bus) const noexcept;
+
+  private:
+    friend class AVAudioRenderGraph;
+    AVAudioRenderGraph *graph_ = nullptr;
+    const int *inputs_ = nullptr;
+    int inputCount_ = 0;
+    AudioBufferList *scratch_ = nullptr;
+};
+
+// A node of an engine's graph. Nodes are shared: make them with std::make_shared (or the
+// factories of the node kinds) and attach them to one engine at a time.
+class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
+  public:
+    /// A plain node: one input, one output, passing its input through.
+    static std::shared_ptr<AVAudioNode> make() { return std::make_shared<AVAudioNode>(); }
+    AVAudioNode() = default;
+    virtual ~AVAudioNode() = default;
+    AVAudioNode(const AVAudioNode &) = delete;
+    AVAudioNode &operator=(const AVAudioNode &) = delete;
+
+    /// The engine the node is attached to, or none.
+    std::shared_ptr<AVAudioEngine> engine() const { return engine_.lock(); }
+
+    virtual std::uint32_t numberOfInputs() const { return 1; }
+    virtual std::uint32_t numberOfOutputs() const { return 1; }
+    /// The format of a bus's connection; for an unconnected bus, what the engine would choose.
+    virtual AVAudioFormat outputFormat(AVAudioNodeBus bus) const;
+    virtual AVAudioFormat inputFormat(AVAudioNodeBus bus) const;
+
+    /// The time of the last cycle this node rendered, absent while its engine does not run.
+    std::optional<AVAudioTime> lastRenderTime() const;
+
+    /// The name of the node's audio unit, when it is one.
+    virtual std::optional<std::string> audioUnitName() const { return std::nullopt; }
+    /// "<AVAudioMixerNode: 0x…>"
+    std::string description() const;
+    virtual const char *className() const { return "AVAudioNode"; }
+
+    /// Clears rendering state; the engine calls it on every node when it is reset.
+    virtual void reset() {}
+
+  protected:
+    /// One cycle into `output`, whose buffers hold the channels of output bus 0.
+    virtual OSStatus render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept;
+    /// Whether rendering needs a copy of the input (see AVAudioNodeRenderContext::inputScratch).
+    virtual bool needsInputScratch() const { return false; }
+
+  private:
+    friend class AVAudioEngine;
+    friend class AVAudioRenderGraph;
+
+    void noteRendered(const AudioTimeStamp &timestamp, double sampleRate) noexcept;
+
+    std::weak_ptr<AVAudioEngine> engine_;
+    // Written by the render thread under a sequence count, read by anyone.
+    std::atomic<std::uint64_t> timeSequence_{0};
+    std::atomic<std::uint64_t> lastHostTime_{0};
+    std::atomic<std::int64_t> lastSampleTime_{0};
+    std::atomic<double> lastSampleRate_{0.0};
+    std::atomic<bool> hasRendered_{false};
+};
+
+/// Copies a block into buffers of another channel count: a mono source feeds every channel,
+/// extra source channels are dropped and missing ones are silent.
+void AVAudioCopyChannels(const AudioBufferList *source, AudioBufferList &destination,
+                         AVAudioFrameCount frames) noexcept;
+/// Adds gain × a block into buffers, with the channel rule of AVAudioCopyChannels.
+void AVAudioMixChannels(const AudioBufferList &source, AudioBufferList &destination, AVAudioFrameCount frames,
+                        float gain) noexcept;
+/// Zeroes the first frames of every buffer.
+void AVAudioSilence(AudioBufferList &buffers, AVAudioFrameCount frames) noexcept;

@@ -1,0 +1,93 @@
+#include "Platform/AVFoundation/AVAudioRenderGraph.hpp"
+
+namespace {
+void pointAt(AudioBufferList &list, float *memory, std::uint32_t channels, AVAudioFrameCount capacity)
+{
+    list.mNumberBuffers = channels;
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        list.mBuffers[c].mNumberChannels = 1;
+        list.mBuffers[c].mDataByteSize = capacity * sizeof(float);
+        list.mBuffers[c].mData = memory + std::size_t(c) * capacity;
+    }
+}
+
+void setByteSizes(AudioBufferList &list, AVAudioFrameCount frames) noexcept
+{
+    for (auto &buffer : list) {
+        buffer.mDataByteSize = frames * sizeof(float);
+    }
+}
+} // namespace
+
+int AVAudioRenderGraph::addEntry(std::shared_ptr<AVAudioNode> node, std::vector<int> inputs,
+                                 std::uint32_t outputChannels, std::uint32_t scratchChannels)
+{
+    Entry entry;
+    entry.node = node.get();
+    entry.inputs = std::move(inputs);
+    // Buffers of whole pages would share their low address bits with every other entry's, and
+    // the mixer's loads would then wait on its stores (4K aliasing): stagger them.
+    const std::size_t stagger = (entries_.size() % 16) * 16;
+    entry.memory.assign(stagger + std::size_t(outputChannels + scratchChannels) * maximumFrames, 0.0f);
+    float *base = entry.memory.data() + stagger;
+    pointAt(entry.output, base, outputChannels, maximumFrames);
+    pointAt(entry.scratch, base + std::size_t(outputChannels) * maximumFrames, scratchChannels, maximumFrames);
+    keep_.push_back(std::move(node));
+    entries_.push_back(std::move(entry));
+    return int(entries_.size()) - 1;
+}
+
+const AudioBufferList *AVAudioRenderGraph::render(AVAudioFrameCount frames, const AudioTimeStamp &timestamp) noexcept
+{
+    if (entries_.empty()) {
+        return nullptr;
+    }
+    ++cycle_;
+    frames_ = frames;
+    timestamp_ = &timestamp;
+    failed_ = false;
+    const AudioBufferList *result = pull(int(entries_.size()) - 1);
+    return failed_ ? nullptr : result;
+}
+
+const AudioBufferList *AVAudioRenderGraph::pull(int index) noexcept
+{
+    Entry &entry = entries_[std::size_t(index)];
+    if (entry.cycle == cycle_) {
+        return entry.ok ? &entry.output : nullptr;
+    }
+    entry.cycle = cycle_;
+    setByteSizes(entry.output, frames_);
+    setByteSizes(entry.scratch, frames_);
+
+    AVAudioNodeRenderContext context;
+    context.frames = frames_;
+    context.timestamp = timestamp_;
+    context.graph_ = this;
+    context.inputs_ = entry.inputs.data();
+    context.inputCount_ = int(entry.inputs.size());
+    context.scratch_ = &entry.scratch;
+    entry.ok = entry.node->render(context, entry.output) == noErr;
+    if (!entry.ok) {
+        failed_ = true;
+        return nullptr;
+    }
+    entry.node->noteRendered(*timestamp_, sampleRate);
+    return &entry.output;
+}
+
+const AudioBufferList *AVAudioNodeRenderContext::pullInput(AVAudioNodeBus bus) noexcept
+{
+    if (bus < 0 || bus >= inputCount_ || inputs_[bus] < 0) {
+        return nullptr;
+    }
+    return graph_->pull(inputs_[bus]);
+}
+
+const AVAudioNode *AVAudioNodeRenderContext::inputSource(AVAudioNodeBus bus) const noexcept
+{
+    if (bus < 0 || bus >= inputCount_ || inputs_[bus] < 0) {
+        return nullptr;
+    }
+    return graph_->nodeAt(inputs_[bus]);
+}

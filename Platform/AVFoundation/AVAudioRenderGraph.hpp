@@ -1,0 +1,43 @@
+#pragma once
+
+// The engine's own: one immutable snapshot of the graph as the render thread walks it.
+
+#include "Platform/AVFoundation/AVAudioNode.hpp"
+
+#include <memory>
+#include <vector>
+
+class AVAudioRenderGraph {
+  public:
+    struct Entry {
+        AVAudioNode *node = nullptr;
+        std::vector<int> inputs; // per input bus: the entry feeding it, or −1
+        std::vector<float> memory;
+        AudioBufferList output;
+        AudioBufferList scratch;
+        std::uint64_t cycle = 0;
+        bool ok = true;
+    };
+
+    /// Buffers for `outputChannels` (and `scratchChannels` for a copy of the input) of every
+    /// entry are made here, off the render thread.
+    int addEntry(std::shared_ptr<AVAudioNode> node, std::vector<int> inputs, std::uint32_t outputChannels,
+                 std::uint32_t scratchChannels);
+
+    /// One cycle up to the last entry (the output node). Null when a node failed.
+    const AudioBufferList *render(AVAudioFrameCount frames, const AudioTimeStamp &timestamp) noexcept;
+    const AudioBufferList *pull(int entry) noexcept;
+    const AVAudioNode *nodeAt(int entry) const noexcept { return entries_[std::size_t(entry)].node; }
+
+    std::uint64_t generation = 0;
+    AVAudioFrameCount maximumFrames = 0;
+    double sampleRate = 44100.0;
+
+  private:
+    std::vector<std::shared_ptr<AVAudioNode>> keep_;
+    std::vector<Entry> entries_;
+    std::uint64_t cycle_ = 0;
+    AVAudioFrameCount frames_ = 0;
+    const AudioTimeStamp *timestamp_ = nullptr;
+    bool failed_ = false;
+};

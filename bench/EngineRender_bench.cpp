@@ -1,0 +1,76 @@
+// The engine's own cost per node and buffer: one source fanned out to 64 pass-through nodes
+// summed in a mixer, rendered offline for one second at 48 kHz in 512-frame buffers.
+
+#include "Platform/AVFoundation/AVAudioEngine.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+class ToneUnit : public AURenderUnit {
+  public:
+    std::uint32_t inputBusCount() const override { return 0; }
+    AURenderBlock renderBlock() override
+    {
+        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
+                      AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
+            for (AUAudioFrameCount i = 0; i < frames; ++i) {
+                const float sample = 0.1f * std::sin(phase_);
+                phase_ += 0.0576f;
+                for (auto &buffer : *output) {
+                    static_cast<float *>(buffer.mData)[i] = sample;
+                }
+            }
+            phase_ = std::fmod(phase_, 6.2831853f);
+            return noErr;
+        };
+    }
+
+  private:
+    float phase_ = 0.0f;
+};
+
+void BM_RenderPassThroughNodesIntoMixer(benchmark::State &state)
+{
+    constexpr int kNodes = 64;
+    constexpr AVAudioFrameCount kFrames = 512;
+    const AVAudioFormat format(48000.0, 2);
+    auto engine = AVAudioEngine::make();
+    auto source = AVAudioUnit::make(std::make_shared<ToneUnit>());
+    auto mixer = AVAudioMixerNode::make();
+    engine->attach(source);
+    engine->attach(mixer);
+    std::vector<AVAudioConnectionPoint> points;
+    for (int i = 0; i < kNodes; ++i) {
+        auto node = AVAudioNode::make();
+        engine->attach(node);
+        engine->connect(node, mixer, 0, i, format);
+        points.emplace_back(node, 0);
+    }
+    engine->connect(source, points, 0, format);
+    engine->connect(mixer, engine->outputNode(), format);
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, format, kFrames);
+    engine->start();
+    auto buffer = AVAudioPCMBuffer::make(format, kFrames);
+
+    const AVAudioFramePosition second = 48000;
+    for (auto _ : state) {
+        for (AVAudioFramePosition done = 0; done < second; done += kFrames) {
+            const auto frames = AVAudioFrameCount(std::min<AVAudioFramePosition>(kFrames, second - done));
+            if (engine->renderOffline(frames, *buffer) != AVAudioEngineManualRenderingStatus::success) {
+                state.SkipWithError("render failed");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(buffer->floatChannelData()[0][0]);
+    }
+    const double buffers = std::ceil(48000.0 / kFrames);
+    state.counters["buffers"] = buffers;
+    state.counters["ns_per_node_buffer"] = benchmark::Counter(
+        buffers * (kNodes + 3), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RenderPassThroughNodesIntoMixer)->Unit(benchmark::kMillisecond);
+
+} // namespace
