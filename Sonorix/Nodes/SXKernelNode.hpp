@@ -50,16 +50,19 @@ class SXKernelNode : public SXNode, public SXToggleable, public SXInput {
     std::shared_ptr<AUParameter> parameterHandle(std::size_t index) const;
     std::span<const SXParameterSpec> parameterSpecs() const { return specs_; }
 
-  protected:
     /// The unit, when instantiation delivered one of the node kind's unit class.
     const std::shared_ptr<SXKernelAudioUnit> &kernelUnit() const { return internalAU_; }
     /// The kernel address of the ramp duration: the one after the published parameters.
     AUParameterAddress rampDurationAddress() const { return AUParameterAddress(specs_.size()); }
 
+    /// The value of the parameter at a table index, in its natural unit, as set.
     double value(std::size_t index) const { return values_[index]; }
     /// An unchanged value is only stored; a change ramps through the tree's handle when the
-    /// kernel is set up, else goes to the kernel at once.
+    /// kernel is set up, else goes to the kernel at once. Values set while there is no unit
+    /// are only stored.
     void setValue(std::size_t index, double value);
+
+  protected:
     /// The value of a changed parameter goes to the kernel ramped; nothing is stored.
     void sendRamped(std::size_t index, double value);
     void storeValue(std::size_t index, double value) { values_[index] = value; }
