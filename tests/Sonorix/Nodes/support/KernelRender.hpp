@@ -71,4 +71,13 @@ inline std::vector<float> sine(std::size_t frames, double frequency, double samp
     return samples;
 }
 
+/// |H| at a frequency of the first-order low-pass y = c1·x + c2·y′ with half-power point h.
+inline double firstOrderLowPassGain(double frequency, double halfPowerPoint, double sampleRate)
+{
+    const double b = 2.0 - std::cos(2.0 * std::numbers::pi * halfPowerPoint / sampleRate);
+    const double c2 = b - std::sqrt(b * b - 1.0);
+    const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    return (1.0 - c2) / std::sqrt(1.0 - 2.0 * c2 * std::cos(w) + c2 * c2);
+}
+
 } // namespace sxtest

@@ -19,13 +19,9 @@ using sxtest::KernelRunner;
 
 constexpr double rate = 44100.0;
 
-/// |H| of the first-order low-pass y = c1·x + c2·y′ whose half-power point is h.
 double toneGain(double frequency, double halfPowerPoint)
 {
-    const double b = 2.0 - std::cos(2.0 * std::numbers::pi * halfPowerPoint / rate);
-    const double c2 = b - std::sqrt(b * b - 1.0);
-    const double w = 2.0 * std::numbers::pi * frequency / rate;
-    return (1.0 - c2) / std::sqrt(1.0 - 2.0 * c2 * std::cos(w) + c2 * c2);
+    return sxtest::firstOrderLowPassGain(frequency, halfPowerPoint, rate);
 }
 
 /// An exponential sweep and its instantaneous frequency.
