@@ -10,6 +10,7 @@
 //     };
 //     class SXToneFilterDSP final : public SXFilterDSP<ToneModule, 1> { … };
 
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
 #include "Sonorix/Core/SXKernelParameter.hpp"
 #include "Sonorix/Core/SXModuleDSPBase.hpp"
 
@@ -106,6 +107,8 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
 
     void process(uint32_t frameCount, uint32_t bufferOffset) noexcept override
     {
+        // The recursive filters decay into denormals on silence.
+        const DenormalGuard denormals;
         const bool started = isStarted.load(std::memory_order_relaxed);
         const uint32_t channelCount = std::min(
             {uint32_t(modules_.size()), inBufferListPtr->mNumberBuffers, outBufferListPtr->mNumberBuffers});
