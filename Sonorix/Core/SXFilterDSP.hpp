@@ -110,8 +110,7 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
         // The recursive filters decay into denormals on silence.
         const DenormalGuard denormals;
         const bool started = isStarted.load(std::memory_order_relaxed);
-        const uint32_t channelCount = std::min(
-            {uint32_t(modules_.size()), inBufferListPtr->mNumberBuffers, outBufferListPtr->mNumberBuffers});
+        const uint32_t channelCount = std::min(uint32_t(modules_.size()), renderableChannels(*this));
         for (uint32_t i = 0; i < frameCount; ++i) {
             const uint32_t frame = bufferOffset + i;
             // `now` is the sample time of this segment's first frame.

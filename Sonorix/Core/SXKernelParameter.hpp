@@ -45,6 +45,14 @@ std::unique_ptr<SXDSPBase> makeInitializedKernel(int32_t channelCount, double sa
     return kernel;
 }
 
+/// The channels a kernel may render this cycle: its own, but never more than the buffer lists
+/// carry, so that a stream with fewer buffers is never read or written past its end.
+inline uint32_t renderableChannels(const SXDSPBase &kernel) noexcept
+{
+    return std::min({uint32_t(std::max(kernel.channels, 0)), kernel.inBufferListPtr->mNumberBuffers,
+                     kernel.outBufferListPtr->mNumberBuffers});
+}
+
 /// Readable, writable and rampable: the flags of every kernel-backed node's parameters.
 inline constexpr AudioUnitParameterOptions SXDefaultParameterFlags =
     kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_CanRamp;

@@ -49,8 +49,7 @@ void SXBoosterDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
 {
     const DenormalGuard denormals;
     const bool started = isStarted.load(std::memory_order_relaxed);
-    const uint32_t channelCount = std::min(
-        {uint32_t(std::max(channels, 0)), inBufferListPtr->mNumberBuffers, outBufferListPtr->mNumberBuffers});
+    const uint32_t channelCount = renderableChannels(*this);
     for (uint32_t i = 0; i < frameCount; ++i) {
         const uint32_t frame = bufferOffset + i;
         if (started && (frame & 7) == 0) {
