@@ -19,7 +19,7 @@
 
 /// One published parameter. Addresses follow the table order: 0, 1, …; a kernel's ramp
 /// duration takes the address after the last published one.
-struct SXParameterSpec {
+struct SXParameterInfo {
     std::string_view identifier;
     std::string_view name;
     AUParameterAddress address;

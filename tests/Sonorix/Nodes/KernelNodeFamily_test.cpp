@@ -191,7 +191,7 @@ class RefusingAudioUnit final : public SXKernelAudioUnit {
     }
 };
 
-constexpr SXParameterSpec refusedParameters[] = {
+constexpr SXParameterInfo refusedParameters[] = {
     {"level", "Level", 0, 0.0, 1.0, 0.5, AudioUnitParameterUnit::Generic}};
 
 class SXRefusedNode final : public SXKernelBackedNode<SXRefusedNode, RefusingAudioUnit> {
