@@ -2,8 +2,12 @@
 
 #include "Platform/AVFoundation/AVAudioNode.hpp"
 #include "Platform/AudioToolbox/AURenderUnit.hpp"
+#include "Platform/AudioToolbox/AudioComponent.hpp"
+#include "Platform/Foundation/NSError.hpp"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // A node that renders through an audio unit: the engine allocates the unit's render
 // resources when it starts and calls its render block once per cycle.
@@ -16,6 +20,14 @@ class AVAudioUnit : public AVAudioNode {
     explicit AVAudioUnit(std::shared_ptr<AURenderUnit> unit);
 
     const std::shared_ptr<AURenderUnit> &auAudioUnit() const { return unit_; }
+    /// The component's audio unit, when the node was instantiated from the component registry.
+    std::shared_ptr<AUAudioUnit> audioUnit() const;
+
+    using Completion = std::function<void(std::shared_ptr<AVAudioUnit> unit, std::optional<NSError> error)>;
+    /// Instantiates the unit registered under the description as a node (an AVAudioUnitEffect
+    /// for effect types). Units registered in this process complete before the call returns.
+    static void instantiate(const AudioComponentDescription &description, AudioComponentInstantiationOptions options,
+                            const Completion &completion);
     std::uint32_t numberOfInputs() const override { return unit_->inputBusCount(); }
     std::optional<std::string> audioUnitName() const override { return unit_->audioUnitName(); }
     const char *className() const override { return "AVAudioUnit"; }

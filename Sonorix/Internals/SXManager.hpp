@@ -5,6 +5,7 @@
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ class SXMIDI;
 class SXMixer;
 class SXNode;
 class SXPeriodicFunction;
+class SXTester;
 
 // Owns the process's one engine and what surrounds it: the node whose signal leaves it, the
 // final mixer wired to its output node, the shared MIDI manager, and its life cycle with the
@@ -81,4 +83,16 @@ class SXManager {
     static std::shared_ptr<AVAudioNode> connectPlaceholderToEmptyMixer(const std::shared_ptr<AVAudioNode> &node);
     /// While running, grows destination mixers to the requested buses with stand-in inputs.
     static void growMixerInputs(const std::vector<AVAudioConnectionPoint> &points);
+
+    // Test harness (SXManager+Testing.cpp).
+    /// The tester of the latest `test` run.
+    static std::shared_ptr<SXTester> tester();
+    static void setTester(std::shared_ptr<SXTester> tester);
+    /// Renders the graph offline, as fast as it goes, through a tester after the node that
+    /// fingerprints sample rate × duration values; `afterStart` runs once the engine has
+    /// started. The fingerprint is then `tester()->MD5()`; the engine stays started in manual
+    /// rendering mode. Throws the errors of engine setup and rendering.
+    static void test(const std::shared_ptr<SXNode> &node, double duration, const std::function<void()> &afterStart);
+    /// Plays the node live for the duration (blocking the caller), then restarts the engine.
+    static void auditionTest(const std::shared_ptr<SXNode> &node, double duration);
 };

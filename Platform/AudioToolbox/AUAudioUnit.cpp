@@ -1,0 +1,353 @@
+#include "Platform/AudioToolbox/AUAudioUnit.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+NSError osStatusError(OSStatus status, const std::string &reason)
+{
+    NSError::UserInfo info;
+    if (!reason.empty()) {
+        info[NSLocalizedFailureReasonErrorKey] = reason;
+    }
+    return NSError(NSOSStatusErrorDomain, status, std::move(info));
+}
+
+void throwOSStatusError(OSStatus status, const std::string &reason)
+{
+    throw osStatusError(status, reason);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buses
+
+std::shared_ptr<AUAudioUnitBus> AUAudioUnitBus::make(const AVAudioFormat &format)
+{
+    if (!format.isStandard()) {
+        throwOSStatusError(kAudioUnitErr_FormatNotSupported, "bus format must be deinterleaved 32-bit float");
+    }
+    return std::make_shared<AUAudioUnitBus>(Key{}, format);
+}
+
+AUAudioUnitBus::AUAudioUnitBus(Key, const AVAudioFormat &format) : format_(format) {}
+
+void AUAudioUnitBus::setFormat(const AVAudioFormat &format)
+{
+    if (ownerAllocated_ && ownerAllocated_->load()) {
+        throwOSStatusError(kAudioUnitErr_Initialized, "bus format cannot change while render resources are allocated");
+    }
+    if (!format.isStandard() || format.channelCount() > maximumChannelCount_) {
+        throwOSStatusError(kAudioUnitErr_FormatNotSupported, "bus format not supported: " + format.description());
+    }
+    format_ = format;
+}
+
+AUAudioUnitBusArray::AUAudioUnitBusArray(AUAudioUnit &owner, AUAudioUnitBusType busType,
+                                         std::vector<std::shared_ptr<AUAudioUnitBus>> busses)
+    : busType_(busType), ownerAllocated_(owner.allocated_)
+{
+    replaceBusses(std::move(busses));
+}
+
+void AUAudioUnitBusArray::replaceBusses(std::vector<std::shared_ptr<AUAudioUnitBus>> busses)
+{
+    std::erase(busses, nullptr);
+    for (std::size_t i = 0; i < busses.size(); ++i) {
+        busses[i]->index_ = i;
+        busses[i]->busType_ = busType_;
+        busses[i]->ownerAllocated_ = ownerAllocated_;
+    }
+    busses_ = std::move(busses);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scheduled events: any thread queues, the render thread turns them into the cycle's list.
+
+struct AUAudioUnit::ScheduledEvents {
+    static constexpr std::size_t kQueueSize = 1024; // a power of two
+    static constexpr std::size_t kMaxPending = 512;
+
+    struct Cell {
+        std::atomic<std::size_t> sequence;
+        AURenderEvent event;
+    };
+
+    ScheduledEvents()
+    {
+        for (std::size_t i = 0; i < kQueueSize; ++i) {
+            cells[i].sequence.store(i, std::memory_order_relaxed);
+        }
+    }
+
+    // Bounded multi-producer queue: a full queue drops the event rather than block.
+    bool push(const AURenderEvent &event) noexcept
+    {
+        std::size_t position = enqueuePosition.load(std::memory_order_relaxed);
+        for (;;) {
+            Cell &cell = cells[position & (kQueueSize - 1)];
+            const std::size_t sequence = cell.sequence.load(std::memory_order_acquire);
+            const auto difference = std::intptr_t(sequence) - std::intptr_t(position);
+            if (difference == 0) {
+                if (enqueuePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                    cell.event = event;
+                    cell.sequence.store(position + 1, std::memory_order_release);
+                    return true;
+                }
+            } else if (difference < 0) {
+                return false;
+            } else {
+                position = enqueuePosition.load(std::memory_order_relaxed);
+            }
+        }
+    }
+
+    bool pop(AURenderEvent &event) noexcept
+    {
+        const std::size_t position = dequeuePosition;
+        Cell &cell = cells[position & (kQueueSize - 1)];
+        if (cell.sequence.load(std::memory_order_acquire) != position + 1) {
+            return false;
+        }
+        event = cell.event;
+        dequeuePosition = position + 1;
+        cell.sequence.store(position + kQueueSize, std::memory_order_release);
+        return true;
+    }
+
+    // Render thread: the events due before the end of this cycle, linked in time order (equal
+    // times in the order they were scheduled). Later events wait for their cycle.
+    const AURenderEvent *eventsForCycle(AUEventSampleTime cycleStart, AUAudioFrameCount frameCount) noexcept
+    {
+        AURenderEvent event;
+        while (pendingCount < kMaxPending && pop(event)) {
+            AUEventSampleTime &time = event.head.eventSampleTime;
+            if (time >= AUEventSampleTimeImmediate && time < AUEventSampleTimeImmediate + INT64_C(4294967296)) {
+                time = cycleStart + (time - AUEventSampleTimeImmediate);
+            }
+            auto *end = pending + pendingCount;
+            auto *at = std::upper_bound(pending, end, time, [](AUEventSampleTime t, const AURenderEvent &e) {
+                return t < e.head.eventSampleTime;
+            });
+            std::move_backward(at, end, end + 1);
+            *at = event;
+            ++pendingCount;
+        }
+        const AUEventSampleTime cycleEnd = cycleStart + AUEventSampleTime(frameCount);
+        std::size_t due = 0;
+        while (due < pendingCount && pending[due].head.eventSampleTime < cycleEnd) {
+            ++due;
+        }
+        if (due == 0) {
+            return nullptr;
+        }
+        std::copy(pending, pending + due, cycle);
+        std::move(pending + due, pending + pendingCount, pending);
+        pendingCount -= due;
+        for (std::size_t i = 0; i < due; ++i) {
+            cycle[i].head.next = i + 1 < due ? &cycle[i + 1] : nullptr;
+        }
+        return cycle;
+    }
+
+    Cell cells[kQueueSize];
+    std::atomic<std::size_t> enqueuePosition{0};
+    std::size_t dequeuePosition = 0;
+    AURenderEvent pending[kMaxPending];
+    std::size_t pendingCount = 0;
+    AURenderEvent cycle[kMaxPending];
+};
+
+// ---------------------------------------------------------------------------------------------
+// The unit
+
+AUAudioUnit::AUAudioUnit()
+    : allocated_(std::make_shared<std::atomic<bool>>(false)), scheduled_(std::make_shared<ScheduledEvents>())
+{
+    emptyInputs_ = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::input);
+    emptyOutputs_ = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::output);
+    renderBlock_ = [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp,
+                          AUAudioFrameCount frames, std::int64_t bus, AudioBufferList *output,
+                          const AURenderPullInputBlock &pull) {
+        return render(flags, timestamp, frames, bus, output, pull);
+    };
+    std::shared_ptr<ScheduledEvents> queue = scheduled_;
+    scheduleParameter_ = [queue](AUEventSampleTime time, AUAudioFrameCount rampFrames, AUParameterAddress address,
+                                 AUValue value) {
+        AURenderEvent event{};
+        event.parameter.eventSampleTime = time;
+        event.parameter.eventType = rampFrames > 0 ? AURenderEventType::ParameterRamp : AURenderEventType::Parameter;
+        event.parameter.rampDurationSampleFrames = rampFrames;
+        event.parameter.parameterAddress = address;
+        event.parameter.value = value;
+        queue->push(event);
+    };
+    scheduleMIDI_ = [queue](AUEventSampleTime time, uint8_t cable, std::int64_t length, const uint8_t *bytes) {
+        if (length <= 0 || length > 3 || bytes == nullptr) {
+            return;
+        }
+        AURenderEvent event{};
+        event.MIDI.eventSampleTime = time;
+        event.MIDI.eventType = AURenderEventType::MIDI;
+        event.MIDI.cable = cable;
+        event.MIDI.length = uint16_t(length);
+        std::memcpy(event.MIDI.data, bytes, std::size_t(length));
+        queue->push(event);
+    };
+}
+
+AUAudioUnit::~AUAudioUnit() = default;
+
+void AUAudioUnit::initWithComponentDescription(const AudioComponentDescription &description,
+                                               AudioComponentInstantiationOptions)
+{
+    description_ = description;
+}
+
+std::shared_ptr<AUAudioUnitBusArray> AUAudioUnit::inputBusses()
+{
+    return emptyInputs_;
+}
+
+std::shared_ptr<AUAudioUnitBusArray> AUAudioUnit::outputBusses()
+{
+    return emptyOutputs_;
+}
+
+void AUAudioUnit::allocateRenderResources()
+{
+    if (renderResourcesAllocated()) {
+        throwOSStatusError(kAudioUnitErr_Initialized, "render resources are already allocated");
+    }
+    auto block = internalRenderBlock();
+    if (!block) {
+        throwOSStatusError(kAudioUnitErr_FailedInitialization, "the unit has no render block");
+    }
+    internalBlock_ = std::move(block);
+    allocated_->store(true, std::memory_order_release);
+}
+
+void AUAudioUnit::deallocateRenderResources()
+{
+    allocated_->store(false, std::memory_order_release);
+}
+
+void AUAudioUnit::setMaximumFramesToRender(AUAudioFrameCount frames)
+{
+    if (renderResourcesAllocated()) {
+        throwOSStatusError(kAudioUnitErr_Initialized, "maximumFramesToRender cannot change while allocated");
+    }
+    maximumFramesToRender_ = frames;
+}
+
+AUInternalRenderBlock AUAudioUnit::internalRenderBlock()
+{
+    return [](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
+              AudioBufferList *output, const AURenderEvent *, const AURenderPullInputBlock &) -> OSStatus {
+        for (AudioBuffer &buffer : *output) {
+            if (buffer.mData) {
+                std::memset(buffer.mData, 0, std::size_t(frames) * sizeof(float) * buffer.mNumberChannels);
+            }
+        }
+        if (flags) {
+            *flags |= kAudioUnitRenderAction_OutputIsSilence;
+        }
+        return noErr;
+    };
+}
+
+OSStatus AUAudioUnit::render(AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp,
+                             AUAudioFrameCount frameCount, std::int64_t outputBusNumber, AudioBufferList *outputData,
+                             const AURenderPullInputBlock &pullInputBlock) noexcept
+{
+    if (!allocated_->load(std::memory_order_acquire)) {
+        return kAudioUnitErr_Uninitialized;
+    }
+    if (frameCount > maximumFramesToRender_) {
+        return kAudioUnitErr_TooManyFramesToProcess;
+    }
+    if (timestamp == nullptr || outputData == nullptr) {
+        return kAudio_ParamError;
+    }
+    const auto cycleStart = AUEventSampleTime(timestamp->mSampleTime);
+    const AURenderEvent *events = scheduled_->eventsForCycle(cycleStart, frameCount);
+    return internalBlock_(actionFlags, timestamp, frameCount, outputBusNumber, outputData, events, pullInputBlock);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+namespace {
+
+struct Registration {
+    AudioComponentDescription description;
+    AUAudioUnit::Factory factory;
+    std::string name;
+    uint32_t version;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<Registration> entries;
+
+    std::optional<Registration> find(const AudioComponentDescription &description)
+    {
+        std::lock_guard lock(mutex);
+        for (const auto &entry : entries) {
+            if (entry.description.identifies(description)) {
+                return entry;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+Registry &registry()
+{
+    static Registry shared;
+    return shared;
+}
+
+} // namespace
+
+void AUAudioUnit::registerSubclass(Factory factory, const AudioComponentDescription &description, std::string name,
+                                   uint32_t version)
+{
+    auto &r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.entries, [&](const Registration &e) { return e.description.identifies(description); });
+    r.entries.push_back({description, std::move(factory), std::move(name), version});
+}
+
+std::optional<std::string> AUAudioUnit::registeredName(const AudioComponentDescription &description)
+{
+    auto entry = registry().find(description);
+    return entry ? std::optional<std::string>(entry->name) : std::nullopt;
+}
+
+void AUAudioUnit::instantiate(const AudioComponentDescription &description,
+                              AudioComponentInstantiationOptions options, const Completion &completion)
+{
+    auto entry = registry().find(description);
+    if (!entry) {
+        completion(nullptr, osStatusError(kAudioComponentErr_InvalidComponent,
+                                          "no audio unit is registered for this description"));
+        return;
+    }
+    std::shared_ptr<AUAudioUnit> unit;
+    try {
+        unit = entry->factory(description, options);
+    } catch (const NSError &error) {
+        completion(nullptr, error);
+        return;
+    } catch (const std::exception &error) {
+        completion(nullptr, osStatusError(kAudioUnitErr_FailedInitialization, error.what()));
+        return;
+    }
+    if (!unit) {
+        completion(nullptr, osStatusError(kAudioUnitErr_FailedInitialization, "the audio unit could not be made"));
+        return;
+    }
+    unit->name_ = entry->name;
+    unit->version_ = entry->version;
+    completion(std::move(unit), std::nullopt);
+}
