@@ -9,6 +9,7 @@
 // (immediate values) or its next ramp step (ramped values), so no plain state is shared.
 
 #include "Platform/AudioToolbox/AUParameters.hpp"
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
 #include "Sonorix/Core/SXModuleDSPBase.hpp"
 #include "Sonorix/Core/SXParameterRamp.hpp"
 
@@ -139,7 +140,7 @@ template <std::size_t N> class SXRampedParameters {
 ///   void applyParameters() noexcept;          // copy parameters[i] into its modules, every frame
 ///   void processFrame(uint32_t frame) noexcept; // one started frame, every channel of the cycle
 /// and owns its modules; this base walks the frames, steps the ramps on frames whose index is
-/// a multiple of 8 and passes the input through while stopped.
+/// a multiple of 8 passes the input through while stopped and flushes denormals.
 template <class Derived, std::size_t N> class SXEffectDSP : public SXModuleDSPBase {
   public:
     SXEffectDSP(const std::array<SXEffectParameter, N> &table, bool clamped) noexcept
@@ -155,6 +156,8 @@ template <class Derived, std::size_t N> class SXEffectDSP : public SXModuleDSPBa
 
     void process(uint32_t frameCount, uint32_t bufferOffset) noexcept override
     {
+        // Feedback tails decay into denormals, whichever thread renders (offline too).
+        const DenormalGuard denormals;
         cycleChannels = channelsInCycle();
         const bool started = isStarted.load(std::memory_order_relaxed);
         auto &self = static_cast<Derived &>(*this);

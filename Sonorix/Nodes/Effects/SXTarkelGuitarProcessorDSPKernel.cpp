@@ -1,5 +1,7 @@
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessorDSPKernel.hpp"
 
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -135,6 +137,8 @@ void SXTarkelGuitarProcessorDSPKernel::process(uint32_t frameCount, uint32_t buf
     if (inBufferListPtr == nullptr || outBufferListPtr == nullptr || !data.leftRageProcessor) {
         return;
     }
+    // Filter states decay into denormals, whichever thread renders (offline too).
+    const DenormalGuard denormals;
     const uint32_t count = std::min({uint32_t(std::max(channels, 0)), 2u, inBufferListPtr->mNumberBuffers,
                                      outBufferListPtr->mNumberBuffers});
     const bool isStarted = started.load(std::memory_order_relaxed);
