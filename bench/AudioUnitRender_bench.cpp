@@ -45,8 +45,8 @@ void renderSecond(benchmark::State &state)
     (*unit->inputBusses())[0]->setFormat(AVAudioFormat(48000, 2));
     (*unit->outputBusses())[0]->setFormat(AVAudioFormat(48000, 2));
     unit->allocateRenderResources();
-    AURenderPullInputBlock pull = [](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount n,
-                                     std::int64_t, AudioBufferList *list) -> OSStatus {
+    AURenderPullInputBlock pull = [](AudioUnitRenderActionFlags *, const AudioTimeStamp *,
+                                     AUAudioFrameCount n, std::int64_t, AudioBufferList *list) -> OSStatus {
         for (auto &buffer : *list) {
             std::fill_n(static_cast<float *>(buffer.mData), n, 0.25f);
         }
@@ -55,7 +55,8 @@ void renderSecond(benchmark::State &state)
     for (auto _ : state) {
         for (int cycle = 0; cycle < 48000 / int(frames); ++cycle) {
             for (int e = 0; e < eventsPerCycle; ++e) {
-                unit->scheduleParameterBlock()(AUEventSampleTimeImmediate + e * (frames / eventsPerCycle), 0, 0, 0.5f);
+                unit->scheduleParameterBlock()(AUEventSampleTimeImmediate + e * (frames / eventsPerCycle), 0,
+                                               0, 0.5f);
             }
             AudioBufferList out;
             out.mNumberBuffers = 2;

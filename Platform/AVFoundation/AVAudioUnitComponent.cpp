@@ -48,18 +48,18 @@ std::shared_ptr<AUAudioUnit> AVAudioUnit::audioUnit() const
 void AVAudioUnit::instantiate(const AudioComponentDescription &description,
                               AudioComponentInstantiationOptions options, const Completion &completion)
 {
-    AUAudioUnit::instantiate(description, options,
-                             [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error) {
-                                 if (!unit) {
-                                     completion(nullptr, std::move(error));
-                                     return;
-                                 }
-                                 auto adapter = std::make_shared<AUAudioUnitRenderUnit>(std::move(unit));
-                                 if (description.componentType == kAudioUnitType_Effect ||
-                                     description.componentType == kAudioUnitType_MusicEffect) {
-                                     completion(std::make_shared<AVAudioUnitEffect>(std::move(adapter)), std::nullopt);
-                                 } else {
-                                     completion(std::make_shared<AVAudioUnit>(std::move(adapter)), std::nullopt);
-                                 }
-                             });
+    AUAudioUnit::instantiate(
+        description, options, [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error) {
+            if (!unit) {
+                completion(nullptr, std::move(error));
+                return;
+            }
+            auto adapter = std::make_shared<AUAudioUnitRenderUnit>(std::move(unit));
+            if (description.componentType == kAudioUnitType_Effect ||
+                description.componentType == kAudioUnitType_MusicEffect) {
+                completion(std::make_shared<AVAudioUnitEffect>(std::move(adapter)), std::nullopt);
+            } else {
+                completion(std::make_shared<AVAudioUnit>(std::move(adapter)), std::nullopt);
+            }
+        });
 }

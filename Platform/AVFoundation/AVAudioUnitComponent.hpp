@@ -19,7 +19,8 @@ class AUAudioUnitRenderUnit : public AURenderUnit {
     std::uint32_t inputBusCount() const override;
     /// Gives input bus 0 and output bus 0 the connections' formats and allocates the unit;
     /// a unit already allocated in those formats is left as it is.
-    void allocateRenderResources(const std::optional<AVAudioFormat> &inputFormat, const AVAudioFormat &outputFormat,
+    void allocateRenderResources(const std::optional<AVAudioFormat> &inputFormat,
+                                 const AVAudioFormat &outputFormat,
                                  AUAudioFrameCount maximumFramesToRender) override;
     void deallocateRenderResources() override;
     AURenderBlock renderBlock() override { return unit_->renderBlock(); }

@@ -34,10 +34,12 @@ AUAudioUnitBus::AUAudioUnitBus(Key, const AVAudioFormat &format) : format_(forma
 void AUAudioUnitBus::setFormat(const AVAudioFormat &format)
 {
     if (ownerAllocated_ && ownerAllocated_->load()) {
-        throwOSStatusError(kAudioUnitErr_Initialized, "bus format cannot change while render resources are allocated");
+        throwOSStatusError(kAudioUnitErr_Initialized,
+                           "bus format cannot change while render resources are allocated");
     }
     if (!format.isStandard() || format.channelCount() > maximumChannelCount_) {
-        throwOSStatusError(kAudioUnitErr_FormatNotSupported, "bus format not supported: " + format.description());
+        throwOSStatusError(kAudioUnitErr_FormatNotSupported,
+                           "bus format not supported: " + format.description());
     }
     format_ = format;
 }
@@ -88,7 +90,8 @@ struct AUAudioUnit::ScheduledEvents {
             const std::size_t sequence = cell.sequence.load(std::memory_order_acquire);
             const auto difference = std::intptr_t(sequence) - std::intptr_t(position);
             if (difference == 0) {
-                if (enqueuePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                if (enqueuePosition.compare_exchange_weak(position, position + 1,
+                                                          std::memory_order_relaxed)) {
                     cell.event = event;
                     cell.sequence.store(position + 1, std::memory_order_release);
                     return true;
@@ -121,7 +124,8 @@ struct AUAudioUnit::ScheduledEvents {
         AURenderEvent event;
         while (pendingCount < kMaxPending && pop(event)) {
             AUEventSampleTime &time = event.head.eventSampleTime;
-            if (time >= AUEventSampleTimeImmediate && time < AUEventSampleTimeImmediate + INT64_C(4294967296)) {
+            if (time >= AUEventSampleTimeImmediate &&
+                time < AUEventSampleTimeImmediate + INT64_C(4294967296)) {
                 time = cycleStart + (time - AUEventSampleTimeImmediate);
             }
             auto *end = pending + pendingCount;
@@ -171,17 +175,19 @@ AUAudioUnit::AUAudioUnit()
         return render(flags, timestamp, frames, bus, output, pull);
     };
     std::shared_ptr<ScheduledEvents> queue = scheduled_;
-    scheduleParameter_ = [queue](AUEventSampleTime time, AUAudioFrameCount rampFrames, AUParameterAddress address,
-                                 AUValue value) {
+    scheduleParameter_ = [queue](AUEventSampleTime time, AUAudioFrameCount rampFrames,
+                                 AUParameterAddress address, AUValue value) {
         AURenderEvent event{};
         event.parameter.eventSampleTime = time;
-        event.parameter.eventType = rampFrames > 0 ? AURenderEventType::ParameterRamp : AURenderEventType::Parameter;
+        event.parameter.eventType =
+            rampFrames > 0 ? AURenderEventType::ParameterRamp : AURenderEventType::Parameter;
         event.parameter.rampDurationSampleFrames = rampFrames;
         event.parameter.parameterAddress = address;
         event.parameter.value = value;
         queue->push(event);
     };
-    scheduleMIDI_ = [queue](AUEventSampleTime time, uint8_t cable, std::int64_t length, const uint8_t *bytes) {
+    scheduleMIDI_ = [queue](AUEventSampleTime time, uint8_t cable, std::int64_t length,
+                            const uint8_t *bytes) {
         if (length <= 0 || length > 3 || bytes == nullptr) {
             return;
         }
@@ -241,8 +247,9 @@ void AUAudioUnit::setMaximumFramesToRender(AUAudioFrameCount frames)
 
 AUInternalRenderBlock AUAudioUnit::internalRenderBlock()
 {
-    return [](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
-              AudioBufferList *output, const AURenderEvent *, const AURenderPullInputBlock &) -> OSStatus {
+    return [](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames,
+              std::int64_t, AudioBufferList *output, const AURenderEvent *,
+              const AURenderPullInputBlock &) -> OSStatus {
         for (AudioBuffer &buffer : *output) {
             if (buffer.mData) {
                 std::memset(buffer.mData, 0, std::size_t(frames) * sizeof(float) * buffer.mNumberChannels);
@@ -256,7 +263,8 @@ AUInternalRenderBlock AUAudioUnit::internalRenderBlock()
 }
 
 OSStatus AUAudioUnit::render(AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp,
-                             AUAudioFrameCount frameCount, std::int64_t outputBusNumber, AudioBufferList *outputData,
+                             AUAudioFrameCount frameCount, std::int64_t outputBusNumber,
+                             AudioBufferList *outputData,
                              const AURenderPullInputBlock &pullInputBlock) noexcept
 {
     if (!allocated_->load(std::memory_order_acquire)) {
@@ -270,7 +278,8 @@ OSStatus AUAudioUnit::render(AudioUnitRenderActionFlags *actionFlags, const Audi
     }
     const auto cycleStart = AUEventSampleTime(timestamp->mSampleTime);
     const AURenderEvent *events = scheduled_->eventsForCycle(cycleStart, frameCount);
-    return internalBlock_(actionFlags, timestamp, frameCount, outputBusNumber, outputData, events, pullInputBlock);
+    return internalBlock_(actionFlags, timestamp, frameCount, outputBusNumber, outputData, events,
+                          pullInputBlock);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,8 +318,8 @@ Registry &registry()
 
 } // namespace
 
-void AUAudioUnit::registerSubclass(Factory factory, const AudioComponentDescription &description, std::string name,
-                                   uint32_t version)
+void AUAudioUnit::registerSubclass(Factory factory, const AudioComponentDescription &description,
+                                   std::string name, uint32_t version)
 {
     auto &r = registry();
     std::lock_guard lock(r.mutex);
@@ -344,7 +353,8 @@ void AUAudioUnit::instantiate(const AudioComponentDescription &description,
         return;
     }
     if (!unit) {
-        completion(nullptr, osStatusError(kAudioUnitErr_FailedInitialization, "the audio unit could not be made"));
+        completion(nullptr,
+                   osStatusError(kAudioUnitErr_FailedInitialization, "the audio unit could not be made"));
         return;
     }
     unit->name_ = entry->name;

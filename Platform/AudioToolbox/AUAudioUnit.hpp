@@ -28,12 +28,12 @@ using AUInternalRenderBlock = std::function<OSStatus(
     const AURenderPullInputBlock &pullInputBlock)>;
 
 /// Queues a parameter change for the render thread; callable from any thread.
-using AUScheduleParameterBlock = std::function<void(AUEventSampleTime eventSampleTime,
-                                                    AUAudioFrameCount rampDurationSampleFrames,
-                                                    AUParameterAddress parameterAddress, AUValue value)>;
+using AUScheduleParameterBlock =
+    std::function<void(AUEventSampleTime eventSampleTime, AUAudioFrameCount rampDurationSampleFrames,
+                       AUParameterAddress parameterAddress, AUValue value)>;
 /// Queues a MIDI message of up to three bytes for the render thread; callable from any thread.
-using AUScheduleMIDIEventBlock =
-    std::function<void(AUEventSampleTime eventSampleTime, uint8_t cable, std::int64_t length, const uint8_t *midiBytes)>;
+using AUScheduleMIDIEventBlock = std::function<void(AUEventSampleTime eventSampleTime, uint8_t cable,
+                                                    std::int64_t length, const uint8_t *midiBytes)>;
 
 enum class AUAudioUnitBusType : int64_t { input = 1, output = 2 };
 
@@ -92,7 +92,8 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     /// Makes and initialises a unit; throws what its initialisation throws.
     template <class Unit, class... Arguments>
     static std::shared_ptr<Unit> make(const AudioComponentDescription &description,
-                                      AudioComponentInstantiationOptions options = {}, Arguments &&...arguments)
+                                      AudioComponentInstantiationOptions options = {},
+                                      Arguments &&...arguments)
     {
         auto unit = std::make_shared<Unit>(std::forward<Arguments>(arguments)...);
         static_cast<AUAudioUnit &>(*unit).initWithComponentDescription(description, options);
@@ -143,22 +144,22 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     using Factory = std::function<std::shared_ptr<AUAudioUnit>(const AudioComponentDescription &,
                                                                AudioComponentInstantiationOptions)>;
     /// Registers a unit class under a description; registering the description again replaces it.
-    static void registerSubclass(Factory factory, const AudioComponentDescription &description, std::string name,
-                                 uint32_t version);
+    static void registerSubclass(Factory factory, const AudioComponentDescription &description,
+                                 std::string name, uint32_t version);
     template <class Unit>
-    static void registerSubclass(const AudioComponentDescription &description, std::string name, uint32_t version)
+    static void registerSubclass(const AudioComponentDescription &description, std::string name,
+                                 uint32_t version)
     {
-        registerSubclass([](const AudioComponentDescription &d,
-                            AudioComponentInstantiationOptions o) -> std::shared_ptr<AUAudioUnit> {
-            return make<Unit>(d, o);
-        }, description, std::move(name), version);
+        registerSubclass([](const AudioComponentDescription &d, AudioComponentInstantiationOptions o)
+                             -> std::shared_ptr<AUAudioUnit> { return make<Unit>(d, o); },
+                         description, std::move(name), version);
     }
     using Completion = std::function<void(std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error)>;
     /// Instantiates the unit registered under the description. Units registered in this process
     /// are made at once: the completion has run when the call returns. An unknown description
     /// completes with error -3000 (invalid component); a failed initialisation with its error.
-    static void instantiate(const AudioComponentDescription &description, AudioComponentInstantiationOptions options,
-                            const Completion &completion);
+    static void instantiate(const AudioComponentDescription &description,
+                            AudioComponentInstantiationOptions options, const Completion &completion);
     /// The registered name of a description, if any.
     static std::optional<std::string> registeredName(const AudioComponentDescription &description);
 

@@ -125,9 +125,9 @@ AUParameter::AUParameter(std::string identifier, std::string name, AUParameterAd
                          AUValue max, AudioUnitParameterUnit unit, std::optional<std::string> unitName,
                          AudioUnitParameterOptions flags, std::vector<std::string> valueStrings,
                          std::vector<AUParameterAddress> dependentParameters)
-    : AUParameterNode(std::move(identifier), std::move(name)), address_(address), minValue_(min), maxValue_(max),
-      unit_(unit), unitName_(std::move(unitName)), flags_(flags), valueStrings_(std::move(valueStrings)),
-      dependentParameters_(std::move(dependentParameters))
+    : AUParameterNode(std::move(identifier), std::move(name)), address_(address), minValue_(min),
+      maxValue_(max), unit_(unit), unitName_(std::move(unitName)), flags_(flags),
+      valueStrings_(std::move(valueStrings)), dependentParameters_(std::move(dependentParameters))
 {
 }
 
@@ -222,36 +222,52 @@ std::shared_ptr<AUParameterNode> AUParameterGroup::valueForKeyPath(const std::st
 
 AUParameterTree::AUParameterTree() : AUParameterGroup("", "") {}
 
-std::shared_ptr<AUParameter> AUParameterTree::parameterWithAddress(AUParameterAddress address) const
+namespace {
+// Depth first, without building a list: lookups by address may come often.
+std::shared_ptr<AUParameter> findByAddress(const AUParameterGroup &group, AUParameterAddress address)
 {
-    for (const auto &parameter : allParameters()) {
-        if (parameter->address() == address) {
-            return parameter;
+    for (const auto &child : group.children()) {
+        if (auto *parameter = dynamic_cast<AUParameter *>(child.get())) {
+            if (parameter->address() == address) {
+                return std::static_pointer_cast<AUParameter>(child);
+            }
+        } else if (auto *inner = dynamic_cast<AUParameterGroup *>(child.get())) {
+            if (auto found = findByAddress(*inner, address)) {
+                return found;
+            }
         }
     }
     return nullptr;
 }
+} // namespace
 
-std::shared_ptr<AUParameter>
-AUParameterTree::createParameter(std::string identifier, std::string name, AUParameterAddress address, AUValue min,
-                                 AUValue max, AudioUnitParameterUnit unit, std::optional<std::string> unitName,
-                                 AudioUnitParameterOptions flags, std::vector<std::string> valueStrings,
-                                 std::vector<AUParameterAddress> dependentParameters)
+std::shared_ptr<AUParameter> AUParameterTree::parameterWithAddress(AUParameterAddress address) const
 {
-    return std::shared_ptr<AUParameter>(new AUParameter(std::move(identifier), std::move(name), address, min, max,
-                                                        unit, std::move(unitName), flags, std::move(valueStrings),
-                                                        std::move(dependentParameters)));
+    return findByAddress(*this, address);
 }
 
-std::shared_ptr<AUParameterGroup> AUParameterTree::createGroup(std::string identifier, std::string name,
-                                                               std::vector<std::shared_ptr<AUParameterNode>> children)
+std::shared_ptr<AUParameter> AUParameterTree::createParameter(
+    std::string identifier, std::string name, AUParameterAddress address, AUValue min, AUValue max,
+    AudioUnitParameterUnit unit, std::optional<std::string> unitName, AudioUnitParameterOptions flags,
+    std::vector<std::string> valueStrings, std::vector<AUParameterAddress> dependentParameters)
 {
-    auto group = std::shared_ptr<AUParameterGroup>(new AUParameterGroup(std::move(identifier), std::move(name)));
+    return std::shared_ptr<AUParameter>(
+        new AUParameter(std::move(identifier), std::move(name), address, min, max, unit, std::move(unitName),
+                        flags, std::move(valueStrings), std::move(dependentParameters)));
+}
+
+std::shared_ptr<AUParameterGroup>
+AUParameterTree::createGroup(std::string identifier, std::string name,
+                             std::vector<std::shared_ptr<AUParameterNode>> children)
+{
+    auto group =
+        std::shared_ptr<AUParameterGroup>(new AUParameterGroup(std::move(identifier), std::move(name)));
     group->adopt(std::move(children));
     return group;
 }
 
-std::shared_ptr<AUParameterTree> AUParameterTree::createTree(std::vector<std::shared_ptr<AUParameterNode>> children)
+std::shared_ptr<AUParameterTree>
+AUParameterTree::createTree(std::vector<std::shared_ptr<AUParameterNode>> children)
 {
     auto tree = std::shared_ptr<AUParameterTree>(new AUParameterTree());
     tree->adopt(std::move(children));

@@ -59,7 +59,8 @@ using AUParameterObserver = std::function<void(AUParameterAddress, AUValue)>;
 using AUParameterObserverToken = uint64_t;
 using AUImplementorValueObserver = std::function<void(AUParameter &, AUValue)>;
 using AUImplementorValueProvider = std::function<AUValue(AUParameter &)>;
-using AUImplementorStringFromValueCallback = std::function<std::string(AUParameter &, std::optional<AUValue>)>;
+using AUImplementorStringFromValueCallback =
+    std::function<std::string(AUParameter &, std::optional<AUValue>)>;
 
 class AUParameterNode : public std::enable_shared_from_this<AUParameterNode> {
   public:
@@ -92,7 +93,8 @@ class AUParameterNode : public std::enable_shared_from_this<AUParameterNode> {
     AUImplementorValueObserver findValueObserver() const;
     AUImplementorValueProvider findValueProvider() const;
     AUImplementorStringFromValueCallback findStringFromValueCallback() const;
-    void notifyObservers(AUParameterAddress address, AUValue value, AUParameterObserverToken originator) const;
+    void notifyObservers(AUParameterAddress address, AUValue value,
+                         AUParameterObserverToken originator) const;
 
   private:
     std::string identifier_;
@@ -127,9 +129,10 @@ class AUParameter : public AUParameterNode {
 
   private:
     friend class AUParameterTree;
-    AUParameter(std::string identifier, std::string name, AUParameterAddress address, AUValue min, AUValue max,
-                AudioUnitParameterUnit unit, std::optional<std::string> unitName, AudioUnitParameterOptions flags,
-                std::vector<std::string> valueStrings, std::vector<AUParameterAddress> dependentParameters);
+    AUParameter(std::string identifier, std::string name, AUParameterAddress address, AUValue min,
+                AUValue max, AudioUnitParameterUnit unit, std::optional<std::string> unitName,
+                AudioUnitParameterOptions flags, std::vector<std::string> valueStrings,
+                std::vector<AUParameterAddress> dependentParameters);
     void store(AUValue value, std::optional<AUParameterObserverToken> originator);
 
     AUParameterAddress address_;
@@ -168,13 +171,16 @@ class AUParameterTree : public AUParameterGroup {
     std::shared_ptr<AUParameter> parameterWithAddress(AUParameterAddress address) const;
 
     static std::shared_ptr<AUParameter>
-    createParameter(std::string identifier, std::string name, AUParameterAddress address, AUValue min, AUValue max,
-                    AudioUnitParameterUnit unit, std::optional<std::string> unitName = std::nullopt,
-                    AudioUnitParameterOptions flags = 0, std::vector<std::string> valueStrings = {},
+    createParameter(std::string identifier, std::string name, AUParameterAddress address, AUValue min,
+                    AUValue max, AudioUnitParameterUnit unit,
+                    std::optional<std::string> unitName = std::nullopt, AudioUnitParameterOptions flags = 0,
+                    std::vector<std::string> valueStrings = {},
                     std::vector<AUParameterAddress> dependentParameters = {});
-    static std::shared_ptr<AUParameterGroup> createGroup(std::string identifier, std::string name,
-                                                         std::vector<std::shared_ptr<AUParameterNode>> children);
-    static std::shared_ptr<AUParameterTree> createTree(std::vector<std::shared_ptr<AUParameterNode>> children);
+    static std::shared_ptr<AUParameterGroup>
+    createGroup(std::string identifier, std::string name,
+                std::vector<std::shared_ptr<AUParameterNode>> children);
+    static std::shared_ptr<AUParameterTree>
+    createTree(std::vector<std::shared_ptr<AUParameterNode>> children);
 
   private:
     AUParameterTree();

@@ -4,15 +4,16 @@
 
 std::shared_ptr<AUParameter> parameterWithIdentifier(std::string identifier, std::string name,
                                                      AUParameterAddress address, AUValue min, AUValue max,
-                                                     AudioUnitParameterUnit unit, AudioUnitParameterOptions flags)
+                                                     AudioUnitParameterUnit unit,
+                                                     AudioUnitParameterOptions flags)
 {
     return AUParameterTree::createParameter(std::move(identifier), std::move(name), address, min, max, unit,
                                             std::nullopt, flags, {}, {});
 }
 
-std::shared_ptr<AUParameter> createParameter(std::string identifier, std::string name, AUParameterAddress address,
-                                             std::pair<double, double> range, AudioUnitParameterUnit unit,
-                                             AudioUnitParameterOptions flags)
+std::shared_ptr<AUParameter> createParameter(std::string identifier, std::string name,
+                                             AUParameterAddress address, std::pair<double, double> range,
+                                             AudioUnitParameterUnit unit, AudioUnitParameterOptions flags)
 {
     return parameterWithIdentifier(std::move(identifier), std::move(name), address, float(range.first),
                                    float(range.second), unit, flags);

@@ -16,9 +16,9 @@ std::shared_ptr<AUParameter> parameterWithIdentifier(std::string identifier, std
                                                      AudioUnitParameterOptions flags = 0);
 
 /// The same, with the bounds of a closed range of doubles.
-std::shared_ptr<AUParameter> createParameter(std::string identifier, std::string name, AUParameterAddress address,
-                                             std::pair<double, double> range, AudioUnitParameterUnit unit,
-                                             AudioUnitParameterOptions flags);
+std::shared_ptr<AUParameter> createParameter(std::string identifier, std::string name,
+                                             AUParameterAddress address, std::pair<double, double> range,
+                                             AudioUnitParameterUnit unit, AudioUnitParameterOptions flags);
 
 /// A tree whose display text shows the given value, or the current one, with three decimals.
 std::shared_ptr<AUParameterTree> treeWithChildren(std::vector<std::shared_ptr<AUParameter>> children);

@@ -32,7 +32,8 @@ void BufferedAudioUnit::allocateRenderResources()
     if (inputBusArray_ && inputBusArray_->count() > 0 && (*inputBusArray_)[0]->format() != outFormat) {
         SXLog({className(*this) + " input format must match output format"});
         setRenderResourcesAllocated(false);
-        throwOSStatusError(kAudioUnitErr_FormatNotSupported, className(*this) + " input format must match output format");
+        throwOSStatusError(kAudioUnitErr_FormatNotSupported,
+                           className(*this) + " input format must match output format");
     }
     channelCount_ = outFormat.channelCount();
     const std::size_t samples = std::size_t(channelCount_) * maximumFramesToRender();
@@ -70,14 +71,17 @@ ProcessEventsBlock BufferedAudioUnit::processEventsBlock(const AVAudioFormat &)
 
 AUInternalRenderBlock BufferedAudioUnit::internalRenderBlock()
 {
-    return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
-                  std::int64_t, AudioBufferList *output, const AURenderEvent *events,
-                  const AURenderPullInputBlock &pull) { return render(flags, timestamp, frames, output, events, pull); };
+    return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp,
+                  AUAudioFrameCount frames, std::int64_t, AudioBufferList *output,
+                  const AURenderEvent *events, const AURenderPullInputBlock &pull) {
+        return render(flags, timestamp, frames, output, events, pull);
+    };
 }
 
 OSStatus BufferedAudioUnit::render(AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp,
                                    AUAudioFrameCount frameCount, AudioBufferList *outputData,
-                                   const AURenderEvent *events, const AURenderPullInputBlock &pullInputBlock) noexcept
+                                   const AURenderEvent *events,
+                                   const AURenderPullInputBlock &pullInputBlock) noexcept
 {
     const uint32_t n = outputData->mNumberBuffers;
     // The storage holds one buffer per channel of the output format, and no more.
@@ -89,7 +93,8 @@ OSStatus BufferedAudioUnit::render(AudioUnitRenderActionFlags *, const AudioTime
     if (inputBuffer_) {
         inputList.mNumberBuffers = n;
         for (uint32_t k = 0; k < n; ++k) {
-            inputList.mBuffers[k] = {1, frameCount * uint32_t(sizeof(float)), inputBuffer_.get() + k * frameCount};
+            inputList.mBuffers[k] = {1, frameCount * uint32_t(sizeof(float)),
+                                     inputBuffer_.get() + k * frameCount};
         }
         if (!pullInputBlock) {
             return kAudioUnitErr_NoConnection;

@@ -12,9 +12,9 @@
 
 /// A subclass's per-cycle processing: input list (null without input), output list,
 /// timestamp, frame count, head of the cycle's events (may be null).
-using ProcessEventsBlock =
-    std::function<void(AudioBufferList *inBufferList, AudioBufferList *outBufferList, const AudioTimeStamp *timestamp,
-                       AUAudioFrameCount frameCount, const AURenderEvent *events)>;
+using ProcessEventsBlock = std::function<void(AudioBufferList *inBufferList, AudioBufferList *outBufferList,
+                                              const AudioTimeStamp *timestamp, AUAudioFrameCount frameCount,
+                                              const AURenderEvent *events)>;
 
 class BufferedAudioUnit : public AUAudioUnit {
   public:

@@ -35,15 +35,17 @@ void BufferedInputBus::prepareInputBufferList(AUAudioFrameCount frameCount) noex
     const uint32_t byteSize = std::min(frameCount, maxFrames) * uint32_t(sizeof(float));
     mutableAudioBufferList->mNumberBuffers = originalAudioBufferList->mNumberBuffers;
     for (uint32_t i = 0; i < originalAudioBufferList->mNumberBuffers; ++i) {
-        mutableAudioBufferList->mBuffers[i].mNumberChannels = originalAudioBufferList->mBuffers[i].mNumberChannels;
+        mutableAudioBufferList->mBuffers[i].mNumberChannels =
+            originalAudioBufferList->mBuffers[i].mNumberChannels;
         mutableAudioBufferList->mBuffers[i].mData = originalAudioBufferList->mBuffers[i].mData;
         mutableAudioBufferList->mBuffers[i].mDataByteSize = byteSize;
     }
 }
 
-OSStatus BufferedInputBus::pullInputAudio(AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp,
-                                     AUAudioFrameCount frameCount, std::int64_t inputBusNumber,
-                                     const AURenderPullInputBlock &pullInputBlock) noexcept
+OSStatus BufferedInputBus::pullInputAudio(AudioUnitRenderActionFlags *actionFlags,
+                                          const AudioTimeStamp *timestamp, AUAudioFrameCount frameCount,
+                                          std::int64_t inputBusNumber,
+                                          const AURenderPullInputBlock &pullInputBlock) noexcept
 {
     if (!pullInputBlock) {
         return kAudioUnitErr_NoConnection;
@@ -56,7 +58,7 @@ OSStatus BufferedInputBus::pullInputAudio(AudioUnitRenderActionFlags *actionFlag
 }
 
 void BufferedOutputBus::setUpOutputBufferList(AudioBufferList *outBufferList, AUAudioFrameCount frameCount,
-                                                bool zeroFill) noexcept
+                                              bool zeroFill) noexcept
 {
     const uint32_t byteSize = frameCount * uint32_t(sizeof(float));
     const uint32_t count = std::min(outBufferList->mNumberBuffers, originalAudioBufferList->mNumberBuffers);

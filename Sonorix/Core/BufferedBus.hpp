@@ -31,8 +31,8 @@ class BufferedInputBus : public BufferedBus {
     void prepareInputBufferList(AUAudioFrameCount frameCount) noexcept;
     /// -10876 without a pull block; otherwise the pull block's status for the lent list.
     OSStatus pullInputAudio(AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp,
-                       AUAudioFrameCount frameCount, std::int64_t inputBusNumber,
-                       const AURenderPullInputBlock &pullInputBlock) noexcept;
+                            AUAudioFrameCount frameCount, std::int64_t inputBusNumber,
+                            const AURenderPullInputBlock &pullInputBlock) noexcept;
 };
 
 class BufferedOutputBus : public BufferedBus {
@@ -40,5 +40,5 @@ class BufferedOutputBus : public BufferedBus {
     /// Gives the host's buffers without data the bus's storage, and clears them on request.
     /// Expects frameCount ≤ maxFrames; host buffers beyond the bus's own are left unchanged.
     void setUpOutputBufferList(AudioBufferList *outBufferList, AUAudioFrameCount frameCount,
-                                 bool zeroFill) noexcept;
+                               bool zeroFill) noexcept;
 };

@@ -30,7 +30,8 @@ class DSPKernel {
     ~DSPKernel() = default;
 
   private:
-    void handleAndForward(const AURenderEvent *event, int64_t now, const AUMIDIOutputEventBlock *midiOut) noexcept;
+    void handleAndForward(const AURenderEvent *event, int64_t now,
+                          const AUMIDIOutputEventBlock *midiOut) noexcept;
     void render(const AudioTimeStamp *timestamp, uint32_t frameCount, const AURenderEvent *events,
                 const AUMIDIOutputEventBlock *midiOut) noexcept;
 };

@@ -31,7 +31,8 @@ inline void renderSegmentsBetweenEvents(int64_t &now, uint32_t frameCount, const
             process(framesRemaining, frameCount - framesRemaining);
             return;
         }
-        const auto segment = uint32_t(std::clamp<int64_t>(event->head.eventSampleTime - now, 0, framesRemaining));
+        const auto segment =
+            uint32_t(std::clamp<int64_t>(event->head.eventSampleTime - now, 0, framesRemaining));
         if (segment > 0) {
             process(segment, frameCount - framesRemaining);
             framesRemaining -= segment;

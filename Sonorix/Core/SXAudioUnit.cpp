@@ -9,7 +9,8 @@ void SXAudioUnit::initWithComponentDescription(const AudioComponentDescription &
     defaultFormat = AVAudioFormat(SXSettings::sampleRate(), SXSettings::channelCount());
     createParameters();
     outputBus = AUAudioUnitBus::make(*defaultFormat);
-    outputBusArray = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::output, std::vector{outputBus});
+    outputBusArray =
+        std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::output, std::vector{outputBus});
 }
 
 void SXAudioUnit::setRampDuration(double seconds)

@@ -52,18 +52,54 @@ void SXAudioUnitBase::setParameterImmediatelyWithAddress(AUParameterAddress addr
     target().setParameter(address, value, true);
 }
 
-void SXAudioUnitBase::start() { target().start(); }
-void SXAudioUnitBase::stop() { target().stop(); }
-bool SXAudioUnitBase::shouldBypassEffect() const { return !target().isPlaying(); }
-void SXAudioUnitBase::clear() { target().clear(); }
-void SXAudioUnitBase::initializeConstant(float value) { target().initializeConstant(value); }
-bool SXAudioUnitBase::isPlaying() const { return target().isPlaying(); }
-bool SXAudioUnitBase::isSetUp() const { return target().isSetUp(); }
-void SXAudioUnitBase::setupWaveform(int32_t size) { target().setupWaveform(uint32_t(size)); }
-void SXAudioUnitBase::setWaveformValue(float value, uint32_t index) { target().setWaveformValue(index, value); }
-void SXAudioUnitBase::setupAudioFileTable(float *table, uint32_t size) { target().setUpTable(table, size); }
-void SXAudioUnitBase::setPartitionLength(int32_t length) { target().setPartitionLength(length); }
-void SXAudioUnitBase::initConvolutionEngine() { target().initConvolutionEngine(); }
+void SXAudioUnitBase::start()
+{
+    target().start();
+}
+void SXAudioUnitBase::stop()
+{
+    target().stop();
+}
+bool SXAudioUnitBase::shouldBypassEffect() const
+{
+    return !target().isPlaying();
+}
+void SXAudioUnitBase::clear()
+{
+    target().clear();
+}
+void SXAudioUnitBase::initializeConstant(float value)
+{
+    target().initializeConstant(value);
+}
+bool SXAudioUnitBase::isPlaying() const
+{
+    return target().isPlaying();
+}
+bool SXAudioUnitBase::isSetUp() const
+{
+    return target().isSetUp();
+}
+void SXAudioUnitBase::setupWaveform(int32_t size)
+{
+    target().setupWaveform(uint32_t(size));
+}
+void SXAudioUnitBase::setWaveformValue(float value, uint32_t index)
+{
+    target().setWaveformValue(index, value);
+}
+void SXAudioUnitBase::setupAudioFileTable(float *table, uint32_t size)
+{
+    target().setUpTable(table, size);
+}
+void SXAudioUnitBase::setPartitionLength(int32_t length)
+{
+    target().setPartitionLength(length);
+}
+void SXAudioUnitBase::initConvolutionEngine()
+{
+    target().initConvolutionEngine();
+}
 
 void SXGeneratorAudioUnitBase::setupIndividualWaveform(uint32_t waveform, int32_t size)
 {
@@ -75,7 +111,10 @@ void SXGeneratorAudioUnitBase::setIndividualWaveform(uint32_t waveform, float va
     target().setIndividualWaveformValue(waveform, index, value);
 }
 
-void SXGeneratorAudioUnitBase::trigger() { target().trigger(); }
+void SXGeneratorAudioUnitBase::trigger()
+{
+    target().trigger();
+}
 
 void SXGeneratorAudioUnitBase::triggerFrequency(float frequency, float amplitude)
 {
@@ -87,9 +126,18 @@ void SXGeneratorAudioUnitBase::triggerType(uint8_t type, float amplitude)
     target().triggerTypeAmplitude(float(type), amplitude);
 }
 
-bool SXGeneratorAudioUnitBase::isLooping() { return target().isLooping(); }
-void SXGeneratorAudioUnitBase::toggleLooping() { target().toggleLooping(); }
-void SXGeneratorAudioUnitBase::setTarget(AudioUnit unit) { target().setTarget(unit); }
+bool SXGeneratorAudioUnitBase::isLooping()
+{
+    return target().isLooping();
+}
+void SXGeneratorAudioUnitBase::toggleLooping()
+{
+    target().toggleLooping();
+}
+void SXGeneratorAudioUnitBase::setTarget(AudioUnit unit)
+{
+    target().setTarget(unit);
+}
 
 void SXGeneratorAudioUnitBase::addMIDIEvent(uint8_t status, uint8_t data1, uint8_t data2, double beat)
 {

@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string>
 
-/// Mixed into a node type: `class SXTremolo : public SXNode, public SXComponent<SXTremolo, SXTremoloAudioUnit>`
-/// with `static inline const AudioComponentDescription ComponentDescription = effectDescription("trem");`.
+/// Mixed into a node type: `class SXTremolo : public SXNode, public SXComponent<SXTremolo,
+/// SXTremoloAudioUnit>` with `static inline const AudioComponentDescription ComponentDescription =
+/// effectDescription("trem");`.
 template <class Node, class AudioUnitType> class SXComponent {
   public:
     using SXAudioUnitType = AudioUnitType;

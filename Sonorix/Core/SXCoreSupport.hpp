@@ -2,8 +2,8 @@
 
 // Small helpers of the audio-unit bases.
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -12,8 +12,8 @@
 inline std::string unqualifiedName(const std::type_info &type)
 {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     &std::free);
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
     std::string text = status == 0 && name ? name.get() : type.name();
     const auto scope = text.rfind("::");
     return scope == std::string::npos ? text : text.substr(scope + 2);

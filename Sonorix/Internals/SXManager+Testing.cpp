@@ -43,7 +43,8 @@ void SXManager::setTester(std::shared_ptr<SXTester> tester)
     slot().tester = std::move(tester);
 }
 
-void SXManager::test(const std::shared_ptr<SXNode> &node, double duration, const std::function<void()> &afterStart)
+void SXManager::test(const std::shared_ptr<SXNode> &node, double duration,
+                     const std::function<void()> &afterStart)
 {
     const double frames = std::trunc(SXSettings::audioFormat().sampleRate() * duration);
     // The tester counts values in 32 bits.
@@ -62,8 +63,8 @@ void SXManager::test(const std::shared_ptr<SXNode> &node, double duration, const
 
     SXTry([] {
         engine()->reset();
-        engine()->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, SXSettings::audioFormat(),
-                                            4096);
+        engine()->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline,
+                                            SXSettings::audioFormat(), 4096);
         engine()->start();
     });
     if (afterStart) {
@@ -71,7 +72,8 @@ void SXManager::test(const std::shared_ptr<SXNode> &node, double duration, const
     }
     tester->start();
 
-    auto buffer = AVAudioPCMBuffer::make(engine()->manualRenderingFormat(), engine()->manualRenderingMaximumFrameCount());
+    auto buffer = AVAudioPCMBuffer::make(engine()->manualRenderingFormat(),
+                                         engine()->manualRenderingMaximumFrameCount());
     if (!buffer) {
         refuse("No buffer for offline rendering");
     }

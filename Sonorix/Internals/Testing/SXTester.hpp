@@ -12,7 +12,10 @@
 #include <optional>
 #include <string>
 
-class SXTester : public SXNode, public SXToggleable, public SXInput, public SXComponent<SXTester, SXTesterAudioUnit> {
+class SXTester : public SXNode,
+                 public SXToggleable,
+                 public SXInput,
+                 public SXComponent<SXTester, SXTesterAudioUnit> {
     struct Key {};
 
   public:

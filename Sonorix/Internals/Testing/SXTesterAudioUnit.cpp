@@ -8,7 +8,8 @@ void SXTesterAudioUnit::createParameters()
     defaultFormat = AVAudioFormat(SXSettings::sampleRate(), SXSettings::channelCount());
     kernel_.init(int32_t(defaultFormat->channelCount()), defaultFormat->sampleRate());
     inputBus_.initBus(*defaultFormat, 8);
-    inputBusArray = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::input, std::vector{inputBus_.bus});
+    inputBusArray =
+        std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::input, std::vector{inputBus_.bus});
     auto tree = AUParameterTree::createTree({});
     tree->setImplementorValueObserver([](AUParameter &, AUValue) {});
     tree->setImplementorValueProvider([](AUParameter &) { return 0.0f; });
@@ -31,7 +32,8 @@ void SXTesterAudioUnit::allocateRenderResources()
     const AVAudioFormat &out = outputBus->format();
     if (out.channelCount() != inputBus_.bus->format().channelCount()) {
         setRenderResourcesAllocated(false);
-        throwOSStatusError(kAudioUnitErr_FailedInitialization, "the tester's input and output channel counts differ");
+        throwOSStatusError(kAudioUnitErr_FailedInitialization,
+                           "the tester's input and output channel counts differ");
     }
     inputBus_.allocateBuffer(maximumFramesToRender());
     kernel_.init(int32_t(out.channelCount()), out.sampleRate());
@@ -48,7 +50,9 @@ AUInternalRenderBlock SXTesterAudioUnit::internalRenderBlock()
 {
     return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
                   std::int64_t, AudioBufferList *output, const AURenderEvent *events,
-                  const AURenderPullInputBlock &pull) { return render(timestamp, frames, output, events, pull); };
+                  const AURenderPullInputBlock &pull) {
+        return render(timestamp, frames, output, events, pull);
+    };
 }
 
 OSStatus SXTesterAudioUnit::render(const AudioTimeStamp *timestamp, AUAudioFrameCount frameCount,

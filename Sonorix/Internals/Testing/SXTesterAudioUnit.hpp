@@ -27,8 +27,9 @@ class SXTesterAudioUnit : public SXAudioUnit {
     bool canProcessInPlace() const override { return true; }
 
   private:
-    OSStatus render(const AudioTimeStamp *timestamp, AUAudioFrameCount frameCount, AudioBufferList *outputData,
-                    const AURenderEvent *events, const AURenderPullInputBlock &pullInputBlock) noexcept;
+    OSStatus render(const AudioTimeStamp *timestamp, AUAudioFrameCount frameCount,
+                    AudioBufferList *outputData, const AURenderEvent *events,
+                    const AURenderPullInputBlock &pullInputBlock) noexcept;
 
     SXTesterDSPKernel kernel_;
     BufferedInputBus inputBus_;

@@ -53,7 +53,8 @@ void SXTesterDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset) noex
         const uint32_t frame = bufferOffset + i;
         for (int32_t c = 0; c < channels; ++c) {
             if (collecting && samples < totalSamples) {
-                sp_test_add_sample(sp_test, static_cast<const float *>(inBufferListPtr->mBuffers[c].mData)[frame]);
+                sp_test_add_sample(sp_test,
+                                   static_cast<const float *>(inBufferListPtr->mBuffers[c].mData)[frame]);
                 ++samples;
             }
             static_cast<float *>(outBufferListPtr->mBuffers[c].mData)[frame] = 0.0f;

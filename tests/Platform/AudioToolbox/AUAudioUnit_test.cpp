@@ -31,7 +31,8 @@ class EventLoggingUnit : public AUAudioUnit {
 
 class FailingUnit : public AUAudioUnit {
   protected:
-    void initWithComponentDescription(const AudioComponentDescription &d, AudioComponentInstantiationOptions o) override
+    void initWithComponentDescription(const AudioComponentDescription &d,
+                                      AudioComponentInstantiationOptions o) override
     {
         AUAudioUnit::initWithComponentDescription(d, o);
         throwOSStatusError(kAudioUnitErr_FailedInitialization);
@@ -77,7 +78,8 @@ TEST(AUAudioUnitRegistry, InstantiatesByDescriptionAtOnce)
     ASSERT_TRUE(made);
     EXPECT_EQ(made->audioUnitName(), "Replaced");
     EXPECT_EQ(made->componentVersion(), 2u);
-    EXPECT_EQ(dynamic_cast<EventLoggingUnit *>(made.get()), nullptr) << "the second registration replaced the first";
+    EXPECT_EQ(dynamic_cast<EventLoggingUnit *>(made.get()), nullptr)
+        << "the second registration replaced the first";
     EXPECT_EQ(made->componentDescription().componentSubType, fourCharCode("reg1"));
 }
 
@@ -91,10 +93,11 @@ TEST(AUAudioUnitRegistry, ReportsFailures)
     for (const auto &c : cases) {
         std::optional<NSError> reported;
         bool gotUnit = true;
-        AUAudioUnit::instantiate(describe(c.subtype), {}, [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> e) {
-            gotUnit = unit != nullptr;
-            reported = e;
-        });
+        AUAudioUnit::instantiate(describe(c.subtype), {},
+                                 [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> e) {
+                                     gotUnit = unit != nullptr;
+                                     reported = e;
+                                 });
         EXPECT_FALSE(gotUnit) << c.subtype;
         ASSERT_TRUE(reported) << c.subtype;
         EXPECT_EQ(reported->code(), c.code) << c.subtype;
@@ -123,17 +126,18 @@ TEST(AUAudioUnitRenderBlock, MergesScheduledEventsIntoTheirCycles)
     unit->allocateRenderResources();
     const auto &schedule = unit->scheduleParameterBlock();
     const uint8_t noteOn[3] = {0x90, 60, 100};
-    schedule(1300, 0, 5, 1.0f);                          // a later cycle
+    schedule(1300, 0, 5, 1.0f);                            // a later cycle
     schedule(AUEventSampleTimeImmediate + 10, 0, 2, 1.0f); // 10 frames into the next cycle
     schedule(AUEventSampleTimeImmediate, 16, 1, 1.0f);     // at its start, ramped
     unit->scheduleMIDIEventBlock()(1100, 0, 3, noteOn);
-    schedule(1100, 0, 6, 1.0f);                          // the same time: after the note, as scheduled
-    schedule(900, 0, 7, 1.0f);                           // late: first of all
+    schedule(1100, 0, 6, 1.0f); // the same time: after the note, as scheduled
+    schedule(900, 0, 7, 1.0f);  // late: first of all
 
     EXPECT_EQ(renderCycle(*unit, 1000, 256), noErr);
     EXPECT_EQ(renderCycle(*unit, 1256, 256), noErr);
     EXPECT_EQ(renderCycle(*unit, 1512, 256), noErr);
-    EXPECT_EQ(unit->cycles, (std::vector<std::string>{"900:1:7 1000:2:1 1010:1:2 1100:8:60 1100:1:6", "1300:1:5", ""}));
+    EXPECT_EQ(unit->cycles,
+              (std::vector<std::string>{"900:1:7 1000:2:1 1010:1:2 1100:8:60 1100:1:6", "1300:1:5", ""}));
 }
 
 TEST(AUAudioUnitRenderBlock, EventsFromManyThreadsAllArriveInTheirOrder)
@@ -145,7 +149,8 @@ TEST(AUAudioUnitRenderBlock, EventsFromManyThreadsAllArriveInTheirOrder)
     for (int t = 0; t < kThreads; ++t) {
         producers.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
-                unit->scheduleParameterBlock()(AUEventSampleTimeImmediate, 0, AUParameterAddress(t * 1000 + i), 0.0f);
+                unit->scheduleParameterBlock()(AUEventSampleTimeImmediate, 0,
+                                               AUParameterAddress(t * 1000 + i), 0.0f);
             }
         });
     }

@@ -8,8 +8,8 @@ namespace {
 struct TreeFixture : ::testing::Test {
     std::shared_ptr<AUParameter> gain =
         AUParameterTree::createParameter("gain", "Gain", 3, 0.0f, 2.0f, AudioUnitParameterUnit::LinearGain);
-    std::shared_ptr<AUParameter> cutoff =
-        AUParameterTree::createParameter("cutoff", "Cutoff", 7, 20.0f, 20000.0f, AudioUnitParameterUnit::Hertz);
+    std::shared_ptr<AUParameter> cutoff = AUParameterTree::createParameter(
+        "cutoff", "Cutoff", 7, 20.0f, 20000.0f, AudioUnitParameterUnit::Hertz);
     std::shared_ptr<AUParameterGroup> filter = AUParameterTree::createGroup("filter", "Filter", {cutoff});
     std::shared_ptr<AUParameterTree> tree = AUParameterTree::createTree({gain, filter});
 };
@@ -30,8 +30,9 @@ TEST_F(TreeFixture, ImplementorCallbacksAreInheritedFromTheTree)
     std::vector<std::pair<AUParameterAddress, AUValue>> seen;
     tree->setImplementorValueObserver([&](AUParameter &p, AUValue v) { seen.emplace_back(p.address(), v); });
     tree->setImplementorValueProvider([](AUParameter &p) { return AUValue(p.address()) * 100.0f; });
-    tree->setImplementorStringFromValueCallback(
-        [](AUParameter &p, std::optional<AUValue> v) { return p.identifier() + ":" + std::to_string(int(v.value_or(p.value()))); });
+    tree->setImplementorStringFromValueCallback([](AUParameter &p, std::optional<AUValue> v) {
+        return p.identifier() + ":" + std::to_string(int(v.value_or(p.value())));
+    });
 
     cutoff->setValue(440.0f);
     gain->setValue(5.0f); // beyond the published maximum: not clamped
@@ -48,8 +49,10 @@ TEST_F(TreeFixture, ObserversWithTokens)
 {
     std::vector<AUValue> treeSeen;
     std::vector<AUValue> groupSeen;
-    const auto treeToken = tree->tokenByAddingParameterObserver([&](AUParameterAddress, AUValue v) { treeSeen.push_back(v); });
-    const auto groupToken = filter->tokenByAddingParameterObserver([&](AUParameterAddress, AUValue v) { groupSeen.push_back(v); });
+    const auto treeToken =
+        tree->tokenByAddingParameterObserver([&](AUParameterAddress, AUValue v) { treeSeen.push_back(v); });
+    const auto groupToken = filter->tokenByAddingParameterObserver(
+        [&](AUParameterAddress, AUValue v) { groupSeen.push_back(v); });
     cutoff->setValue(1.0f);
     cutoff->setValue(2.0f, groupToken); // the originator is not told of its own change
     tree->removeParameterObserver(treeToken);

@@ -23,8 +23,8 @@ template <bool input, bool inPlace, bool clear> class ProbeUnit : public Buffere
     ProcessEventsBlock processEventsBlock(const AVAudioFormat &format) override
     {
         auto pass = BufferedAudioUnit::processEventsBlock(format);
-        return [this, pass](AudioBufferList *in, AudioBufferList *out, const AudioTimeStamp *t, AUAudioFrameCount n,
-                            const AURenderEvent *e) {
+        return [this, pass](AudioBufferList *in, AudioBufferList *out, const AudioTimeStamp *t,
+                            AUAudioFrameCount n, const AURenderEvent *e) {
             seen = {in, out, static_cast<float *>(out->mBuffers[0].mData)[0]};
             pass(in, out, t, n, e);
         };
@@ -34,13 +34,14 @@ using EffectUnit = ProbeUnit<true, false, false>;
 using InPlaceUnit = ProbeUnit<true, true, false>;
 using GeneratorUnit = ProbeUnit<false, true, true>;
 
-const AudioComponentDescription description{kAudioUnitType_Effect, fourCharCode("bufu"), fourCharCode("Test"), 0, 0};
+const AudioComponentDescription description{kAudioUnitType_Effect, fourCharCode("bufu"), fourCharCode("Test"),
+                                            0, 0};
 
 // Channel c, frame i of the pulled input is 100 c + i + 1.
 AURenderPullInputBlock rampInput(int *pulls = nullptr)
 {
-    return [pulls](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t bus,
-                   AudioBufferList *list) -> OSStatus {
+    return [pulls](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames,
+                   std::int64_t bus, AudioBufferList *list) -> OSStatus {
         EXPECT_EQ(bus, 0);
         if (pulls) {
             ++*pulls;
@@ -67,7 +68,8 @@ struct HostBuffers {
     float at(uint32_t c, uint32_t i) const { return static_cast<const float *>(list.mBuffers[c].mData)[i]; }
 };
 
-OSStatus render(AUAudioUnit &unit, HostBuffers &host, const AURenderPullInputBlock &pull, AUAudioFrameCount frames = kFrames)
+OSStatus render(AUAudioUnit &unit, HostBuffers &host, const AURenderPullInputBlock &pull,
+                AUAudioFrameCount frames = kFrames)
 {
     AudioTimeStamp timestamp;
     AudioUnitRenderActionFlags flags = 0;
@@ -85,7 +87,8 @@ TEST(BufferedAudioUnit, PassesPulledInputThroughIntoHostBuffers)
     EXPECT_EQ(host.at(0, 0), 1.0f);
     EXPECT_EQ(host.at(1, kFrames - 1), float(100 + kFrames));
     ASSERT_TRUE(unit->seen.in);
-    EXPECT_EQ(static_cast<float *>(unit->seen.in->mBuffers[1].mData) - static_cast<float *>(unit->seen.in->mBuffers[0].mData),
+    EXPECT_EQ(static_cast<float *>(unit->seen.in->mBuffers[1].mData) -
+                  static_cast<float *>(unit->seen.in->mBuffers[0].mData),
               std::ptrdiff_t(kFrames))
         << "channel k starts k × frameCount floats into the input storage";
 }
@@ -96,7 +99,8 @@ TEST(BufferedAudioUnit, SuppliesStorageWhenTheHostGivesNone)
     inPlace->allocateRenderResources();
     HostBuffers host(false);
     ASSERT_EQ(render(*inPlace, host, rampInput()), noErr);
-    EXPECT_EQ(host.list.mBuffers[1].mData, inPlace->seen.in->mBuffers[1].mData) << "in place: output is the input";
+    EXPECT_EQ(host.list.mBuffers[1].mData, inPlace->seen.in->mBuffers[1].mData)
+        << "in place: output is the input";
     EXPECT_EQ(host.at(1, 3), 104.0f);
 
     auto effect = AUAudioUnit::make<EffectUnit>(description);
@@ -131,11 +135,13 @@ TEST(BufferedAudioUnit, Refusals)
     unit->allocateRenderResources();
     HostBuffers host(true);
     EXPECT_EQ(render(*unit, host, {}), kAudioUnitErr_NoConnection);
-    EXPECT_EQ(render(*unit, host, [](auto...) { return OSStatus(-42); }), -42) << "the pull's failure is the result";
+    EXPECT_EQ(render(*unit, host, [](auto...) { return OSStatus(-42); }), -42)
+        << "the pull's failure is the result";
     EXPECT_EQ(unit->seen.out, nullptr) << "nothing rendered";
     EXPECT_EQ(render(*unit, host, rampInput(), 4097), kAudioUnitErr_TooManyFramesToProcess);
     host.list.mNumberBuffers = 3;
-    EXPECT_EQ(render(*unit, host, rampInput()), kAudio_ParamError) << "more buffers than the format has channels";
+    EXPECT_EQ(render(*unit, host, rampInput()), kAudio_ParamError)
+        << "more buffers than the format has channels";
     unit->deallocateRenderResources();
 
     (*unit->inputBusses())[0]->setFormat(AVAudioFormat(44100, 1));

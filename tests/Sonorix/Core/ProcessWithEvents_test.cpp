@@ -24,9 +24,13 @@ template <class Kernel> struct Recording : Kernel {
     }
     void startRamp(uint64_t address, float value, uint32_t duration) noexcept override
     {
-        add("r" + std::to_string(address) + "=" + std::to_string(int(value)) + "/" + std::to_string(duration));
+        add("r" + std::to_string(address) + "=" + std::to_string(int(value)) + "/" +
+            std::to_string(duration));
     }
-    void handleMIDIEvent(const AUMIDIEvent &event) noexcept override { add("m" + std::to_string(event.data[1])); }
+    void handleMIDIEvent(const AUMIDIEvent &event) noexcept override
+    {
+        add("m" + std::to_string(event.data[1]));
+    }
 };
 using RecordingKernel = Recording<SXDSPBase>;
 using RecordingRampedKernel = Recording<DSPKernel>;
@@ -79,8 +83,14 @@ const std::vector<Case> cases = {
     {"event at the first frame comes first", 1000, 512, {{1000, P, 1}}, "r1=10/0@1000 p512@0"},
     {"event mid-cycle splits it", 1000, 512, {{1100, P, 1}}, "p100@0 r1=10/0@1100 p412@100"},
     {"equal times in list order, between the same segments",
-     0, 256, {{64, P, 1}, {64, M, 60}, {64, R, 2}}, "p64@0 r1=10/0@64 m60@64 r2=20/64@64 p192@64"},
-    {"late event before the first frame", 1000, 128, {{900, P, 3}, {1010, P, 4}},
+     0,
+     256,
+     {{64, P, 1}, {64, M, 60}, {64, R, 2}},
+     "p64@0 r1=10/0@64 m60@64 r2=20/64@64 p192@64"},
+    {"late event before the first frame",
+     1000,
+     128,
+     {{900, P, 3}, {1010, P, 4}},
      "r3=30/0@1000 p10@0 r4=40/0@1010 p118@10"},
     {"event at start + frameCount after the last frame", 1000, 128, {{1128, M, 61}}, "p128@0 m61@1128"},
     {"type 2 ramps with its own duration", 0, 32, {{8, R, 5}}, "p8@0 r5=50/64@8 p24@8"},
@@ -108,7 +118,8 @@ std::string withoutEventTimes(const std::string &log)
             continue;
         }
         if (!token.empty()) {
-            result += (result.empty() ? "" : " ") + (token[0] == 'p' ? token : token.substr(0, token.find('@')));
+            result +=
+                (result.empty() ? "" : " ") + (token[0] == 'p' ? token : token.substr(0, token.find('@')));
         }
         token.clear();
     }
@@ -119,7 +130,8 @@ TEST(ProcessWithEvents, CutsTheCycleAtEventTimes)
 {
     for (const auto &c : cases) {
         EXPECT_EQ(run<RecordingKernel>(c), c.expected) << c.name;
-        EXPECT_EQ(run<RecordingRampedKernel>(c), withoutEventTimes(c.expected)) << "ramped family: " << c.name;
+        EXPECT_EQ(run<RecordingRampedKernel>(c), withoutEventTimes(c.expected))
+            << "ramped family: " << c.name;
     }
 }
 
@@ -130,9 +142,10 @@ TEST(ProcessWithEvents, MidiOutputGetsTheTimeWithinTheCycle)
     timestamp.mSampleTime = 1000;
     RecordingRampedKernel kernel;
     std::vector<std::string> sent;
-    AUMIDIOutputEventBlock out = [&](AUEventSampleTime time, uint8_t cable, int64_t length, const uint8_t *bytes) {
-        sent.push_back(std::to_string(time) + "/" + std::to_string(cable) + "/" + std::to_string(length) + "/" +
-                       std::to_string(bytes[1]));
+    AUMIDIOutputEventBlock out = [&](AUEventSampleTime time, uint8_t cable, int64_t length,
+                                     const uint8_t *bytes) {
+        sent.push_back(std::to_string(time) + "/" + std::to_string(cable) + "/" + std::to_string(length) +
+                       "/" + std::to_string(bytes[1]));
         return OSStatus(0);
     };
     kernel.processWithEvents(&timestamp, 256, events.data(), out);

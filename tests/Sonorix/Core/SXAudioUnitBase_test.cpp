@@ -68,7 +68,8 @@ TEST(SXAudioUnitBase, TreeReadsAndWritesGoToTheKernel)
     gain->setValue(0.25f);
     unit->setParameterImmediatelyWithAddress(4, 0.75f);
     unit->setParameterWithAddress(4, 0.5f);
-    EXPECT_EQ(unit->probe->calls, (std::vector<std::string>{"set 4 ramped", "set 4 immediate", "set 4 ramped"}));
+    EXPECT_EQ(unit->probe->calls,
+              (std::vector<std::string>{"set 4 ramped", "set 4 immediate", "set 4 ramped"}));
     EXPECT_EQ(gain->value(), 4.5f) << "reads come from the kernel's getParameter";
     EXPECT_EQ(unit->parameterWithAddress(2), 2.5f);
     EXPECT_EQ(gain->stringFromValue(0.5f), "0.50");
@@ -102,8 +103,9 @@ TEST(SXAudioUnitBase, AllocationReinitialisesTheKernelWithTheOutputFormat)
     AudioUnitRenderActionFlags flags = 0;
     ASSERT_EQ(unit->renderBlock()(&flags, &timestamp, 64, 0, &list, {}), noErr);
     unit->deallocateRenderResources();
-    EXPECT_EQ(unit->probe->calls, (std::vector<std::string>{"init 1 48000", "reset", "process 16 0",
-                                                            "ramp 9 3 32 at 272", "process 48 16", "deinit"}));
+    EXPECT_EQ(unit->probe->calls,
+              (std::vector<std::string>{"init 1 48000", "reset", "process 16 0", "ramp 9 3 32 at 272",
+                                        "process 48 16", "deinit"}));
 
     unit->triggerType(2, 1.5f);
     EXPECT_EQ(unit->probe->value, 3.0f) << "the type reaches the kernel as 2.0";
@@ -115,8 +117,8 @@ class RampedUnit : public SXAudioUnit {
     std::vector<std::string> events;
     void createParameters() override
     {
-        setParameterTree(treeWithChildren({parameterWithIdentifier("cutoff", "Cutoff", 3, 20, 20000,
-                                                                   AudioUnitParameterUnit::Hertz)}));
+        setParameterTree(treeWithChildren(
+            {parameterWithIdentifier("cutoff", "Cutoff", 3, 20, 20000, AudioUnitParameterUnit::Hertz)}));
     }
     AUInternalRenderBlock internalRenderBlock() override
     {

@@ -41,7 +41,8 @@ TEST(SXModuleDSPBase, RendersSampleBySampleAndPassesInputThroughWhenStopped)
         AudioTimeStamp timestamp;
         kernel.processWithEvents(&timestamp, Buffers::frames, nullptr);
         for (uint32_t i = 0; i < 2 * Buffers::frames; ++i) {
-            ASSERT_EQ(b.out[i], started ? 2.0f * b.in[i] : b.in[i]) << (started ? "started " : "stopped ") << i;
+            ASSERT_EQ(b.out[i], started ? 2.0f * b.in[i] : b.in[i])
+                << (started ? "started " : "stopped ") << i;
         }
     }
 }

@@ -49,15 +49,15 @@ TEST(SXParameterRamp, CurvesAtTheirStatedPoints)
         int64_t elapsed;
         double expected;
     } cases[] = {
-        {1, 0, 1, 0, 0.01},                           // exponential rising: 1 % on the first sample
-        {1, 0, 1, 50, 0.1},                           // 0.1^(0.5 × 2)
+        {1, 0, 1, 0, 0.01},                                // exponential rising: 1 % on the first sample
+        {1, 0, 1, 50, 0.1},                                // 0.1^(0.5 × 2)
         {1, 1, 0, 50, 1.0 - std::sin(0.7853981633974483)}, // falling: quarter sine
-        {2, 0, 1, 50, std::sin(0.7853981633974483)},  // rising: quarter sine
-        {2, 1, 0, 0, 0.99},                           // falling: exponential, 1 % of the change
-        {3, 0, 1, 50, 0.5},                           // raised cosine halfway
+        {2, 0, 1, 50, std::sin(0.7853981633974483)},       // rising: quarter sine
+        {2, 1, 0, 0, 0.99},                                // falling: exponential, 1 % of the change
+        {3, 0, 1, 50, 0.5},                                // raised cosine halfway
         {3, 1, 0, 25, 1.0 - (1.0 - std::cos(0.7853981633974483)) * 0.5},
-        {0, 0, 1, 25, 0.25},                          // linear
-        {7, 0, 2, 50, 1.0},                           // any other type is linear
+        {0, 0, 1, 25, 0.25}, // linear
+        {7, 0, 2, 50, 1.0},  // any other type is linear
     };
     for (const auto &c : cases) {
         SXParameterRamp ramp(c.from);
@@ -65,7 +65,8 @@ TEST(SXParameterRamp, CurvesAtTheirStatedPoints)
         ramp.setDuration(100);
         ramp.setTarget(c.to);
         ramp.advanceTo(1000);
-        EXPECT_NEAR(ramp.advanceTo(1000 + c.elapsed), c.expected, 1e-6) << "type " << c.type << " at " << c.elapsed;
+        EXPECT_NEAR(ramp.advanceTo(1000 + c.elapsed), c.expected, 1e-6)
+            << "type " << c.type << " at " << c.elapsed;
         EXPECT_EQ(ramp.advanceTo(1100), c.to) << "type " << c.type << " ends at the goal";
     }
     SXParameterRamp instant(0.0f);
@@ -125,8 +126,8 @@ TEST(ParameterRamper, TaperAndSkewShapeTheRamp)
         double expectedAtHalf;
     } cases[] = {
         {1.0f, 0.0f, 0.5},
-        {2.0f, 0.0f, 0.25},          // x^2
-        {-2.0f, 0.0f, 0.25},         // the taper's sign is ignored
+        {2.0f, 0.0f, 0.25},                 // x^2
+        {-2.0f, 0.0f, 0.25},                // the taper's sign is ignored
         {2.0f, 1.0f, 1.0 - std::sqrt(0.5)}, // inverse: 1 − |x − 1|^(1/2)
         {2.0f, 0.5f, 0.5 * 0.25 + 0.5 * (1.0 - std::sqrt(0.5))},
     };

@@ -1,7 +1,7 @@
 #include "Sonorix/Internals/Testing/SXTesterAudioUnit.hpp"
 
-#include <gtest/gtest.h>
 #include "Sonorix/Internals/Testing/Md5Text.hpp"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
@@ -9,7 +9,8 @@
 
 namespace {
 
-const AudioComponentDescription description{kAudioUnitType_Effect, fourCharCode("tstu"), fourCharCode("Test"), 0, 0};
+const AudioComponentDescription description{kAudioUnitType_Effect, fourCharCode("tstu"), fourCharCode("Test"),
+                                            0, 0};
 constexpr AUAudioFrameCount kFrames = 256;
 
 // Channel c, absolute frame n: a sine of 441·(c + 1) Hz at 44.1 kHz.
@@ -91,8 +92,8 @@ TEST(SXTesterAudioUnit, EmptyAndSilentTargets)
     silent->setSamples(300);
     silent->allocateRenderResources();
     Output out;
-    auto silence = [](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
-                      AudioBufferList *list) -> OSStatus {
+    auto silence = [](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *list) -> OSStatus {
         for (auto &b : *list) {
             std::fill_n(static_cast<float *>(b.mData), frames, 0.0f);
         }

@@ -59,12 +59,21 @@ TEST_F(SXTesterHarness, SilentInputGivesTheDigestOfZeros)
 
 TEST_F(SXTesterHarness, RefusesDurationsItCannotCount)
 {
-    for (double duration : {-1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                            1e6}) {
-        EXPECT_THROW(SXManager::test(std::make_shared<sxtest::ToneNode>(), duration, {}), NSError) << duration;
+    for (double duration :
+         {-1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e6}) {
+        EXPECT_THROW(SXManager::test(std::make_shared<sxtest::ToneNode>(), duration, {}), NSError)
+            << duration;
         EXPECT_THROW(SXManager::auditionTest(std::make_shared<sxtest::ToneNode>(), duration * 1e4), NSError)
             << duration;
     }
+}
+
+TEST_F(SXTesterHarness, AuditionLeavesTheEngineRunning)
+{
+    auto tone = std::make_shared<sxtest::ToneNode>();
+    SXManager::auditionTest(tone, 0.0);
+    EXPECT_EQ(SXManager::output(), tone);
+    EXPECT_TRUE(engine()->isRunning()) << "stopped and started again";
 }
 
 TEST_F(SXTesterHarness, TesterStateBeforeRendering)
