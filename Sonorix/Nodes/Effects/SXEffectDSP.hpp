@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -38,7 +39,7 @@ inline constexpr AudioUnitParameterOptions SXRampableParameterFlags =
     kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_CanRamp;
 
 /// A kernel's ramps start out 10,000 samples long, until the ramp duration is set.
-inline constexpr int64_t SXDefaultRampSamples = 10000;
+inline constexpr int64_t SXEffectRampSamples = 10000;
 
 template <std::size_t N> class SXRampedParameters {
   public:
@@ -48,7 +49,7 @@ template <std::size_t N> class SXRampedParameters {
     {
         for (std::size_t i = 0; i < N; ++i) {
             ramps_[i] = SXLinearParameterRamp(table[i].defaultValue);
-            ramps_[i].setDuration(SXDefaultRampSamples);
+            ramps_[i].setDuration(SXEffectRampSamples);
             target_[i].store(table[i].defaultValue, std::memory_order_relaxed);
             goal_[i].store(table[i].defaultValue, std::memory_order_relaxed);
         }
@@ -56,13 +57,23 @@ template <std::size_t N> class SXRampedParameters {
 
     static constexpr uint64_t rampDurationAddress = N;
 
+    /// Seconds × the whole sample rate, in single precision, as the ramps have always counted;
+    /// what is not a count of at least 0 samples (negative, NaN) is 0, a jump.
+    static int64_t rampSamples(float seconds, double sampleRate) noexcept
+    {
+        const float samples = seconds * float(int32_t(sampleRate));
+        if (!(samples >= 0.0f)) {
+            return 0;
+        }
+        return samples < 9.0e18f ? int64_t(samples) : std::numeric_limits<int64_t>::max();
+    }
+
     /// Any thread. An immediate value is in force from the next rendered frame and reads back
     /// at once; a ramped one ramps from the next ramp step, and reads back after it.
     void set(uint64_t address, float value, bool immediate, double sampleRate) noexcept
     {
         if (address == rampDurationAddress) {
-            // Seconds × the whole sample rate, in single precision, as the ramps have always counted.
-            duration_.store(int64_t(value * float(int32_t(sampleRate))), std::memory_order_relaxed);
+            duration_.store(rampSamples(value, sampleRate), std::memory_order_relaxed);
             durationChanges_.fetch_add(1, std::memory_order_release);
             return;
         }
@@ -131,7 +142,7 @@ template <std::size_t N> class SXRampedParameters {
     std::array<std::atomic<float>, N> immediate_{};
     std::array<std::atomic<uint32_t>, N> immediateChanges_{};
     std::array<uint32_t, N> immediatesSeen_{};
-    std::atomic<int64_t> duration_{SXDefaultRampSamples};
+    std::atomic<int64_t> duration_{SXEffectRampSamples};
     std::atomic<uint32_t> durationChanges_{0};
     uint32_t durationsSeen_ = 0;
 };

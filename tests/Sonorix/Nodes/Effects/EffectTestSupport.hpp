@@ -98,7 +98,8 @@ class SignalUnit : public AURenderUnit {
 };
 
 struct SignalNode : SXNode {
-    explicit SignalNode(Signal signal) : SXNode(AVAudioUnit::make(std::make_shared<SignalUnit>(std::move(signal))), false)
+    explicit SignalNode(Signal signal)
+        : SXNode(AVAudioUnit::make(std::make_shared<SignalUnit>(std::move(signal))), false)
     {
     }
 };
@@ -107,7 +108,10 @@ struct SignalNode : SXNode {
 struct EffectGraph : GraphFixture {
     static constexpr AVAudioFrameCount kCycle = 512;
 
-    std::shared_ptr<SignalNode> source(Signal signal) { return std::make_shared<SignalNode>(std::move(signal)); }
+    std::shared_ptr<SignalNode> source(Signal signal)
+    {
+        return std::make_shared<SignalNode>(std::move(signal));
+    }
 
     void start(const std::shared_ptr<SXNode> &effect)
     {

@@ -41,7 +41,7 @@ TEST_P(SXBitCrusherQuantise, Levels)
 }
 
 INSTANTIATE_TEST_SUITE_P(, SXBitCrusherQuantise,
-                         ::testing::Values(QuantiseCase{8, 0.1f, 0.09765625f},   // floor(0.6·256)/256 − 0.5
+                         ::testing::Values(QuantiseCase{8, 0.1f, 0.09765625f}, // floor(0.6·256)/256 − 0.5
                                            QuantiseCase{8.7f, 0.1f, 0.09765625f}, // the bit depth is floored
                                            QuantiseCase{3, -0.3f, -0.375f},       // floor(0.2·8)/8 − 0.5
                                            QuantiseCase{0.2f, 0.3f, 0.0f},        // clamped to 1 bit

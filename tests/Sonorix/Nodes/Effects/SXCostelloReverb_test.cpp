@@ -110,8 +110,8 @@ TEST_F(SXCostelloReverbGraph, PresetsSetTheValuesAndThePrinterWritesThem)
     reverb->printCurrentValuesAsPreset();
     const std::vector<std::string> messages = log.messages();
     ASSERT_EQ(messages.size(), 4u);
-    const std::vector<std::string> lines = {"public func presetSomeNewReverb() {", "    cutoffFrequency = 3849.614",
-                                            "    feedback = 0.172", "}\n"};
+    const std::vector<std::string> lines = {"public func presetSomeNewReverb() {",
+                                            "    cutoffFrequency = 3849.614", "    feedback = 0.172", "}\n"};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NE(messages[i].find(":" + lines[i] + " ("), std::string::npos) << messages[i];
     }

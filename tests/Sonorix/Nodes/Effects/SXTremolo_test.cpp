@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -141,7 +142,8 @@ TEST(SXTremoloKernel, RampedChangeStepsEveryEightFramesOverTheRampDuration)
     EXPECT_NEAR(runner.run(*kernel, dc)[0][999], 0.0, 1e-6) << "depth 1: gain 0";
 
     kernel->setParameter(SXTremoloDSP::depth, 0.0f, false);
-    EXPECT_EQ(kernel->getParameter(SXTremoloDSP::depth), 1.0f) << "a ramped value reads back after the next step";
+    EXPECT_EQ(kernel->getParameter(SXTremoloDSP::depth), 1.0f)
+        << "a ramped value reads back after the next step";
     const Channels out = runner.run(*kernel, dc);
     EXPECT_EQ(kernel->getParameter(SXTremoloDSP::depth), 0.0f);
     for (std::size_t n = 0; n < out[0].size(); ++n) {
@@ -151,14 +153,18 @@ TEST(SXTremoloKernel, RampedChangeStepsEveryEightFramesOverTheRampDuration)
     }
 }
 
+// Durations that are no count of samples (negative, NaN) jump as 0 does.
 TEST(SXTremoloKernel, RampDurationZeroJumpsAtTheNextStep)
 {
-    auto kernel = kernelWith(SXTable(SXTableType::positiveSine), 2);
-    kernel->setParameter(SXTremoloDSP::rampDuration, 0.0f, false);
-    kernel->setParameter(SXTremoloDSP::depth, 0.0f, false);
-    const Channels in = sxtest::makeChannels(sxtest::sine(300.0, 0.5), 2, 64);
-    sxtest::KernelRunner runner;
-    EXPECT_EQ(runner.run(*kernel, in), in);
+    for (const float seconds : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        auto kernel = kernelWith(SXTable(SXTableType::positiveSine), 2);
+        kernel->setParameter(SXTremoloDSP::rampDuration, seconds, false);
+        EXPECT_EQ(kernel->getParameter(SXTremoloDSP::rampDuration), 0.0f) << seconds;
+        kernel->setParameter(SXTremoloDSP::depth, 0.0f, false);
+        const Channels in = sxtest::makeChannels(sxtest::sine(300.0, 0.5), 2, 64);
+        sxtest::KernelRunner runner;
+        EXPECT_EQ(runner.run(*kernel, in), in) << seconds;
+    }
 }
 
 TEST(SXTremoloKernel, ImmediateValuesReadBackAtOnceAndAreNotClamped)
