@@ -167,3 +167,81 @@ INSTANTIATE_TEST_SUITE_P(, EffectNodes, ::testing::ValuesIn(nodeCases()),
                          [](const auto &info) { return info.param.label; });
 
 } // namespace
+
+namespace {
+
+// Units the pattern must survive: one that cannot be made, one without a tree.
+class FailingUnit : public SXEffectAudioUnit<1> {
+  public:
+    FailingUnit() : SXEffectAudioUnit(kTable) {}
+    static constexpr std::array<SXEffectParameter, 1> kTable{{{"level", "Level", 0, 0, 1, kGeneric, 1}}};
+
+  protected:
+    void initWithComponentDescription(const AudioComponentDescription &,
+                                      AudioComponentInstantiationOptions) override
+    {
+        throwOSStatusError(kAudioUnitErr_FailedInitialization, "no kernel");
+    }
+};
+
+class TreelessUnit : public SXEffectAudioUnit<1> {
+  public:
+    TreelessUnit() : SXEffectAudioUnit(FailingUnit::kTable) {}
+    std::shared_ptr<AUParameterTree> parameterTree() const override { return nullptr; }
+};
+
+template <class Unit, char Last> class ProbeEffect : public SXEffectNode<ProbeEffect<Unit, Last>, Unit> {
+    struct Key {};
+
+  public:
+    static inline const AudioComponentDescription ComponentDescription =
+        effectDescription(std::string("pr0") + Last);
+    static std::shared_ptr<ProbeEffect> make()
+    {
+        auto node = std::make_shared<ProbeEffect>(Key{});
+        ProbeEffect::instantiate(node, nullptr);
+        if (node->parameterTreeOrLog()) {
+            ADD_FAILURE() << "a tree";
+        }
+        return node;
+    }
+    explicit ProbeEffect(Key) {}
+    double level() const { return level_; }
+    void setLevel(double value) { this->update(level_, value, nullptr, 0); }
+
+  private:
+    double level_ = 1.0;
+};
+
+using EffectNodeFailures = sxtest::EffectGraph;
+
+TEST_F(EffectNodeFailures, WithoutAUnitOrTreeTheNodeLogsAndOnlyStores)
+{
+    SXSettings::setEnableLogging(true);
+    {
+        LogCapture log;
+        auto node = ProbeEffect<FailingUnit, 'a'>::make();
+        EXPECT_FALSE(node->internalAU);
+        EXPECT_FALSE(node->isStarted());
+        node->setLevel(0.5);
+        node->setRampDuration(0.1);
+        node->start();
+        EXPECT_EQ(node->level(), 0.5);
+        EXPECT_EQ(node->rampDuration(), 0.1);
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].find("Could not instantiate audio unit"), std::string::npos);
+        EXPECT_NE(messages[1].find("Parameter Tree Failed"), std::string::npos);
+    }
+    {
+        LogCapture log;
+        auto node = ProbeEffect<TreelessUnit, 'b'>::make();
+        ASSERT_TRUE(node->internalAU);
+        node->setLevel(0.25);
+        EXPECT_EQ(node->level(), 0.25);
+        ASSERT_EQ(log.messages().size(), 1u);
+        EXPECT_NE(log.messages()[0].find("Parameter Tree Failed"), std::string::npos);
+    }
+}
+
+} // namespace
