@@ -17,6 +17,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 
 template <class Node, class Unit>
@@ -57,37 +58,39 @@ class SXEffectNode : public SXNode, public SXToggleable, public SXInput, public 
 
     /// Registers the unit class and instantiates it. The completion, which registered units
     /// run before this returns, holds the node weakly: it takes the unit as the node's audio
-    /// unit and node, connects the input and then runs `ready`.
+    /// unit and node, connects the input and then runs `ready`. Its log line names the caller.
     static void instantiate(const std::shared_ptr<Node> &node, const std::shared_ptr<SXNode> &input,
-                            std::function<void(Node &)> ready = {})
+                            std::function<void(Node &)> ready = {},
+                            const std::source_location &place = std::source_location::current())
     {
         SXEffectNode::registerComponent();
         std::weak_ptr<Node> weak = node;
-        instantiateAudioUnit(Node::ComponentDescription,
-                             [weak, input, ready = std::move(ready)](std::shared_ptr<AVAudioUnit> unit) {
-                                 auto self = weak.lock();
-                                 if (!self) {
-                                     SXLog({"Error: self is nil"});
-                                     return;
-                                 }
-                                 self->setAvAudioUnit(unit);
-                                 self->setAvAudioNode(unit);
-                                 self->internalAU = std::dynamic_pointer_cast<Unit>(unit->audioUnit());
-                                 if (input) {
-                                     input->connect(std::static_pointer_cast<SXInput>(self));
-                                 }
-                                 if (ready) {
-                                     ready(*self);
-                                 }
-                             });
+        instantiateAudioUnit(Node::ComponentDescription, [weak, input, ready = std::move(ready),
+                                                          place](std::shared_ptr<AVAudioUnit> unit) {
+            auto self = weak.lock();
+            if (!self) {
+                SXLog({"Error: self is nil"}, SXLogCategory::general(), OSLogType::info, place);
+                return;
+            }
+            self->setAvAudioUnit(unit);
+            self->setAvAudioNode(unit);
+            self->internalAU = std::dynamic_pointer_cast<Unit>(unit->audioUnit());
+            if (input) {
+                input->connect(std::static_pointer_cast<SXInput>(self));
+            }
+            if (ready) {
+                ready(*self);
+            }
+        });
     }
 
-    /// The unit's tree, or null after logging "Parameter Tree Failed".
-    std::shared_ptr<AUParameterTree> parameterTreeOrLog() const
+    /// The unit's tree, or null after logging "Parameter Tree Failed" in the caller's name.
+    std::shared_ptr<AUParameterTree>
+    parameterTreeOrLog(const std::source_location &place = std::source_location::current()) const
     {
         auto tree = internalAU ? internalAU->parameterTree() : nullptr;
         if (!tree) {
-            SXLog({"Parameter Tree Failed"});
+            SXLog({"Parameter Tree Failed"}, SXLogCategory::general(), OSLogType::info, place);
         }
         return tree;
     }

@@ -231,6 +231,8 @@ TEST_F(EffectNodeFailures, WithoutAUnitOrTreeTheNodeLogsAndOnlyStores)
         const auto messages = log.messages();
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_NE(messages[0].find("Could not instantiate audio unit"), std::string::npos);
+        EXPECT_EQ(messages[1].rfind("EffectNodes_test.cpp:make():", 0), 0u)
+            << "logged in the name of the node's factory: " << messages[1];
         EXPECT_NE(messages[1].find("Parameter Tree Failed"), std::string::npos);
     }
     {
