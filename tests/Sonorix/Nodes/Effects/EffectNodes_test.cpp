@@ -44,11 +44,6 @@ struct NodeCase {
     AUValue changedTo;
 };
 
-template <class Node> std::shared_ptr<AUAudioUnit> unitOf(const std::shared_ptr<SXNode> &node)
-{
-    return std::dynamic_pointer_cast<Node>(node)->internalAU;
-}
-
 std::vector<NodeCase> nodeCases()
 {
     return {
