@@ -1,7 +1,7 @@
 #pragma once
 
-// Bit crusher: quantises each sample to 2^floor(bit depth) levels and holds it so that the signal steps at a
-// lower sample rate.
+// Bit crusher: quantises each sample to 2^floor(bit depth) levels and holds it so that the
+// signal steps at a lower sample rate.
 
 #include "Sonorix/Nodes/Effects/SXBitCrusherAudioUnit.hpp"
 #include "Sonorix/Nodes/Effects/SXEffectNode.hpp"
@@ -10,7 +10,9 @@
 #include <utility>
 
 class SXBitCrusher : public SXEffectNode<SXBitCrusher, SXBitCrusherAudioUnit> {
-    struct Key {};
+    struct Key {
+        explicit Key() = default;
+    };
 
   public:
     static inline const AudioComponentDescription ComponentDescription = effectDescription("btcr");

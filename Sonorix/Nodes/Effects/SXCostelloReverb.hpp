@@ -9,7 +9,9 @@
 #include <utility>
 
 class SXCostelloReverb : public SXEffectNode<SXCostelloReverb, SXCostelloReverbAudioUnit> {
-    struct Key {};
+    struct Key {
+        explicit Key() = default;
+    };
 
   public:
     static inline const AudioComponentDescription ComponentDescription = effectDescription("rvsc");

@@ -10,7 +10,9 @@
 
 class SXTarkelGuitarProcessor
     : public SXEffectNode<SXTarkelGuitarProcessor, SXTarkelGuitarProcessorAudioUnit> {
-    struct Key {};
+    struct Key {
+        explicit Key() = default;
+    };
 
   public:
     static inline const AudioComponentDescription ComponentDescription = effectDescription("dltk");

@@ -11,7 +11,9 @@
 #include <utility>
 
 class SXTremolo : public SXEffectNode<SXTremolo, SXTremoloAudioUnit> {
-    struct Key {};
+    struct Key {
+        explicit Key() = default;
+    };
 
   public:
     static inline const AudioComponentDescription ComponentDescription = effectDescription("trem");
