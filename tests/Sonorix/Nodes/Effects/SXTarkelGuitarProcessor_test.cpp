@@ -266,3 +266,20 @@ TEST_F(SXTarkelGuitarProcessorGraph, AfterAllocationChangesRampFromTheNextCycle)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SXTarkelGuitarProcessorGraph, RampDurationSetsTheLengthOfLaterRamps)
+{
+    auto node = SXTarkelGuitarProcessor::make(source(sxtest::constant(0.2f)));
+    start(node);
+    const float level = render(8)[0].back();
+    node->setRampDuration(0.001); // 44 frames at 44.1 kHz
+    EXPECT_EQ(node->internalAU->rampDuration(), 0.001);
+    node->setPostGain(0.35);
+    const Channels out = render(1);
+    EXPECT_NEAR(out[0][22], level / 0.7 * (0.7 - 0.35 * 22.0 / 44.0), 1e-5) << "half way";
+    EXPECT_NEAR(out[0][44], level / 0.7 * 0.35, 1e-5);
+}
+
+} // namespace
