@@ -91,3 +91,23 @@ struct RecordingSampler : SXSampler {
 };
 
 } // namespace pianotest
+
+namespace pianotest {
+
+/// Loads a file as one looping sample over every key and velocity, rooted at `root`.
+inline void loadWholeKeyboard(SXSampler &sampler, const std::filesystem::path &wav, int root = 60)
+{
+    SXAudioFile file(forReading, wav);
+    SXSampleDescriptor descriptor;
+    descriptor.noteNumber = root;
+    descriptor.noteFrequency = float(440.0 * std::pow(2.0, (root - 69) / 12.0));
+    descriptor.minimumNoteNumber = 0;
+    descriptor.maximumNoteNumber = 127;
+    descriptor.minimumVelocity = 0;
+    descriptor.maximumVelocity = 127;
+    descriptor.isLooping = true;
+    sampler.loadSXAudioFile(descriptor, file);
+    sampler.buildKeyMap();
+}
+
+} // namespace pianotest
