@@ -10,6 +10,7 @@
 //     };
 //     class SXToneFilterDSP final : public SXFilterDSP<ToneModule, 1> { … };
 
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
 #include "Sonorix/Core/SXKernelParameter.hpp"
 #include "Sonorix/Core/SXModuleDSPBase.hpp"
 
@@ -42,11 +43,11 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
     /// Published parameters take 0 … ParameterCount − 1, the ramp duration the next address.
     static constexpr AUParameterAddress rampDurationAddress = ParameterCount;
 
-    explicit SXFilterDSP(std::span<const SXParameterSpec, ParameterCount> parameters)
-        : specs_(parameters), ramps_(makeRamps(parameters, std::make_index_sequence<ParameterCount>()))
+    explicit SXFilterDSP(std::span<const SXParameterInfo, ParameterCount> parameters)
+        : table_(parameters), ramps_(makeRamps(parameters, std::make_index_sequence<ParameterCount>()))
     {
         for (std::size_t k = 0; k < ParameterCount; ++k) {
-            values_[k] = float(specs_[k].defaultValue);
+            values_[k] = float(table_[k].defaultValue);
         }
     }
     ~SXFilterDSP() override { releaseModules(); }
@@ -70,7 +71,7 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
         }
         std::array<float, ParameterCount> defaults{};
         for (std::size_t k = 0; k < ParameterCount; ++k) {
-            defaults[k] = float(specs_[k].defaultValue);
+            defaults[k] = float(table_[k].defaultValue);
         }
         for (Record *module : modules_) {
             Module::apply(*module, defaults.data());
@@ -82,7 +83,7 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
     {
         if constexpr (ParameterCount > 0) {
             if (address < ParameterCount) {
-                ramps_[address].set(specs_[address].clamp(value), immediate);
+                ramps_[address].set(table_[address].clamp(value), immediate);
             } else if (address == rampDurationAddress) {
                 const int64_t samples = rampTime_.set(sampleRate, value);
                 for (auto &ramp : ramps_) {
@@ -106,9 +107,10 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
 
     void process(uint32_t frameCount, uint32_t bufferOffset) noexcept override
     {
+        // The recursive filters decay into denormals on silence.
+        const DenormalGuard denormals;
         const bool started = isStarted.load(std::memory_order_relaxed);
-        const uint32_t channelCount = std::min(
-            {uint32_t(modules_.size()), inBufferListPtr->mNumberBuffers, outBufferListPtr->mNumberBuffers});
+        const uint32_t channelCount = std::min(uint32_t(modules_.size()), renderableChannels(*this));
         for (uint32_t i = 0; i < frameCount; ++i) {
             const uint32_t frame = bufferOffset + i;
             // `now` is the sample time of this segment's first frame.
@@ -133,7 +135,7 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
   private:
     template <std::size_t... K>
     static std::array<SXRampedParameter<>, ParameterCount>
-    makeRamps([[maybe_unused]] std::span<const SXParameterSpec, ParameterCount> parameters,
+    makeRamps([[maybe_unused]] std::span<const SXParameterInfo, ParameterCount> parameters,
               std::index_sequence<K...>)
     {
         return {SXRampedParameter<>(float(parameters[K].defaultValue))...};
@@ -147,7 +149,7 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
         modules_.clear();
     }
 
-    std::span<const SXParameterSpec, ParameterCount> specs_;
+    std::span<const SXParameterInfo, ParameterCount> table_;
     std::array<SXRampedParameter<>, ParameterCount> ramps_;
     /// The ramps' values as the modules take them.
     std::array<float, ParameterCount> values_{};

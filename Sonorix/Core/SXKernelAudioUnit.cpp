@@ -9,16 +9,16 @@ void SXKernelAudioUnit::initWithComponentDescription(const AudioComponentDescrip
                                                      AudioComponentInstantiationOptions options)
 {
     SXAudioUnitBase::initWithComponentDescription(description, options);
-    const auto specs = parameterSpecs();
+    const auto table = parameterTable();
     std::vector<std::shared_ptr<AUParameter>> parameters;
-    parameters.reserve(specs.size());
-    for (const SXParameterSpec &spec : specs) {
+    parameters.reserve(table.size());
+    for (const SXParameterInfo &info : table) {
         parameters.push_back(parameterWithIdentifier(
-            std::string(spec.identifier), std::string(spec.name), spec.address, AUValue(spec.minimum),
-            AUValue(spec.maximum), spec.unit, SXDefaultParameterFlags));
+            std::string(info.identifier), std::string(info.name), info.address, AUValue(info.minimum),
+            AUValue(info.maximum), info.unit, SXDefaultParameterFlags));
     }
     setParameterTree(treeWithChildren(parameters));
-    for (std::size_t k = 0; k < specs.size(); ++k) {
-        parameters[k]->setValue(AUValue(specs[k].defaultValue));
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        parameters[k]->setValue(AUValue(table[k].defaultValue));
     }
 }

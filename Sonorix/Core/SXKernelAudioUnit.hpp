@@ -4,7 +4,7 @@
 // tree and makes its kernel through the kind's factory. A node kind overrides two hooks:
 //
 //     class SXToneFilterAudioUnit final : public SXKernelAudioUnit {
-//         std::span<const SXParameterSpec> parameterSpecs() const override { return SXToneFilterParameters; }
+//         std::span<const SXParameterInfo> parameterTable() const override { return SXToneFilterParameters; }
 //         std::unique_ptr<SXDSPBase> initDSP(double rate, uint32_t channels) override
 //         { return createToneFilterDSP(int32_t(channels), rate); }
 //     };
@@ -24,7 +24,7 @@ class SXKernelAudioUnit : public SXAudioUnitBase {
 
   protected:
     /// The published parameters, in address order; none by default.
-    virtual std::span<const SXParameterSpec> parameterSpecs() const { return {}; }
+    virtual std::span<const SXParameterInfo> parameterTable() const { return {}; }
     /// The base initialisation with the kernel, then the tree of the table, every value at
     /// its default.
     void initWithComponentDescription(const AudioComponentDescription &description,

@@ -19,7 +19,7 @@
 
 /// One published parameter. Addresses follow the table order: 0, 1, …; a kernel's ramp
 /// duration takes the address after the last published one.
-struct SXParameterSpec {
+struct SXParameterInfo {
     std::string_view identifier;
     std::string_view name;
     AUParameterAddress address;
@@ -43,6 +43,14 @@ std::unique_ptr<SXDSPBase> makeInitializedKernel(int32_t channelCount, double sa
     auto kernel = std::make_unique<Kernel>();
     kernel->init(channelCount, sampleRate);
     return kernel;
+}
+
+/// The channels a kernel may render this cycle: its own, but never more than the buffer lists
+/// carry, so that a stream with fewer buffers is never read or written past its end.
+inline uint32_t renderableChannels(const SXDSPBase &kernel) noexcept
+{
+    return std::min({uint32_t(std::max(kernel.channels, 0)), kernel.inBufferListPtr->mNumberBuffers,
+                     kernel.outBufferListPtr->mNumberBuffers});
 }
 
 /// Readable, writable and rampable: the flags of every kernel-backed node's parameters.

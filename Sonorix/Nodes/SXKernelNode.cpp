@@ -7,12 +7,12 @@
 
 #include <string>
 
-SXKernelNode::SXKernelNode(Key, std::span<const SXParameterSpec> parameters)
-    : specs_(parameters), handles_(parameters.size()), rampDuration_(SXSettings::rampDuration())
+SXKernelNode::SXKernelNode(Key, std::span<const SXParameterInfo> parameters)
+    : table_(parameters), handles_(parameters.size()), rampDuration_(SXSettings::rampDuration())
 {
     values_.reserve(parameters.size());
-    for (const SXParameterSpec &spec : parameters) {
-        values_.push_back(spec.defaultValue);
+    for (const SXParameterInfo &info : parameters) {
+        values_.push_back(info.defaultValue);
     }
 }
 
@@ -34,7 +34,7 @@ void SXKernelNode::instantiate(
             input->connect(std::static_pointer_cast<SXInput>(self), self->nextInput()->bus);
         }
     });
-    if (specs_.empty()) {
+    if (table_.empty()) {
         return;
     }
     const auto tree = internalAU_ ? internalAU_->parameterTree() : nullptr;
@@ -42,16 +42,16 @@ void SXKernelNode::instantiate(
         SXLog({"Parameter Tree Failed"});
         return;
     }
-    for (std::size_t k = 0; k < specs_.size(); ++k) {
-        handles_[k] = parameterForKey(*tree, std::string(specs_[k].identifier));
+    for (std::size_t k = 0; k < table_.size(); ++k) {
+        handles_[k] = parameterForKey(*tree, std::string(table_[k].identifier));
     }
     pushInitialValues();
 }
 
 void SXKernelNode::pushInitialValues()
 {
-    for (std::size_t k = 0; k < specs_.size(); ++k) {
-        internalAU_->setParameterImmediatelyWithAddress(specs_[k].address, AUValue(values_[k]));
+    for (std::size_t k = 0; k < table_.size(); ++k) {
+        internalAU_->setParameterImmediatelyWithAddress(table_[k].address, AUValue(values_[k]));
     }
 }
 
@@ -98,7 +98,7 @@ void SXKernelNode::sendRamped(std::size_t index, double value)
             handles_[index]->setValue(AUValue(value));
         }
     } else {
-        internalAU_->setParameterImmediatelyWithAddress(specs_[index].address, AUValue(value));
+        internalAU_->setParameterImmediatelyWithAddress(table_[index].address, AUValue(value));
     }
 }
 

@@ -35,7 +35,7 @@ class SXKernelNode : public SXNode, public SXToggleable, public SXInput {
     };
 
   public:
-    SXKernelNode(Key, std::span<const SXParameterSpec> parameters);
+    SXKernelNode(Key, std::span<const SXParameterInfo> parameters);
 
     /// The kernel's started flag; false without a unit. A stopped node copies input to output.
     bool isStarted() const override;
@@ -48,12 +48,12 @@ class SXKernelNode : public SXNode, public SXToggleable, public SXInput {
 
     /// The parameter's handle in the unit's tree; null until it was found there.
     std::shared_ptr<AUParameter> parameterHandle(std::size_t index) const;
-    std::span<const SXParameterSpec> parameterSpecs() const { return specs_; }
+    std::span<const SXParameterInfo> parameterTable() const { return table_; }
 
     /// The unit, when instantiation delivered one of the node kind's unit class.
     const std::shared_ptr<SXKernelAudioUnit> &kernelUnit() const { return internalAU_; }
     /// The kernel address of the ramp duration: the one after the published parameters.
-    AUParameterAddress rampDurationAddress() const { return AUParameterAddress(specs_.size()); }
+    AUParameterAddress rampDurationAddress() const { return AUParameterAddress(table_.size()); }
 
     /// The value of the parameter at a table index, in its natural unit, as set.
     double value(std::size_t index) const { return values_[index]; }
@@ -78,7 +78,7 @@ class SXKernelNode : public SXNode, public SXToggleable, public SXInput {
     virtual void pushInitialValues();
 
   private:
-    std::span<const SXParameterSpec> specs_;
+    std::span<const SXParameterInfo> table_;
     std::shared_ptr<SXKernelAudioUnit> internalAU_;
     std::vector<std::shared_ptr<AUParameter>> handles_;
     double rampDuration_;

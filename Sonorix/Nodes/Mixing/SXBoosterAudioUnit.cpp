@@ -2,7 +2,7 @@
 
 #include "Sonorix/Nodes/Mixing/SXBoosterDSP.hpp"
 
-std::span<const SXParameterSpec> SXBoosterAudioUnit::parameterSpecs() const
+std::span<const SXParameterInfo> SXBoosterAudioUnit::parameterTable() const
 {
     return SXBoosterParameters;
 }

@@ -8,6 +8,6 @@ class SXBoosterAudioUnit final : public SXKernelAudioUnit {
     int rampType = 0;
 
   protected:
-    std::span<const SXParameterSpec> parameterSpecs() const override;
+    std::span<const SXParameterInfo> parameterTable() const override;
     std::unique_ptr<SXDSPBase> initDSP(double sampleRate, uint32_t channelCount) override;
 };

@@ -1,4 +1,5 @@
 #include "Sonorix/Nodes/Mixing/SXBoosterDSP.hpp"
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -46,9 +47,9 @@ float SXBoosterDSP::getParameter(uint64_t address)
 
 void SXBoosterDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
 {
+    const DenormalGuard denormals;
     const bool started = isStarted.load(std::memory_order_relaxed);
-    const uint32_t channelCount = std::min(
-        {uint32_t(std::max(channels, 0)), inBufferListPtr->mNumberBuffers, outBufferListPtr->mNumberBuffers});
+    const uint32_t channelCount = renderableChannels(*this);
     for (uint32_t i = 0; i < frameCount; ++i) {
         const uint32_t frame = bufferOffset + i;
         if (started && (frame & 7) == 0) {

@@ -9,7 +9,7 @@
 #include <memory>
 
 /// Addresses 0 and 1: the gains; 2 and 3 (kernel only): ramp duration in seconds, ramp type.
-inline constexpr SXParameterSpec SXBoosterParameters[] = {
+inline constexpr SXParameterInfo SXBoosterParameters[] = {
     {"leftGain", "Left Boosting Amount", 0, 0.0, 2.0, 1.0, AudioUnitParameterUnit::LinearGain},
     {"rightGain", "Right Boosting Amount", 1, 0.0, 2.0, 1.0, AudioUnitParameterUnit::LinearGain},
 };

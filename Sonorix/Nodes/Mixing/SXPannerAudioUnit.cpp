@@ -12,7 +12,7 @@ void SXPannerAudioUnit::allocateRenderResources()
     SXKernelAudioUnit::allocateRenderResources();
 }
 
-std::span<const SXParameterSpec> SXPannerAudioUnit::parameterSpecs() const
+std::span<const SXParameterInfo> SXPannerAudioUnit::parameterTable() const
 {
     return SXPannerParameters;
 }

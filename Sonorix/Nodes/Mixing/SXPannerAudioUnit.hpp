@@ -8,6 +8,6 @@ class SXPannerAudioUnit final : public SXKernelAudioUnit {
     void allocateRenderResources() override;
 
   protected:
-    std::span<const SXParameterSpec> parameterSpecs() const override;
+    std::span<const SXParameterInfo> parameterTable() const override;
     std::unique_ptr<SXDSPBase> initDSP(double sampleRate, uint32_t channelCount) override;
 };

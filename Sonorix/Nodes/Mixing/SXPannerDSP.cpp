@@ -1,4 +1,5 @@
 #include "Sonorix/Nodes/Mixing/SXPannerDSP.hpp"
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
 
 #include "Sonorix/DSP/Routing.hpp"
 
@@ -52,9 +53,9 @@ float SXPannerDSP::getParameter(uint64_t address)
 
 void SXPannerDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
 {
+    const DenormalGuard denormals;
     const bool started = isStarted.load(std::memory_order_relaxed);
-    const uint32_t channelCount = std::min(
-        {uint32_t(std::max(channels, 0)), inBufferListPtr->mNumberBuffers, outBufferListPtr->mNumberBuffers});
+    const uint32_t channelCount = renderableChannels(*this);
     const bool pans = started && panst_ != nullptr && channelCount >= 2;
     for (uint32_t i = 0; i < frameCount; ++i) {
         const uint32_t frame = bufferOffset + i;

@@ -11,7 +11,7 @@
 struct sp_panst;
 
 /// Address 0: the pan; address 1 (kernel only): the ramp duration in seconds.
-inline constexpr SXParameterSpec SXPannerParameters[] = {
+inline constexpr SXParameterInfo SXPannerParameters[] = {
     {"pan", "Panning. A value of -1 is hard left, and a value of 1 is hard right, and 0 is center.", 0, -1.0,
      1.0, 0.0, AudioUnitParameterUnit::Generic},
 };

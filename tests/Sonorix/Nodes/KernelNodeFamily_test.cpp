@@ -1,6 +1,7 @@
 // The kernel-backed nodes as one family: what each publishes (description, registration,
 // addresses, ranges, defaults) and how its kernel takes values (clamping, ramp duration).
 
+#include "Platform/AudioToolbox/AudioUnitError.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXDCBlock.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneComplementFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
@@ -8,6 +9,7 @@
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -168,7 +170,58 @@ TEST_P(KernelNodeFamily, StopBypassesAndStartResumes)
     EXPECT_TRUE(node->isStarted());
 }
 
+TEST_P(KernelNodeFamily, MakingOneLogsNothing)
+{
+    SXSettings::setEnableLogging(true);
+    LogCapture capture;
+    const auto another = GetParam().make();
+    EXPECT_TRUE(capture.messages().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Nodes, KernelNodeFamily, ::testing::ValuesIn(familyCases),
                          [](const auto &info) { return info.param.className; });
+
+// A kind whose unit cannot be made: the node keeps its plain engine node and its values.
+class RefusingAudioUnit final : public SXKernelAudioUnit {
+  protected:
+    void initWithComponentDescription(const AudioComponentDescription &,
+                                      AudioComponentInstantiationOptions) override
+    {
+        throwOSStatusError(kAudioUnitErr_FailedInitialization, "refused");
+    }
+};
+
+constexpr SXParameterInfo refusedParameters[] = {
+    {"level", "Level", 0, 0.0, 1.0, 0.5, AudioUnitParameterUnit::Generic}};
+
+class SXRefusedNode final : public SXKernelBackedNode<SXRefusedNode, RefusingAudioUnit> {
+  public:
+    static inline const AudioComponentDescription ComponentDescription = effectDescription("rfsd");
+    static std::shared_ptr<SXRefusedNode> make() { return create(nullptr, {0.25}); }
+    explicit SXRefusedNode(Key key) : SXKernelBackedNode(key, refusedParameters) {}
+};
+
+struct KernelNodeWithoutUnit : sxtest::GraphFixture {};
+
+TEST_F(KernelNodeWithoutUnit, LogsTheTreeFailureAndOnlyStoresValues)
+{
+    SXSettings::setEnableLogging(true);
+    LogCapture capture;
+    const auto node = SXRefusedNode::make();
+    const auto messages = capture.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string &m) {
+        return m.find("Parameter Tree Failed") != std::string::npos;
+    }));
+    EXPECT_FALSE(node->internalAU());
+    EXPECT_FALSE(node->avAudioUnit());
+    EXPECT_EQ(node->value(0), 0.25);
+    node->setValue(0, 0.75);
+    EXPECT_EQ(node->value(0), 0.75);
+    node->setRampDuration(0.5);
+    EXPECT_EQ(node->rampDuration(), 0.5);
+    node->start();
+    EXPECT_FALSE(node->isStarted());
+    EXPECT_FALSE(node->parameterHandle(0));
+}
 
 } // namespace

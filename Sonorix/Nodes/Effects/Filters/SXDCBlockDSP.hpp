@@ -14,7 +14,7 @@ struct SXDCBlockModule : SXModuleFunctions<sp_dcblock, sp_dcblock_create, sp_dcb
 
 class SXDCBlockDSP final : public SXFilterDSP<SXDCBlockModule, 0> {
   public:
-    SXDCBlockDSP() : SXFilterDSP(std::span<const SXParameterSpec, 0>()) {}
+    SXDCBlockDSP() : SXFilterDSP(std::span<const SXParameterInfo, 0>()) {}
 };
 
 std::unique_ptr<SXDSPBase> createDCBlockDSP(int32_t channelCount, double sampleRate);

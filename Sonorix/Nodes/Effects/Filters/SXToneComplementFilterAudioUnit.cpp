@@ -2,7 +2,7 @@
 
 #include "Sonorix/Nodes/Effects/Filters/SXToneComplementFilterDSP.hpp"
 
-std::span<const SXParameterSpec> SXToneComplementFilterAudioUnit::parameterSpecs() const
+std::span<const SXParameterInfo> SXToneComplementFilterAudioUnit::parameterTable() const
 {
     return SXToneFilterParameters;
 }

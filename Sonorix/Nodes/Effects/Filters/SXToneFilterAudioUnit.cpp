@@ -2,7 +2,7 @@
 
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilterDSP.hpp"
 
-std::span<const SXParameterSpec> SXToneFilterAudioUnit::parameterSpecs() const
+std::span<const SXParameterInfo> SXToneFilterAudioUnit::parameterTable() const
 {
     return SXToneFilterParameters;
 }

@@ -4,6 +4,6 @@
 
 class SXToneFilterAudioUnit final : public SXKernelAudioUnit {
   protected:
-    std::span<const SXParameterSpec> parameterSpecs() const override;
+    std::span<const SXParameterInfo> parameterTable() const override;
     std::unique_ptr<SXDSPBase> initDSP(double sampleRate, uint32_t channelCount) override;
 };

@@ -8,7 +8,7 @@
 #include <memory>
 
 /// Address 0: the half-power point; address 1 (kernel only): the ramp duration in seconds.
-inline constexpr SXParameterSpec SXToneFilterParameters[] = {
+inline constexpr SXParameterInfo SXToneFilterParameters[] = {
     {"halfPowerPoint", "Half-Power Point (Hz)", 0, 12.0, 20000.0, 1000.0, AudioUnitParameterUnit::Hertz},
 };
 

@@ -189,4 +189,16 @@ TEST(SXDCBlockDSP, StoppedPassesTheOffset)
     EXPECT_EQ(kernel->getParameter(0), 0.0f) << "no parameters";
 }
 
+TEST(FilterChannels, AnImpulseDecaysIntoSilenceWithoutDenormals)
+{
+    std::vector<float> impulse(20000, 0.0f);
+    impulse[0] = 1.0f;
+    for (const auto factory : {&createToneFilterDSP, &createToneComplementFilterDSP, &createDCBlockDSP}) {
+        auto kernel = factory(1, rate);
+        const Channels out = KernelRunner(*kernel).run({impulse});
+        EXPECT_TRUE(sxtest::allFiniteAndNormal(out[0]));
+        EXPECT_EQ(out[0].back(), 0.0f);
+    }
+}
+
 } // namespace
