@@ -8,12 +8,16 @@ TessalyPianoParameter::TessalyPianoParameter(BaseParameter baseParameter)
 {
 }
 
-std::string TessalyPianoParameter::displayName() const { return ::displayName(baseParameter); }
+std::string TessalyPianoParameter::displayName() const
+{
+    return ::displayName(baseParameter);
+}
 
 void TessalyPianoParameter::createParameter(float value)
 {
-    param = parameterWithIdentifier(identifier(baseParameter), displayName(), AUParameterAddress(baseParameter),
-                                    0, 1, AudioUnitParameterUnit::Generic, defaultParameterOptions);
+    param =
+        parameterWithIdentifier(identifier(baseParameter), displayName(), AUParameterAddress(baseParameter),
+                                0, 1, AudioUnitParameterUnit::Generic, defaultParameterOptions);
     param->setValue(value);
 }
 
