@@ -1,5 +1,7 @@
 #include "TessalyPiano/Audio/EmbeddedSpacesSfz.hpp"
 
+#include "Sonorix/Internals/SXHelpers.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -99,7 +101,7 @@ std::optional<std::string> sampleName(std::string_view line)
 
 float EmbeddedSpacesSfzRegion::rootFrequency() const
 {
-    return float(440.0 * std::pow(2.0, (double(rootNote) - 69.0) / 12.0));
+    return float(midiNoteToFrequency(rootNote));
 }
 
 std::vector<EmbeddedSpacesSfzRegion> parseEmbeddedSpacesSfz(std::string_view text)

@@ -11,6 +11,8 @@
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
 #include "TessalyPiano/DataModel/DebugPrint.hpp"
 
+#include "Sonorix/Internals/SXHelpers.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -211,8 +213,7 @@ void GeneratorBank::buildSamplerMap(SXSampler &sampler, const std::string &folde
                 SXAudioFile file(forReading, std::filesystem::path(reference.path));
                 SXSampleDescriptor descriptor;
                 descriptor.noteNumber = reference.rootNote;
-                descriptor.noteFrequency =
-                    float(440.0 * std::pow(2.0, (double(reference.rootNote) - 69.0) / 12.0));
+                descriptor.noteFrequency = float(midiNoteToFrequency(reference.rootNote));
                 descriptor.minimumNoteNumber = map.lowNote;
                 descriptor.maximumNoteNumber = map.highNote;
                 descriptor.minimumVelocity = 0;

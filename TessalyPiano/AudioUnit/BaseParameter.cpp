@@ -1,5 +1,7 @@
 #include "TessalyPiano/AudioUnit/BaseParameter.hpp"
 
+#include "Sonorix/Internals/SXHelpers.hpp"
+
 #include <cmath>
 #include <cstdio>
 
@@ -58,15 +60,6 @@ const Row &row(BaseParameter parameter)
         }
     }
     return rows[0]; // unreachable for a declared case
-}
-
-// lower + (upper − lower) · x^taper; a range narrower than 1e-5 is its lower bound.
-double denormalized(double x, double lower, double upper, double taper)
-{
-    if (upper - lower < 0.00001) {
-        return lower;
-    }
-    return lower + (upper - lower) * std::pow(x, taper);
 }
 
 std::string formatted(double value, const char *unit)

@@ -1,6 +1,7 @@
 #include "TessalyPiano/AudioUnit/TessalyPianoParameter.hpp"
 
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
+#include "Sonorix/Internals/SXHelpers.hpp"
 
 TessalyPianoParameter::TessalyPianoParameter(BaseParameter baseParameter)
     : baseParameter(baseParameter),
@@ -17,7 +18,7 @@ void TessalyPianoParameter::createParameter(float value)
 {
     param =
         parameterWithIdentifier(identifier(baseParameter), displayName(), AUParameterAddress(baseParameter),
-                                0, 1, AudioUnitParameterUnit::Generic, defaultParameterOptions);
+                                0, 1, AudioUnitParameterUnit::Generic, SXDefaultParameterOptions);
     param->setValue(value);
 }
 
