@@ -14,6 +14,8 @@
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
+#include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
+#include "TessalyPiano/AudioUnit/BaseParameter.hpp"
 #include "tests/Sonorix/Nodes/support/NodeRender.hpp"
 #include "tests/TessalyPiano/Audio/AudioTestSupport.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -150,6 +152,49 @@ TEST_F(InstrumentFixture, ChordSoundsAtItsPitchesBelowFullScaleAndDecaysAfterRel
         }
         const auto tail = std::span(take.released[c]).last(22050);
         EXPECT_LT(sxtest::rms(tail), 1e-4) << "silence after release";
+    }
+}
+
+// The node state the parameters' defaults give (volumes, release, the tone filter open at
+// 11 kHz, crush, distortion and compressor mix off, pre-gain 0.3).
+void applyParameterDefaults(TessalyPianoInstrument &piano)
+{
+    const auto engine = [](BaseParameter p) { return denormalizedValue(p, defaultValue(p)); };
+    piano.masterAttenuator->setVolume(engine(BaseParameter::volume));
+    piano.core->sampler1->setMasterVolume(engine(BaseParameter::pianoVolume));
+    piano.core->sampler2->setMasterVolume(engine(BaseParameter::cs80Volume));
+    piano.core->noiseSampler->setMasterVolume(engine(BaseParameter::noiseVolume));
+    piano.toneFilter->setHalfPowerPoint(engine(BaseParameter::toneFilter));
+    piano.crushToggler->setBalance(engine(BaseParameter::crushEnable));
+    piano.distortionMixer->setBalance(engine(BaseParameter::crushEnable));
+    piano.masterLimiter->setDryWetMix(engine(BaseParameter::crushEnable));
+    piano.distortion->setPreGain(engine(BaseParameter::distortAmount));
+}
+
+TEST_F(InstrumentFixture, ChordThroughTheBuiltAssetBundle)
+{
+    const auto bundle = TessalyPianoAssetBundle::registerBuiltBundle();
+    ASSERT_TRUE(bundle) << "the build writes the asset bundle";
+    const auto folder = bundle->path("Sounds/Sampler Instruments");
+    ASSERT_TRUE(folder);
+    TessalyPianoInstrument piano({folder->string(), bundle->bundleIdentifier()});
+    applyParameterDefaults(piano);
+    startPiano(piano);
+    const Take take = playChord(piano);
+    Bundle::unregisterBundle(bundle->bundleIdentifier());
+
+    ASSERT_EQ(take.held.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        const auto held = steady(take.held[c]);
+        EXPECT_TRUE(sxtest::allFiniteAndNormal(take.held[c]));
+        EXPECT_LT(sxtest::peak(take.held[c]), 1.0) << "below 0 dBFS";
+        EXPECT_GT(sxtest::rms(held), 0.001) << "audible";
+        const double between = std::max({level(held, 290), level(held, 360), level(held, 420)});
+        for (int note : chord) {
+            EXPECT_GT(level(held, noteHz(note)), 5 * between) << "note " << note;
+        }
+        EXPECT_LT(sxtest::rms(std::span(take.released[c]).last(22050)), 1e-4) << "silence after release";
     }
 }
 
