@@ -157,8 +157,10 @@ TEST_F(RenderSafety, SamplerThroughFilterBoosterPannerAndMixerRendersWithoutAllo
             sampler->play(uint8_t(note + 7), 80, uint8_t(0), 0.0);
             sampler->stop(uint8_t(note + 7));
             break;
-        default:
+        default: // envelope times the voices take up while they render
             sampler->sustainPedal(false);
+            sampler->setAttackDuration(0.002 * i);
+            sampler->setFilterEnable(i % 16 == 7);
             mixer->setVolume(0.9);
             break;
         }
