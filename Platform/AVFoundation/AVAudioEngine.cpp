@@ -1,6 +1,7 @@
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
 
 #include "Platform/AVFoundation/AVAudioRenderGraph.hpp"
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
 #include "Platform/Foundation/HostClock.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
@@ -521,6 +522,9 @@ void AVAudioEngine::graphChanged()
 
 OSStatus AVAudioEngine::renderInto(AudioBufferList &destination, AVAudioFrameCount frames) noexcept
 {
+    // Manual rendering runs on the caller's thread: every node renders with denormals flushed,
+    // and the caller's mode comes back afterwards.
+    const DenormalGuard denormals;
     AVAudioRenderGraph *graph = renderer_->acquire();
     if (!graph || frames > graph->maximumFrames) {
         AVAudioSilence(destination, frames);

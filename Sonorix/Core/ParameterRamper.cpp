@@ -2,20 +2,26 @@
 
 #include <cmath>
 
+namespace {
+constexpr auto relaxed = std::memory_order_relaxed;
+}
+
 ParameterRamper::ParameterRamper(float value) : data(std::make_unique<Data>())
 {
-    data->uiValue = data->startValue = data->goal = value;
+    data->uiValue.store(value, relaxed);
+    data->startValue = data->goal = value;
 }
 
 void ParameterRamper::setImmediate(float value) noexcept
 {
-    data->uiValue = data->startValue = data->goal = value;
+    data->uiValue.store(value, relaxed);
+    data->startValue = data->goal = value;
     data->samplesRemaining = 0;
 }
 
 void ParameterRamper::init() noexcept
 {
-    data->startValue = data->goal = data->uiValue;
+    data->startValue = data->goal = data->uiValue.load(relaxed);
     data->samplesRemaining = 0;
 }
 
@@ -27,25 +33,25 @@ void ParameterRamper::reset() noexcept
 
 void ParameterRamper::setTaper(float taper) noexcept
 {
-    data->taper = taper;
+    data->taper.store(taper, relaxed);
     data->changeCounter.fetch_add(1);
 }
 
 void ParameterRamper::setSkew(float skew) noexcept
 {
-    data->skew = skew > 1.0f ? 1.0f : (skew < 0.0f ? 0.0f : skew);
+    data->skew.store(skew > 1.0f ? 1.0f : (skew < 0.0f ? 0.0f : skew), relaxed);
     data->changeCounter.fetch_add(1);
 }
 
 void ParameterRamper::setOffset(uint32_t frames) noexcept
 {
-    data->offset = frames;
+    data->offset.store(frames, relaxed);
     data->changeCounter.fetch_add(1);
 }
 
 void ParameterRamper::setUIValue(float value) noexcept
 {
-    data->uiValue = value;
+    data->uiValue.store(value, relaxed);
     data->changeCounter.fetch_add(1);
 }
 
@@ -53,7 +59,8 @@ void ParameterRamper::beginRamp(uint32_t frames) noexcept
 {
     data->duration = frames;
     // An offset beyond the ramp leaves it idle at its goal rather than wrapping the count.
-    data->samplesRemaining = frames > data->offset ? frames - data->offset : 0;
+    const uint32_t offset = data->offset.load(relaxed);
+    data->samplesRemaining = frames > offset ? frames - offset : 0;
 }
 
 void ParameterRamper::dezipperCheck(uint32_t frames) noexcept
@@ -63,7 +70,7 @@ void ParameterRamper::dezipperCheck(uint32_t frames) noexcept
         return;
     }
     data->updateCounter = changes;
-    data->startValue = data->goal = data->uiValue;
+    data->startValue = data->goal = data->uiValue.load(relaxed);
     if (frames != 0) {
         beginRamp(frames);
     } else {
@@ -77,22 +84,24 @@ void ParameterRamper::startRamp(float value, uint32_t frames) noexcept
         setImmediate(value);
         return;
     }
-    data->startValue = data->uiValue;
+    data->startValue = data->uiValue.load(relaxed);
     beginRamp(frames);
-    data->uiValue = data->goal = value;
+    data->uiValue.store(value, relaxed);
+    data->goal = value;
 }
 
 float ParameterRamper::get() const noexcept
 {
     const Data &d = *data;
     const float x = float(d.duration - d.samplesRemaining) / float(d.duration);
-    const float p = std::fabs(d.taper);
+    const float p = std::fabs(d.taper.load(relaxed));
+    const float skew = d.skew.load(relaxed);
     const float change = d.goal - d.startValue;
     const float tapered = std::fma(change, std::pow(x, p), d.startValue);
     const double inverseShape = 1.0 - std::pow(std::fabs(double(x) - 1.0), 1.0 / double(p));
     const float inverse = float(std::fma(double(change), inverseShape, double(d.startValue)));
-    const float skewed = d.skew * inverse;
-    return float(std::fma(double(tapered), double(1.0f - d.skew), double(skewed)));
+    const float skewed = skew * inverse;
+    return float(std::fma(double(tapered), double(1.0f - skew), double(skewed)));
 }
 
 float ParameterRamper::getAndStep() noexcept

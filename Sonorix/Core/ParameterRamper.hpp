@@ -18,15 +18,15 @@ class ParameterRamper {
     void reset() noexcept;
 
     void setTaper(float taper) noexcept;
-    float getTaper() const noexcept { return data->taper; }
+    float getTaper() const noexcept { return data->taper.load(std::memory_order_relaxed); }
     /// Kept within 0…1.
     void setSkew(float skew) noexcept;
-    float getSkew() const noexcept { return data->skew; }
+    float getSkew() const noexcept { return data->skew.load(std::memory_order_relaxed); }
     /// Frames of a new ramp counted as already elapsed.
     void setOffset(uint32_t frames) noexcept;
-    uint32_t getOffset() const noexcept { return data->offset; }
+    uint32_t getOffset() const noexcept { return data->offset.load(std::memory_order_relaxed); }
     void setUIValue(float value) noexcept;
-    float getUIValue() const noexcept { return data->uiValue; }
+    float getUIValue() const noexcept { return data->uiValue.load(std::memory_order_relaxed); }
 
     /// Render thread: takes over an outside change, if there was one since the last check.
     void dezipperCheck(uint32_t frames) noexcept;
@@ -37,10 +37,11 @@ class ParameterRamper {
 
   private:
     struct Data {
-        float uiValue;
-        float taper = 1.0f;
-        float skew = 0.0f;
-        uint32_t offset = 0;
+        // Written by setters on any thread, read by the render thread after the change count.
+        std::atomic<float> uiValue{0.0f};
+        std::atomic<float> taper{1.0f};
+        std::atomic<float> skew{0.0f};
+        std::atomic<uint32_t> offset{0};
         float startValue;
         float goal;
         uint32_t duration = 0;

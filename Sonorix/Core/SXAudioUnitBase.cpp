@@ -159,14 +159,18 @@ void SXAudioUnitBase::setParameterTree(std::shared_ptr<AUParameterTree> tree)
     if (!tree) {
         return;
     }
+    // The tree may outlive the unit, and the kernel with it: a change after that goes nowhere.
     SXDSPBase *held = dsp_.get();
-    tree->setImplementorValueObserver([held](AUParameter &parameter, AUValue value) {
-        if (held) {
+    std::weak_ptr<AUAudioUnit> unit = weak_from_this();
+    tree->setImplementorValueObserver([unit, held](AUParameter &parameter, AUValue value) {
+        if (const auto alive = unit.lock(); alive && held) {
             held->setParameter(parameter.address(), value, false);
         }
     });
-    tree->setImplementorValueProvider(
-        [held](AUParameter &parameter) { return held ? held->getParameter(parameter.address()) : 0.0f; });
+    tree->setImplementorValueProvider([unit, held](AUParameter &parameter) {
+        const auto alive = unit.lock();
+        return alive && held ? held->getParameter(parameter.address()) : 0.0f;
+    });
     tree->setImplementorStringFromValueCallback(formattedValueText("%.2f"));
 }
 

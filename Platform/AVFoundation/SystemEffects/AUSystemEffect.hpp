@@ -10,6 +10,7 @@
 #include "Platform/AVFoundation/SystemEffects/PeakLimiterDSP.hpp"
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,16 @@ class AUSystemEffectBase : public AUAudioUnit {
 
 template <class DSP> class AUSystemEffect : public AUSystemEffectBase {
   public:
-    void reset() override { dsp_.reset(); }
+    /// While the unit can render, the render thread clears the DSP at its next cycle: a
+    /// reset from another thread must not write state the render thread is using.
+    void reset() override
+    {
+        if (renderResourcesAllocated()) {
+            resetPending_.store(true, std::memory_order_release);
+        } else {
+            dsp_.reset();
+        }
+    }
     DSP &dsp() noexcept { return dsp_; }
 
   protected:
@@ -72,16 +82,21 @@ template <class DSP> class AUSystemEffect : public AUSystemEffectBase {
     }
     void prepareDSP(double sampleRate, std::uint32_t channels, AUAudioFrameCount maximumFrames) override
     {
+        resetPending_.store(false, std::memory_order_relaxed);
         dsp_.prepare(sampleRate, channels, maximumFrames);
     }
     void processDSP(float *const *channels, std::uint32_t channelCount,
                     std::uint32_t frames) noexcept override
     {
+        if (resetPending_.exchange(false, std::memory_order_acquire)) {
+            dsp_.reset();
+        }
         dsp_.process(channels, channelCount, frames);
     }
 
   private:
     DSP dsp_;
+    std::atomic<bool> resetPending_{false};
 };
 
 using AUDynamicsProcessor = AUSystemEffect<DynamicsProcessorDSP>;

@@ -359,6 +359,44 @@ TEST_F(Graph, RenderOfflineRefusesWhatItCannotRender)
     EXPECT_EQ(engine->renderOffline(64, *buffer), AVAudioEngineManualRenderingStatus::error);
 }
 
+// Whether arithmetic on this thread keeps a subnormal result.
+bool keepsSubnormals()
+{
+    volatile float tiny = 1.0e-37f, scale = 1.0e-3f;
+    return std::fpclassify(tiny * scale) == FP_SUBNORMAL;
+}
+
+// An effect that notes whether it rendered with subnormals flushed.
+class SubnormalProbeUnit : public AURenderUnit {
+  public:
+    std::uint32_t inputBusCount() const override { return 1; }
+    AURenderBlock renderBlock() override
+    {
+        return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *output, const AURenderPullInputBlock &pull) -> OSStatus {
+            flushed = !keepsSubnormals();
+            return pull(flags, timestamp, frames, 0, output);
+        };
+    }
+    bool flushed = false;
+};
+
+TEST_F(Graph, ManualRenderingFlushesSubnormalsOnlyWhileItRenders)
+{
+    if (!keepsSubnormals()) {
+        GTEST_SKIP() << "this thread already flushes subnormals";
+    }
+    auto probe = std::make_shared<SubnormalProbeUnit>();
+    auto effect = attached(AVAudioUnit::make(probe));
+    engine->attach(source);
+    engine->connect(source, effect, kStereo);
+    engine->connect(effect, engine->outputNode(), kStereo);
+    auto buffer = startOffline();
+    ASSERT_EQ(engine->renderOffline(512, *buffer), AVAudioEngineManualRenderingStatus::success);
+    EXPECT_TRUE(probe->flushed);
+    EXPECT_TRUE(keepsSubnormals()) << "the caller's floating-point mode is restored";
+}
+
 TEST_F(Graph, ManualRenderingBlockFillsOrLendsBuffers)
 {
     engine->attach(source);

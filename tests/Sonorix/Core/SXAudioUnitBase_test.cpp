@@ -75,6 +75,17 @@ TEST(SXAudioUnitBase, TreeReadsAndWritesGoToTheKernel)
     EXPECT_EQ(gain->stringFromValue(0.5f), "0.50");
 }
 
+TEST(SXAudioUnitBase, ATreeThatOutlivesItsUnitNoLongerReachesTheKernel)
+{
+    auto unit = AUAudioUnit::make<EffectUnit>(description);
+    auto gain = parameterWithIdentifier("gain", "Gain", 4, 0, 1, AudioUnitParameterUnit::Generic);
+    unit->setParameterTree(treeWithChildren({gain}));
+    const auto tree = unit->parameterTree();
+    unit.reset();
+    gain->setValue(0.25f); // the kernel is gone: nothing may touch it
+    EXPECT_EQ(gain->value(), 0.0f);
+}
+
 TEST(SXAudioUnitBase, BypassStopsAndStartsTheKernel)
 {
     auto unit = AUAudioUnit::make<EffectUnit>(description);

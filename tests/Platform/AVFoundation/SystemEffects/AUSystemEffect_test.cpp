@@ -179,6 +179,20 @@ TEST_F(EffectInEngine, PeakLimiterKeepsTheEnginesOutputUnderFullScale)
     EXPECT_GT(sxtest::peak(std::span<const float>(out).last(4800)), 0.98);
 }
 
+TEST_F(EffectInEngine, PeakLimiterResetWhileRunningClearsItsLookAheadAtTheNextCycle)
+{
+    build(kAudioUnitSubType_PeakLimiter);
+    render(0.1);
+    source->amplitude = 0.0;
+    engine->reset(); // the render thread takes it up: nothing of the tone is left to come out
+    EXPECT_EQ(sxtest::peak(render(512 / sxtest::kSampleRate)), 0.0);
+
+    source->amplitude = 0.5;
+    render(0.1);
+    source->amplitude = 0.0;
+    EXPECT_GT(sxtest::peak(render(512 / sxtest::kSampleRate)), 0.1) << "without a reset the delay line plays out";
+}
+
 TEST_F(EffectInEngine, DynamicsProcessorReportsWhatPassesThroughIt)
 {
     build(kAudioUnitSubType_DynamicsProcessor);

@@ -1,5 +1,7 @@
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
 
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
+
 #include <wavpack/wavpack.h>
 
 #include <algorithm>
@@ -154,6 +156,8 @@ void SXSamplerDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
     if (!initialised || output == nullptr || output->mNumberBuffers == 0) {
         return;
     }
+    // The voices' filters and envelope tails decay into denormals.
+    const DenormalGuard denormals;
     const int64_t duration = rampSamples.load(std::memory_order_relaxed);
     const bool stereo = output->mNumberBuffers >= 2;
     for (uint32_t pos = 0; pos < frameCount; pos += chunkFrames) {

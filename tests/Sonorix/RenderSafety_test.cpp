@@ -1,0 +1,201 @@
+// The render thread never allocates: graphs of the framework's nodes rendered offline, with
+// notes, the pedal, parameter changes and ramps arriving between and inside the buffers, while
+// every heap allocation of this program is counted.
+
+#include "Sonorix/Nodes/Effects/Distortion/SXDecimator.hpp"
+#include "Sonorix/Nodes/Effects/Dynamics/SXCompressor.hpp"
+#include "Sonorix/Nodes/Effects/Dynamics/SXPeakLimiter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
+#include "Sonorix/Nodes/Mixing/SXBooster.hpp"
+#include "Sonorix/Nodes/Mixing/SXMixer.hpp"
+#include "Sonorix/Nodes/Mixing/SXPanner.hpp"
+#include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
+#include "tests/Sonorix/Nodes/Effects/SystemEffectNodeTesting.hpp"
+#include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
+#include "tests/Sonorix/support/SXGraphFixture.hpp"
+#include "tests/support/TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<bool> watching{false};
+std::atomic<std::size_t> allocationsSeen{0};
+
+void *allocate(std::size_t size)
+{
+    if (watching.load(std::memory_order_relaxed)) {
+        allocationsSeen.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void *p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void *allocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    if (watching.load(std::memory_order_relaxed)) {
+        allocationsSeen.fetch_add(1, std::memory_order_relaxed);
+    }
+    const auto a = std::size_t(alignment);
+    if (void *p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void *operator new(std::size_t size) { return allocate(size); }
+void *operator new[](std::size_t size) { return allocate(size); }
+void *operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
+void *operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using samplertest::sine;
+using samplertest::wholeKeyboard;
+
+constexpr double rate = 44100.0;
+constexpr AVAudioFrameCount block = 512;
+
+struct RenderSafety : sxtest::GraphFixture {
+    RenderSafety() : buffer(AVAudioPCMBuffer::make(SXSettings::audioFormat(), block)) {}
+
+    /// One buffer with only the render watched; the output is checked for sound health.
+    void renderWatched()
+    {
+        watching.store(true);
+        const auto status = engine()->renderOffline(block, *buffer);
+        watching.store(false);
+        ASSERT_EQ(status, AVAudioEngineManualRenderingStatus::success);
+        for (uint32_t c = 0; c < buffer->format().channelCount(); ++c) {
+            const std::span<const float> channel(buffer->floatChannelData()[c], block);
+            ASSERT_TRUE(sxtest::allFiniteAndNormal(channel));
+            loudest = std::max(loudest, sxtest::peak(channel));
+        }
+    }
+
+    static std::shared_ptr<SXSampler> loopingSineSampler()
+    {
+        auto node = SXSampler::make();
+        const auto tone = sine(441, 44100, rate);
+        node->loadRawSampleData(
+            {wholeKeyboard(69, 441, true, 0, 44099), float(rate), false, 1, 44100, tone.data()});
+        node->buildKeyMap();
+        return node;
+    }
+
+    std::shared_ptr<AVAudioPCMBuffer> buffer;
+    double loudest = 0;
+};
+
+TEST_F(RenderSafety, SamplerThroughFilterBoosterPannerAndMixerRendersWithoutAllocating)
+{
+    const auto sampler = loopingSineSampler();
+    sampler->setReleaseDuration(0.05);
+    const auto tone = SXToneFilter::make(sampler, 2000.0);
+    const auto booster = SXBooster::make(tone, 1.5);
+    const auto panner = SXPanner::make(booster, -0.3);
+    const auto mixer = SXMixer::make({panner});
+    SXManager::setOutput(mixer);
+    startOffline(block);
+    allocationsSeen.store(0);
+
+    const auto &midi = sampler->internalAU->scheduleMIDIEventBlock();
+    for (int i = 0; i < 40; ++i) {
+        const uint8_t note = uint8_t(57 + i % 12);
+        switch (i % 8) {
+        case 0: { // a chord by render-event MIDI, at offsets inside the buffer
+            const uint8_t on[] = {0x90, note, 100}, third[] = {0x90, uint8_t(note + 4), 90};
+            midi(AUEventSampleTimeImmediate + 17, 0, 3, on);
+            midi(AUEventSampleTimeImmediate + 300, 0, 3, third);
+            break;
+        }
+        case 1: { // the pedal down, then a release it holds
+            const uint8_t down[] = {0xB0, 64, 127}, off[] = {0x80, uint8_t(57 + (i - 1) % 12), 0};
+            midi(AUEventSampleTimeImmediate + 5, 0, 3, down);
+            midi(AUEventSampleTimeImmediate + 200, 0, 3, off);
+            break;
+        }
+        case 2:
+            sampler->play(note, 110, uint8_t(0), 0.0);
+            sampler->sustainPedal(false);
+            break;
+        case 3:
+            sampler->stop(uint8_t(57 + (i - 1) % 12));
+            sampler->setMasterVolume(0.6); // ramped in the kernel
+            sampler->setFilterCutoff(2.0);
+            break;
+        case 4: // through the tree: scheduled as ramps on the units
+            tone->halfPowerPointParameter()->setValue(float(800 + 100 * i));
+            booster->setLeftGain(0.8);
+            panner->setPan(0.4);
+            break;
+        case 5: {
+            booster->internalAU()->scheduleParameterBlock()(AUEventSampleTimeImmediate + 64, 128, 1, 0.7f);
+            const uint8_t bend[] = {0xE0, 0x00, 0x50}, off[] = {0x80, uint8_t(57 + (i - 5) % 12 + 4), 0};
+            midi(AUEventSampleTimeImmediate + 10, 0, 3, bend);
+            midi(AUEventSampleTimeImmediate + 400, 0, 3, off);
+            break;
+        }
+        case 6:
+            sampler->sustainPedal(true);
+            sampler->play(uint8_t(note + 7), 80, uint8_t(0), 0.0);
+            sampler->stop(uint8_t(note + 7));
+            break;
+        default: // envelope times the voices take up while they render
+            sampler->sustainPedal(false);
+            sampler->setAttackDuration(0.002 * i);
+            sampler->setFilterEnable(i % 16 == 7);
+            mixer->setVolume(0.9);
+            break;
+        }
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+    EXPECT_GT(loudest, 0.05) << "the notes sounded";
+}
+
+TEST_F(RenderSafety, DynamicsAndDecimatorChainRendersWithoutAllocating)
+{
+    const auto source = std::make_shared<sxtest::SineNode>(1000.0, 0.9);
+    const auto compressor = SXCompressor::make(source);
+    const auto limiter = SXPeakLimiter::make(compressor);
+    const auto decimator = SXDecimator::make(limiter);
+    SXManager::setOutput(decimator);
+    startOffline(block);
+    allocationsSeen.store(0);
+
+    for (int i = 0; i < 40; ++i) {
+        if (i % 10 == 5) {
+            compressor->setThreshold(-10.0 - i / 5);
+            limiter->setPreGain(double(i % 3));
+            decimator->setMix(0.5 + 0.01 * i);
+        }
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+    EXPECT_GT(loudest, 0.05);
+}
+
+} // namespace
