@@ -4,7 +4,9 @@
 // tree and makes its kernel through the kind's factory. A node kind overrides two hooks:
 //
 //     class SXToneFilterAudioUnit final : public SXKernelAudioUnit {
+//       public:
 //         std::span<const SXParameterInfo> parameterTable() const override { return SXToneFilterParameters; }
+//       protected:
 //         std::unique_ptr<SXDSPBase> initDSP(double rate, uint32_t channels) override
 //         { return createToneFilterDSP(int32_t(channels), rate); }
 //     };
@@ -16,17 +18,25 @@
 
 class SXKernelAudioUnit : public SXAudioUnitBase {
   public:
-    /// Seconds; written by the node, read by nobody.
-    double rampDuration = 0.0;
+    /// Seconds; the node keeps it in step with its own.
+    double rampDuration() const noexcept { return rampDuration_; }
+    void setRampDuration(double seconds) noexcept { rampDuration_ = seconds; }
+    /// The kernel's address of the ramp duration, which is not in the tree: the one after the
+    /// published parameters.
+    AUParameterAddress rampDurationAddress() const { return AUParameterAddress(parameterTable().size()); }
 
     /// The kernels work sample by sample, so input and output may share memory.
     bool canProcessInPlace() const override { return true; }
 
-  protected:
     /// The published parameters, in address order; none by default.
     virtual std::span<const SXParameterInfo> parameterTable() const { return {}; }
+
+  protected:
     /// The base initialisation with the kernel, then the tree of the table, every value at
     /// its default.
     void initWithComponentDescription(const AudioComponentDescription &description,
                                       AudioComponentInstantiationOptions options) override;
+
+  private:
+    double rampDuration_ = 0.0;
 };

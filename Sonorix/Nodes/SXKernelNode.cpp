@@ -77,7 +77,7 @@ void SXKernelNode::stop()
 void SXKernelNode::setRampDuration(double seconds)
 {
     if (internalAU_) {
-        internalAU_->rampDuration = seconds;
+        internalAU_->setRampDuration(seconds);
         internalAU_->setParameterWithAddress(rampDurationAddress(), AUValue(seconds));
     }
     rampDuration_ = seconds;

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Sonorix/Core/SXKernelAudioUnit.hpp"
 #include "Sonorix/Nodes/Effects/SXBitCrusherDSP.hpp"
-#include "Sonorix/Nodes/Effects/SXEffectAudioUnit.hpp"
 
-class SXBitCrusherAudioUnit : public SXEffectAudioUnit<2> {
+class SXBitCrusherAudioUnit : public SXKernelAudioUnit {
   public:
-    SXBitCrusherAudioUnit() : SXEffectAudioUnit(SXBitCrusherParameters) {}
-
     double bitDepth = 8.0;
     double sampleRate = 10000.0;
+
+    std::span<const SXParameterInfo> parameterTable() const override { return SXBitCrusherParameters; }
 
   protected:
     std::unique_ptr<SXDSPBase> initDSP(double sampleRate, uint32_t channelCount) override;

@@ -11,9 +11,9 @@
 
 struct sp_bitcrush;
 
-inline constexpr std::array<SXEffectParameter, 2> SXBitCrusherParameters{{
-    {"bitDepth", "Bit Depth", 0, 1.0f, 24.0f, AudioUnitParameterUnit::Generic, 8.0f},
-    {"sampleRate", "Sample Rate (Hz)", 1, 0.0f, 20000.0f, AudioUnitParameterUnit::Hertz, 10000.0f},
+inline constexpr std::array<SXParameterInfo, 2> SXBitCrusherParameters{{
+    {"bitDepth", "Bit Depth", 0, 1.0f, 24.0f, 8.0f, AudioUnitParameterUnit::Generic},
+    {"sampleRate", "Sample Rate (Hz)", 1, 0.0f, 20000.0f, 10000.0f, AudioUnitParameterUnit::Hertz},
 }};
 
 class SXBitCrusherDSP : public SXEffectDSP<SXBitCrusherDSP, 2> {

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Sonorix/Core/SXKernelAudioUnit.hpp"
 #include "Sonorix/Nodes/Effects/SXCostelloReverbDSP.hpp"
-#include "Sonorix/Nodes/Effects/SXEffectAudioUnit.hpp"
 
-class SXCostelloReverbAudioUnit : public SXEffectAudioUnit<2> {
+class SXCostelloReverbAudioUnit : public SXKernelAudioUnit {
   public:
-    SXCostelloReverbAudioUnit() : SXEffectAudioUnit(SXCostelloReverbParameters) {}
-
     double feedback = 0.6;
     double cutoffFrequency = 4000.0;
+
+    std::span<const SXParameterInfo> parameterTable() const override { return SXCostelloReverbParameters; }
 
   protected:
     std::unique_ptr<SXDSPBase> initDSP(double sampleRate, uint32_t channelCount) override;

@@ -10,9 +10,9 @@
 
 struct sp_revsc;
 
-inline constexpr std::array<SXEffectParameter, 2> SXCostelloReverbParameters{{
-    {"feedback", "Feedback", 0, 0.0f, 1.0f, AudioUnitParameterUnit::Generic, 0.6f},
-    {"cutoffFrequency", "Cutoff Frequency", 1, 12.0f, 20000.0f, AudioUnitParameterUnit::Hertz, 4000.0f},
+inline constexpr std::array<SXParameterInfo, 2> SXCostelloReverbParameters{{
+    {"feedback", "Feedback", 0, 0.0f, 1.0f, 0.6f, AudioUnitParameterUnit::Generic},
+    {"cutoffFrequency", "Cutoff Frequency", 1, 12.0f, 20000.0f, 4000.0f, AudioUnitParameterUnit::Hertz},
 }};
 
 class SXCostelloReverbDSP : public SXEffectDSP<SXCostelloReverbDSP, 2> {

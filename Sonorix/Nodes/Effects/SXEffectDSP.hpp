@@ -1,7 +1,7 @@
 #pragma once
 
 // The shape every module-based effect kernel shares. An effect states its parameters once, in
-// a table of SXEffectParameter (identifier, display name, address, range, unit, default); the
+// a table of SXParameterInfo (identifier, display name, address, range, default, unit); the
 // tree, the kernel's bounds and defaults and the node's ranges are all read from that table.
 //
 // Parameters 0 … N−1 are ramped; address N is the ramp duration in seconds. Control threads
@@ -10,6 +10,7 @@
 
 #include "Platform/AudioToolbox/AUParameters.hpp"
 #include "Platform/AudioToolbox/DenormalGuard.hpp"
+#include "Sonorix/Core/SXKernelParameter.hpp"
 #include "Sonorix/Core/SXModuleDSPBase.hpp"
 #include "Sonorix/Core/SXParameterRamp.hpp"
 
@@ -22,58 +23,29 @@
 #include <memory>
 #include <utility>
 
-struct SXEffectParameter {
-    const char *identifier;
-    const char *name;
-    AUParameterAddress address;
-    AUValue minimum;
-    AUValue maximum;
-    AudioUnitParameterUnit unit;
-    AUValue defaultValue;
-
-    constexpr std::pair<double, double> range() const noexcept { return {minimum, maximum}; }
-};
-
-/// Readable, writable and rampable.
-inline constexpr AudioUnitParameterOptions SXRampableParameterFlags =
-    kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_CanRamp;
-
-/// A kernel's ramps start out 10,000 samples long, until the ramp duration is set.
-inline constexpr int64_t SXEffectRampSamples = 10000;
-
 template <std::size_t N> class SXRampedParameters {
   public:
     /// With `clamped`, every value is kept within its parameter's range before it ramps.
-    SXRampedParameters(const std::array<SXEffectParameter, N> &table, bool clamped) noexcept
+    SXRampedParameters(const std::array<SXParameterInfo, N> &table, bool clamped) noexcept
         : table_(table), clamped_(clamped)
     {
         for (std::size_t i = 0; i < N; ++i) {
-            ramps_[i] = SXLinearParameterRamp(table[i].defaultValue);
-            ramps_[i].setDuration(SXEffectRampSamples);
-            target_[i].store(table[i].defaultValue, std::memory_order_relaxed);
-            goal_[i].store(table[i].defaultValue, std::memory_order_relaxed);
+            const float initial = float(table[i].defaultValue);
+            ramps_[i] = SXLinearParameterRamp(initial);
+            ramps_[i].setDuration(SXDefaultRampSamples);
+            target_[i].store(initial, std::memory_order_relaxed);
+            goal_[i].store(initial, std::memory_order_relaxed);
         }
     }
 
     static constexpr uint64_t rampDurationAddress = N;
-
-    /// Seconds × the whole sample rate, in single precision, as the ramps have always counted;
-    /// what is not a count of at least 0 samples (negative, NaN) is 0, a jump.
-    static int64_t rampSamples(float seconds, double sampleRate) noexcept
-    {
-        const float samples = seconds * float(int32_t(sampleRate));
-        if (!(samples >= 0.0f)) {
-            return 0;
-        }
-        return samples < 9.0e18f ? int64_t(samples) : std::numeric_limits<int64_t>::max();
-    }
 
     /// Any thread. An immediate value is in force from the next rendered frame and reads back
     /// at once; a ramped one ramps from the next ramp step, and reads back after it.
     void set(uint64_t address, float value, bool immediate, double sampleRate) noexcept
     {
         if (address == rampDurationAddress) {
-            duration_.store(rampSamples(value, sampleRate), std::memory_order_relaxed);
+            duration_.store(rampSamples(sampleRate, value), std::memory_order_relaxed);
             durationChanges_.fetch_add(1, std::memory_order_release);
             return;
         }
@@ -81,7 +53,7 @@ template <std::size_t N> class SXRampedParameters {
             return;
         }
         if (clamped_) {
-            value = std::min(std::max(value, table_[address].minimum), table_[address].maximum);
+            value = table_[address].clamp(value);
         }
         target_[address].store(value, std::memory_order_relaxed);
         if (immediate) {
@@ -134,7 +106,7 @@ template <std::size_t N> class SXRampedParameters {
     float operator[](std::size_t index) const noexcept { return ramps_[index].value; }
 
   private:
-    const std::array<SXEffectParameter, N> &table_;
+    const std::array<SXParameterInfo, N> &table_;
     bool clamped_;
     std::array<SXLinearParameterRamp, N> ramps_{};
     std::array<std::atomic<float>, N> target_{};
@@ -142,7 +114,7 @@ template <std::size_t N> class SXRampedParameters {
     std::array<std::atomic<float>, N> immediate_{};
     std::array<std::atomic<uint32_t>, N> immediateChanges_{};
     std::array<uint32_t, N> immediatesSeen_{};
-    std::atomic<int64_t> duration_{SXEffectRampSamples};
+    std::atomic<int64_t> duration_{SXDefaultRampSamples};
     std::atomic<uint32_t> durationChanges_{0};
     uint32_t durationsSeen_ = 0;
 };
@@ -154,7 +126,7 @@ template <std::size_t N> class SXRampedParameters {
 /// a multiple of 8 passes the input through while stopped and flushes denormals.
 template <class Derived, std::size_t N> class SXEffectDSP : public SXModuleDSPBase {
   public:
-    SXEffectDSP(const std::array<SXEffectParameter, N> &table, bool clamped) noexcept
+    SXEffectDSP(const std::array<SXParameterInfo, N> &table, bool clamped) noexcept
         : parameters(table, clamped)
     {
     }

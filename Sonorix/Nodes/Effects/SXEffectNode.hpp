@@ -9,6 +9,7 @@
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
 #include "Sonorix/Core/SXAudioUnitBase.hpp"
 #include "Sonorix/Core/SXComponent.hpp"
+#include "Sonorix/Core/SXKernelAudioUnit.hpp"
 #include "Sonorix/Internals/AVAudioUnit+Sonorix.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
@@ -46,8 +47,8 @@ class SXEffectNode : public SXNode, public SXToggleable, public SXInput, public 
     {
         if (internalAU) {
             internalAU->setRampDuration(seconds);
-            if constexpr (std::derived_from<Unit, SXAudioUnitBase>) {
-                internalAU->setParameterWithAddress(Unit::rampDurationAddress, float(seconds));
+            if constexpr (std::derived_from<Unit, SXKernelAudioUnit>) {
+                internalAU->setParameterWithAddress(internalAU->rampDurationAddress(), float(seconds));
             }
         }
         rampDuration_ = seconds;

@@ -11,9 +11,9 @@
 struct sp_osc;
 struct sp_ftbl;
 
-inline constexpr std::array<SXEffectParameter, 2> SXTremoloParameters{{
-    {"frequency", "Frequency (Hz)", 0, 0.0f, 100.0f, AudioUnitParameterUnit::Hertz, 10.0f},
-    {"depth", "Depth", 1, 0.0f, 1.0f, AudioUnitParameterUnit::Generic, 1.0f},
+inline constexpr std::array<SXParameterInfo, 2> SXTremoloParameters{{
+    {"frequency", "Frequency (Hz)", 0, 0.0f, 100.0f, 10.0f, AudioUnitParameterUnit::Hertz},
+    {"depth", "Depth", 1, 0.0f, 1.0f, 1.0f, AudioUnitParameterUnit::Generic},
 }};
 
 class SXTremoloDSP : public SXEffectDSP<SXTremoloDSP, 2> {

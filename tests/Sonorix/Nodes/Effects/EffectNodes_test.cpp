@@ -166,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(, EffectNodes, ::testing::ValuesIn(nodeCases()),
 namespace {
 
 // Units the pattern must survive: one that cannot be made, one without a tree.
-class FailingUnit : public SXEffectAudioUnit<1> {
+class FailingUnit : public SXKernelAudioUnit {
   public:
-    FailingUnit() : SXEffectAudioUnit(kTable) {}
-    static constexpr std::array<SXEffectParameter, 1> kTable{{{"level", "Level", 0, 0, 1, kGeneric, 1}}};
+    static constexpr std::array<SXParameterInfo, 1> kTable{{{"level", "Level", 0, 0, 1, 1, kGeneric}}};
+    std::span<const SXParameterInfo> parameterTable() const override { return kTable; }
 
   protected:
     void initWithComponentDescription(const AudioComponentDescription &,
@@ -179,9 +179,9 @@ class FailingUnit : public SXEffectAudioUnit<1> {
     }
 };
 
-class TreelessUnit : public SXEffectAudioUnit<1> {
+class TreelessUnit : public SXKernelAudioUnit {
   public:
-    TreelessUnit() : SXEffectAudioUnit(FailingUnit::kTable) {}
+    std::span<const SXParameterInfo> parameterTable() const override { return FailingUnit::kTable; }
     std::shared_ptr<AUParameterTree> parameterTree() const override { return nullptr; }
 };
 
