@@ -4,6 +4,7 @@
 // modules, and the per-sample cost reported as its own counter.
 
 #include "Sonorix/DSP/Base.hpp"
+#include "tests/support/DSPContext.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -15,20 +16,10 @@ namespace sxbench {
 inline constexpr int kSampleRate = 48000;
 inline constexpr std::size_t kBlockFrames = 480; // 10 ms
 
-class Context {
+/// A context at the benchmarks' sample rate.
+class Context : public sxsupport::DSPContext {
   public:
-    Context()
-    {
-        sp_create(&sp_);
-        sp_->sample_rate = kSampleRate;
-    }
-    ~Context() { sp_destroy(&sp_); }
-    Context(const Context &) = delete;
-    Context &operator=(const Context &) = delete;
-    sp_data *get() const { return sp_; }
-
-  private:
-    sp_data *sp_ = nullptr;
+    Context() : DSPContext(kSampleRate) {}
 };
 
 /// White noise in −0.5 … 0.5 from a fixed seed, the same block on every call.

@@ -4,6 +4,7 @@
 // measures what it does to a sine.
 
 #include "Sonorix/DSP/Base.hpp"
+#include "support/DSPContext.hpp"
 #include "support/TestSupport.hpp"
 
 #include <cmath>
@@ -15,20 +16,9 @@
 namespace sxtest {
 
 /// A context at a given sample rate, destroyed with the object.
-class Context {
+class Context : public sxsupport::DSPContext {
   public:
-    explicit Context(int sampleRate = 44100)
-    {
-        sp_create(&sp_);
-        sp_->sample_rate = sampleRate;
-    }
-    ~Context() { sp_destroy(&sp_); }
-    Context(const Context &) = delete;
-    Context &operator=(const Context &) = delete;
-    sp_data *get() const { return sp_; }
-
-  private:
-    sp_data *sp_ = nullptr;
+    explicit Context(int sampleRate = 44100) : DSPContext(sampleRate) {}
 };
 
 template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *),
