@@ -4,7 +4,7 @@
 // modules, and the per-sample cost reported as its own counter.
 
 #include "Sonorix/DSP/Base.hpp"
-#include "tests/support/DSPContext.hpp"
+#include "tests/support/DSPModule.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +61,21 @@ void runMono(benchmark::State &state, sp_data *sp, Record *record, Compute compu
         benchmark::ClobberMemory();
     }
     reportPerSample(state);
+}
+
+/// A one-in, one-out module at the benchmarks' sample rate.
+template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *),
+          int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
+class MonoModule : public sxsupport::MonoModule<Record, Create, Init, Compute, Destroy> {
+  public:
+    MonoModule() : sxsupport::MonoModule<Record, Create, Init, Compute, Destroy>(kSampleRate) {}
+};
+
+/// Runs a module over the noise block for as long as the benchmark wants.
+template <class Module> void runMono(benchmark::State &state, Module &module)
+{
+    runMono(state, module.context(), module.record(),
+            [&module](sp_data *, auto *, float *in, float *out) { *out = module(*in); });
 }
 
 } // namespace sxbench
