@@ -45,7 +45,7 @@ void ADSREnvelope::updateParams()
 
 void ADSREnvelope::release() noexcept
 {
-    segmentTable[releaseSegment].initialValue = float(generator.isFlat ? generator.target : generator.output);
+    segmentTable[releaseSegment].initialValue = currentLevel();
     generator.advanceToSegment(releaseSegment);
 }
 

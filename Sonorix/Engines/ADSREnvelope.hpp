@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sonorix/Engines/EnvelopeGenerator.hpp"
+#include "Sonorix/Engines/SegmentEnvelope.hpp"
 
 namespace SonorixCore {
 
@@ -17,7 +17,7 @@ struct ADSREnvelopeParameters {
 };
 
 /// Attack, decay, sustain and release, with a short fade before a restart.
-class ADSREnvelope {
+class ADSREnvelope : public SegmentEnvelope<ADSREnvelopeParameters> {
   public:
     enum Segment : int {
         idleSegment,
@@ -28,31 +28,13 @@ class ADSREnvelope {
         releaseSegment
     };
 
-    ADSREnvelope() = default;
-    explicit ADSREnvelope(const ADSREnvelopeParameters &parameters) : parameterRecord(&parameters) {}
-    // The generator points into this envelope's own segment table.
-    ADSREnvelope(const ADSREnvelope &) = delete;
-    ADSREnvelope &operator=(const ADSREnvelope &) = delete;
-
-    /// Binds the shared parameter record (before init).
-    void bind(const ADSREnvelopeParameters &parameters) { parameterRecord = &parameters; }
+    using SegmentEnvelope::SegmentEnvelope;
 
     void init(CurvatureType curvature = CurvatureType::analog);
     void updateParams();
-    void start() noexcept { generator.startAtSegment(attackSegment); }
-    void restart() noexcept { generator.advanceToSegment(restartSegment); }
     void release() noexcept;
-    void reset() noexcept { generator.reset(&segmentTable, idleSegment); }
 
-    float step() noexcept { return generator.step(); }
-    int segment() const noexcept { return generator.currentSegmentIndex; }
-    bool isIdle() const noexcept { return segment() == idleSegment; }
     bool isReleasing() const noexcept { return segment() == releaseSegment; }
-
-  private:
-    const ADSREnvelopeParameters *parameterRecord = nullptr;
-    MultiSegmentEnvelopeGenerator generator;
-    MultiSegmentEnvelopeGenerator::SegmentList segmentTable;
 };
 
 } // namespace SonorixCore

@@ -53,7 +53,7 @@ void AHDSHREnvelope::updateParams()
 
 void AHDSHREnvelope::release() noexcept
 {
-    const double level = float(generator.isFlat ? generator.target : generator.output);
+    const double level = currentLevel();
     segmentTable[releaseHoldSegment].initialValue = segmentTable[releaseHoldSegment].finalValue = level;
     segmentTable[releaseSegment].initialValue = level;
     generator.advanceToSegment(releaseHoldSegment);

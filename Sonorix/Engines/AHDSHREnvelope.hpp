@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sonorix/Engines/EnvelopeGenerator.hpp"
+#include "Sonorix/Engines/SegmentEnvelope.hpp"
 
 namespace SonorixCore {
 
@@ -19,7 +19,7 @@ struct AHDSHREnvelopeParameters {
 };
 
 /// Attack, hold, decay, sustain, release hold and release, with a short fade before a restart.
-class AHDSHREnvelope {
+class AHDSHREnvelope : public SegmentEnvelope<AHDSHREnvelopeParameters> {
   public:
     enum Segment : int {
         idleSegment,
@@ -32,35 +32,15 @@ class AHDSHREnvelope {
         releaseSegment
     };
 
-    AHDSHREnvelope() = default;
-    explicit AHDSHREnvelope(const AHDSHREnvelopeParameters &parameters) : parameterRecord(&parameters) {}
-    // The generator points into this envelope's own segment table.
-    AHDSHREnvelope(const AHDSHREnvelope &) = delete;
-    AHDSHREnvelope &operator=(const AHDSHREnvelope &) = delete;
-
-    /// Binds the shared parameter record (before init).
-    void bind(const AHDSHREnvelopeParameters &parameters) { parameterRecord = &parameters; }
+    using SegmentEnvelope::SegmentEnvelope;
 
     void init(CurvatureType curvature = CurvatureType::analog);
     /// Takes up changed parameters; the restart fade and the curves stay as init set them.
     void updateParams();
-    /// Attack from 0.
-    void start() noexcept { generator.startAtSegment(attackSegment); }
-    /// Straight fade from the current level to 0 over 10 ms, then attack.
-    void restart() noexcept { generator.advanceToSegment(restartSegment); }
     /// Release from the current level.
     void release() noexcept;
-    void reset() noexcept { generator.reset(&segmentTable, idleSegment); }
 
-    float step() noexcept { return generator.step(); }
-    int segment() const noexcept { return generator.currentSegmentIndex; }
-    bool isIdle() const noexcept { return segment() == idleSegment; }
     bool isRestarting() const noexcept { return segment() == restartSegment; }
-
-  private:
-    const AHDSHREnvelopeParameters *parameterRecord = nullptr;
-    MultiSegmentEnvelopeGenerator generator;
-    MultiSegmentEnvelopeGenerator::SegmentList segmentTable;
 };
 
 } // namespace SonorixCore

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -14,26 +15,32 @@ namespace {
 using BufferLength = SXSettings::BufferLength;
 using CategoryOptions = AVAudioSession::CategoryOptions;
 
+// Every stored setting: type, member and default; the record and the reset both read this list.
+#define SX_STORED_VALUES(X)                                                                                  \
+    X(bool, audioInputEnabled, false)                                                                        \
+    X(double, rampDuration, 0.0002)                                                                          \
+    X(bool, notificationsEnabled, false)                                                                     \
+    X(BufferLength, bufferLength, BufferLength::samples1024)                                                 \
+    X(BufferLength, recordingBufferLength, BufferLength::samples1024)                                        \
+    X(bool, fixTruncatedRecordings, false)                                                                   \
+    X(bool, enableLogging, true)                                                                             \
+    X(bool, allowHaptics, false)                                                                             \
+    X(bool, disableCategoryManagement, false)                                                                \
+    X(bool, disableDeactivationOnStop, false)                                                                \
+    X(bool, enableRouteChangeHandling, true)                                                                 \
+    X(bool, enableCategoryChangeHandling, true)                                                              \
+    X(bool, playbackWhileMuted, false)                                                                       \
+    X(bool, mixWithOthers, true)                                                                             \
+    X(bool, defaultToSpeaker, false)                                                                         \
+    X(bool, useBluetooth, false)                                                                             \
+    X(bool, allowAirPlay, false)                                                                             \
+    X(std::uint64_t, bluetoothOptions, 0)                                                                    \
+    X(bool, enableEchoCancellation, false)
+
 struct Values {
-    std::atomic<bool> audioInputEnabled{false};
-    std::atomic<double> rampDuration{0.0002};
-    std::atomic<bool> notificationsEnabled{false};
-    std::atomic<BufferLength> bufferLength{BufferLength::samples1024};
-    std::atomic<BufferLength> recordingBufferLength{BufferLength::samples1024};
-    std::atomic<bool> fixTruncatedRecordings{false};
-    std::atomic<bool> enableLogging{true};
-    std::atomic<bool> allowHaptics{false};
-    std::atomic<bool> disableCategoryManagement{false};
-    std::atomic<bool> disableDeactivationOnStop{false};
-    std::atomic<bool> enableRouteChangeHandling{true};
-    std::atomic<bool> enableCategoryChangeHandling{true};
-    std::atomic<bool> playbackWhileMuted{false};
-    std::atomic<bool> mixWithOthers{true};
-    std::atomic<bool> defaultToSpeaker{false};
-    std::atomic<bool> useBluetooth{false};
-    std::atomic<bool> allowAirPlay{false};
-    std::atomic<std::uint64_t> bluetoothOptions{0};
-    std::atomic<bool> enableEchoCancellation{false};
+#define SX_DECLARE(type, member, initial) std::atomic<type> member{initial};
+    SX_STORED_VALUES(SX_DECLARE)
+#undef SX_DECLARE
 };
 
 Values &values()
@@ -382,25 +389,9 @@ void SXSettings::setSession(SessionCategory category, std::uint64_t options)
 void SXSettings::resetToDefaults()
 {
     Values &v = values();
-    store(v.audioInputEnabled, false);
-    store(v.rampDuration, 0.0002);
-    store(v.notificationsEnabled, false);
-    store(v.bufferLength, BufferLength::samples1024);
-    store(v.recordingBufferLength, BufferLength::samples1024);
-    store(v.fixTruncatedRecordings, false);
-    store(v.enableLogging, true);
-    store(v.allowHaptics, false);
-    store(v.disableCategoryManagement, false);
-    store(v.disableDeactivationOnStop, false);
-    store(v.enableRouteChangeHandling, true);
-    store(v.enableCategoryChangeHandling, true);
-    store(v.playbackWhileMuted, false);
-    store(v.mixWithOthers, true);
-    store(v.defaultToSpeaker, false);
-    store(v.useBluetooth, false);
-    store(v.allowAirPlay, false);
-    store(v.bluetoothOptions, std::uint64_t{0});
-    store(v.enableEchoCancellation, false);
+#define SX_RESET(type, member, initial) store(v.member, type{initial});
+    SX_STORED_VALUES(SX_RESET)
+#undef SX_RESET
     std::lock_guard guard(formatMutex);
     currentFormat = defaultAudioFormat();
 }

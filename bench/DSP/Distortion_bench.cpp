@@ -6,14 +6,12 @@ namespace {
 
 void BM_sp_bitcrush(benchmark::State &state)
 {
-    sxbench::Context sp;
-    sp_bitcrush *crush = nullptr;
-    sp_bitcrush_create(&crush);
-    sp_bitcrush_init(sp.get(), crush);
+    sxbench::MonoModule<sp_bitcrush, sp_bitcrush_create, sp_bitcrush_init, sp_bitcrush_compute,
+                        sp_bitcrush_destroy>
+        crush;
     crush->bit_depth = 8;
     crush->sample_rate = 11025;
-    sxbench::runMono(state, sp.get(), crush, sp_bitcrush_compute);
-    sp_bitcrush_destroy(&crush);
+    sxbench::runMono(state, crush);
 }
 BENCHMARK(BM_sp_bitcrush);
 

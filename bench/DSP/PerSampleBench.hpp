@@ -4,6 +4,7 @@
 // modules, and the per-sample cost reported as its own counter.
 
 #include "Sonorix/DSP/Base.hpp"
+#include "tests/support/DSPModule.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -15,20 +16,10 @@ namespace sxbench {
 inline constexpr int kSampleRate = 48000;
 inline constexpr std::size_t kBlockFrames = 480; // 10 ms
 
-class Context {
+/// A context at the benchmarks' sample rate.
+class Context : public sxsupport::DSPContext {
   public:
-    Context()
-    {
-        sp_create(&sp_);
-        sp_->sample_rate = kSampleRate;
-    }
-    ~Context() { sp_destroy(&sp_); }
-    Context(const Context &) = delete;
-    Context &operator=(const Context &) = delete;
-    sp_data *get() const { return sp_; }
-
-  private:
-    sp_data *sp_ = nullptr;
+    Context() : DSPContext(kSampleRate) {}
 };
 
 /// White noise in −0.5 … 0.5 from a fixed seed, the same block on every call.
@@ -70,6 +61,21 @@ void runMono(benchmark::State &state, sp_data *sp, Record *record, Compute compu
         benchmark::ClobberMemory();
     }
     reportPerSample(state);
+}
+
+/// A one-in, one-out module at the benchmarks' sample rate.
+template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *),
+          int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
+class MonoModule : public sxsupport::MonoModule<Record, Create, Init, Compute, Destroy> {
+  public:
+    MonoModule() : sxsupport::MonoModule<Record, Create, Init, Compute, Destroy>(kSampleRate) {}
+};
+
+/// Runs a module over the noise block for as long as the benchmark wants.
+template <class Module> void runMono(benchmark::State &state, Module &module)
+{
+    runMono(state, module.context(), module.record(),
+            [&module](sp_data *, auto *, float *in, float *out) { *out = module(*in); });
 }
 
 } // namespace sxbench

@@ -1,9 +1,9 @@
 #pragma once
 
-// Drives a one-in, one-out DSP module through its whole life cycle over its own context, and
-// measures what it does to a sine.
+// Drives one-in, one-out DSP modules over their own contexts, and measures what they do to a sine.
 
 #include "Sonorix/DSP/Base.hpp"
+#include "support/DSPModule.hpp"
 #include "support/TestSupport.hpp"
 
 #include <cmath>
@@ -15,61 +15,12 @@
 namespace sxtest {
 
 /// A context at a given sample rate, destroyed with the object.
-class Context {
+class Context : public sxsupport::DSPContext {
   public:
-    explicit Context(int sampleRate = 44100)
-    {
-        sp_create(&sp_);
-        sp_->sample_rate = sampleRate;
-    }
-    ~Context() { sp_destroy(&sp_); }
-    Context(const Context &) = delete;
-    Context &operator=(const Context &) = delete;
-    sp_data *get() const { return sp_; }
-
-  private:
-    sp_data *sp_ = nullptr;
+    explicit Context(int sampleRate = 44100) : DSPContext(sampleRate) {}
 };
 
-template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *),
-          int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
-class MonoModule {
-  public:
-    explicit MonoModule(int sampleRate = 44100) : context_(sampleRate)
-    {
-        Create(&record_);
-        initResult_ = Init(context_.get(), record_);
-    }
-    ~MonoModule() { Destroy(&record_); }
-    MonoModule(const MonoModule &) = delete;
-    MonoModule &operator=(const MonoModule &) = delete;
-
-    Record *operator->() const { return record_; }
-    Record *record() const { return record_; }
-    sp_data *context() const { return context_.get(); }
-    int initResult() const { return initResult_; }
-
-    float operator()(float x)
-    {
-        float y = 0.0f;
-        Compute(context_.get(), record_, &x, &y);
-        return y;
-    }
-
-    std::vector<float> process(std::span<const float> input)
-    {
-        std::vector<float> output(input.size());
-        for (std::size_t i = 0; i < input.size(); ++i) {
-            output[i] = (*this)(input[i]);
-        }
-        return output;
-    }
-
-  private:
-    Context context_;
-    Record *record_ = nullptr;
-    int initResult_ = 0;
-};
+using sxsupport::MonoModule;
 
 inline std::vector<float> sine(double frequency, double sampleRate, std::size_t count, float amplitude = 0.5f)
 {

@@ -1,0 +1,70 @@
+#pragma once
+
+// A DSP context, and a one-in, one-out module driven through its whole life cycle over its
+// own context. Free of any test framework, so the benchmarks use them too.
+
+#include "Sonorix/DSP/Base.hpp"
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace sxsupport {
+
+class DSPContext {
+  public:
+    explicit DSPContext(int sampleRate)
+    {
+        sp_create(&sp_);
+        sp_->sample_rate = sampleRate;
+    }
+    ~DSPContext() { sp_destroy(&sp_); }
+    DSPContext(const DSPContext &) = delete;
+    DSPContext &operator=(const DSPContext &) = delete;
+    sp_data *get() const { return sp_; }
+
+  private:
+    sp_data *sp_ = nullptr;
+};
+
+template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *),
+          int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
+class MonoModule {
+  public:
+    explicit MonoModule(int sampleRate = 44100) : context_(sampleRate)
+    {
+        Create(&record_);
+        initResult_ = Init(context_.get(), record_);
+    }
+    ~MonoModule() { Destroy(&record_); }
+    MonoModule(const MonoModule &) = delete;
+    MonoModule &operator=(const MonoModule &) = delete;
+
+    Record *operator->() const { return record_; }
+    Record *record() const { return record_; }
+    sp_data *context() const { return context_.get(); }
+    int initResult() const { return initResult_; }
+
+    float operator()(float x)
+    {
+        float y = 0.0f;
+        Compute(context_.get(), record_, &x, &y);
+        return y;
+    }
+
+    std::vector<float> process(std::span<const float> input)
+    {
+        std::vector<float> output(input.size());
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            output[i] = (*this)(input[i]);
+        }
+        return output;
+    }
+
+  private:
+    DSPContext context_;
+    Record *record_ = nullptr;
+    int initResult_ = 0;
+};
+
+} // namespace sxsupport
