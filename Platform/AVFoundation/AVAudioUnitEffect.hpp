@@ -7,6 +7,9 @@
 class AVAudioUnitEffect : public AVAudioUnit {
   public:
     using AVAudioUnit::AVAudioUnit;
+    /// The effect registered under the description, made at once (the system's own effects are
+    /// always registered); throws the registry's NSError when there is none.
+    static std::shared_ptr<AVAudioUnitEffect> make(const AudioComponentDescription &description);
     const char *className() const override { return "AVAudioUnitEffect"; }
     /// The unit's shouldBypassEffect; false for a unit outside the component registry.
     bool bypass() const;

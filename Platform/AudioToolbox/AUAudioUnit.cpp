@@ -1,5 +1,7 @@
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
+#include "Platform/AVFoundation/SystemEffects/AUSystemEffect.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -303,6 +305,16 @@ struct Registration {
 };
 
 struct Registry {
+    // The system's own units are there before anyone looks; registering one of their
+    // descriptions replaces it.
+    Registry()
+    {
+        for (auto &unit : AudioComponentSystemEffects()) {
+            entries.push_back(
+                {unit.description, std::move(unit.factory), std::move(unit.name), unit.version});
+        }
+    }
+
     std::mutex mutex;
     std::vector<Registration> entries;
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 /// A folder of resources with an identifier and an information dictionary. Bundles are found
 /// by identifier once registered; the main bundle is the program's own.
@@ -36,6 +37,9 @@ class Bundle {
     /// resource folder or a sub-folder of it; no value when missing or outside the bundle.
     std::optional<std::filesystem::path> path(const std::string &resource, const std::string &type = {},
                                               const std::string &subdirectory = {}) const;
+    /// Every regular file "*.type" directly in the sub-folder of the resource folder, in no
+    /// particular order; none when the folder is missing or outside the bundle.
+    std::vector<std::filesystem::path> paths(const std::string &type, const std::string &subdirectory = {}) const;
 
   private:
     std::string identifier_;

@@ -123,10 +123,12 @@ TEST_F(Nodes, DefaultNoteOperationsLogThatASubclassShouldPlay)
     node.play(60, 64, 261.5, 1);
     const auto messages = capture.messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[0].find(":Playing note: 60, velocity: 64, frequency: 261.5, channel: 1, override in subclass ("),
+    EXPECT_NE(messages[0].find(
+                  ":Playing note: 60, velocity: 64, frequency: 261.5, channel: 1, override in subclass ("),
               std::string::npos)
         << messages[0];
-    EXPECT_NE(messages[1].find(":Stopping note 60, override in subclass ("), std::string::npos) << messages[1];
+    EXPECT_NE(messages[1].find(":Stopping note 60, override in subclass ("), std::string::npos)
+        << messages[1];
 }
 
 TEST_F(Nodes, NotePlayerLeavesTheEngineWithItsLastReference)

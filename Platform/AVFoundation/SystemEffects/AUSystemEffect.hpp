@@ -1,0 +1,98 @@
+#pragma once
+
+// The system's own effect units: an audio unit around each system DSP, published in the
+// component registry under its manufacturer "appl" description. One input and one output bus
+// in the same format; the parameters are the DSP's, in its tree; writes reach the render
+// thread as single stores and take effect from the next cycle.
+
+#include "Platform/AVFoundation/SystemEffects/DistortionDSP.hpp"
+#include "Platform/AVFoundation/SystemEffects/DynamicsProcessorDSP.hpp"
+#include "Platform/AVFoundation/SystemEffects/PeakLimiterDSP.hpp"
+#include "Platform/AudioToolbox/AUAudioUnit.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr OSType kAudioUnitManufacturer_Apple = fourCharCode("appl");
+inline constexpr OSType kAudioUnitSubType_DynamicsProcessor = fourCharCode("dcmp");
+inline constexpr OSType kAudioUnitSubType_PeakLimiter = fourCharCode("lmtr");
+inline constexpr OSType kAudioUnitSubType_Distortion = fourCharCode("dist");
+
+/// The shared part: buses and render resources.
+class AUSystemEffectBase : public AUAudioUnit {
+  public:
+    std::shared_ptr<AUAudioUnitBusArray> inputBusses() override { return inputs_; }
+    std::shared_ptr<AUAudioUnitBusArray> outputBusses() override { return outputs_; }
+    bool canProcessInPlace() const override { return true; }
+    void allocateRenderResources() override;
+    AUInternalRenderBlock internalRenderBlock() override;
+
+  protected:
+    void initWithComponentDescription(const AudioComponentDescription &description,
+                                      AudioComponentInstantiationOptions options) override;
+    /// Publishes the parameters of a table, and read-outs, with the DSP's accessors.
+    void publish(std::span<const SystemEffectParameter> parameters,
+                 std::span<const AUParameterAddress> readOuts);
+
+    virtual bool setDSPParameter(AUParameterAddress address, AUValue value) noexcept = 0;
+    virtual AUValue dspParameter(AUParameterAddress address) const noexcept = 0;
+    virtual void prepareDSP(double sampleRate, std::uint32_t channels, AUAudioFrameCount maximumFrames) = 0;
+    virtual void processDSP(float *const *channels, std::uint32_t channelCount,
+                            std::uint32_t frames) noexcept = 0;
+
+  private:
+    std::shared_ptr<AUAudioUnitBusArray> inputs_;
+    std::shared_ptr<AUAudioUnitBusArray> outputs_;
+};
+
+template <class DSP> class AUSystemEffect : public AUSystemEffectBase {
+  public:
+    void reset() override { dsp_.reset(); }
+    DSP &dsp() noexcept { return dsp_; }
+
+  protected:
+    void initWithComponentDescription(const AudioComponentDescription &description,
+                                      AudioComponentInstantiationOptions options) override
+    {
+        AUSystemEffectBase::initWithComponentDescription(description, options);
+        if constexpr (requires { DSP::kReadOuts; }) {
+            publish(DSP::kParameters, DSP::kReadOuts);
+        } else {
+            publish(DSP::kParameters, {});
+        }
+    }
+    bool setDSPParameter(AUParameterAddress address, AUValue value) noexcept override
+    {
+        return dsp_.setParameter(address, value);
+    }
+    AUValue dspParameter(AUParameterAddress address) const noexcept override
+    {
+        return dsp_.parameter(address);
+    }
+    void prepareDSP(double sampleRate, std::uint32_t channels, AUAudioFrameCount maximumFrames) override
+    {
+        dsp_.prepare(sampleRate, channels, maximumFrames);
+    }
+    void processDSP(float *const *channels, std::uint32_t channelCount,
+                    std::uint32_t frames) noexcept override
+    {
+        dsp_.process(channels, channelCount, frames);
+    }
+
+  private:
+    DSP dsp_;
+};
+
+using AUDynamicsProcessor = AUSystemEffect<DynamicsProcessorDSP>;
+using AUPeakLimiter = AUSystemEffect<PeakLimiterDSP>;
+using AUDistortion = AUSystemEffect<DistortionDSP>;
+
+struct AudioComponentRegistration {
+    AudioComponentDescription description;
+    AUAudioUnit::Factory factory;
+    std::string name;
+    uint32_t version;
+};
+/// The three units under their "appl" descriptions: the component registry starts with them.
+std::vector<AudioComponentRegistration> AudioComponentSystemEffects();

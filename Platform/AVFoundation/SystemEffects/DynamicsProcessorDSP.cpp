@@ -1,0 +1,102 @@
+#include "Platform/AVFoundation/SystemEffects/DynamicsProcessorDSP.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kDetectorWindow = 0.005; // seconds
+constexpr float kFloorDecibels = -120.0f; // the detector reads silence as this
+constexpr float kSineReference = 2.0f;    // mean square × 2: a sine reads its amplitude
+
+float smoothing(double seconds, double sampleRate) noexcept
+{
+    return float(1.0 - std::exp(-1.0 / (seconds * sampleRate)));
+}
+
+// State that decays towards 0 would otherwise end in denormals.
+void flushTiny(float &value, float below) noexcept
+{
+    if (std::fabs(value) < below) {
+        value = 0.0f;
+    }
+}
+} // namespace
+
+AUValue DynamicsProcessorDSP::parameter(AUParameterAddress address) const noexcept
+{
+    switch (address) {
+    case compressionAmount:
+        return compression_.value();
+    case inputAmplitude:
+        return input_.value();
+    case outputAmplitude:
+        return output_.value();
+    default:
+        return values_.get(address);
+    }
+}
+
+bool DynamicsProcessorDSP::hasParameter(AUParameterAddress address) const noexcept
+{
+    return values_.contains(address) || std::ranges::find(kReadOuts, address) != kReadOuts.end();
+}
+
+void DynamicsProcessorDSP::prepare(double sampleRate, std::uint32_t, std::uint32_t)
+{
+    sampleRate_ = sampleRate > 0.0 ? sampleRate : 44100.0;
+    detectorCoefficient_ = smoothing(kDetectorWindow, sampleRate_);
+    reset();
+}
+
+void DynamicsProcessorDSP::reset() noexcept
+{
+    meanSquare_ = 0.0f;
+    compressorGain_ = 0.0f;
+    expanderGain_ = 0.0f;
+}
+
+void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channelCount,
+                                   std::uint32_t frames) noexcept
+{
+    const float t = values_.used(0);
+    const float h = values_.used(1);
+    const float ratio = values_.used(2);
+    const float e = values_.used(3);
+    const float attack = smoothing(values_.used(4), sampleRate_);
+    const float release = smoothing(values_.used(5), sampleRate_);
+    const float master = values_.used(6);
+    const float floorMeanSquare = std::pow(10.0f, kFloorDecibels / 10.0f);
+
+    float totalGain = 1.0f;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        float square = 0.0f;
+        for (std::uint32_t c = 0; c < channelCount; ++c) {
+            square = std::max(square, channels[c][i] * channels[c][i]);
+        }
+        meanSquare_ += (square - meanSquare_) * detectorCoefficient_;
+        const float level = 10.0f * std::log10(std::max(meanSquare_ * kSineReference, floorMeanSquare));
+
+        const float compressorTarget = level > t ? t + h * std::tanh((level - t) / h) - level : 0.0f;
+        const float expanderTarget =
+            level < e ? std::max((level - e) * (ratio - 1.0f), kFloorDecibels) : 0.0f;
+        // Attack answers a rising level: the compressor's gain falling, the expander's rising.
+        compressorGain_ +=
+            (compressorTarget - compressorGain_) * (compressorTarget < compressorGain_ ? attack : release);
+        expanderGain_ +=
+            (expanderTarget - expanderGain_) * (expanderTarget > expanderGain_ ? attack : release);
+        flushTiny(meanSquare_, 1e-30f);
+        flushTiny(compressorGain_, 1e-9f);
+        flushTiny(expanderGain_, 1e-9f);
+
+        totalGain = systemEffectGain(compressorGain_ + expanderGain_ + master);
+        for (std::uint32_t c = 0; c < channelCount; ++c) {
+            channels[c][i] *= totalGain;
+        }
+    }
+    if (frames > 0) {
+        const float amplitude = std::sqrt(meanSquare_ * kSineReference);
+        compression_.publish(compressorGain_);
+        input_.publish(amplitude);
+        output_.publish(amplitude * totalGain);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Kernel of the DC blocker: a DC-blocking filter per channel, without parameters.
+
+#include "Sonorix/Core/SXFilterDSP.hpp"
+#include "Sonorix/DSP/Filters.hpp"
+
+#include <memory>
+
+struct SXDCBlockModule : SXModuleFunctions<sp_dcblock, sp_dcblock_create, sp_dcblock_init, sp_dcblock_compute,
+                                           sp_dcblock_destroy> {
+    static void apply(sp_dcblock &, const float *) noexcept {}
+};
+
+class SXDCBlockDSP final : public SXFilterDSP<SXDCBlockModule, 0> {
+  public:
+    SXDCBlockDSP() : SXFilterDSP(std::span<const SXParameterInfo, 0>()) {}
+};
+
+std::unique_ptr<SXDSPBase> createDCBlockDSP(int32_t channelCount, double sampleRate);

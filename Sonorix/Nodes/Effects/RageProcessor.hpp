@@ -1,0 +1,20 @@
+#pragma once
+
+// Amplifier-style saturation: the input through a chain of arctangent stages, alternating in
+// sign, then a 4,400 Hz low-pass.
+
+#include "Sonorix/Nodes/Effects/TovikFilter.hpp"
+
+#include <cstdint>
+
+class RageProcessor {
+  public:
+    explicit RageProcessor(int32_t sampleRate) noexcept;
+
+    /// Each stage: atan(k·x) / atan(k), with k the drive of the sample's sign.
+    float doRage(float x, float positiveDrive, float negativeDrive) noexcept;
+
+    TovikFilter filter;
+    int32_t sampleRate;
+    int32_t stageCount = 2;
+};

@@ -1,0 +1,70 @@
+#include "Sonorix/Nodes/Mixing/SXBoosterDSP.hpp"
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+void SXBoosterDSP::setParameter(uint64_t address, float value, bool immediate)
+{
+    switch (address) {
+    case leftGain:
+        leftGainRamp_.set(value, immediate);
+        break;
+    case rightGain:
+        rightGainRamp_.set(value, immediate);
+        break;
+    case rampDuration: {
+        const int64_t samples = rampTime_.set(sampleRate, value);
+        leftGainRamp_.setDuration(samples);
+        rightGainRamp_.setDuration(samples);
+        break;
+    }
+    case rampType: {
+        // Truncated; what is no small whole number picks the linear curve.
+        const auto type = std::isfinite(value) && std::fabs(value) < 1.0e9f ? int32_t(value) : 0;
+        leftGainRamp_.setRampType(type);
+        rightGainRamp_.setRampType(type);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+float SXBoosterDSP::getParameter(uint64_t address)
+{
+    switch (address) {
+    case leftGain:
+        return leftGainRamp_.rampTarget();
+    case rightGain:
+        return rightGainRamp_.rampTarget();
+    case rampDuration:
+        return rampTime_.seconds(sampleRate, leftGainRamp_.duration());
+    default:
+        return 0.0f;
+    }
+}
+
+void SXBoosterDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
+{
+    const DenormalGuard denormals;
+    const bool started = isStarted.load(std::memory_order_relaxed);
+    const uint32_t channelCount = renderableChannels(*this);
+    for (uint32_t i = 0; i < frameCount; ++i) {
+        const uint32_t frame = bufferOffset + i;
+        if (started && (frame & 7) == 0) {
+            leftGainRamp_.advanceTo(now + i);
+            rightGainRamp_.advanceTo(now + i);
+        }
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            const float in = static_cast<const float *>(inBufferListPtr->mBuffers[c].mData)[frame];
+            const float gain = c == 0 ? leftGainRamp_.value() : rightGainRamp_.value();
+            static_cast<float *>(outBufferListPtr->mBuffers[c].mData)[frame] = started ? in * gain : in;
+        }
+    }
+}
+
+std::unique_ptr<SXDSPBase> createBoosterDSP(int32_t channelCount, double sampleRate)
+{
+    return makeInitializedKernel<SXBoosterDSP>(channelCount, sampleRate);
+}

@@ -1,0 +1,81 @@
+// Cost of the effect kernels of the piano's chain: one second of stereo at 44.1 kHz in
+// 512-frame cycles, kernel by kernel.
+
+#include "Sonorix/Internals/SXTable.hpp"
+#include "Sonorix/Nodes/Effects/SXBitCrusherDSP.hpp"
+#include "Sonorix/Nodes/Effects/SXCostelloReverbDSP.hpp"
+#include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessorDSPKernel.hpp"
+#include "Sonorix/Nodes/Effects/SXTremoloDSP.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr uint32_t kCycle = 512;
+
+template <class Kernel> void renderSecond(benchmark::State &state, Kernel &kernel)
+{
+    std::vector<float> left(kCycle), right(kCycle), outLeft(kCycle), outRight(kCycle);
+    for (uint32_t i = 0; i < kCycle; ++i) {
+        left[i] = right[i] = float(0.5 * std::sin(0.05 * i));
+    }
+    AudioBufferList in, out;
+    in.mNumberBuffers = out.mNumberBuffers = 2;
+    in.mBuffers[0] = {1, kCycle * 4, left.data()};
+    in.mBuffers[1] = {1, kCycle * 4, right.data()};
+    out.mBuffers[0] = {1, kCycle * 4, outLeft.data()};
+    out.mBuffers[1] = {1, kCycle * 4, outRight.data()};
+    kernel.inBufferListPtr = &in;
+    kernel.outBufferListPtr = &out;
+    AudioTimeStamp timestamp{};
+    for (auto _ : state) {
+        for (uint32_t done = 0; done < uint32_t(kRate); done += kCycle) {
+            kernel.processWithEvents(&timestamp, kCycle, nullptr);
+            timestamp.mSampleTime += kCycle;
+        }
+        benchmark::DoNotOptimize(outLeft.data());
+    }
+}
+
+void tremolo(benchmark::State &state)
+{
+    auto kernel = createTremoloDSP(2, kRate);
+    const SXTable table(SXTableType::positiveSine);
+    kernel->setupWaveform(uint32_t(table.count()));
+    for (int64_t i = 0; i < table.count(); ++i) {
+        kernel->setWaveformValue(uint32_t(i), table[i]);
+    }
+    kernel->init(2, kRate);
+    renderSecond(state, *kernel);
+}
+
+void bitCrusher(benchmark::State &state)
+{
+    auto kernel = createBitCrusherDSP(2, kRate);
+    renderSecond(state, *kernel);
+}
+
+void costelloReverb(benchmark::State &state)
+{
+    auto kernel = createCostelloReverbDSP(2, kRate);
+    renderSecond(state, *kernel);
+}
+
+void guitarProcessor(benchmark::State &state)
+{
+    SXTarkelGuitarProcessorDSPKernel kernel;
+    kernel.init(2, kRate);
+    kernel.reset();
+    renderSecond(state, kernel);
+}
+
+} // namespace
+
+BENCHMARK(tremolo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bitCrusher)->Unit(benchmark::kMicrosecond);
+BENCHMARK(costelloReverb)->Unit(benchmark::kMicrosecond);
+BENCHMARK(guitarProcessor)->Unit(benchmark::kMicrosecond);

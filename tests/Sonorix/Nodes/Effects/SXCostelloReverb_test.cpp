@@ -1,0 +1,133 @@
+#include "Sonorix/Nodes/Effects/SXCostelloReverb.hpp"
+
+#include "Sonorix/Nodes/Effects/EffectTestSupport.hpp"
+#include "support/TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <span>
+
+namespace {
+
+using sxtest::Channels;
+
+constexpr double kRate = 44100.0;
+
+std::span<const float> window(const std::vector<float> &samples, std::size_t from, std::size_t count)
+{
+    return {samples.data() + from, count};
+}
+
+using SXCostelloReverbGraph = sxtest::EffectGraph;
+
+TEST_F(SXCostelloReverbGraph, AnImpulseGivesOnlyADecayingTail)
+{
+    auto reverb = SXCostelloReverb::make(source(sxtest::impulse()));
+    start(reverb);
+    const Channels out = render(172); // two seconds
+    for (const auto &channel : out) {
+        EXPECT_TRUE(sxtest::allFiniteAndNormal(channel));
+        EXPECT_EQ(channel[0], 0.0f) << "no dry signal";
+        // Each half second quieter than the one before.
+        double previous = sxtest::rms(window(channel, 0, 22050));
+        EXPECT_GT(previous, 1e-4) << "there is a tail";
+        for (std::size_t k = 1; k < 4; ++k) {
+            const double level = sxtest::rms(window(channel, k * 22050, 22050));
+            EXPECT_LT(level, previous * 0.7) << k;
+            previous = level;
+        }
+    }
+    EXPECT_NE(out[0], out[1]) << "the two outputs are decorrelated";
+}
+
+/// Seconds until the tail's level, in 10 ms windows, falls 40 dB below its loudest.
+double decayTime(float feedback, float cutoff)
+{
+    auto kernel = createCostelloReverbDSP(2, kRate);
+    kernel->setParameter(SXCostelloReverbDSP::feedback, feedback, true);
+    kernel->setParameter(SXCostelloReverbDSP::cutoffFrequency, cutoff, true);
+    sxtest::KernelRunner runner;
+    const Channels out = runner.run(*kernel, sxtest::makeChannels(sxtest::impulse(), 2, 4 * 44100));
+    double loudest = 0;
+    std::size_t last = 0;
+    for (std::size_t start = 0; start + 441 <= out[0].size(); start += 441) {
+        const double level = sxtest::rms(window(out[0], start, 441));
+        loudest = std::max(loudest, level);
+        if (level > loudest * 0.01) {
+            last = start;
+        }
+    }
+    return double(last) / kRate;
+}
+
+TEST(SXCostelloReverbKernel, FeedbackSetsTheTailLengthAndCutoffItsDarkness)
+{
+    EXPECT_GT(decayTime(0.9f, 4000), 2.0 * decayTime(0.6f, 4000));
+
+    auto bright = createCostelloReverbDSP(2, kRate);
+    auto dark = createCostelloReverbDSP(2, kRate);
+    dark->setParameter(SXCostelloReverbDSP::cutoffFrequency, 500.0f, true);
+    const Channels noise = sxtest::makeChannels(sxtest::sine(6000.0, 0.5), 2, 22050);
+    sxtest::KernelRunner a, b;
+    const double brightHigh = sxtest::magnitudeAt(a.run(*bright, noise)[0], 6000.0, kRate);
+    const double darkHigh = sxtest::magnitudeAt(b.run(*dark, noise)[0], 6000.0, kRate);
+    EXPECT_LT(darkHigh, brightHigh * 0.5) << "a low loop cutoff takes the highs out";
+}
+
+TEST(SXCostelloReverbKernel, ValuesAreClamped)
+{
+    struct Case {
+        AUParameterAddress address;
+        float value, stored;
+    };
+    for (const Case c : {Case{0, 1.5f, 1}, Case{0, -1, 0}, Case{1, 5, 12}, Case{1, 30000, 20000}}) {
+        auto kernel = createCostelloReverbDSP(2, kRate);
+        kernel->setParameter(c.address, c.value, true);
+        EXPECT_EQ(kernel->getParameter(c.address), c.stored) << c.address << " " << c.value;
+    }
+}
+
+TEST(SXCostelloReverbKernel, MonoFeedsBothInputsAndKeepsTheLeftOutput)
+{
+    auto kernel = createCostelloReverbDSP(1, kRate);
+    sxtest::KernelRunner runner;
+    const Channels out = runner.run(*kernel, sxtest::makeChannels(sxtest::impulse(), 1, 8192));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(sxtest::allFiniteAndNormal(out[0]));
+    EXPECT_GT(sxtest::rms(out[0]), 1e-4);
+}
+
+TEST_F(SXCostelloReverbGraph, PresetsSetTheValuesAndThePrinterWritesThem)
+{
+    auto reverb = SXCostelloReverb::make();
+    reverb->presetLowRingingLongTailCostelloReverb();
+    EXPECT_EQ(reverb->cutoffFrequency(), 860.435);
+    EXPECT_EQ(reverb->feedback(), 0.99);
+
+    SXSettings::setEnableLogging(true);
+    LogCapture log;
+    reverb->presetShortTailCostelloReverb();
+    reverb->printCurrentValuesAsPreset();
+    const std::vector<std::string> messages = log.messages();
+    ASSERT_EQ(messages.size(), 4u);
+    const std::vector<std::string> lines = {"public func presetSomeNewReverb() {",
+                                            "    cutoffFrequency = 3849.614", "    feedback = 0.172", "}\n"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NE(messages[i].find(":" + lines[i] + " ("), std::string::npos) << messages[i];
+    }
+}
+
+TEST_F(SXCostelloReverbGraph, PresetValuesReachTheKernelAlongTheRamps)
+{
+    auto reverb = SXCostelloReverb::make(source(sxtest::constant(0.0f)));
+    reverb->setRampDuration(0.001);
+    reverb->presetLowRingingLongTailCostelloReverb();
+    start(reverb);
+    render(1);
+    EXPECT_FLOAT_EQ(reverb->internalAU->parameterWithAddress(SXCostelloReverbDSP::cutoffFrequency), 860.435f);
+    EXPECT_FLOAT_EQ(reverb->internalAU->parameterWithAddress(SXCostelloReverbDSP::feedback), 0.99f);
+    EXPECT_EQ(SXCostelloReverb::defaultFeedback, 0.6);
+    EXPECT_EQ(SXCostelloReverb::cutoffFrequencyRange, (std::pair{12.0, 20000.0}));
+}
+
+} // namespace
