@@ -47,4 +47,6 @@ class TessalyPianoSoundEngine : public PresetSoundSource {
     virtual void parameterChangedWhileRendering(AUParameterAddress address, AUValue value) = 0;
     /// Posts "MIDIController" with the channel, controller number and value.
     virtual void announceMIDIController(std::uint8_t channel, std::uint8_t controller, std::uint8_t value) = 0;
+    /// Whatever else the render thread left for the control side.
+    virtual void deliverRenderThreadWork() {}
 };

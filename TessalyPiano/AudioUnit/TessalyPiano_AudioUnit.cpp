@@ -220,6 +220,7 @@ void TessalyPiano_AudioUnit::deliverRenderThreadMessages() const
             break;
         }
     }
+    conductor_->deliverRenderThreadWork();
 }
 
 // MARK: rendering
