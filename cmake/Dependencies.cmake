@@ -25,3 +25,7 @@ sx_link(sxplatform PkgConfig::SNDFILE nlohmann_json::nlohmann_json)
 sx_link(sonorix PkgConfig::SAMPLERATE PkgConfig::WAVPACK nlohmann_json::nlohmann_json)
 pkg_check_modules(ICU IMPORTED_TARGET icu-uc)
 sx_link(tessalypiano sxplatform nlohmann_json::nlohmann_json PkgConfig::ICU)
+# The asset bundle's information dictionary is an XML property list.
+if(TARGET pugixml::pugixml)
+  sx_link(tessalypiano pugixml::pugixml)
+endif()
