@@ -11,12 +11,15 @@
 #include "TessalyPiano/AudioUnit/Conductor.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPianoComponent.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
+#include "TessalyPiano/DataModel/DebugPrint.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <ostream>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace TessalyRender {
@@ -46,10 +49,38 @@ std::filesystem::path temporaryDemoFile()
     return path;
 }
 
+// The unit announces its component on standard output when made; the program's output is
+// its own report only.
+class QuietStandardOutput {
+  public:
+    QuietStandardOutput()
+    {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStandardOutput()
+    {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            dup2(saved_, STDOUT_FILENO);
+            close(saved_);
+        }
+    }
+
+  private:
+    int saved_ = -1;
+};
+
 std::shared_ptr<TessalyPiano_AudioUnit> instantiatePiano()
 {
     std::shared_ptr<AUAudioUnit> made;
     std::optional<NSError> failure;
+    const QuietStandardOutput quiet;
     AUAudioUnit::instantiate(TessalyPianoComponent::componentDescription(), kAudioComponentInstantiation_LoadInProcess,
                              [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error) {
                                  made = std::move(unit);
@@ -113,7 +144,7 @@ std::string usage()
            "                           \".wav\", in the current folder)\n"
            "  -p, --preset NAME|N      a factory preset by name, or by its number in the list\n"
            "                           (counting from 0)\n"
-           "  -r, --sample-rate HZ     8000 to 192000 (default 44100)\n"
+           "  -r, --sample-rate HZ     22050 to 192000 (default 44100)\n"
            "  -b, --buffer-size N      frames per render call, 16 to 16384 (default 512)\n"
            "  -t, --tail SECONDS       release tail after the last event, 0 to 60 (default 3)\n"
            "  -h, --help               this text\n";
@@ -140,7 +171,8 @@ Options parseOptions(const std::vector<std::string> &arguments)
         } else if (argument == "-p" || argument == "--preset") {
             options.preset = value();
         } else if (argument == "-r" || argument == "--sample-rate") {
-            options.sampleRate = number(argument, value(), 8000, 192000);
+            // Below 22,050 Hz the tone filter's top corner lies above half the rate.
+            options.sampleRate = number(argument, value(), 22050, 192000);
         } else if (argument == "-b" || argument == "--buffer-size") {
             options.bufferSize = std::uint32_t(number(argument, value(), 16, 16384));
         } else if (argument == "-t" || argument == "--tail") {
@@ -241,6 +273,7 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
             out << usage();
             return 0;
         }
+        setDebugPrintSink([](const std::string &) {});
         registerPiano();
         int shown = -1;
         const auto bar = [&](double fraction) {
