@@ -290,7 +290,7 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
         if (terminal) {
             err << "\n";
         }
-        out << "Wrote " << Foundation::describe(report.seconds) << " seconds to "
+        out << "Wrote " << Foundation::describe(std::round(report.seconds * 1000) / 1000) << " seconds to "
             << std::filesystem::absolute(report.output).string()
             << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
         return 0;
