@@ -26,7 +26,7 @@ void Conductor::receivedMIDINoteOn(std::uint8_t noteNumber, std::uint8_t velocit
     }
     tessalyPiano->core->play(noteNumber, velocity, channel, offset);
     LocalNotificationCenter::shared().center.post(TessalyPianoNotification::keyPressedViaMIDI,
-                                                  std::make_shared<std::string>(tessalyPiano->uid),
+                                                  announcer(),
                                                   PropertyList::Dictionary{{"key", PropertyList(std::int64_t(noteNumber))}});
 }
 
@@ -38,7 +38,7 @@ void Conductor::receivedMIDINoteOff(std::uint8_t noteNumber, std::uint8_t, std::
     }
     tessalyPiano->core->stop(noteNumber, channel, offset);
     LocalNotificationCenter::shared().center.post(TessalyPianoNotification::keyReleasedViaMIDI,
-                                                  std::make_shared<std::string>(tessalyPiano->uid),
+                                                  announcer(),
                                                   PropertyList::Dictionary{{"key", PropertyList(std::int64_t(noteNumber))}});
 }
 
@@ -118,7 +118,7 @@ void Conductor::controller(std::uint8_t c, std::uint8_t value, std::uint8_t chan
             defer({Deferred::Kind::modWheel, BaseParameter::volume, float(value)});
         } else {
             LocalNotificationCenter::shared().center.post(
-                TessalyPianoNotification::modWheelViaMIDI, std::make_shared<std::string>(tessalyPiano->uid),
+                TessalyPianoNotification::modWheelViaMIDI, announcer(),
                 PropertyList::Dictionary{{"modwheel", PropertyList(std::int64_t(value))}});
         }
     } else if (c == kDamperPedal) {
@@ -134,7 +134,7 @@ void Conductor::pitchWheel(std::uint16_t value, bool rendering) noexcept
         defer({Deferred::Kind::pitchBend, BaseParameter::volume, position});
     } else {
         LocalNotificationCenter::shared().center.post(TessalyPianoNotification::pitchBendViaMIDI,
-                                                      std::make_shared<std::string>(tessalyPiano->uid),
+                                                      announcer(),
                                                       PropertyList::Dictionary{{"pitchBend", PropertyList(position)}});
     }
 }

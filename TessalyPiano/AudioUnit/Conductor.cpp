@@ -103,6 +103,7 @@ Conductor::Conductor(Key, std::shared_ptr<PresetsManager> presets, const Tessaly
                                            &distortAmountControl}) {
         control->createParameter(builtInDefault(control->baseParameter));
     }
+    announcer_ = std::make_shared<std::string>(tessalyPiano->uid);
     debugPrint("inited conductor " + uid);
     std::vector<std::shared_ptr<AUParameterNode>> parameters;
     for (TessalyPianoParameter *control : controls_) {
@@ -300,7 +301,7 @@ void Conductor::setModwheelDest(ModwheelDestination destination)
 void Conductor::postParameterNotification(BaseParameter parameter, float normalizedValue)
 {
     LocalNotificationCenter::shared().center.post(
-        key(parameter), std::make_shared<std::string>(tessalyPiano->uid),
+        key(parameter), announcer(),
         PropertyList::Dictionary{{"normalized", PropertyList(normalizedValue)},
                                  {"param", PropertyList::object(parameter)}});
 }
@@ -326,7 +327,7 @@ void Conductor::loadPreset(const TessalyPianoPreset &preset, bool restoringState
             currentPreset_ = preset;
         }
         LocalNotificationCenter::shared().center.post(TessalyPianoNotification::presetLoaded,
-                                                      std::make_shared<std::string>(tessalyPiano->uid),
+                                                      announcer(),
                                                       PropertyList::Dictionary{{"preset", PropertyList::object(preset)}});
     }
 }
@@ -346,7 +347,7 @@ void Conductor::loadPreset(const std::string &presetUid)
     }
     if (found) {
         LocalNotificationCenter::shared().center.post(TessalyPianoNotification::presetLoaded,
-                                                      std::make_shared<std::string>(tessalyPiano->uid),
+                                                      announcer(),
                                                       PropertyList::Dictionary{{"preset", PropertyList::object(*found)}});
     }
 }
@@ -391,7 +392,6 @@ void Conductor::deliverRenderThreadWork()
     std::lock_guard lock(deliveryMutex_);
     Deferred work{};
     while (deferred_.pop(work)) {
-        const auto object = std::make_shared<std::string>(tessalyPiano->uid);
         switch (work.kind) {
         case Deferred::Kind::controlValue:
             control(work.parameter)->param->setValue(work.value);
@@ -401,11 +401,11 @@ void Conductor::deliverRenderThreadWork()
             break;
         case Deferred::Kind::modWheel:
             LocalNotificationCenter::shared().center.post(
-                TessalyPianoNotification::modWheelViaMIDI, object,
+                TessalyPianoNotification::modWheelViaMIDI, announcer(),
                 PropertyList::Dictionary{{"modwheel", PropertyList(std::int64_t(work.value))}});
             break;
         case Deferred::Kind::pitchBend:
-            LocalNotificationCenter::shared().center.post(TessalyPianoNotification::pitchBendViaMIDI, object,
+            LocalNotificationCenter::shared().center.post(TessalyPianoNotification::pitchBendViaMIDI, announcer(),
                                                           PropertyList::Dictionary{{"pitchBend", PropertyList(work.value)}});
             break;
         }

@@ -146,6 +146,9 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     };
 
     TessalyPianoParameter *control(BaseParameter parameter) const;
+    /// The object of the instrument's announcements: its uid, one object for every post, so
+    /// observers can select them.
+    const std::shared_ptr<std::string> &announcer() const { return announcer_; }
     bool passesChannelFilter(std::uint8_t channel) const noexcept;
     /// The node half of the observer; safe on the render thread.
     void applyToNodes(BaseParameter parameter, double x) noexcept;
@@ -161,6 +164,7 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     void defer(const Deferred &work) noexcept { deferred_.push(work); }
 
     std::array<TessalyPianoParameter *, 17> controls_;
+    std::shared_ptr<std::string> announcer_;
     std::shared_ptr<AUParameterTree> parameterTree_;
     std::atomic<ModwheelDestination> modwheelDest_{ModwheelDestination::vibrato};
     mutable std::mutex presetMutex_; // control threads only
