@@ -1,5 +1,6 @@
 #include "TessalyPiano/AudioUnit/TessalyPianoComponent.hpp"
 
+#include "TessalyPiano/AudioUnit/Conductor.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
 
 namespace TessalyPianoComponent {
@@ -66,6 +67,10 @@ std::uint32_t componentVersion()
 
 void registerAudioUnit()
 {
+    // The conductor is the sound engine unless a program or test installed another.
+    if (!TessalyPiano_AudioUnit::dependencies().makeSoundEngine) {
+        Conductor::installAsPianoSoundEngine();
+    }
     AUAudioUnit::registerSubclass<TessalyPiano_AudioUnit>(componentDescription(), componentName(),
                                                           componentVersion());
 }

@@ -21,7 +21,8 @@ AudioComponentDescription componentDescription();
 std::string componentName();
 std::uint32_t componentVersion();
 
-/// Registers the piano's unit under its description; again replaces the earlier entry.
+/// Registers the piano's unit under its description (again replaces the earlier entry), with
+/// the conductor as its sound engine unless another is installed.
 void registerAudioUnit();
 
 } // namespace TessalyPianoComponent

@@ -220,3 +220,107 @@ TEST_F(PianoUnitTest, ParametersForOverview)
 }
 
 } // namespace
+
+namespace {
+
+TessalyPianoPreset namedPreset(const std::string &name, std::int64_t position, float volume)
+{
+    TessalyPianoPreset preset(name);
+    preset.position = position;
+    preset.parameterValues = {ParameterValuePair("tessalyPianovolumeControl", volume)};
+    return preset;
+}
+
+TEST_F(PianoUnitTest, FactoryPresetsAndTheCurrentPresetByName)
+{
+    presets->presets = {namedPreset("Grand", 0, 0.9f), namedPreset("Soft", 1, 0.2f), namedPreset("Soft", 0, 0.4f)};
+    ASSERT_TRUE(instantiate());
+    EXPECT_EQ(unit->factoryPresets(), (std::vector<AUAudioUnitPreset>{{0, "Grand"}, {1, "Soft"}, {0, "Soft"}}));
+    EXPECT_EQ(unit->currentPreset(), AUAudioUnitPreset{}) << "no name and number 0 without a current preset";
+
+    unit->setCurrentPreset(AUAudioUnitPreset{7, "Soft"});
+    EXPECT_EQ(sound->presetsLoaded, std::vector<std::string>{"Soft"});
+    EXPECT_FLOAT_EQ(unit->parameterTree()->parameterWithAddress(0)->value(), 0.2f) << "the first of that name";
+    EXPECT_EQ(unit->currentPreset(), (AUAudioUnitPreset{1, "Soft"}));
+
+    unit->setCurrentPreset(AUAudioUnitPreset{0, "Upright"});
+    unit->setCurrentPreset(std::nullopt);
+    EXPECT_EQ(sound->presetsLoaded.size(), 1u) << "an unknown name or none changes nothing";
+}
+
+TEST_F(PianoUnitTest, FullStateHoldsTheCurrentPresetTheValuesAndASnapshot)
+{
+    ASSERT_TRUE(instantiate());
+    unit->parameterTree()->parameterWithAddress(0)->setValue(0.625f);
+    auto state = unit->fullState();
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->count("presetUID")) << "no current preset";
+    const auto *parameters = state->at("parameters").dictionary();
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ(parameters->size(), 2u);
+    EXPECT_DOUBLE_EQ(*parameters->at("tessalyPianovolumeControl").real(), 0.625);
+    const auto snapshot = TessalyPianoPreset::fromDictionary(PresetCoding::json(state->at("stateDictionary")));
+    EXPECT_EQ(snapshot.name, "savedState");
+    EXPECT_EQ(snapshot.infoText, "Your Preset");
+    EXPECT_EQ(state->size(), 2u) << "nothing of the platform's own state";
+
+    const auto current = namedPreset("Grand", 3, 0.9f);
+    presets->presets = {current};
+    sound->setKnownPresets({current});
+    unit->setCurrentPreset(AUAudioUnitPreset{3, "Grand"});
+    EXPECT_EQ(*unit->fullState()->at("presetUID").string(), current.uid);
+}
+
+TEST_F(PianoUnitTest, RestoringAStateAppliesItBeforeReturning)
+{
+    const auto current = namedPreset("Grand", 3, 0.9f);
+    presets->presets = {current};
+    ASSERT_TRUE(instantiate());
+    sound->setKnownPresets({current});
+    unit->setCurrentPreset(AUAudioUnitPreset{3, "Grand"});
+    unit->parameterTree()->parameterWithAddress(0)->setValue(0.3f);
+    unit->parameterTree()->parameterWithAddress(1)->setValue(0.7f);
+    const auto state = unit->fullState();
+
+    unit->parameterTree()->parameterWithAddress(0)->setValue(1.0f);
+    unit->parameterTree()->parameterWithAddress(1)->setValue(0.1f);
+    sound->presetsLoaded.clear();
+    unit->setFullState(state);
+    EXPECT_FLOAT_EQ(unit->parameterTree()->parameterWithAddress(0)->value(), 0.3f) << "no wait for the main queue";
+    EXPECT_FLOAT_EQ(unit->parameterTree()->parameterWithAddress(1)->value(), 0.7f);
+    EXPECT_EQ(sound->presetsLoaded, (std::vector<std::string>{"uid " + current.uid, "savedState (restoring)"}));
+    EXPECT_EQ(unit->currentPreset()->name, "Grand");
+
+    sound->presetsLoaded.clear();
+    unit->setFullState(PropertyList::Dictionary{{"parameters", state->at("parameters")}, {"presetUID", 5}});
+    EXPECT_TRUE(sound->presetsLoaded.empty()) << "parameters alone, or a uid that is no text, change nothing";
+    unit->setFullState(std::nullopt);
+    EXPECT_TRUE(sound->presetsLoaded.empty());
+}
+
+TEST_F(PianoUnitTest, RestoredValuesThatAreNoNormalizedNumbersAreRefused)
+{
+    ASSERT_TRUE(instantiate());
+    const struct {
+        PropertyList value;
+        float expected; // the default of a refused value, else the value
+    } cases[] = {
+        {0.4, 0.4f},
+        {std::numeric_limits<double>::quiet_NaN(), 1.0f},
+        {std::numeric_limits<double>::infinity(), 1.0f},
+        {1.5, 1.0f},
+        {-0.25, 1.0f},
+        {"0.4", 1.0f},
+    };
+    for (const auto &c : cases) {
+        unit->parameterTree()->parameterWithAddress(0)->setValue(0.05f);
+        PropertyList::Dictionary snapshot{
+            {"name", "savedState"},
+            {"parameterValues",
+             PropertyList::Array{PropertyList::Dictionary{{"identifier", "tessalyPianovolumeControl"}, {"value", c.value}}}}};
+        unit->setFullState(PropertyList::Dictionary{{"stateDictionary", snapshot}});
+        EXPECT_FLOAT_EQ(unit->parameterTree()->parameterWithAddress(0)->value(), c.expected);
+    }
+}
+
+} // namespace
