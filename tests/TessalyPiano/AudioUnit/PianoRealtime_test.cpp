@@ -18,12 +18,19 @@
 #include <new>
 
 // Every heap allocation of this test program passes here; counting is switched on only
-// around the render calls under test, and only for the thread that renders.
+// around the render calls under test, and only for the thread that renders. The address
+// sanitizer owns the allocation operators, so its build counts nothing and skips the test.
 namespace {
 std::atomic<long> allocationsWhileCounting{0};
 thread_local bool countingThisThread = false;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
+#endif
 } // namespace
 
+#if !defined(__SANITIZE_ADDRESS__)
 void *operator new(std::size_t size)
 {
     if (countingThisThread) {
@@ -39,6 +46,7 @@ void operator delete(void *memory) noexcept { std::free(memory); }
 void operator delete[](void *memory) noexcept { std::free(memory); }
 void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void *memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 namespace {
 
@@ -118,6 +126,7 @@ class RealPiano : public presettest::StorageTest {
         }
         for (int i = 0; i < buffers; ++i) {
             EXPECT_EQ(render(piano, out, time), noErr);
+            piano.deliverRenderThreadMessages();
             take.insert(take.end(), out.left.begin(), out.left.end());
         }
         return take;
@@ -182,6 +191,9 @@ TEST_F(RealPiano, FactoryPresetsAreListedAndSelectedByName)
 
 TEST_F(RealPiano, RendersWithoutAllocatingWhatEverTheEventsAre)
 {
+    if (!kCountsAllocations) {
+        GTEST_SKIP() << "allocations are counted in the build without the address sanitizer";
+    }
     const auto piano = host();
     ASSERT_TRUE(piano);
     Output out;
