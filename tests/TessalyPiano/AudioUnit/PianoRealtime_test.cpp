@@ -158,6 +158,9 @@ TEST_F(RealPiano, SavedStateRestoresTheSameSoundSampleForSample)
         tree.parameterWithAddress(21)->setValue(0.6f); // darker
         tree.parameterWithAddress(2)->setValue(0.8f);  // tremolo
         tree.parameterWithAddress(24)->setValue(0.5f);
+        // The noise layer starts when its tracker thread gets to it, in this render or the
+        // next: silent here, so the comparison holds whatever the threads' timing.
+        tree.parameterWithAddress(20)->setValue(0.0f);
         state = piano->fullState();
         ASSERT_TRUE(state && state->count("parameters") && state->count("stateDictionary"));
         saved = chordTake(*piano, 6);
