@@ -51,13 +51,14 @@ struct Region {
 /// One line per region, "sample=" last since the name runs to the end of the line.
 std::string sfzText(const std::string &title, const std::vector<Region> &regions)
 {
-    std::string text = "// " + title + "\n// Written by tessaly-assets; every sample also has a WavPack copy.\n<global>\n";
+    std::string text =
+        "// " + title + "\n// Written by tessaly-assets; every sample also has a WavPack copy.\n<global>\n";
     for (const auto &r : regions) {
         text += "<region> lokey=" + std::to_string(r.lowKey) + " hikey=" + std::to_string(r.highKey) +
                 " pitch_keycenter=" + std::to_string(r.root) + " lovel=" + std::to_string(r.lowVelocity) +
-                " hivel=" + std::to_string(r.highVelocity) + " loop_mode=loop_continuous loop_start=" +
-                std::to_string(r.sound.loopStart) + " loop_end=" + std::to_string(r.sound.loopEnd) +
-                " sample=" + r.sample + "\n";
+                " hivel=" + std::to_string(r.highVelocity) +
+                " loop_mode=loop_continuous loop_start=" + std::to_string(r.sound.loopStart) +
+                " loop_end=" + std::to_string(r.sound.loopEnd) + " sample=" + r.sample + "\n";
     }
     return text;
 }
@@ -82,7 +83,11 @@ void writeLayer(const fs::path &folder, const Layer &layer)
         const int highKey = root + rootStep > highestRoot ? 127 : root + 1;
         for (const auto &velocity : layer.velocities) {
             pending.push_back(std::async(std::launch::async, [=, &folder, &layer] {
-                Region region{lowKey, highKey, root, velocity.low, velocity.high,
+                Region region{lowKey,
+                              highKey,
+                              root,
+                              velocity.low,
+                              velocity.high,
                               layer.root + " " + noteName(root) + " " + velocity.word + ".wav",
                               velocity.sound(root)};
                 AssetFiles::writeSample(region.sound, folder / region.sample);
@@ -126,11 +131,10 @@ void build(const fs::path &bundleFolder)
         fs::create_directories(folder);
     }
 
-    writeLayer(samplerFolder,
-               {"s700",
-                "s700: a struck-string piano, soft and hard strikes",
-                {{0, 79, "soft", [](int root) { return pianoTone(root, Strike::soft); }},
-                 {80, 127, "hard", [](int root) { return pianoTone(root, Strike::hard); }}}});
+    writeLayer(samplerFolder, {"s700",
+                               "s700: a struck-string piano, soft and hard strikes",
+                               {{0, 79, "soft", [](int root) { return pianoTone(root, Strike::soft); }},
+                                {80, 127, "hard", [](int root) { return pianoTone(root, Strike::hard); }}}});
     writeLayer(samplerFolder, {"cs80", "cs80: a soft detuned pad", {{0, 127, "pad", padTone}}});
 
     for (const auto &noise : actionNoises(noiseLoopLength)) {

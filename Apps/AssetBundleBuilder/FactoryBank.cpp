@@ -71,27 +71,59 @@ PresetBank factoryBank()
 {
     // Values are normalized, as the presets store them. Darken, bit crush: 0 is the open end.
     const FactorySound sounds[] = {
-        {"Clean Grand", "The piano as it is: no effects, a short release.", ModwheelDestination::vibrato,
+        {"Clean Grand",
+         "The piano as it is: no effects, a short release.",
+         ModwheelDestination::vibrato,
          {{"release", 0.05f}}},
-        {"Bright Stage", "Open tone, more hammer and key noise, a touch of room.", ModwheelDestination::vibrato,
-         {{"pianoVolume", 1.0f}, {"cs80Volume", 0.0f}, {"noiseVolume", 0.5f}, {"reverbEnable", 1.0f},
-          {"reverbSize", 0.3f}, {"reverbMix", 0.15f}}},
-        {"Soft Felt", "A dark, quiet piano with a longer release.", ModwheelDestination::vibrato,
+        {"Bright Stage",
+         "Open tone, more hammer and key noise, a touch of room.",
+         ModwheelDestination::vibrato,
+         {{"pianoVolume", 1.0f},
+          {"cs80Volume", 0.0f},
+          {"noiseVolume", 0.5f},
+          {"reverbEnable", 1.0f},
+          {"reverbSize", 0.3f},
+          {"reverbMix", 0.15f}}},
+        {"Soft Felt",
+         "A dark, quiet piano with a longer release.",
+         ModwheelDestination::vibrato,
          {{"toneFilter", 0.6f}, {"noiseVolume", 0.2f}, {"release", 0.12f}, {"volumeControl", 0.7f}}},
-        {"Lo-Fi Cassette", "Crushed, darkened and drifting like a worn tape.", ModwheelDestination::vibrato,
-         {{"crushEnable", 1.0f}, {"crushRate", 0.55f}, {"toneFilter", 0.35f}, {"driftRate", 0.45f},
-          {"driftDepth", 0.5f}, {"noiseVolume", 0.6f}}},
-        {"Tremolo Keys", "A steady amplitude tremolo over piano and pad.", ModwheelDestination::tremolo,
+        {"Lo-Fi Cassette",
+         "Crushed, darkened and drifting like a worn tape.",
+         ModwheelDestination::vibrato,
+         {{"crushEnable", 1.0f},
+          {"crushRate", 0.55f},
+          {"toneFilter", 0.35f},
+          {"driftRate", 0.45f},
+          {"driftDepth", 0.5f},
+          {"noiseVolume", 0.6f}}},
+        {"Tremolo Keys",
+         "A steady amplitude tremolo over piano and pad.",
+         ModwheelDestination::tremolo,
          {{"tremoloDepth", 0.6f}, {"tremoloRate", 0.5f}, {"cs80Volume", 0.3f}}},
-        {"Roomy Hall", "A large reverb with a long release.", ModwheelDestination::vibrato,
+        {"Roomy Hall",
+         "A large reverb with a long release.",
+         ModwheelDestination::vibrato,
          {{"reverbEnable", 1.0f}, {"reverbSize", 0.75f}, {"reverbMix", 0.45f}, {"release", 0.2f}}},
-        {"Pad Blend", "The pad layer up front, the piano behind it.", ModwheelDestination::vibrato,
-         {{"cs80Volume", 0.75f}, {"pianoVolume", 0.55f}, {"release", 0.3f}, {"reverbEnable", 1.0f},
+        {"Pad Blend",
+         "The pad layer up front, the piano behind it.",
+         ModwheelDestination::vibrato,
+         {{"cs80Volume", 0.75f},
+          {"pianoVolume", 0.55f},
+          {"release", 0.3f},
+          {"reverbEnable", 1.0f},
           {"reverbMix", 0.3f}}},
-        {"Driven", "Distortion with the top rolled off.", ModwheelDestination::vibrato,
+        {"Driven",
+         "Distortion with the top rolled off.",
+         ModwheelDestination::vibrato,
          {{"distortAmount", 0.55f}, {"toneFilter", 0.3f}, {"volumeControl", 0.65f}}},
-        {"Old Radio", "Narrow, crushed and slightly detuned.", ModwheelDestination::vibrato,
-         {{"crushEnable", 1.0f}, {"crushRate", 0.8f}, {"toneFilter", 0.5f}, {"distortAmount", 0.3f},
+        {"Old Radio",
+         "Narrow, crushed and slightly detuned.",
+         ModwheelDestination::vibrato,
+         {{"crushEnable", 1.0f},
+          {"crushRate", 0.8f},
+          {"toneFilter", 0.5f},
+          {"distortAmount", 0.3f},
           {"tuningSemi", 0.45f}}},
     };
 
@@ -116,8 +148,10 @@ PresetBank factoryBank()
             preset.parameterValues.emplace_back(std::string("tessalyPiano") + control.key, value);
         }
         for (const auto &[key, value] : sound.changes) {
-            if (std::none_of(controls.begin(), controls.end(), [&](const Control &c) { return key == c.key; })) {
-                throw std::logic_error("factory preset " + std::string(sound.name) + " sets an unknown control " + key);
+            if (std::none_of(controls.begin(), controls.end(),
+                             [&](const Control &c) { return key == c.key; })) {
+                throw std::logic_error("factory preset " + std::string(sound.name) +
+                                       " sets an unknown control " + key);
             }
         }
         bank.presets.push_back(std::move(preset));

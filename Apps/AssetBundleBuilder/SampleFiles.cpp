@@ -66,7 +66,8 @@ void writeWavPackValues(const std::vector<short> &values, const std::filesystem:
     config.num_channels = 1;
     config.sample_rate = static_cast<int32_t>(AssetSynthesis::sampleRate);
     std::vector<int32_t> wide(values.begin(), values.end());
-    const bool ok = context && WavpackSetConfiguration64(context, &config, static_cast<int64_t>(wide.size()), nullptr) &&
+    const bool ok = context &&
+                    WavpackSetConfiguration64(context, &config, static_cast<int64_t>(wide.size()), nullptr) &&
                     WavpackPackInit(context) &&
                     WavpackPackSamples(context, wide.data(), static_cast<uint32_t>(wide.size())) &&
                     WavpackFlushSamples(context);

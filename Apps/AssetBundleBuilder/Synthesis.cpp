@@ -151,8 +151,9 @@ Sound pianoTone(int rootNote, Strike strike)
     // 0 at the bottom of the keyboard, 1 at the top.
     const double height = std::clamp((rootNote - 21) / 87.0, 0.0, 1.0);
     const double stiffness = std::pow(10.0, -3.8 + 1.8 * height);
-    const double fundamentalDecay = 6.0 * std::pow(2.0, 3.0 * height); // dB/s: long bass, short treble
-    const auto hold = frames(1.3 - 0.7 * height);                     // the tone sustains from here
+    const double fundamentalDecay = 10.0 * std::pow(2.0, 2.5 * height); // dB/s: long bass, short treble
+    // The tone sustains from here: late in the bass, and in the treble before it fades too far.
+    const auto hold = frames(std::min(1.3 - 0.7 * height, 24.0 / fundamentalDecay));
     const auto grid = loopGrid(f0, 0.3);
     const auto tail = frames(0.15);
 
@@ -168,10 +169,11 @@ Sound pianoTone(int rootNote, Strike strike)
         if (f > highest) {
             break;
         }
-        const double amplitude =
-            std::abs(std::sin(std::numbers::pi * n * strikePoint)) / std::pow(n, slope) * std::exp(-f / brightness);
-        const double decay = fundamentalDecay * (1.0 + 0.12 * (n - 1)) + 3.0 * f / 1000.0;
-        partials.push_back({n == 1 ? grid.cycles * grid.binFrequency() : grid.snap(f), amplitude, decayFactor(decay)});
+        const double amplitude = std::abs(std::sin(std::numbers::pi * n * strikePoint)) / std::pow(n, slope) *
+                                 std::exp(-f / brightness);
+        const double decay = fundamentalDecay * (1.0 + 0.2 * (n - 1)) + 4.0 * f / 1000.0;
+        partials.push_back(
+            {n == 1 ? grid.cycles * grid.binFrequency() : grid.snap(f), amplitude, decayFactor(decay)});
     }
 
     const auto loopStart = hold;
@@ -211,7 +213,8 @@ Sound padTone(int rootNote)
         double level;
         double phase;
     };
-    const Voice voices[] = {{grid.cycles, 1.0, 0.0}, {grid.cycles - 1, 0.6, 1.9}, {grid.cycles + 1, 0.6, 4.1}};
+    const Voice voices[] = {
+        {grid.cycles, 1.0, 0.0}, {grid.cycles - 1, 0.6, 1.9}, {grid.cycles + 1, 0.6, 4.1}};
     for (const auto &voice : voices) {
         if (voice.cycles < 1) {
             continue;
@@ -252,13 +255,14 @@ Sound actionNoise(std::uint64_t seed, std::int64_t loopLength, std::initializer_
     for (const auto &e : events) {
         BandPass band(e.noiseCentre, e.noiseQ);
         const auto start = frames(e.at);
-        const auto length = std::min<std::int64_t>(frames(8.0 * std::max(e.noiseTime, e.toneTime)),
-                                                   loopLength - start);
+        const auto length =
+            std::min<std::int64_t>(frames(8.0 * std::max(e.noiseTime, e.toneTime)), loopLength - start);
         for (std::int64_t n = 0; n < length; ++n) {
             const double t = static_cast<double>(n) / sampleRate;
             const double onset = 1.0 - std::exp(-t / 0.0005);
             const double burst = e.noiseLevel * std::exp(-t / e.noiseTime) * band.process(noise.next());
-            const double ring = e.toneLevel * std::exp(-t / e.toneTime) * std::sin(twoPi * e.toneFrequency * t);
+            const double ring =
+                e.toneLevel * std::exp(-t / e.toneTime) * std::sin(twoPi * e.toneFrequency * t);
             signal[static_cast<std::size_t>(start + n)] += onset * (burst + ring);
         }
     }
@@ -294,8 +298,7 @@ std::vector<ActionNoise> actionNoises(std::int64_t loopLength)
         {"3 hammer knock", actionNoise(13, loopLength,
                                        {{0.004, 0.6, 1400, 1.5, 0.002, 0.6, 180, 0.012},
                                         {0.004, 0.0, 1, 1, 1, 0.4, 420, 0.008}})},
-        {"4 damper lift", actionNoise(14, loopLength,
-                                      {{0.006, 0.4, 400, 0.6, 0.040, 0.2, 70, 0.030}})},
+        {"4 damper lift", actionNoise(14, loopLength, {{0.006, 0.4, 400, 0.6, 0.040, 0.2, 70, 0.030}})},
         {"5 damper fall", actionNoise(15, loopLength,
                                       {{0.005, 0.3, 350, 0.7, 0.030, 0.6, 65, 0.040},
                                        {0.020, 0.2, 800, 0.9, 0.015, 0.0, 1, 1}})},

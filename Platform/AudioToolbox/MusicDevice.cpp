@@ -9,6 +9,7 @@ OSStatus MusicDeviceMIDIEvent(AUAudioUnit *unit, uint32_t status, uint32_t data1
         return kAudio_ParamError;
     }
     const uint8_t bytes[3] = {uint8_t(status), uint8_t(data1 & 0x7F), uint8_t(data2 & 0x7F)};
-    unit->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate + AUEventSampleTime(offsetSampleFrame), 0, 3, bytes);
+    unit->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate + AUEventSampleTime(offsetSampleFrame), 0, 3,
+                                   bytes);
     return noErr;
 }

@@ -100,7 +100,8 @@ std::optional<std::filesystem::path> Bundle::path(const std::string &resource, c
     return candidate;
 }
 
-std::vector<std::filesystem::path> Bundle::paths(const std::string &type, const std::string &subdirectory) const
+std::vector<std::filesystem::path> Bundle::paths(const std::string &type,
+                                                 const std::string &subdirectory) const
 {
     std::vector<std::filesystem::path> found;
     if (escapes(subdirectory)) {
@@ -108,7 +109,8 @@ std::vector<std::filesystem::path> Bundle::paths(const std::string &type, const 
     }
     const auto folder = subdirectory.empty() ? resourcePath_ : resourcePath_ / subdirectory;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         if (it->is_regular_file(error) && it->path().extension() == "." + type) {
             found.push_back(it->path());
         }

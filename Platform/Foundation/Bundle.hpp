@@ -39,7 +39,8 @@ class Bundle {
                                               const std::string &subdirectory = {}) const;
     /// Every regular file "*.type" directly in the sub-folder of the resource folder, in no
     /// particular order; none when the folder is missing or outside the bundle.
-    std::vector<std::filesystem::path> paths(const std::string &type, const std::string &subdirectory = {}) const;
+    std::vector<std::filesystem::path> paths(const std::string &type,
+                                             const std::string &subdirectory = {}) const;
 
   private:
     std::string identifier_;

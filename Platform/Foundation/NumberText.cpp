@@ -5,7 +5,9 @@
 
 namespace Foundation {
 
-std::string describe(double value)
+namespace {
+
+template <class Real> std::string shortestText(Real value, double limit)
 {
     if (std::isnan(value)) {
         return "nan";
@@ -13,9 +15,10 @@ std::string describe(double value)
     if (std::isinf(value)) {
         return value < 0 ? "-inf" : "inf";
     }
-    // Fixed notation between 1e-4 and 2^53, exponent form outside, as the platform does.
-    const double magnitude = std::fabs(value);
-    const bool fixed = magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
+    // Fixed notation between 1e-4 and the largest exact integer, exponent form outside, as the
+    // platform does.
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const bool fixed = magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < limit);
     char text[64];
     auto result = fixed ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
                         : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
@@ -24,6 +27,18 @@ std::string describe(double value)
         out += ".0";
     }
     return out;
+}
+
+} // namespace
+
+std::string describe(double value)
+{
+    return shortestText(value, 9007199254740992.0);
+}
+
+std::string describeFloat(float value)
+{
+    return shortestText(value, 16777216.0);
 }
 
 } // namespace Foundation

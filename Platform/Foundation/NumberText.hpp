@@ -8,4 +8,8 @@ namespace Foundation {
 /// to the same value, with ".0" on whole numbers ("440.0", "261.5", "1e-05", "inf").
 std::string describe(double value);
 
+/// A float as the platform prints it: the shortest text that reads back to the same float,
+/// in the same notation as `describe` ("0.1", "2.0", "-1.0").
+std::string describeFloat(float value);
+
 } // namespace Foundation

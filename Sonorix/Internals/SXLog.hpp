@@ -79,7 +79,11 @@ template <class T> std::string SXDescription(const T &value)
     } else if constexpr (std::is_integral_v<V>) {
         return std::to_string(value);
     } else if constexpr (std::is_floating_point_v<V>) {
-        return Foundation::describe(static_cast<double>(value));
+        if constexpr (std::is_same_v<V, float>) {
+            return Foundation::describeFloat(value);
+        } else {
+            return Foundation::describe(static_cast<double>(value));
+        }
     } else if constexpr (IsOptional<V>::value) {
         return value ? SXDescription(*value) : "nil";
     } else if constexpr (IsSmartPointer<V>::value || std::is_pointer_v<V>) {

@@ -1,5 +1,7 @@
 #include "TessalyPiano/Audio/EmbeddedSpacesSfz.hpp"
 
+#include "Sonorix/Internals/SXHelpers.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,7 +21,10 @@ std::string_view trimmed(std::string_view line)
     return line.substr(first, last - first + 1);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 // The text after the first "=" up to the next one; none when the word has no "=".
 std::optional<std::string_view> valueOf(std::string_view word)
@@ -96,7 +101,7 @@ std::optional<std::string> sampleName(std::string_view line)
 
 float EmbeddedSpacesSfzRegion::rootFrequency() const
 {
-    return float(440.0 * std::pow(2.0, (double(rootNote) - 69.0) / 12.0));
+    return float(midiNoteToFrequency(rootNote));
 }
 
 std::vector<EmbeddedSpacesSfzRegion> parseEmbeddedSpacesSfz(std::string_view text)

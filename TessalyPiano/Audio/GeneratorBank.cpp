@@ -11,6 +11,8 @@
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
 #include "TessalyPiano/DataModel/DebugPrint.hpp"
 
+#include "Sonorix/Internals/SXHelpers.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +20,8 @@ namespace {
 
 constexpr int keyCount = 128;
 
-void sendNote(SXSampler &sampler, SXMIDIStatusType type, uint8_t noteNumber, uint8_t velocity, uint8_t channel,
-              uint64_t offset) noexcept
+void sendNote(SXSampler &sampler, SXMIDIStatusType type, uint8_t noteNumber, uint8_t velocity,
+              uint8_t channel, uint64_t offset) noexcept
 {
     const auto unit = sampler.avAudioUnit();
     const auto audioUnit = unit ? unit->audioUnit() : nullptr;
@@ -37,8 +39,6 @@ void sendNote(SXSampler &sampler, SXMIDIStatusType type, uint8_t noteNumber, uin
 
 GeneratorBank::GeneratorBank()
 {
-    noteTrackingThread_ = std::thread([this] { runNoteTracker(); });
-
     const SXSampler::Parameters values{}; // the piano's values are the defaults
     sampler1 = SXSampler::make(values);
     sampler2 = SXSampler::make(values);
@@ -56,6 +56,9 @@ GeneratorBank::GeneratorBank()
     sampler1->setMasterVolume(1.0);
     sampler2->setMasterVolume(1.0);
     noiseSampler->setMasterVolume(1.0);
+
+    // Last, so that a failed construction leaves no thread behind.
+    noteTrackingThread_ = std::thread([this] { runNoteTracker(); });
 }
 
 GeneratorBank::~GeneratorBank()
@@ -71,7 +74,8 @@ void GeneratorBank::sendNoteOn(SXSampler &sampler, uint8_t noteNumber, uint8_t v
     sendNote(sampler, SXMIDIStatusType::noteOn, noteNumber, velocity, channel, offset);
 }
 
-void GeneratorBank::sendNoteOff(SXSampler &sampler, uint8_t noteNumber, uint8_t channel, uint64_t offset) noexcept
+void GeneratorBank::sendNoteOff(SXSampler &sampler, uint8_t noteNumber, uint8_t channel,
+                                uint64_t offset) noexcept
 {
     sendNote(sampler, SXMIDIStatusType::noteOff, noteNumber, 0, channel, offset);
 }
@@ -183,8 +187,8 @@ std::vector<std::pair<uint8_t, uint8_t>> GeneratorBank::keyRanges(std::size_t fi
 
 void GeneratorBank::buildSamplerMap(SXSampler &sampler, const std::string &folder,
                                     const std::string &bundleIdentifier, const std::string &fileType,
-                                    bool isLooping, double attack, double decay, double sustain, double release,
-                                    long loopLength)
+                                    bool isLooping, double attack, double decay, double sustain,
+                                    double release, long loopLength)
 {
     debugPrint("building SXSampler map");
     sampler.unloadAllSamples();
@@ -209,7 +213,7 @@ void GeneratorBank::buildSamplerMap(SXSampler &sampler, const std::string &folde
                 SXAudioFile file(forReading, std::filesystem::path(reference.path));
                 SXSampleDescriptor descriptor;
                 descriptor.noteNumber = reference.rootNote;
-                descriptor.noteFrequency = float(440.0 * std::pow(2.0, (double(reference.rootNote) - 69.0) / 12.0));
+                descriptor.noteFrequency = float(midiNoteToFrequency(reference.rootNote));
                 descriptor.minimumNoteNumber = map.lowNote;
                 descriptor.maximumNoteNumber = map.highNote;
                 descriptor.minimumVelocity = 0;
@@ -219,8 +223,9 @@ void GeneratorBank::buildSamplerMap(SXSampler &sampler, const std::string &folde
                 descriptor.loopEndPoint = isLooping ? float(loopLength) : 0;
                 sampler.loadSXAudioFile(descriptor, file);
             } catch (const std::exception &) {
-                debugPrint("Unable to load sound " + reference.path + " at " + std::to_string(map.lowNote) + " to " +
-                           std::to_string(map.highNote) + " (root " + std::to_string(reference.rootNote) + ")");
+                debugPrint("Unable to load sound " + reference.path + " at " + std::to_string(map.lowNote) +
+                           " to " + std::to_string(map.highNote) + " (root " +
+                           std::to_string(reference.rootNote) + ")");
             }
         }
     }

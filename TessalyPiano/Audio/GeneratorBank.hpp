@@ -76,14 +76,15 @@ class GeneratorBank {
     /// Note-on or note-off to a sampler's unit at the frame; nothing before its unit exists.
     static void sendNoteOn(SXSampler &sampler, uint8_t noteNumber, uint8_t velocity, uint8_t channel,
                            uint64_t offset) noexcept;
-    static void sendNoteOff(SXSampler &sampler, uint8_t noteNumber, uint8_t channel, uint64_t offset) noexcept;
+    static void sendNoteOff(SXSampler &sampler, uint8_t noteNumber, uint8_t channel,
+                            uint64_t offset) noexcept;
 
     /// Spreads the folder's files of the type (sorted by name) evenly over the 128 keys, one
     /// whole-velocity region each, then builds the key map and sets the envelope. No bundle:
     /// the sampler is left empty and its envelope as it was.
     void buildSamplerMap(SXSampler &sampler, const std::string &folder, const std::string &bundleIdentifier,
-                         const std::string &fileType, bool isLooping, double attack, double decay, double sustain,
-                         double release, long loopLength);
+                         const std::string &fileType, bool isLooping, double attack, double decay,
+                         double sustain, double release, long loopLength);
 
     /// The key ranges for n files: 127 / n keys each (the last to 127); with more than 127
     /// files neighbours share keys. Empty for none.

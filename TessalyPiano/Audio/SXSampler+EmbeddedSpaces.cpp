@@ -15,7 +15,8 @@ namespace {
 
 bool endsWith(const std::string &text, const std::string &suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string readASCII(const std::filesystem::path &map)
@@ -50,7 +51,8 @@ SXSampleDescriptor descriptorOf(const EmbeddedSpacesSfzRegion &region)
     return descriptor;
 }
 
-void loadRegion(SXSampler &sampler, const std::filesystem::path &folder, const EmbeddedSpacesSfzRegion &region)
+void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
+                const EmbeddedSpacesSfzRegion &region)
 {
     const SXSampleDescriptor descriptor = descriptorOf(region);
     const std::string &name = region.sample;
@@ -83,7 +85,8 @@ void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::strin
             throw std::runtime_error("No sample folder for " + sfzFileName + ".");
         }
         const std::filesystem::path folder(folderPath);
-        for (const EmbeddedSpacesSfzRegion &region : parseEmbeddedSpacesSfz(readASCII(folder / sfzFileName))) {
+        for (const EmbeddedSpacesSfzRegion &region :
+             parseEmbeddedSpacesSfz(readASCII(folder / sfzFileName))) {
             loadRegion(sampler, folder, region);
         }
     } catch (const std::exception &error) {

@@ -34,7 +34,8 @@ TessalyPianoInstrument::TessalyPianoInstrument(const Assets &assets)
     bitDepthDegrader = SXDecimator::make(nullptr, 0.5, 0, 1);
     distortion = SXTarkelGuitarProcessor::make(nullptr, 5, 0.7, 0, 0, 0, 1);
     distortionMixer = std::make_shared<BalanceMixer>();
-    tremolo = SXTremolo::make(nullptr, 10, 1, std::make_shared<SXTable>(SXTableType::positiveSine, 0.0f, 4096));
+    tremolo =
+        SXTremolo::make(nullptr, 10, 1, std::make_shared<SXTable>(SXTableType::positiveSine, 0.0f, 4096));
     reverbInputBypass = SXMixer::make();
     reverbOutputAmplifier = SXMixer::make();
     reverb = SXCostelloReverb::make(nullptr, 0.6, 4000);

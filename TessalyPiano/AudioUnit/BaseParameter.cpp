@@ -1,5 +1,7 @@
 #include "TessalyPiano/AudioUnit/BaseParameter.hpp"
 
+#include "Sonorix/Internals/SXHelpers.hpp"
+
 #include <cmath>
 #include <cstdio>
 
@@ -27,16 +29,20 @@ constexpr Row rows[] = {
     {BaseParameter::volume, "volumeControl", "Volume", 0, 0.555, 1, 0.777f, false, false, Display::percent},
     {BaseParameter::tremoloRate, "tremoloRate", "Tremolo Rate", 0, 10, 1, 1.0f / 3.0f, false, false,
      Display::hertz},
-    {BaseParameter::tremoloDepth, "tremoloDepth", "Tremolo Depth", 0, 1, 1, 0, false, false, Display::percent},
+    {BaseParameter::tremoloDepth, "tremoloDepth", "Tremolo Depth", 0, 1, 1, 0, false, false,
+     Display::percent},
     {BaseParameter::driftRate, "driftRate", "Drift Rate", 0.001, 7.77, 3, 0.3f, false, false, Display::hertz},
     {BaseParameter::driftDepth, "driftDepth", "Drift Depth", 0, 1, 1, 0.1f, false, false, Display::percent},
-    {BaseParameter::release, "release", "Release", 0.01, 6, 1, releaseDefault, false, false, Display::seconds},
+    {BaseParameter::release, "release", "Release", 0.01, 6, 1, releaseDefault, false, false,
+     Display::seconds},
     {BaseParameter::tuningSemi, "tuningSemi", "Tuning", -1, 1, 1, 0.5f, false, false, Display::semitones},
     {BaseParameter::reverbEnable, "reverbEnable", "Reverb", 0, 1, 1, 0, false, true, Display::onOff},
-    {BaseParameter::reverbSize, "reverbSize", "Reverb Size", 0.5, 0.98, 1, 0.5f, false, false, Display::percent},
+    {BaseParameter::reverbSize, "reverbSize", "Reverb Size", 0.5, 0.98, 1, 0.5f, false, false,
+     Display::percent},
     {BaseParameter::reverbMix, "reverbMix", "Reverb Mix", 0, 1, 1, 0, false, false, Display::percent},
     {BaseParameter::cs80Volume, "cs80Volume", "CS-80 Volume", 0, 1, 1, 0.1f, false, false, Display::percent},
-    {BaseParameter::pianoVolume, "pianoVolume", "Piano Volume", 0, 1, 1, 0.9f, false, false, Display::percent},
+    {BaseParameter::pianoVolume, "pianoVolume", "Piano Volume", 0, 1, 1, 0.9f, false, false,
+     Display::percent},
     {BaseParameter::noiseVolume, "noiseVolume", "Noise Volume", 0, 1.5, 1, 1.0f / 3.0f, false, false,
      Display::percent},
     {BaseParameter::toneFilter, "toneFilter", "Darken", 300, 11000, 3, 0, true, false, Display::hertz},
@@ -54,15 +60,6 @@ const Row &row(BaseParameter parameter)
         }
     }
     return rows[0]; // unreachable for a declared case
-}
-
-// lower + (upper − lower) · x^taper; a range narrower than 1e-5 is its lower bound.
-double denormalized(double x, double lower, double upper, double taper)
-{
-    if (upper - lower < 0.00001) {
-        return lower;
-    }
-    return lower + (upper - lower) * std::pow(x, taper);
 }
 
 std::string formatted(double value, const char *unit)
@@ -84,11 +81,20 @@ std::optional<BaseParameter> BaseParameters::fromRawValue(int rawValue)
     return std::nullopt;
 }
 
-std::string key(BaseParameter parameter) { return row(parameter).key; }
+std::string key(BaseParameter parameter)
+{
+    return row(parameter).key;
+}
 
-std::string identifier(BaseParameter parameter) { return BaseParameters::identifierPrefix + key(parameter); }
+std::string identifier(BaseParameter parameter)
+{
+    return BaseParameters::identifierPrefix + key(parameter);
+}
 
-std::string displayName(BaseParameter parameter) { return row(parameter).displayName; }
+std::string displayName(BaseParameter parameter)
+{
+    return row(parameter).displayName;
+}
 
 std::pair<double, double> range(BaseParameter parameter)
 {
@@ -96,9 +102,15 @@ std::pair<double, double> range(BaseParameter parameter)
     return {r.lower, r.upper};
 }
 
-double taper(BaseParameter parameter) { return row(parameter).taper; }
+double taper(BaseParameter parameter)
+{
+    return row(parameter).taper;
+}
 
-float defaultValue(BaseParameter parameter) { return row(parameter).defaultValue; }
+float defaultValue(BaseParameter parameter)
+{
+    return row(parameter).defaultValue;
+}
 
 double denormalizedValue(BaseParameter parameter, float normalized)
 {

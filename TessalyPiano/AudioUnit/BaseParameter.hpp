@@ -32,12 +32,12 @@ namespace BaseParameters {
 
 /// Every case, in declaration order.
 inline constexpr std::array<BaseParameter, 17> allCases = {
-    BaseParameter::volume,       BaseParameter::tremoloRate, BaseParameter::tremoloDepth,
-    BaseParameter::driftRate,    BaseParameter::driftDepth,  BaseParameter::release,
-    BaseParameter::tuningSemi,   BaseParameter::reverbEnable, BaseParameter::reverbSize,
-    BaseParameter::reverbMix,    BaseParameter::cs80Volume,  BaseParameter::pianoVolume,
-    BaseParameter::noiseVolume,  BaseParameter::toneFilter,  BaseParameter::crushEnable,
-    BaseParameter::crushRate,    BaseParameter::distortAmount,
+    BaseParameter::volume,      BaseParameter::tremoloRate,   BaseParameter::tremoloDepth,
+    BaseParameter::driftRate,   BaseParameter::driftDepth,    BaseParameter::release,
+    BaseParameter::tuningSemi,  BaseParameter::reverbEnable,  BaseParameter::reverbSize,
+    BaseParameter::reverbMix,   BaseParameter::cs80Volume,    BaseParameter::pianoVolume,
+    BaseParameter::noiseVolume, BaseParameter::toneFilter,    BaseParameter::crushEnable,
+    BaseParameter::crushRate,   BaseParameter::distortAmount,
 };
 
 /// Prefix of every parameter identifier: "tessalyPiano" + key.

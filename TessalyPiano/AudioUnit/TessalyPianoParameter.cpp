@@ -1,6 +1,7 @@
 #include "TessalyPiano/AudioUnit/TessalyPianoParameter.hpp"
 
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
+#include "Sonorix/Internals/SXHelpers.hpp"
 
 TessalyPianoParameter::TessalyPianoParameter(BaseParameter baseParameter)
     : baseParameter(baseParameter),
@@ -8,12 +9,16 @@ TessalyPianoParameter::TessalyPianoParameter(BaseParameter baseParameter)
 {
 }
 
-std::string TessalyPianoParameter::displayName() const { return ::displayName(baseParameter); }
+std::string TessalyPianoParameter::displayName() const
+{
+    return ::displayName(baseParameter);
+}
 
 void TessalyPianoParameter::createParameter(float value)
 {
-    param = parameterWithIdentifier(identifier(baseParameter), displayName(), AUParameterAddress(baseParameter),
-                                    0, 1, AudioUnitParameterUnit::Generic, defaultParameterOptions);
+    param =
+        parameterWithIdentifier(identifier(baseParameter), displayName(), AUParameterAddress(baseParameter),
+                                0, 1, AudioUnitParameterUnit::Generic, SXDefaultParameterOptions);
     param->setValue(value);
 }
 

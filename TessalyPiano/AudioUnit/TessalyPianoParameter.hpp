@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-/// Readable, writable and rampable.
-inline constexpr AudioUnitParameterOptions defaultParameterOptions =
-    kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_CanRamp;
-
 class TessalyPianoParameter {
   public:
     explicit TessalyPianoParameter(BaseParameter baseParameter);

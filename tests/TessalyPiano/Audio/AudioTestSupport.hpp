@@ -46,7 +46,8 @@ inline void writeWav(const std::filesystem::path &path, const std::vector<std::v
 }
 
 /// A mono sine of whole cycles, so that it loops without a seam.
-inline std::vector<std::vector<float>> sine(double hz, int frames, float amplitude = 0.5f, double rate = 44100)
+inline std::vector<std::vector<float>> sine(double hz, int frames, float amplitude = 0.5f,
+                                            double rate = 44100)
 {
     std::vector<float> samples(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {

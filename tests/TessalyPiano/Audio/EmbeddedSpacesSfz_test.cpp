@@ -34,11 +34,13 @@ TEST(EmbeddedSpacesSfz, MapsParse)
         const char *map;
         std::vector<Region> expected;
     } cases[] = {
-        {"blanks stay in the name", "<region> key=64 sample=Grand Piano C4.wav\n",
+        {"blanks stay in the name",
+         "<region> key=64 sample=Grand Piano C4.wav\n",
          {region("Grand Piano C4.wav", 64, 64, 64)}},
         {"backslashes become slashes", "sample=..\\x.wav", {region("../x.wav")}},
         {"a second sample= ends the name", "sample=a b.wav sample=c.wav", {region("a b.wav ")}},
-        {"keycenter, lokey and hikey", "pitch_keycenter=60 lokey=58 hikey=62 sample=x.wav",
+        {"keycenter, lokey and hikey",
+         "pitch_keycenter=60 lokey=58 hikey=62 sample=x.wav",
          {region("x.wav", 60, 58, 62)}},
         {"values carry over to the next line",
          "lovel=64 hivel=127 lokey=10 sample=loud.wav\nsample=also loud.wav\n",
@@ -48,13 +50,16 @@ TEST(EmbeddedSpacesSfz, MapsParse)
          "<global>\nsample=b.wav",
          {region("a.wav", 40, 40, 40, 3, 9, "loop_continuous", 10, 200.5f),
           region("b.wav", 60, 0, 127, 0, 127, "loop_continuous")}},
-        {"comments and empty lines change nothing", "// key=10 sample=no.wav\n\n   \r\n\tkey=+12 sample=yes.wav\r\n",
+        {"comments and empty lines change nothing",
+         "// key=10 sample=no.wav\n\n   \r\n\tkey=+12 sample=yes.wav\r\n",
          {region("yes.wav", 12, 12, 12)}},
         {"runs of blanks and tabs", "key=50  \t lovel=-1   sample=t.wav", {region("t.wav", 50, 50, 50, -1)}},
         {"a value runs to the next =", "hikey=70=80 sample=x.wav", {region("x.wav", 60, 0, 70)}},
-        {"malformed values are ignored", "lokey hikey=abc key=3.5 loop_start=x1 lovel=12junk sample=m.wav",
+        {"malformed values are ignored",
+         "lokey hikey=abc key=3.5 loop_start=x1 lovel=12junk sample=m.wav",
          {region("m.wav")}},
-        {"unknown opcodes and headers are ignored", "<group> <region> amp_veltrack=0 tune=5 sample=u.wav",
+        {"unknown opcodes and headers are ignored",
+         "<group> <region> amp_veltrack=0 tune=5 sample=u.wav",
          {region("u.wav")}},
         {"a line without a sample loads nothing", "key=30\n", {}},
         {"an empty map", "", {}},
@@ -70,8 +75,12 @@ TEST(EmbeddedSpacesSfz, OnlyTheLoopingModesLoop)
     const struct {
         const char *mode;
         bool loops;
-    } cases[] = {{"", false},           {"no_loop", false},     {"one_shot", false},
-                 {"loop_continuous", true}, {"loop_sustain", true}, {"whatever", false}};
+    } cases[] = {{"", false},
+                 {"no_loop", false},
+                 {"one_shot", false},
+                 {"loop_continuous", true},
+                 {"loop_sustain", true},
+                 {"whatever", false}};
     for (const auto &c : cases) {
         Region r;
         r.loopMode = c.mode;
@@ -95,7 +104,10 @@ struct EmbeddedSpacesLoader : sxtest::GraphFixture {
         pianotest::writeText(scratch.path() / "map.sfz", map);
         loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "map.sfz");
     }
-    void sample(const std::string &name) { pianotest::writeWav(scratch.path() / name, pianotest::sine(441, 100)); }
+    void sample(const std::string &name)
+    {
+        pianotest::writeWav(scratch.path() / name, pianotest::sine(441, 100));
+    }
 };
 
 TEST_F(EmbeddedSpacesLoader, LoadsEachRegionPreferringTheCompressedCopy)
@@ -104,11 +116,12 @@ TEST_F(EmbeddedSpacesLoader, LoadsEachRegionPreferringTheCompressedCopy)
     sample("Grand Piano D4.wav");
     pianotest::writeText(scratch.path() / "Grand Piano D4.wv", "stand-in"); // only its existence counts
     sample("sub/low.aif.wav");
-    load("pitch_keycenter=60 lokey=58 hikey=62 lovel=1 hivel=90 loop_mode=one_shot sample=Grand Piano C4.wav\n"
-         "key=62 loop_mode=loop_continuous loop_start=4 loop_end=96 sample=Grand Piano D4.wav\n"
-         "sample=direct.wv\n"
-         "sample=ignored.flac\n"
-         "sample=sub\\low.aif.wav\n");
+    load(
+        "pitch_keycenter=60 lokey=58 hikey=62 lovel=1 hivel=90 loop_mode=one_shot sample=Grand Piano C4.wav\n"
+        "key=62 loop_mode=loop_continuous loop_start=4 loop_end=96 sample=Grand Piano D4.wav\n"
+        "sample=direct.wv\n"
+        "sample=ignored.flac\n"
+        "sample=sub\\low.aif.wav\n");
 
     ASSERT_EQ(sampler->loads.size(), 4u);
     const auto &first = sampler->loads[0];
@@ -157,7 +170,8 @@ TEST_F(EmbeddedSpacesLoader, UnreadableOrEmptyMapsLeaveTheSamplerEmpty)
         std::function<void()> run;
     } cases[] = {
         {"empty map", [&] { load(""); }},
-        {"missing map", [&] { loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "none.sfz"); }},
+        {"missing map",
+         [&] { loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "none.sfz"); }},
         {"not ASCII", [&] { load("sample=caf\xc3\xa9.wav"); }},
         {"no folder", [&] { loadSfzWithEmbeddedSpacesInSampleNames(*sampler, "", "map.sfz"); }},
     };

@@ -149,7 +149,10 @@ struct SamplerMapBuilder : GeneratorBankFixture {
 
     SamplerMapBuilder() { Bundle::registerBundle(std::make_shared<Bundle>(identifier, scratch.path())); }
     ~SamplerMapBuilder() override { Bundle::unregisterBundle(identifier); }
-    void build() { bank.buildSamplerMap(*sampler, "Sounds/tessaly", identifier, "wav", true, 0.01, 0.02, 0.5, 0.3, 1000); }
+    void build()
+    {
+        bank.buildSamplerMap(*sampler, "Sounds/tessaly", identifier, "wav", true, 0.01, 0.02, 0.5, 0.3, 1000);
+    }
 };
 
 TEST_F(SamplerMapBuilder, SortedFilesSpreadOverTheKeysAndBadOnesSkipped)

@@ -11,9 +11,11 @@
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessor.hpp"
 #include "Sonorix/Nodes/Effects/SXTremolo.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
-#include "Sonorix/Nodes/Mixing/SXPanner.hpp"
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
+#include "Sonorix/Nodes/Mixing/SXPanner.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
+#include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
+#include "TessalyPiano/AudioUnit/BaseParameter.hpp"
 #include "tests/Sonorix/Nodes/support/NodeRender.hpp"
 #include "tests/TessalyPiano/Audio/AudioTestSupport.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -30,7 +32,10 @@ namespace {
 constexpr double rate = 44100;
 constexpr int chord[] = {60, 64, 67};
 
-double noteHz(int note) { return 440 * std::pow(2.0, (note - 69) / 12.0); }
+double noteHz(int note)
+{
+    return 440 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // A struck tone: three partials under an exponential decay, at the root's pitch.
 std::vector<std::vector<float>> struckTone(int root, double seconds, float amplitude)
@@ -53,12 +58,14 @@ void writeAssetBundle(const std::filesystem::path &root)
     const auto instruments = root / "Sounds/Sampler Instruments";
     pianotest::writeWav(instruments / "s700 piano C4.wav", struckTone(60, 2, 0.08f));
     pianotest::writeWav(instruments / "s700 piano G4.wav", struckTone(67, 2, 0.08f));
-    pianotest::writeText(instruments / "s700.sfz", "// two keys of the struck layer\n"
-                                                   "<group> lovel=0 hivel=127\n"
-                                                   "<region> pitch_keycenter=60 lokey=0 hikey=63 sample=s700 piano C4.wav\n"
-                                                   "<region> pitch_keycenter=67 lokey=64 hikey=127 sample=s700 piano G4.wav\n");
+    pianotest::writeText(instruments / "s700.sfz",
+                         "// two keys of the struck layer\n"
+                         "<group> lovel=0 hivel=127\n"
+                         "<region> pitch_keycenter=60 lokey=0 hikey=63 sample=s700 piano C4.wav\n"
+                         "<region> pitch_keycenter=67 lokey=64 hikey=127 sample=s700 piano G4.wav\n");
     pianotest::writeWav(instruments / "cs80 pad C4.wav", struckTone(60, 2, 0.02f));
-    pianotest::writeText(instruments / "cs80.sfz", "<region> key=60 lokey=0 hikey=127 sample=cs80 pad C4.wav\n");
+    pianotest::writeText(instruments / "cs80.sfz",
+                         "<region> key=60 lokey=0 hikey=127 sample=cs80 pad C4.wav\n");
 
     std::mt19937 random(7);
     std::uniform_real_distribution<float> uniform(-0.005f, 0.005f);
@@ -117,8 +124,14 @@ struct InstrumentFixture : sxtest::GraphFixture {
 };
 
 // Partials of the chord's notes, and frequencies between them.
-std::span<const float> steady(const std::vector<float> &channel) { return std::span(channel).subspan(4410, 17640); }
-double level(std::span<const float> s, double hz) { return sxtest::magnitudeAt(s, hz, rate); }
+std::span<const float> steady(const std::vector<float> &channel)
+{
+    return std::span(channel).subspan(4410, 17640);
+}
+double level(std::span<const float> s, double hz)
+{
+    return sxtest::magnitudeAt(s, hz, rate);
+}
 
 TEST_F(InstrumentFixture, ChordSoundsAtItsPitchesBelowFullScaleAndDecaysAfterRelease)
 {
@@ -139,6 +152,49 @@ TEST_F(InstrumentFixture, ChordSoundsAtItsPitchesBelowFullScaleAndDecaysAfterRel
         }
         const auto tail = std::span(take.released[c]).last(22050);
         EXPECT_LT(sxtest::rms(tail), 1e-4) << "silence after release";
+    }
+}
+
+// The node state the parameters' defaults give (volumes, release, the tone filter open at
+// 11 kHz, crush, distortion and compressor mix off, pre-gain 0.3).
+void applyParameterDefaults(TessalyPianoInstrument &piano)
+{
+    const auto engine = [](BaseParameter p) { return denormalizedValue(p, defaultValue(p)); };
+    piano.masterAttenuator->setVolume(engine(BaseParameter::volume));
+    piano.core->sampler1->setMasterVolume(engine(BaseParameter::pianoVolume));
+    piano.core->sampler2->setMasterVolume(engine(BaseParameter::cs80Volume));
+    piano.core->noiseSampler->setMasterVolume(engine(BaseParameter::noiseVolume));
+    piano.toneFilter->setHalfPowerPoint(engine(BaseParameter::toneFilter));
+    piano.crushToggler->setBalance(engine(BaseParameter::crushEnable));
+    piano.distortionMixer->setBalance(engine(BaseParameter::crushEnable));
+    piano.masterLimiter->setDryWetMix(engine(BaseParameter::crushEnable));
+    piano.distortion->setPreGain(engine(BaseParameter::distortAmount));
+}
+
+TEST_F(InstrumentFixture, ChordThroughTheBuiltAssetBundle)
+{
+    const auto bundle = TessalyPianoAssetBundle::registerBuiltBundle();
+    ASSERT_TRUE(bundle) << "the build writes the asset bundle";
+    const auto folder = bundle->path("Sounds/Sampler Instruments");
+    ASSERT_TRUE(folder);
+    TessalyPianoInstrument piano({folder->string(), bundle->bundleIdentifier()});
+    applyParameterDefaults(piano);
+    startPiano(piano);
+    const Take take = playChord(piano);
+    Bundle::unregisterBundle(bundle->bundleIdentifier());
+
+    ASSERT_EQ(take.held.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        const auto held = steady(take.held[c]);
+        EXPECT_TRUE(sxtest::allFiniteAndNormal(take.held[c]));
+        EXPECT_LT(sxtest::peak(take.held[c]), 1.0) << "below 0 dBFS";
+        EXPECT_GT(sxtest::rms(held), 0.001) << "audible";
+        const double between = std::max({level(held, 290), level(held, 360), level(held, 420)});
+        for (int note : chord) {
+            EXPECT_GT(level(held, noteHz(note)), 5 * between) << "note " << note;
+        }
+        EXPECT_LT(sxtest::rms(std::span(take.released[c]).last(22050)), 1e-4) << "silence after release";
     }
 }
 
@@ -163,12 +219,17 @@ TEST_F(InstrumentFixture, SwitchingStagesChangesTheSound)
         }
         return high / std::max(low, 1e-12);
     };
-    const auto brightness = [](std::span<const float> s) { return level(s, 3 * noteHz(67)) / level(s, noteHz(67)); };
-    const auto tailLevel = [](const Take &take) { return sxtest::rms(std::span(take.released[0]).subspan(13230, 4410)); };
+    const auto brightness = [](std::span<const float> s) {
+        return level(s, 3 * noteHz(67)) / level(s, noteHz(67));
+    };
+    const auto tailLevel = [](const Take &take) {
+        return sxtest::rms(std::span(take.released[0]).subspan(13230, 4410));
+    };
 
     // New partials: the fifth harmonics of C4 and G4, which the samples lack, against the fundamentals.
     const auto harmonics = [](std::span<const float> s) {
-        return (level(s, 5 * noteHz(60)) + level(s, 5 * noteHz(67))) / (level(s, noteHz(60)) + level(s, noteHz(67)));
+        return (level(s, 5 * noteHz(60)) + level(s, 5 * noteHz(67))) /
+               (level(s, noteHz(60)) + level(s, noteHz(67)));
     };
     struct Measures {
         double roughness, swing, brightness, tail, harmonics;
@@ -221,10 +282,11 @@ TEST_F(InstrumentFixture, SwitchingStagesChangesTheSound)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stage);
         const Measures m = measure(c.setUp);
-        EXPECT_TRUE(c.changed(m)) << "roughness " << m.roughness << " (clean " << clean.roughness << "), swing "
-                                  << m.swing << " (" << clean.swing << "), brightness " << m.brightness << " ("
-                                  << clean.brightness << "), tail " << m.tail << " (" << clean.tail << "), harmonics "
-                                  << m.harmonics << " (" << clean.harmonics << ")";
+        EXPECT_TRUE(c.changed(m)) << "roughness " << m.roughness << " (clean " << clean.roughness
+                                  << "), swing " << m.swing << " (" << clean.swing << "), brightness "
+                                  << m.brightness << " (" << clean.brightness << "), tail " << m.tail << " ("
+                                  << clean.tail << "), harmonics " << m.harmonics << " (" << clean.harmonics
+                                  << ")";
     }
 }
 
@@ -260,11 +322,14 @@ TEST_F(InstrumentFixture, ChainIsWiredInOrder)
     } wires[] = {
         {"first layer", piano.core->sampler1, {into(piano.core->sampler1Panner), into(piano.layerMixer)}},
         {"noise layer", piano.core->noiseSampler, {into(piano.layerMixer)}},
-        {"layer mixer", piano.layerMixer, {into(piano.distortion), into(piano.distortionMixer->input1Attenuator())}},
+        {"layer mixer",
+         piano.layerMixer,
+         {into(piano.distortion), into(piano.distortionMixer->input1Attenuator())}},
         {"distortion", piano.distortion, {into(piano.distortionMixer->input2Attentuator())}},
         {"distortion mixer",
          piano.distortionMixer,
-         {into(piano.crusher), into(piano.crushMixer->input1Attenuator()), into(piano.crushToggler->input1Attenuator())}},
+         {into(piano.crusher), into(piano.crushMixer->input1Attenuator()),
+          into(piano.crushToggler->input1Attenuator())}},
         {"decimator", piano.bitDepthDegrader, {into(piano.crushMixer->input2Attentuator())}},
         {"crush mixer", piano.crushMixer, {into(piano.crushToggler->input2Attentuator())}},
         {"crush toggler", piano.crushToggler, {into(piano.toneFilter)}},

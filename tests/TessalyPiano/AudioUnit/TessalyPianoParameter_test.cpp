@@ -87,7 +87,8 @@ TEST(BaseParameter, DenormalizedValuesAtTheEndsAndOnTheTaper)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(key(c.parameter) + " at " + std::to_string(c.normalized));
-        EXPECT_NEAR(denormalizedValue(c.parameter, c.normalized), c.expected, 1e-9 * std::abs(c.expected) + 1e-12);
+        EXPECT_NEAR(denormalizedValue(c.parameter, c.normalized), c.expected,
+                    1e-9 * std::abs(c.expected) + 1e-12);
     }
 }
 
