@@ -10,6 +10,7 @@
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
 #include "Platform/Foundation/UUID.hpp"
+#include "Sonorix/Internals/SXHelpers.hpp"
 #include "TessalyPiano/AudioUnit/LocalNotificationCenter.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
 #include "TessalyPiano/DataModel/DebugPrint.hpp"
@@ -19,21 +20,15 @@
 
 namespace {
 
-double denorm(double x, double lo, double hi, double taper)
+// The framework's taper mapping over the node ranges, which are constants of this file.
+double denorm(double x, double lo, double hi, double taper) noexcept
 {
-    if (hi - lo < 0.00001) {
-        return lo;
-    }
-    return lo + (hi - lo) * std::pow(x, taper);
+    return denormalized(x, SXClosedRange<double>(lo, hi), taper);
 }
 
-double norm(double v, double lo, double hi, double taper)
+double norm(double v, double lo, double hi, double taper) noexcept
 {
-    if (hi - lo < 0.00001) {
-        return 0;
-    }
-    const double ratio = (v - lo) / (hi - lo);
-    return ratio <= 0 ? 0 : std::pow(ratio, 1.0 / taper);
+    return normalized(v, SXClosedRange<double>(lo, hi), taper);
 }
 
 std::string formatted(const char *format, double value)
