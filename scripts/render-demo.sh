@@ -12,9 +12,9 @@ bash scripts/install-deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/sonorix/ccache}
 mkdir -p "$CCACHE_DIR" 2>/dev/null || export CCACHE_DIR=$HOME/.cache/sonorix-ccache
 export CCACHE_BASEDIR=$PWD
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_TESTS=OFF -DSX_BENCH=OFF >/dev/null
-cmake --build build/release --parallel "$(nproc)" --target tessaly-render
-renderer=$PWD/build/release/Apps/TessalyRender/tessaly-render
+cmake -S . -B build/render -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_TESTS=OFF -DSX_BENCH=OFF >/dev/null
+cmake --build build/render --parallel "$(nproc)" --target tessaly-render
+renderer=$PWD/build/render/Apps/TessalyRender/tessaly-render
 
 cd "$here"
 exec "$renderer" "$@"
