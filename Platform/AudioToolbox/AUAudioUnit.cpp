@@ -247,6 +247,14 @@ void AUAudioUnit::setMaximumFramesToRender(AUAudioFrameCount frames)
     maximumFramesToRender_ = frames;
 }
 
+std::optional<PropertyList::Dictionary> AUAudioUnit::fullState() const
+{
+    return PropertyList::Dictionary{{"type", PropertyList(std::int64_t(description_.componentType))},
+                                    {"subtype", PropertyList(std::int64_t(description_.componentSubType))},
+                                    {"manufacturer", PropertyList(std::int64_t(description_.componentManufacturer))},
+                                    {"version", PropertyList(std::int64_t(version_))}};
+}
+
 AUInternalRenderBlock AUAudioUnit::internalRenderBlock()
 {
     return [](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames,

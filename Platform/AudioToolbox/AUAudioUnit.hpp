@@ -10,6 +10,7 @@
 #include "Platform/AudioToolbox/AURenderEvent.hpp"
 #include "Platform/AudioToolbox/AudioComponent.hpp"
 #include "Platform/AudioToolbox/AudioUnitError.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,13 @@ using AUScheduleParameterBlock =
 /// Queues a MIDI message of up to three bytes for the render thread; callable from any thread.
 using AUScheduleMIDIEventBlock = std::function<void(AUEventSampleTime eventSampleTime, uint8_t cable,
                                                     std::int64_t length, const uint8_t *midiBytes)>;
+
+/// A preset as hosts see it: a number and a name.
+struct AUAudioUnitPreset {
+    std::int64_t number = 0;
+    std::string name;
+    friend bool operator==(const AUAudioUnitPreset &, const AUAudioUnitPreset &) = default;
+};
 
 enum class AUAudioUnitBusType : int64_t { input = 1, output = 2 };
 
@@ -140,6 +148,16 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     virtual void setParameterTree(std::shared_ptr<AUParameterTree> tree) { parameterTree_ = std::move(tree); }
     virtual void reset() {}
 
+    // Presets and state. The base has no presets; its state is the component's identity.
+    virtual std::vector<AUAudioUnitPreset> factoryPresets() const { return {}; }
+    virtual std::optional<AUAudioUnitPreset> currentPreset() const { return currentPreset_; }
+    virtual void setCurrentPreset(const std::optional<AUAudioUnitPreset> &preset) { currentPreset_ = preset; }
+    virtual bool supportsUserPresets() const { return false; }
+    /// "type", "subtype", "manufacturer" and "version" as integers.
+    virtual std::optional<PropertyList::Dictionary> fullState() const;
+    /// The base keeps nothing of a state it is given.
+    virtual void setFullState(const std::optional<PropertyList::Dictionary> &) {}
+
     // Component registry.
     using Factory = std::function<std::shared_ptr<AUAudioUnit>(const AudioComponentDescription &,
                                                                AudioComponentInstantiationOptions)>;
@@ -185,6 +203,7 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     AUAudioFrameCount maximumFramesToRender_ = 4096;
     bool bypass_ = false;
     std::shared_ptr<AUParameterTree> parameterTree_;
+    std::optional<AUAudioUnitPreset> currentPreset_;
     std::shared_ptr<AUAudioUnitBusArray> emptyInputs_;
     std::shared_ptr<AUAudioUnitBusArray> emptyOutputs_;
     AUInternalRenderBlock internalBlock_;

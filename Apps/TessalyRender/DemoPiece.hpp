@@ -1,0 +1,14 @@
+#pragma once
+
+// "Tessaly Morning", a short piece written for the piano: a Standard MIDI File built here, so
+// the program can render something without any file of the user's.
+
+#include <cstdint>
+#include <vector>
+
+namespace TessalyRender {
+
+/// Format 0, 480 ticks per beat, 84 beats per minute: about 20 seconds with pedal.
+std::vector<std::uint8_t> demoPieceMIDIFile();
+
+} // namespace TessalyRender

@@ -1,0 +1,309 @@
+#include "TessalyRender.hpp"
+
+#include "DemoPiece.hpp"
+#include "Platform/AVFoundation/AVAudioFile.hpp"
+#include "Platform/AVFoundation/AVAudioSession.hpp"
+#include "Platform/AVFoundation/AVAudioSettings.hpp"
+#include "Platform/Foundation/NSError.hpp"
+#include "Platform/Foundation/NumberText.hpp"
+#include "Sonorix/Internals/SXSettings.hpp"
+#include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
+#include "TessalyPiano/AudioUnit/Conductor.hpp"
+#include "TessalyPiano/AudioUnit/TessalyPianoComponent.hpp"
+#include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
+#include "TessalyPiano/DataModel/DebugPrint.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace TessalyRender {
+
+namespace {
+
+constexpr const char *kDemoOutput = "tessaly-demo.wav";
+
+double number(const std::string &option, const std::string &text, double lowest, double highest)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < lowest ||
+        value > highest) {
+        throw RenderError(option + " needs a number from " + Foundation::describe(lowest) + " to " +
+                          Foundation::describe(highest) + ", not \"" + text + "\"");
+    }
+    return value;
+}
+
+std::filesystem::path temporaryDemoFile()
+{
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tessaly-demo-" + std::to_string(getpid()) + ".mid");
+    const auto bytes = demoPieceMIDIFile();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// The unit announces its component on standard output when made; the program's output is
+// its own report only.
+class QuietStandardOutput {
+  public:
+    QuietStandardOutput()
+    {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStandardOutput()
+    {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            dup2(saved_, STDOUT_FILENO);
+            close(saved_);
+        }
+    }
+
+  private:
+    int saved_ = -1;
+};
+
+std::shared_ptr<TessalyPiano_AudioUnit> instantiatePiano()
+{
+    std::shared_ptr<AUAudioUnit> made;
+    std::optional<NSError> failure;
+    const QuietStandardOutput quiet;
+    AUAudioUnit::instantiate(TessalyPianoComponent::componentDescription(), kAudioComponentInstantiation_LoadInProcess,
+                             [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error) {
+                                 made = std::move(unit);
+                                 failure = std::move(error);
+                             });
+    auto piano = std::dynamic_pointer_cast<TessalyPiano_AudioUnit>(made);
+    if (!piano) {
+        throw RenderError("the piano's audio unit could not be made" +
+                          (failure ? ": " + failure->localizedDescription() : std::string()));
+    }
+    return piano;
+}
+
+AUAudioUnitPreset choosePreset(const TessalyPiano_AudioUnit &piano, const std::string &wanted)
+{
+    const auto presets = piano.factoryPresets();
+    for (const auto &preset : presets) {
+        if (preset.name == wanted) {
+            return preset;
+        }
+    }
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
+    if (error == std::errc() && end == wanted.data() + wanted.size() && index < presets.size()) {
+        return presets[index];
+    }
+    std::string known;
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        known += "\n  " + std::to_string(i) + "  " + presets[i].name;
+    }
+    throw RenderError("no preset \"" + wanted + "\"" +
+                      (known.empty() ? "; the piano has no presets" : "; the presets are:" + known));
+}
+
+std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, double sampleRate)
+{
+    AVAudioSettings settings{{AVSampleRateKey, PropertyList(sampleRate)},
+                             {AVNumberOfChannelsKey, PropertyList(std::int64_t(2))},
+                             {AVLinearPCMBitDepthKey, PropertyList(std::int64_t(24))}};
+    try {
+        return std::make_unique<AVAudioFile>(AVAudioFile::ForWriting(), path, settings);
+    } catch (const NSError &error) {
+        throw RenderError("cannot write " + path.string() + ": " + error.localizedDescription());
+    } catch (const std::exception &error) {
+        throw RenderError("cannot write " + path.string() + ": " + error.what());
+    }
+}
+
+} // namespace
+
+std::string usage()
+{
+    return "Usage: tessaly-render [options] [input.mid]\n"
+           "\n"
+           "Renders a Standard MIDI File through the Tessaly Piano to a WAV file. Without an input\n"
+           "file it renders the piano's demo piece to \"tessaly-demo.wav\" in the current folder.\n"
+           "\n"
+           "Options:\n"
+           "  -i, --input FILE         the MIDI file to render\n"
+           "  -o, --output FILE        the WAV file to write (default: the input's name with\n"
+           "                           \".wav\", in the current folder)\n"
+           "  -p, --preset NAME|N      a factory preset by name, or by its number in the list\n"
+           "                           (counting from 0)\n"
+           "  -r, --sample-rate HZ     22050 to 192000 (default 44100)\n"
+           "  -b, --buffer-size N      frames per render call, 16 to 16384 (default 512)\n"
+           "  -t, --tail SECONDS       release tail after the last event, 0 to 60 (default 3)\n"
+           "  -h, --help               this text\n";
+}
+
+Options parseOptions(const std::vector<std::string> &arguments)
+{
+    Options options;
+    std::optional<std::filesystem::path> output;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        const auto value = [&]() -> const std::string & {
+            if (i + 1 >= arguments.size()) {
+                throw RenderError(argument + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (argument == "-h" || argument == "--help") {
+            options.help = true;
+        } else if (argument == "-i" || argument == "--input") {
+            options.input = value();
+        } else if (argument == "-o" || argument == "--output") {
+            output = value();
+        } else if (argument == "-p" || argument == "--preset") {
+            options.preset = value();
+        } else if (argument == "-r" || argument == "--sample-rate") {
+            // Below 22,050 Hz the tone filter's top corner lies above half the rate.
+            options.sampleRate = number(argument, value(), 22050, 192000);
+        } else if (argument == "-b" || argument == "--buffer-size") {
+            options.bufferSize = std::uint32_t(number(argument, value(), 16, 16384));
+        } else if (argument == "-t" || argument == "--tail") {
+            options.tailSeconds = number(argument, value(), 0, 60);
+        } else if (!argument.empty() && argument[0] == '-') {
+            throw RenderError("unknown option " + argument + " (see --help)");
+        } else if (!options.input) {
+            options.input = argument;
+        } else {
+            throw RenderError("more than one input file: " + argument);
+        }
+    }
+    options.output = output ? *output
+                     : options.input ? std::filesystem::path(options.input->stem().string() + ".wav")
+                                     : std::filesystem::path(kDemoOutput);
+    return options;
+}
+
+void registerPiano()
+{
+    TessalyPianoAssetBundle::registerBuiltBundle();
+    Conductor::installAsPianoSoundEngine();
+    TessalyPianoComponent::registerAudioUnit();
+}
+
+RenderReport render(const Options &options, const std::function<void(double)> &progress)
+{
+    std::optional<std::filesystem::path> demo;
+    Score score;
+    try {
+        if (options.input) {
+            score = readScore(*options.input);
+        } else {
+            demo = temporaryDemoFile();
+            score = readScore(*demo);
+            std::filesystem::remove(*demo);
+        }
+    } catch (...) {
+        if (demo) {
+            std::filesystem::remove(*demo);
+        }
+        throw;
+    }
+    auto file = openOutput(options.output, options.sampleRate);
+
+    AVAudioSession::sharedInstance().setHardwareSampleRate(options.sampleRate);
+    const auto piano = instantiatePiano();
+    const AVAudioFormat format(options.sampleRate, 2);
+    (*piano->outputBusses())[0]->setFormat(format);
+    piano->setMaximumFramesToRender(options.bufferSize);
+    piano->allocateRenderResources();
+
+    RenderReport report{options.output, 0, {}};
+    if (options.preset) {
+        const auto preset = choosePreset(*piano, *options.preset);
+        piano->setCurrentPreset(preset);
+        report.preset = preset.name;
+    }
+
+    const auto totalFrames = AUEventSampleTime(std::ceil((score.duration + options.tailSeconds) * options.sampleRate));
+    auto buffer = AVAudioPCMBuffer::make(format, options.bufferSize);
+    std::size_t next = 0;
+    for (AUEventSampleTime at = 0; at < totalFrames;) {
+        const auto frames = AUAudioFrameCount(std::min<AUEventSampleTime>(options.bufferSize, totalFrames - at));
+        for (; next < score.messages.size(); ++next) {
+            const TimedMessage &message = score.messages[next];
+            const auto time = AUEventSampleTime(std::llround(message.seconds * options.sampleRate));
+            if (time >= at + frames) {
+                break;
+            }
+            piano->scheduleMIDIEventBlock()(std::max(time, at), 0, message.length, message.bytes.data());
+        }
+        AudioBufferList list = *buffer->audioBufferList();
+        AudioTimeStamp timestamp{double(at), 0, 1.0, kAudioTimeStampSampleTimeValid};
+        AudioUnitRenderActionFlags flags = 0;
+        const OSStatus status = piano->renderBlock()(&flags, &timestamp, frames, 0, &list, {});
+        if (status != noErr) {
+            throw RenderError("the piano failed to render (status " + std::to_string(status) + ")");
+        }
+        buffer->setFrameLength(frames);
+        file->write(*buffer);
+        piano->deliverRenderThreadMessages();
+        at += frames;
+        if (progress) {
+            progress(double(at) / double(totalFrames));
+        }
+    }
+    piano->deallocateRenderResources();
+    report.seconds = double(totalFrames) / options.sampleRate;
+    return report;
+}
+
+int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err, bool terminal)
+{
+    try {
+        const Options options = parseOptions(arguments);
+        if (options.help) {
+            out << usage();
+            return 0;
+        }
+        setDebugPrintSink([](const std::string &) {});
+        registerPiano();
+        int shown = -1;
+        const auto bar = [&](double fraction) {
+            const int percent = int(fraction * 100);
+            if (!terminal || percent == shown) {
+                return;
+            }
+            shown = percent;
+            const int filled = percent * 40 / 100;
+            err << "\r[" << std::string(std::size_t(filled), '#') << std::string(std::size_t(40 - filled), ' ') << "] "
+                << percent << "%" << std::flush;
+        };
+        const RenderReport report = render(options, bar);
+        if (terminal) {
+            err << "\n";
+        }
+        out << "Wrote " << Foundation::describe(std::round(report.seconds * 1000) / 1000) << " seconds to "
+            << std::filesystem::absolute(report.output).string()
+            << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
+        return 0;
+    } catch (const RenderError &error) {
+        err << "tessaly-render: " << error.what() << "\n";
+        return 1;
+    } catch (const NSError &error) {
+        err << "tessaly-render: " << error.localizedDescription() << "\n";
+        return 1;
+    } catch (const std::exception &error) {
+        err << "tessaly-render: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace TessalyRender

@@ -1,0 +1,175 @@
+#include "DemoPiece.hpp"
+#include "Platform/AVFoundation/AVAudioFile.hpp"
+#include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+#include "TessalyRender.hpp"
+#include "support/TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace TessalyRender;
+
+namespace {
+
+constexpr double kRate = 22050; // low, so that the tests render quickly
+
+void writeBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Format 0 at 120 beats per minute (the default tempo): A4 for one beat, then C5 for one.
+std::vector<std::uint8_t> twoNotes()
+{
+    const std::vector<std::uint8_t> track = {0x00, 0x90, 69, 100, 0x83, 0x60, 0x80, 69, 0,  0x00, 0x90,
+                                             72,   100,  0x83, 0x60, 0x80, 72, 0,   0x00, 0xFF, 0x2F, 0x00};
+    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                      'M', 'T', 'r', 'k', 0, 0, 0, std::uint8_t(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+struct Channel {
+    std::vector<float> left;
+    double rate = 0;
+};
+
+Channel readLeft(const std::filesystem::path &path)
+{
+    AVAudioFile file(AVAudioFile::ForReading(), path);
+    auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(file.length()));
+    file.read(*buffer);
+    Channel channel;
+    channel.rate = file.processingFormat().sampleRate();
+    channel.left.assign(buffer->floatChannelData()[0], buffer->floatChannelData()[0] + buffer->frameLength());
+    return channel;
+}
+
+class TessalyRenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { FileManager::defaultManager().setContainerRoot(scratch.path() / "containers"); }
+    void TearDown() override { FileManager::defaultManager().resetLocations(); }
+    int runWith(std::vector<std::string> arguments)
+    {
+        out.str("");
+        err.str("");
+        return run(arguments, out, err, false);
+    }
+    std::filesystem::path at(const std::string &name) const { return scratch.path() / name; }
+
+    sxtest::ScratchFolder scratch;
+    std::ostringstream out, err;
+};
+
+TEST(TessalyRenderOptions, ReadsEveryOptionAndNamesTheOutputAfterTheInput)
+{
+    const Options given = parseOptions({"-i", "songs/waltz.mid", "-p", "Warm", "-r", "48000", "-b", "256", "-t",
+                                        "1.5"});
+    EXPECT_EQ(given.input, std::filesystem::path("songs/waltz.mid"));
+    EXPECT_EQ(given.output, std::filesystem::path("waltz.wav")) << "in the current folder";
+    EXPECT_EQ(given.preset, "Warm");
+    EXPECT_EQ(given.sampleRate, 48000);
+    EXPECT_EQ(given.bufferSize, 256u);
+    EXPECT_EQ(given.tailSeconds, 1.5);
+
+    const Options none = parseOptions({});
+    EXPECT_FALSE(none.input);
+    EXPECT_EQ(none.output, std::filesystem::path("tessaly-demo.wav"));
+    EXPECT_EQ(parseOptions({"piece.mid", "--output", "x.wav"}).output, std::filesystem::path("x.wav"));
+    EXPECT_TRUE(parseOptions({"--help"}).help);
+}
+
+TEST(TessalyRenderOptions, RefusesWhatItCannotUse)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char *message;
+    } cases[] = {
+        {{"--volume", "3"}, "unknown option --volume"},
+        {{"-r"}, "-r needs a value"},
+        {{"-r", "fast"}, "-r needs a number from 22050.0 to 192000.0"},
+        {{"-b", "100000"}, "-b needs a number from 16.0 to 16384.0"},
+        {{"-t", "-1"}, "-t needs a number"},
+        {{"a.mid", "b.mid"}, "more than one input file"},
+    };
+    for (const auto &c : cases) {
+        try {
+            parseOptions(c.arguments);
+            ADD_FAILURE() << c.message;
+        } catch (const RenderError &error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(TessalyRenderTest, RendersAMIDIFileWithItsNotesAndTail)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    ASSERT_EQ(runWith({at("two.mid").string(), "-o", at("two.wav").string(), "-r", "22050", "-t", "0.5"}), 0)
+        << err.str();
+    EXPECT_NE(out.str().find("Wrote 1.5 seconds to " + at("two.wav").string()), std::string::npos) << out.str();
+    const Channel rendered = readLeft(at("two.wav"));
+    EXPECT_EQ(rendered.rate, kRate);
+    ASSERT_EQ(rendered.left.size(), std::size_t(1.5 * kRate));
+    const std::span<const float> samples(rendered.left);
+    const auto first = samples.subspan(2000, 7000), second = samples.subspan(15000, 5000);
+    EXPECT_GT(sxtest::rms(first), 0.005) << "the first note sounds";
+    EXPECT_GT(sxtest::magnitudeAt(first, 440, kRate), 3 * sxtest::magnitudeAt(first, 523.25, kRate));
+    EXPECT_GT(sxtest::magnitudeAt(second, 523.25, kRate), 3 * sxtest::magnitudeAt(second, 440, kRate));
+    EXPECT_TRUE(sxtest::allFiniteAndNormal(samples));
+    EXPECT_LT(sxtest::peak(samples), 1.0);
+}
+
+TEST_F(TessalyRenderTest, WithoutArgumentsRendersTheDemoPiece)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    const int status = runWith({"-r", "22050", "-t", "0"});
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(status, 0) << err.str();
+    const Channel rendered = readLeft(at("tessaly-demo.wav"));
+    EXPECT_GT(double(rendered.left.size()) / kRate, 15.0) << "the whole piece";
+    EXPECT_GT(sxtest::rms(rendered.left), 0.005);
+    EXPECT_LT(sxtest::peak(rendered.left), 1.0);
+}
+
+TEST_F(TessalyRenderTest, FailsClearlyWithANonZeroStatus)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    writeBytes(at("noise.mid"), {'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6, 7, 8});
+    auto cut = twoNotes();
+    cut.resize(cut.size() - 6);
+    writeBytes(at("cut.mid"), cut);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{at("missing.mid").string()}, "no MIDI file at " + at("missing.mid").string()},
+        {{at("noise.mid").string()}, "is not a readable Standard MIDI File"},
+        {{at("cut.mid").string()}, "is not a readable Standard MIDI File"},
+        {{at("two.mid").string(), "-o", at("no/such/folder/x.wav").string()}, "cannot write"},
+        {{at("two.mid").string(), "-r", "22050", "-o", at("p.wav").string(), "-p", "No Such Sound"},
+         "no preset \"No Such Sound\""},
+        {{"--frobnicate"}, "unknown option"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(runWith(c.arguments), 1) << c.message;
+        EXPECT_EQ(err.str().rfind("tessaly-render: ", 0), 0u) << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_TRUE(out.str().empty()) << out.str();
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("missing.wav")));
+}
+
+TEST_F(TessalyRenderTest, HelpListsTheOptions)
+{
+    ASSERT_EQ(runWith({"-h"}), 0);
+    for (const char *option : {"--input", "--output", "--preset", "--sample-rate", "--buffer-size", "--tail"}) {
+        EXPECT_NE(out.str().find(option), std::string::npos) << option;
+    }
+}
+
+} // namespace
