@@ -40,61 +40,70 @@ void AUParameterNode::removeParameterObserver(AUParameterObserverToken token)
 void AUParameterNode::setImplementorValueObserver(AUImplementorValueObserver observer)
 {
     std::lock_guard lock(mutex_);
-    valueObserver_ = std::move(observer);
+    valueObserver_ = observer ? std::make_shared<const decltype(observer)>(std::move(observer)) : nullptr;
 }
 
 void AUParameterNode::setImplementorValueProvider(AUImplementorValueProvider provider)
 {
     std::lock_guard lock(mutex_);
-    valueProvider_ = std::move(provider);
+    valueProvider_ = provider ? std::make_shared<const decltype(provider)>(std::move(provider)) : nullptr;
 }
 
 void AUParameterNode::setImplementorStringFromValueCallback(AUImplementorStringFromValueCallback callback)
 {
     std::lock_guard lock(mutex_);
-    stringFromValue_ = std::move(callback);
+    stringFromValue_ = callback ? std::make_shared<const decltype(callback)>(std::move(callback)) : nullptr;
 }
 
 AUImplementorValueObserver AUParameterNode::implementorValueObserver() const
 {
     std::lock_guard lock(mutex_);
-    return valueObserver_;
+    return valueObserver_ ? *valueObserver_ : AUImplementorValueObserver{};
 }
 
 AUImplementorValueProvider AUParameterNode::implementorValueProvider() const
 {
     std::lock_guard lock(mutex_);
-    return valueProvider_;
+    return valueProvider_ ? *valueProvider_ : AUImplementorValueProvider{};
 }
 
 AUImplementorStringFromValueCallback AUParameterNode::implementorStringFromValueCallback() const
 {
     std::lock_guard lock(mutex_);
-    return stringFromValue_;
+    return stringFromValue_ ? *stringFromValue_ : AUImplementorStringFromValueCallback{};
 }
 
-AUImplementorValueObserver AUParameterNode::findValueObserver() const
+AUParameterNode::Shared<AUImplementorValueObserver> AUParameterNode::findValueObserver() const
 {
-    if (auto own = implementorValueObserver()) {
-        return own;
+    {
+        std::lock_guard lock(mutex_);
+        if (valueObserver_) {
+            return valueObserver_;
+        }
     }
     auto up = parent();
     return up ? up->findValueObserver() : nullptr;
 }
 
-AUImplementorValueProvider AUParameterNode::findValueProvider() const
+AUParameterNode::Shared<AUImplementorValueProvider> AUParameterNode::findValueProvider() const
 {
-    if (auto own = implementorValueProvider()) {
-        return own;
+    {
+        std::lock_guard lock(mutex_);
+        if (valueProvider_) {
+            return valueProvider_;
+        }
     }
     auto up = parent();
     return up ? up->findValueProvider() : nullptr;
 }
 
-AUImplementorStringFromValueCallback AUParameterNode::findStringFromValueCallback() const
+AUParameterNode::Shared<AUImplementorStringFromValueCallback> AUParameterNode::findStringFromValueCallback() const
 {
-    if (auto own = implementorStringFromValueCallback()) {
-        return own;
+    {
+        std::lock_guard lock(mutex_);
+        if (stringFromValue_) {
+            return stringFromValue_;
+        }
     }
     auto up = parent();
     return up ? up->findStringFromValueCallback() : nullptr;
@@ -134,7 +143,7 @@ AUParameter::AUParameter(std::string identifier, std::string name, AUParameterAd
 AUValue AUParameter::value()
 {
     if (auto provider = findValueProvider()) {
-        return provider(*this);
+        return (*provider)(*this);
     }
     return value_.load();
 }
@@ -143,7 +152,7 @@ void AUParameter::store(AUValue value, std::optional<AUParameterObserverToken> o
 {
     value_.store(value);
     if (auto observer = findValueObserver()) {
-        observer(*this, value);
+        (*observer)(*this, value);
     }
     notifyObservers(address_, value, originator.value_or(0));
 }
@@ -161,7 +170,7 @@ void AUParameter::setValue(AUValue value, AUParameterObserverToken originator)
 std::string AUParameter::stringFromValue(std::optional<AUValue> value)
 {
     if (auto callback = findStringFromValueCallback()) {
-        return callback(*this, value);
+        return (*callback)(*this, value);
     }
     const AUValue shown = value ? *value : this->value();
     if (!valueStrings_.empty() && shown >= 0.0f && std::floor(shown) < float(valueStrings_.size())) {

@@ -89,10 +89,12 @@ class AUParameterNode : public std::enable_shared_from_this<AUParameterNode> {
     friend class AUParameterGroup;
     friend class AUParameter;
 
-    // The nearest callback of this node or its ancestors.
-    AUImplementorValueObserver findValueObserver() const;
-    AUImplementorValueProvider findValueProvider() const;
-    AUImplementorStringFromValueCallback findStringFromValueCallback() const;
+    // The nearest callback of this node or its ancestors. Shared, not copied: a parameter may be
+    // set on a render thread, and copying a callback that holds captures would allocate.
+    template <class Callback> using Shared = std::shared_ptr<const Callback>;
+    Shared<AUImplementorValueObserver> findValueObserver() const;
+    Shared<AUImplementorValueProvider> findValueProvider() const;
+    Shared<AUImplementorStringFromValueCallback> findStringFromValueCallback() const;
     void notifyObservers(AUParameterAddress address, AUValue value,
                          AUParameterObserverToken originator) const;
 
@@ -101,9 +103,9 @@ class AUParameterNode : public std::enable_shared_from_this<AUParameterNode> {
     std::string displayName_;
     std::weak_ptr<AUParameterGroup> parent_;
     mutable std::mutex mutex_;
-    AUImplementorValueObserver valueObserver_;
-    AUImplementorValueProvider valueProvider_;
-    AUImplementorStringFromValueCallback stringFromValue_;
+    Shared<AUImplementorValueObserver> valueObserver_;
+    Shared<AUImplementorValueProvider> valueProvider_;
+    Shared<AUImplementorStringFromValueCallback> stringFromValue_;
     std::vector<std::pair<AUParameterObserverToken, AUParameterObserver>> observers_;
 };
 

@@ -178,6 +178,47 @@ TEST_F(RealPiano, SavedStateRestoresTheSameSoundSampleForSample)
     EXPECT_EQ(chordTake(*again, 6), saved);
 }
 
+TEST_F(RealPiano, TheFirstFactoryPresetPlaysAChordInTuneBelowFullScaleThatDiesAway)
+{
+    const auto piano = host();
+    ASSERT_TRUE(piano);
+    const auto listed = piano->factoryPresets();
+    ASSERT_FALSE(listed.empty());
+    piano->setCurrentPreset(listed[0]);
+    ASSERT_EQ(piano->currentPreset()->name, listed[0].name);
+
+    // Held for about 0.4 s: the chord's three fundamentals stand well above the spectrum
+    // between them, and nothing reaches full scale.
+    const auto held = chordTake(*piano, 36);
+    const double rate = (*piano->outputBusses())[0]->format().sampleRate();
+    const std::span<const float> body = std::span<const float>(held).subspan(2048);
+    const double between = std::max({sxtest::magnitudeAt(body, 230.0, rate), sxtest::magnitudeAt(body, 295.0, rate),
+                                     sxtest::magnitudeAt(body, 360.0, rate)});
+    for (double fundamental : {261.6256, 329.6276, 391.9954}) {
+        EXPECT_GT(sxtest::magnitudeAt(body, fundamental, rate), 3.0 * between) << fundamental << " Hz";
+    }
+    EXPECT_LT(sxtest::peak(held), 1.0);
+    EXPECT_TRUE(sxtest::allFiniteAndNormal(held));
+
+    // Released, the chord and whatever tail the preset adds fall to silence within a few seconds.
+    double time = double(held.size());
+    for (int key : {60, 64, 67}) {
+        midi(*piano, time, 0, 0x80, std::uint8_t(key), 0);
+    }
+    Output out;
+    const double heldLevel = sxtest::rms(body);
+    double level = heldLevel;
+    int buffers = 0;
+    const int limit = int(8.0 * rate / kFrames);
+    for (; buffers < limit && level > 1e-4; ++buffers) {
+        ASSERT_EQ(render(*piano, out, time), noErr);
+        piano->deliverRenderThreadMessages();
+        level = sxtest::rms(out.left);
+    }
+    EXPECT_LE(level, 1e-4) << "still sounding after " << buffers << " buffers";
+    EXPECT_GT(buffers, 2) << "a release, not a cut";
+}
+
 TEST_F(RealPiano, FactoryPresetsAreListedAndSelectedByName)
 {
     const auto piano = host();
