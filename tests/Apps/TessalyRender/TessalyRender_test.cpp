@@ -123,8 +123,29 @@ TEST_F(TessalyRenderTest, RendersAMIDIFileWithItsNotesAndTail)
     EXPECT_LT(sxtest::peak(samples), 1.0);
 }
 
+TEST(TessalyRenderDemo, ThePieceIsAPedalledScoreOfAboutTwentySeconds)
+{
+    sxtest::ScratchFolder scratch;
+    writeBytes(scratch.path() / "demo.mid", demoPieceMIDIFile());
+    const Score score = readScore(scratch.path() / "demo.mid");
+    EXPECT_GT(score.duration, 15.0);
+    EXPECT_LT(score.duration, 30.0);
+    int noteOns = 0, pedals = 0;
+    for (const auto &message : score.messages) {
+        noteOns += (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0;
+        pedals += message.bytes[0] == 0xB0 && message.bytes[1] == 64;
+        EXPECT_LE(message.bytes[1], 108);
+        EXPECT_GE(message.bytes[1], 21);
+    }
+    EXPECT_GT(noteOns, 50);
+    EXPECT_GT(pedals, 10);
+}
+
 TEST_F(TessalyRenderTest, WithoutArgumentsRendersTheDemoPiece)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "twenty seconds of the whole piano are rendered in the build without sanitizers";
+#endif
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch.path());
     const int status = runWith({"-r", "22050", "-t", "0"});
