@@ -64,6 +64,21 @@ template <class Record, class State> int allocateState(Record *p)
     return p->dsp ? SP_OK : SP_NOT_OK;
 }
 
+/// The inner state of the pulse or triangle with the constants both derive from R.
+template <class Record, class State> State *delayLineState(sp_data *sp, Record *p)
+{
+    if (!allocateState<Record, State>(p))
+        return nullptr;
+    State *d = p->dsp;
+    d->raw_sample_rate = static_cast<float>(sp->sample_rate);
+    d->rate_float = static_cast<float>(clampedRate(sp));
+    d->quarter_rate = 0.25f * d->rate_float;
+    d->sample_period = 1.0f / d->rate_float;
+    d->freq = 440.0f;
+    d->amp = 1.0f;
+    return d;
+}
+
 template <class Record> int destroyWithState(Record **p)
 {
     if (*p)
@@ -138,15 +153,9 @@ int sp_blsquare_destroy(sp_blsquare **p)
 
 int sp_blsquare_init(sp_data *sp, sp_blsquare *p)
 {
-    if (!allocateState<sp_blsquare, sp_blsquare_dsp>(p))
+    sp_blsquare_dsp *d = delayLineState<sp_blsquare, sp_blsquare_dsp>(sp, p);
+    if (!d)
         return SP_NOT_OK;
-    sp_blsquare_dsp *d = p->dsp;
-    d->raw_sample_rate = static_cast<float>(sp->sample_rate);
-    d->rate_float = static_cast<float>(clampedRate(sp));
-    d->quarter_rate = 0.25f * d->rate_float;
-    d->sample_period = 1.0f / d->rate_float;
-    d->freq = 440.0f;
-    d->amp = 1.0f;
     d->width = 0.5f;
     sp::detail::ParameterList parameters(p->args, p->arg_count, 3);
     parameters.declare("frequency", &d->freq, 440.0f, 0.0f, 20000.0f, 0.0001f);
@@ -187,18 +196,12 @@ int sp_bltriangle_destroy(sp_bltriangle **p)
 
 int sp_bltriangle_init(sp_data *sp, sp_bltriangle *p)
 {
-    if (!allocateState<sp_bltriangle, sp_bltriangle_dsp>(p))
+    sp_bltriangle_dsp *d = delayLineState<sp_bltriangle, sp_bltriangle_dsp>(sp, p);
+    if (!d)
         return SP_NOT_OK;
-    sp_bltriangle_dsp *d = p->dsp;
-    d->raw_sample_rate = static_cast<float>(sp->sample_rate);
     d->rate = clampedRate(sp);
-    d->rate_float = static_cast<float>(d->rate);
     d->four_by_rate = 4.0f / d->rate_float;
     d->half_rate = 0.5f * d->rate_float;
-    d->quarter_rate = 0.25f * d->rate_float;
-    d->sample_period = 1.0f / d->rate_float;
-    d->freq = 440.0f;
-    d->amp = 1.0f;
     p->freq = &d->freq;
     p->amp = &d->amp;
     p->args[0] = p->freq;
