@@ -104,7 +104,6 @@ void pass(float *d, int n, int L, int tableStep, const Twiddles &tw) noexcept
         Cpx w[P]; // stage s, group u at [2^s − 1 + u]
 #pragma GCC unroll 8
         for (int s = 0; s < R; ++s)
-#pragma GCC unroll 8
             for (int u = 0; u < (1 << s); ++u)
                 w[(1 << s) - 1 + u] = tw.at((j + u * L) * (tableStep >> s));
         for (int base = j; base < n; base += block) {
