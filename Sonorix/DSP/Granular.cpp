@@ -112,7 +112,7 @@ void startGrain(Record *p, sp_grain *g, const GrainStart &s, float risePhase, fl
     }
     g->cur_amp = s.amp * p->pre_amp;
     g->decay_factor = p->exp_amp;
-    g->decay_len = saturatingCast<int32_t>(double(p->decay) * double(sr));
+    g->decay_len = saturatingCast<int32_t>(p->decay * sr);
     g->decay_inc = g->decay_len > 0 ? saturatingCast<int32_t>(double(sicvt) / double(p->decay)) : 0;
     g->decay_phase = int32_t(kPhaseMask);
     g->form_phase = s.form_phase;
@@ -237,7 +237,7 @@ int sp_fof_compute(sp_data *sp, sp_fof *p, float *, float *out) noexcept
         float amp;
         sp_grain *g = p->base.next_free;
         if (octaviate(p, amp) && g) {
-            g->remaining = saturatingCast<int32_t>(double(p->duration) * double(sr));
+            g->remaining = saturatingCast<int32_t>(p->duration * sr);
             GrainStart s{amp, p->form, 0, sp::detail::truncatedIncrement(p->form * sicvt)};
             if (p->fund != 0.0f)
                 s.form_phase = phaseOf(s.F * float(p->fund_phase) / p->fund);
@@ -320,7 +320,7 @@ int sp_fog_compute(sp_data *sp, sp_fog *p, float *, float *out) noexcept
         float amp;
         sp_grain *g = p->base.next_free;
         if (octaviate(p, amp) && g) {
-            g->remaining = saturatingCast<int32_t>(double(p->duration) * double(sr));
+            g->remaining = saturatingCast<int32_t>(p->duration * sr);
             GrainStart s{amp, p->transpose / sicvt, 0, sp::detail::truncatedIncrement(p->transpose * p->fog_cvt)};
             if (p->density != 0.0f)
                 s.form_phase = phaseOf(s.F * float(p->fund_phase) / p->density);
