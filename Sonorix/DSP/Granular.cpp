@@ -179,6 +179,30 @@ template <class Record> void setDefaults(Record *p, int overlaps, float init_pha
     p->pre_amp = 1.0f;
 }
 
+template <class Record> int destroyGranular(Record **p) noexcept
+{
+    if (*p)
+        sp_auxdata_free(&(*p)->grains);
+    return sp::detail::destroyRecord(p);
+}
+
+/// Back to a record without grains or tables, which computes silence.
+template <class Record> void dropGrains(Record *p) noexcept
+{
+    p->wave = p->envelope = nullptr;
+    sp_auxdata_free(&p->grains);
+    p->grains = sp_auxdata{};
+    chainFree(p->base, p->grains, 0);
+}
+
+template <class Record> int makeGrains(Record *p, int overlaps) noexcept
+{
+    if (sp_auxdata_alloc(&p->grains, uint64_t(overlaps) * sizeof(sp_grain)) != SP_OK)
+        return SP_NOT_OK;
+    chainFree(p->base, p->grains, overlaps);
+    return SP_OK;
+}
+
 } // namespace
 
 // Formant wave functions.
@@ -190,17 +214,12 @@ int sp_fof_create(sp_fof **p)
 
 int sp_fof_destroy(sp_fof **p)
 {
-    if (*p)
-        sp_auxdata_free(&(*p)->grains);
-    return sp::detail::destroyRecord(p);
+    return destroyGranular(p);
 }
 
 int sp_fof_init(sp_data *, sp_fof *p, sp_ftbl *wave, sp_ftbl *envelope, int overlaps, float init_phase)
 {
-    p->wave = p->envelope = nullptr; // a refused record computes silence
-    sp_auxdata_free(&p->grains);
-    p->grains = sp_auxdata{};
-    chainFree(p->base, p->grains, 0);
+    dropGrains(p);
     if (!sp_ftbl_is_phase_readable(wave) || !sp_ftbl_is_phase_readable(envelope) || overlaps < 1)
         return SP_NOT_OK;
     p->amp = 0.5f;
@@ -213,11 +232,8 @@ int sp_fof_init(sp_data *, sp_fof *p, sp_ftbl *wave, sp_ftbl *envelope, int over
     p->decay = 0.0007f;
     p->formant_mod = 0;
     setDefaults(p, overlaps, init_phase);
-    if (init_phase >= 0.0f) {
-        if (sp_auxdata_alloc(&p->grains, uint64_t(overlaps) * sizeof(sp_grain)) != SP_OK)
-            return SP_NOT_OK;
-        chainFree(p->base, p->grains, overlaps);
-    }
+    if (init_phase >= 0.0f && makeGrains(p, overlaps) != SP_OK)
+        return SP_NOT_OK;
     p->wave = wave;
     p->envelope = envelope;
     return SP_OK;
@@ -272,17 +288,12 @@ int sp_fog_create(sp_fog **p)
 
 int sp_fog_destroy(sp_fog **p)
 {
-    if (*p)
-        sp_auxdata_free(&(*p)->grains);
-    return sp::detail::destroyRecord(p);
+    return destroyGranular(p);
 }
 
 int sp_fog_init(sp_data *, sp_fog *p, sp_ftbl *wave, sp_ftbl *envelope, int overlaps, float init_phase)
 {
-    p->wave = p->envelope = nullptr; // a refused record computes silence
-    sp_auxdata_free(&p->grains);
-    p->grains = sp_auxdata{};
-    chainFree(p->base, p->grains, 0);
+    dropGrains(p);
     if (!wave || !wave->table || wave->size == 0 || !sp_ftbl_is_phase_readable(envelope) || overlaps < 1)
         return SP_NOT_OK;
     p->amp = 0.5f;
@@ -297,9 +308,8 @@ int sp_fog_init(sp_data *, sp_fog *p, sp_ftbl *wave, sp_ftbl *envelope, int over
     p->speed_phase = 0;
     setDefaults(p, overlaps, init_phase);
     p->fog_cvt = float(kPhaseRange) / float(wave->size);
-    if (sp_auxdata_alloc(&p->grains, uint64_t(overlaps) * sizeof(sp_grain)) != SP_OK)
+    if (makeGrains(p, overlaps) != SP_OK)
         return SP_NOT_OK;
-    chainFree(p->base, p->grains, overlaps);
     p->wave = wave;
     p->envelope = envelope;
     return SP_OK;

@@ -22,20 +22,23 @@ struct Granular : sxtest::DSPFixture {
     }
 };
 
-struct Fof {
-    sp_fof *p = nullptr;
+/// A grain generator over the fixture's context.
+template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *, sp_ftbl *, sp_ftbl *, int, float),
+          int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
+struct Grains {
+    Record *p = nullptr;
     int result = SP_NOT_OK;
     sp_data *sp;
-    Fof(sp_data *context, sp_ftbl *wave, sp_ftbl *env, int overlaps, float phase) : sp(context)
+    Grains(sp_data *context, sp_ftbl *wave, sp_ftbl *env, int overlaps, float phase) : sp(context)
     {
-        sp_fof_create(&p);
-        result = sp_fof_init(sp, p, wave, env, overlaps, phase);
+        Create(&p);
+        result = Init(sp, p, wave, env, overlaps, phase);
     }
-    ~Fof() { sp_fof_destroy(&p); }
+    ~Grains() { Destroy(&p); }
     float operator()()
     {
         float in = 0.0f, out = 0.0f;
-        sp_fof_compute(sp, p, &in, &out);
+        Compute(sp, p, &in, &out);
         return out;
     }
     std::vector<float> run(std::size_t n)
@@ -53,24 +56,8 @@ struct Fof {
         return n;
     }
 };
-
-struct Fog {
-    sp_fog *p = nullptr;
-    int result = SP_NOT_OK;
-    sp_data *sp;
-    Fog(sp_data *context, sp_ftbl *wave, sp_ftbl *env, int overlaps, float phase) : sp(context)
-    {
-        sp_fog_create(&p);
-        result = sp_fog_init(sp, p, wave, env, overlaps, phase);
-    }
-    ~Fog() { sp_fog_destroy(&p); }
-    float operator()()
-    {
-        float in = 0.0f, out = 0.0f;
-        sp_fog_compute(sp, p, &in, &out);
-        return out;
-    }
-};
+using Fof = Grains<sp_fof, sp_fof_create, sp_fof_init, sp_fof_compute, sp_fof_destroy>;
+using Fog = Grains<sp_fog, sp_fog_create, sp_fog_init, sp_fog_compute, sp_fog_destroy>;
 
 TEST_F(Granular, InitRefusesUnreadableTables)
 {
@@ -189,9 +176,7 @@ TEST_F(Granular, FogGranulatesItsSound)
     std::copy(x.begin(), x.end(), sound->table);
     Fog g(sp, sound, envelope(), 100, 0.0f);
     g.p->speed = 0.25f;
-    std::vector<float> out(44100);
-    for (float &y : out)
-        y = g();
+    const auto out = g.run(44100);
     const std::span<const float> steady = std::span<const float>(out).subspan(4410);
     EXPECT_GT(sxtest::rms(steady), 0.05);
     EXPECT_GT(sxtest::magnitudeAt(steady, 440.0, 44100.0), 5.0 * sxtest::magnitudeAt(steady, 1000.0, 44100.0));
