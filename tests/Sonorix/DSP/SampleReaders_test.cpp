@@ -121,8 +121,9 @@ TEST_F(SampleReaders, MalformedIndexFilesLoadOrFailCleanly)
         SCOPED_TRACE(c.name);
         Slices s(sp, ramp(1000), write("index.ini", c.text), 1000);
         ASSERT_EQ(s.result, SP_OK);
-        if (c.slices >= 0)
+        if (c.slices >= 0) {
             EXPECT_EQ(s.count(), c.slices);
+        }
         const auto out = s.play(100);
         EXPECT_TRUE(sxtest::allFiniteAndNormal(out));
         for (int i = 0; i < s.count(); ++i) {
@@ -234,8 +235,9 @@ TEST_F(SampleReaders, WavReaderEndsInSilence)
                    Case{100.0f, 0.0f}, Case{150.0f, 0.0f}, Case{1e12f, 0.0f}, Case{-3.0f, 0.0f}}) {
         SCOPED_TRACE(c.x);
         EXPECT_FLOAT_EQ(r.at(c.x), c.expected);
-        if (r.p->count > 0)
+        if (r.p->count > 0) {
             EXPECT_LE(r.p->buf_end, 99u);
+        }
     }
     EXPECT_EQ(r.at(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }

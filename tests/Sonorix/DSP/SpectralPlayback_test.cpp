@@ -74,8 +74,9 @@ TEST_F(SpectralPlayback, RefusedRecordsComputeSilence)
         SCOPED_TRACE(c.N);
         Mincer m(sp, c.table, c.N);
         EXPECT_EQ(m.result, c.accepted ? SP_OK : SP_NOT_OK);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(sxtest::peak(play(m.p, sp_mincer_compute, 64)), 0.0);
+        }
     }
     struct StretchCase {
         sp_ftbl *table;
@@ -90,8 +91,9 @@ TEST_F(SpectralPlayback, RefusedRecordsComputeSilence)
         EXPECT_EQ(s.result, c.accepted ? SP_OK : SP_NOT_OK);
         const auto out = play(s.p, sp_paulstretch_compute, 4096);
         EXPECT_TRUE(sxtest::allFiniteAndNormal(out));
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(sxtest::peak(out), 0.0);
+        }
     }
     Stretch huge(sp, ft, 1e9f, 2.0f);
     EXPECT_EQ(huge.result, SP_NOT_OK);
