@@ -61,27 +61,23 @@ struct Slices {
 
 TEST_F(SampleReaders, SliceIndexFromAnIniFile)
 {
-    const std::string path = write("slices.ini", "[a]\npos = 0\nsize = 0.5\n[b]\npos = 0.5\nsize = 0.25\n"
-                                                 "[c]\nspeed = 2\nsize = 0.1\n");
-    Slices s(sp, ramp(44100), path);
+    Slices s(sp, ramp(44100), write("slices.ini", "[a]\npos = 0\nsize = 0.5\n[b]\npos = 0.5\nsize = 0.25\n"));
     ASSERT_EQ(s.result, SP_OK);
-    ASSERT_EQ(s.count(), 3);
+    ASSERT_EQ(s.count(), 2);
     struct Case {
         const char *name;
         uint32_t pos, size;
-        float speed;
     };
-    // "c": speed before size, so speed falls back to 1.
-    const Case cases[] = {{"a", 0, 22050, 1.0f}, {"b", 22050, 11025, 1.0f}, {"c", 0, 4410, 1.0f}};
-    for (int i = 0; i < 3; ++i) {
+    const Case cases[] = {{"a", 0, 22050}, {"b", 22050, 11025}};
+    for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_STREQ(s.entry(i).name, cases[i].name);
         EXPECT_EQ(s.entry(i).pos, cases[i].pos);
         EXPECT_EQ(s.entry(i).size, cases[i].size);
-        EXPECT_EQ(s.entry(i).speed, cases[i].speed);
+        EXPECT_EQ(s.entry(i).speed, 1.0f);
     }
-    // Index 4 selects "b" (4 mod 3 = 1): its samples in order, then silence.
-    s.p->index = 4;
+    // Index 3 selects "b" (3 mod 2 = 1): its samples in order, then silence.
+    s.p->index = 3;
     const auto out = s.play(11025 + 10);
     for (std::size_t i = 0; i < 11025; i += 1000)
         ASSERT_FLOAT_EQ(out[i], float(22050 + i) / 1000.0f) << i;
@@ -91,6 +87,8 @@ TEST_F(SampleReaders, SliceIndexFromAnIniFile)
 
 TEST_F(SampleReaders, SpeedCountsWhenLast)
 {
+    Slices early(sp, ramp(1000), write("early.ini", "[c]\nspeed = 2\nsize = 0.1\n"), 1000);
+    EXPECT_EQ(early.entry(0).speed, 1.0f);
     Slices s(sp, ramp(1000), write("speed.ini", "[a]\nsize = 0.001\nspeed = 2\n"), 10000);
     ASSERT_EQ(s.result, SP_OK);
     EXPECT_EQ(s.entry(0).speed, 2.0f);
@@ -126,6 +124,9 @@ TEST_F(SampleReaders, MalformedIndexFilesLoadOrFailCleanly)
         }
         const auto out = s.play(100);
         EXPECT_TRUE(sxtest::allFiniteAndNormal(out));
+        if (s.count() == 0) {
+            EXPECT_EQ(sxtest::peak(out), 0.0); // a trigger without slices plays nothing
+        }
         for (int i = 0; i < s.count(); ++i) {
             EXPECT_LT(std::string(s.entry(i).name).size(), std::size_t(SP_NANO_NAME));
             EXPECT_GE(s.entry(i).speed, 0.0f);
