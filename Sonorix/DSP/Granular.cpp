@@ -64,8 +64,8 @@ void chainFree(sp_grain &base, sp_auxdata &grains, int count) noexcept
 
 /// The shared start of a grain, for both generators.
 struct GrainStart {
-    float amp;      // the grain's amplitude after octaviation
-    float F;        // formant frequency (fof) or transposition rate (fog)
+    float amp; // the grain's amplitude after octaviation
+    float F;   // formant frequency (fof) or transposition rate (fog)
     int32_t form_phase;
     int32_t form_inc;
 };
@@ -271,7 +271,8 @@ int sp_fof_compute(sp_data *sp, sp_fof *p, float *, float *out) noexcept
         const uint32_t phase = uint32_t(g->form_phase);
         const uint32_t index = phase >> wave->phase_shift;
         const float *t = wave->table;
-        const float v = t[index] + (t[index + 1] - t[index]) * float(phase & wave->phase_mask) * wave->fraction_scale;
+        const float v =
+            t[index] + (t[index + 1] - t[index]) * float(phase & wave->phase_mask) * wave->fraction_scale;
         g->form_phase = sp::detail::advance(g->form_phase, formantMod ? modulated : g->form_inc);
         return v;
     });
@@ -331,7 +332,8 @@ int sp_fog_compute(sp_data *sp, sp_fog *p, float *, float *out) noexcept
         sp_grain *g = p->base.next_free;
         if (octaviate(p, amp) && g) {
             g->remaining = saturatingCast<int32_t>(p->duration * sr);
-            GrainStart s{amp, p->transpose / sicvt, 0, sp::detail::truncatedIncrement(p->transpose * p->fog_cvt)};
+            GrainStart s{amp, p->transpose / sicvt, 0,
+                         sp::detail::truncatedIncrement(p->transpose * p->fog_cvt)};
             if (p->density != 0.0f)
                 s.form_phase = phaseOf(s.F * float(p->fund_phase) / p->density);
             const float risePhase = float(s.form_phase) / std::fabs(s.F);

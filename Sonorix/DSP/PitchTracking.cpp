@@ -234,7 +234,8 @@ int sp_ptrack_destroy(sp_ptrack **p)
 {
     if (*p) {
         sp_ptrack *t = *p;
-        for (sp_auxdata *aux : {&t->signal, &t->prev, &t->window_table, &t->spectrum, &t->ext_spectrum, &t->peaks})
+        for (sp_auxdata *aux :
+             {&t->signal, &t->prev, &t->window_table, &t->spectrum, &t->ext_spectrum, &t->peaks})
             sp_auxdata_free(aux);
         sp_fft_destroy(&t->fft);
     }

@@ -24,9 +24,9 @@ struct nano_entry {
 };
 
 struct nano_dict {
-    int32_t size;      // entries
-    int32_t init;      // 1 until the first entry
-    nano_entry root;   // root.next is the first entry
+    int32_t size;    // entries
+    int32_t init;    // 1 until the first entry
+    nano_entry root; // root.next is the first entry
     nano_entry *last;
 };
 

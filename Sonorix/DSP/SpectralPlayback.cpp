@@ -96,8 +96,9 @@ int sp_mincer_init(sp_data *, sp_mincer *p, sp_ftbl *ft, int fft_size)
         return SP_NOT_OK;
     const int N = fft_size;
     const auto bytes = [](int count) { return uint64_t(count) * sizeof(float); };
-    if (sp_auxdata_alloc(&p->out_frames, bytes(4 * N)) != SP_OK || sp_auxdata_alloc(&p->win, bytes(N)) != SP_OK ||
-        sp_auxdata_alloc(&p->bwin, bytes(N + 2)) != SP_OK || sp_auxdata_alloc(&p->fwin, bytes(N + 2)) != SP_OK ||
+    if (sp_auxdata_alloc(&p->out_frames, bytes(4 * N)) != SP_OK ||
+        sp_auxdata_alloc(&p->win, bytes(N)) != SP_OK || sp_auxdata_alloc(&p->bwin, bytes(N + 2)) != SP_OK ||
+        sp_auxdata_alloc(&p->fwin, bytes(N + 2)) != SP_OK ||
         sp_auxdata_alloc(&p->prev, bytes(N + 2)) != SP_OK ||
         sp_auxdata_alloc(&p->frame_pos, 4 * sizeof(int32_t)) != SP_OK)
         return SP_NOT_OK;
@@ -265,11 +266,13 @@ int sp_paulstretch_init(sp_data *sp, sp_paulstretch *p, sp_ftbl *ft, float windo
         return SP_NOT_OK;
     float *window = floats(p->window);
     for (uint32_t i = 0; i < W; ++i)
-        window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(W - 1)));
+        window[i] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(W - 1)));
     float *hinv = floats(p->hinv);
     for (uint32_t i = 0; i < half; ++i)
         hinv[i] = 0.8535534143447876f -
-                  0.1464465856552124f * static_cast<float>(std::cos(2.0 * std::numbers::pi * double(i) / double(half)));
+                  0.1464465856552124f *
+                      static_cast<float>(std::cos(2.0 * std::numbers::pi * double(i) / double(half)));
     p->window_size = W;
     p->half = half;
     p->stretch = stretch;

@@ -14,7 +14,7 @@
 struct kiss_fftr_state;
 
 struct sp_mincer {
-    float time;  // read position, seconds; wraps around the table both ways
+    float time; // read position, seconds; wraps around the table both ways
     float amp;
     float pitch; // ratio, also the read step within a frame
     float lock;  // phase locking when not 0

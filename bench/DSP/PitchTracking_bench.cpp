@@ -20,7 +20,8 @@ BENCHMARK(BM_sp_ptrack);
 
 void BM_sp_pshift(benchmark::State &state)
 {
-    sxbench::MonoModule<sp_pshift, sp_pshift_create, sp_pshift_init, sp_pshift_compute, sp_pshift_destroy> shift;
+    sxbench::MonoModule<sp_pshift, sp_pshift_create, sp_pshift_init, sp_pshift_compute, sp_pshift_destroy>
+        shift;
     *shift->shift = 7.0f;
     sxbench::runMono(state, shift);
 }

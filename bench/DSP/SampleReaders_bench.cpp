@@ -71,12 +71,13 @@ void BM_sp_wavin(benchmark::State &state)
     sp_wavin_init(context.get(), p, wav.path.c_str());
     // Streams the file through at 1.1 samples a sample, wrapping at its end.
     const double total = double(p->total_samples);
-    sxbench::runMono(state, context.get(), p, [position = 0.0, total](sp_data *sp, sp_wavin *r, float *, float *out) mutable {
-        sp_wavin_get_sample(sp, r, out, float(position));
-        position += 1.1;
-        if (position >= total - 2.0)
-            position = 0.0;
-    });
+    sxbench::runMono(state, context.get(), p,
+                     [position = 0.0, total](sp_data *sp, sp_wavin *r, float *, float *out) mutable {
+                         sp_wavin_get_sample(sp, r, out, float(position));
+                         position += 1.1;
+                         if (position >= total - 2.0)
+                             position = 0.0;
+                     });
     sp_wavin_destroy(&p);
 }
 BENCHMARK(BM_sp_wavin);

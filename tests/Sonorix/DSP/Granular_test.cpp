@@ -23,7 +23,8 @@ struct Granular : sxtest::DSPFixture {
 };
 
 /// A grain generator over the fixture's context.
-template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *, sp_ftbl *, sp_ftbl *, int, float),
+template <class Record, int (*Create)(Record **),
+          int (*Init)(sp_data *, Record *, sp_ftbl *, sp_ftbl *, int, float),
           int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
 struct Grains {
     Record *p = nullptr;
@@ -70,10 +71,12 @@ TEST_F(Granular, InitRefusesUnreadableTables)
         int overlaps;
         bool fof, fog;
     };
-    for (Case c : {Case{"null wave", nullptr, env, 8, false, false}, Case{"null envelope", wave, nullptr, 8, false, false},
-                   Case{"empty wave", empty, env, 8, false, false}, Case{"odd wave", odd, env, 8, false, true},
-                   Case{"odd envelope", wave, odd, 8, false, false}, Case{"no overlaps", wave, env, 0, false, false},
-                   Case{"usable", wave, env, 8, true, true}}) {
+    for (Case c :
+         {Case{"null wave", nullptr, env, 8, false, false},
+          Case{"null envelope", wave, nullptr, 8, false, false},
+          Case{"empty wave", empty, env, 8, false, false}, Case{"odd wave", odd, env, 8, false, true},
+          Case{"odd envelope", wave, odd, 8, false, false}, Case{"no overlaps", wave, env, 0, false, false},
+          Case{"usable", wave, env, 8, true, true}}) {
         SCOPED_TRACE(c.name);
         Fof f(sp, c.wave, c.env, c.overlaps, 0.0f);
         Fog g(sp, c.wave, c.env, c.overlaps, 0.0f);
@@ -109,8 +112,9 @@ TEST_F(Granular, OctaviationSkipsAndSoftensAlternateGrains)
         float octave;
         std::vector<double> peaks; // of the first grain slots, 0 where none starts
     };
-    for (const Case &c : {Case{0.0f, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}, Case{1.0f, {0.5, 0.0, 0.5, 0.0, 0.5, 0.0}},
-                          Case{1.5f, {0.5, 0.0, 0.25, 0.0, 0.5, 0.0}}}) {
+    for (const Case &c :
+         {Case{0.0f, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}, Case{1.0f, {0.5, 0.0, 0.5, 0.0, 0.5, 0.0}},
+          Case{1.5f, {0.5, 0.0, 0.25, 0.0, 0.5, 0.0}}}) {
         SCOPED_TRACE(c.octave);
         sp->sample_rate = 44100;
         Fof f(sp, sine(4096), envelope(), 8, 0.0f);
@@ -179,7 +183,8 @@ TEST_F(Granular, FogGranulatesItsSound)
     const auto out = g.run(44100);
     const std::span<const float> steady = std::span<const float>(out).subspan(4410);
     EXPECT_GT(sxtest::rms(steady), 0.05);
-    EXPECT_GT(sxtest::magnitudeAt(steady, 440.0, 44100.0), 5.0 * sxtest::magnitudeAt(steady, 1000.0, 44100.0));
+    EXPECT_GT(sxtest::magnitudeAt(steady, 440.0, 44100.0),
+              5.0 * sxtest::magnitudeAt(steady, 1000.0, 44100.0));
     EXPECT_TRUE(sxtest::allFiniteAndNormal(out));
 }
 
@@ -187,16 +192,27 @@ TEST_F(Granular, AbsurdSettingsKeepTheGrainsFinite)
 {
     sp->sample_rate = 8000;
     Fof f(sp, sine(4096), envelope(), 16, 0.0f);
-    sxtest::expectFiniteUnderAbsurdParameters({{"amp", &f.p->amp}, {"fund", &f.p->fund}, {"form", &f.p->form},
-                                               {"octave", &f.p->octave}, {"bandwidth", &f.p->bandwidth},
-                                               {"rise", &f.p->rise}, {"duration", &f.p->duration},
-                                               {"decay", &f.p->decay}},
-                                              [&] { return f(); }, 4000);
+    sxtest::expectFiniteUnderAbsurdParameters(
+        {{"amp", &f.p->amp},
+         {"fund", &f.p->fund},
+         {"form", &f.p->form},
+         {"octave", &f.p->octave},
+         {"bandwidth", &f.p->bandwidth},
+         {"rise", &f.p->rise},
+         {"duration", &f.p->duration},
+         {"decay", &f.p->decay}},
+        [&] { return f(); }, 4000);
     Fog g(sp, sine(4096), envelope(), 16, 0.0f);
     sxtest::expectFiniteUnderAbsurdParameters(
-        {{"amp", &g.p->amp}, {"density", &g.p->density}, {"transpose", &g.p->transpose}, {"speed", &g.p->speed},
-         {"octave", &g.p->octave}, {"bandwidth", &g.p->bandwidth}, {"rise", &g.p->rise},
-         {"duration", &g.p->duration}, {"decay", &g.p->decay}},
+        {{"amp", &g.p->amp},
+         {"density", &g.p->density},
+         {"transpose", &g.p->transpose},
+         {"speed", &g.p->speed},
+         {"octave", &g.p->octave},
+         {"bandwidth", &g.p->bandwidth},
+         {"rise", &g.p->rise},
+         {"duration", &g.p->duration},
+         {"decay", &g.p->decay}},
         [&] { return g(); }, 4000);
 }
 
@@ -274,13 +290,14 @@ TEST(Waveset, AbsurdRepetitionsAndInputsStayFinite)
     Repeater r(0.05f, 1.0f);
     const auto x = cycles(200);
     std::size_t i = 0;
-    sxtest::expectFiniteUnderAbsurdParameters({{"rep", &r.p->rep}},
-                                              [&] {
-                                                  float in = x[i++ % x.size()], out = 0.0f;
-                                                  sp_waveset_compute(r.context.get(), r.p, &in, &out);
-                                                  return out;
-                                              },
-                                              22050);
+    sxtest::expectFiniteUnderAbsurdParameters(
+        {{"rep", &r.p->rep}},
+        [&] {
+            float in = x[i++ % x.size()], out = 0.0f;
+            sp_waveset_compute(r.context.get(), r.p, &in, &out);
+            return out;
+        },
+        22050);
     Repeater refused(-1.0f, 1.0f);
     EXPECT_EQ(refused.result, SP_NOT_OK);
     EXPECT_EQ(refused.process(x), std::vector<float>(x.size(), 0.0f));

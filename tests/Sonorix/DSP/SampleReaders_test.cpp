@@ -232,8 +232,9 @@ TEST_F(SampleReaders, WavReaderEndsInSilence)
         float expected;
     };
     // The last sample fades to the silence after it.
-    for (Case c : {Case{98.0f, 98.0f / 4096.0f}, Case{99.0f, 99.0f / 4096.0f}, Case{99.5f, 0.5f * 99.0f / 4096.0f},
-                   Case{100.0f, 0.0f}, Case{150.0f, 0.0f}, Case{1e12f, 0.0f}, Case{-3.0f, 0.0f}}) {
+    for (Case c :
+         {Case{98.0f, 98.0f / 4096.0f}, Case{99.0f, 99.0f / 4096.0f}, Case{99.5f, 0.5f * 99.0f / 4096.0f},
+          Case{100.0f, 0.0f}, Case{150.0f, 0.0f}, Case{1e12f, 0.0f}, Case{-3.0f, 0.0f}}) {
         SCOPED_TRACE(c.x);
         EXPECT_FLOAT_EQ(r.at(c.x), c.expected);
         if (r.p->count > 0) {
@@ -245,7 +246,8 @@ TEST_F(SampleReaders, WavReaderEndsInSilence)
 
 TEST_F(SampleReaders, WavReaderRefusesWhatItCannotOpen)
 {
-    for (const std::string &path : {(folder.path() / "none.wav").string(), write("text.wav", "not a sound")}) {
+    for (const std::string &path :
+         {(folder.path() / "none.wav").string(), write("text.wav", "not a sound")}) {
         SCOPED_TRACE(path);
         Reader r(sp, path);
         EXPECT_EQ(r.result, SP_NOT_OK);
@@ -274,7 +276,8 @@ TEST_F(SampleReaders, ConvolverRefusesBadPartitionsAndEmptyResponses)
         float B;
         const char *said;
     };
-    for (Case c : {Case{ir, 100.0f, "conv: invalid partition size.\n"}, Case{ir, 2.0f, "conv: invalid partition size.\n"},
+    for (Case c : {Case{ir, 100.0f, "conv: invalid partition size.\n"},
+                   Case{ir, 2.0f, "conv: invalid partition size.\n"},
                    Case{ir, -64.0f, "conv: invalid partition size.\n"},
                    Case{ir, std::numeric_limits<float>::quiet_NaN(), "conv: invalid partition size.\n"},
                    Case{table(0), 64.0f, "uh oh.\n"}, Case{ir, 64.0f, ""}, Case{ir, 63.6f, ""}}) {

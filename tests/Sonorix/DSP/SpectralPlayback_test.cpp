@@ -20,12 +20,14 @@ struct SpectralPlayback : sxtest::DSPFixture {
     /// A table of `seconds` of a sine at `frequency` and the context's rate.
     sp_ftbl *tone(double frequency, double seconds, float amplitude = 0.5f)
     {
-        const auto x = sxtest::sine(frequency, sp->sample_rate, std::size_t(seconds * sp->sample_rate), amplitude);
+        const auto x =
+            sxtest::sine(frequency, sp->sample_rate, std::size_t(seconds * sp->sample_rate), amplitude);
         sp_ftbl *ft = table(x.size());
         std::copy(x.begin(), x.end(), ft->table);
         return ft;
     }
-    template <class Record, class Compute> std::vector<float> play(Record *p, Compute compute, std::size_t count)
+    template <class Record, class Compute>
+    std::vector<float> play(Record *p, Compute compute, std::size_t count)
     {
         std::vector<float> out(count);
         for (float &y : out) {
@@ -67,10 +69,10 @@ TEST_F(SpectralPlayback, RefusedRecordsComputeSilence)
         int N;
         bool accepted;
     };
-    for (MincerCase c : {MincerCase{nullptr, 2048, false}, MincerCase{empty, 2048, false},
-                         MincerCase{ft, 0, false}, MincerCase{ft, 2, false}, MincerCase{ft, 3, false},
-                         MincerCase{ft, 1000, false}, MincerCase{ft, -4, false}, MincerCase{ft, 4, true},
-                         MincerCase{ft, 2048, true}}) {
+    for (MincerCase c :
+         {MincerCase{nullptr, 2048, false}, MincerCase{empty, 2048, false}, MincerCase{ft, 0, false},
+          MincerCase{ft, 2, false}, MincerCase{ft, 3, false}, MincerCase{ft, 1000, false},
+          MincerCase{ft, -4, false}, MincerCase{ft, 4, true}, MincerCase{ft, 2048, true}}) {
         SCOPED_TRACE(c.N);
         Mincer m(sp, c.table, c.N);
         EXPECT_EQ(m.result, c.accepted ? SP_OK : SP_NOT_OK);
@@ -83,9 +85,10 @@ TEST_F(SpectralPlayback, RefusedRecordsComputeSilence)
         float stretch;
         bool accepted;
     };
-    for (StretchCase c : {StretchCase{nullptr, 2.0f, false}, StretchCase{empty, 2.0f, false},
-                          StretchCase{ft, 0.0f, false}, StretchCase{ft, -1.0f, false}, StretchCase{ft, kNaN, false},
-                          StretchCase{ft, 1e9f, true}, StretchCase{ft, 2.0f, true}}) {
+    for (StretchCase c :
+         {StretchCase{nullptr, 2.0f, false}, StretchCase{empty, 2.0f, false}, StretchCase{ft, 0.0f, false},
+          StretchCase{ft, -1.0f, false}, StretchCase{ft, kNaN, false}, StretchCase{ft, 1e9f, true},
+          StretchCase{ft, 2.0f, true}}) {
         SCOPED_TRACE(c.stretch);
         Stretch s(sp, c.table, 0.05f, c.stretch);
         EXPECT_EQ(s.result, c.accepted ? SP_OK : SP_NOT_OK);
