@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
 
 #include <cstdlib>
 #include <map>
@@ -81,12 +82,14 @@ std::string UIFont::faceDescription() const
     if (!font) {
         return face_;
     }
-    PangoFontDescription *used = pango_font_describe(font);
-    pango_font_description_unset_fields(used, PANGO_FONT_MASK_SIZE);
-    char *text = pango_font_description_to_string(used);
-    std::string out = text;
-    g_free(text);
-    pango_font_description_free(used);
+    std::string out = face_;
+    // The full name of the face file the font system picked.
+    FcChar8 *full = nullptr;
+    if (PANGO_IS_FC_FONT(font) &&
+        FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_FULLNAME, 0, &full) == FcResultMatch &&
+        full) {
+        out = reinterpret_cast<const char *>(full);
+    }
     g_object_unref(font);
     return out;
 }

@@ -135,6 +135,8 @@ void UITouchDriver::dispatch(UITouchPhase phase, const std::vector<TouchID> &ids
     if (changed.empty()) {
         return;
     }
+    // Sets list touches in the order they began, whatever order the call named them in.
+    std::sort(changed.begin(), changed.end());
     const double t = now();
     UITouchSet all;
     for (auto &[id, live] : live_) {
