@@ -15,6 +15,8 @@ struct CGContext::Op {
     std::string text;
     /// A transparency layer: already drawn content; it covers the whole clip.
     cairo_pattern_t *content = nullptr;
+    /// For a layer: the device extents its content was painted in.
+    CGRect inked;
 };
 
 namespace {
@@ -28,46 +30,75 @@ void setColor(cairo_t *cr, const CGColor &c, bool opaque)
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, opaque ? 1.0 : c.alpha);
 }
 
-// Three box passes of one width approximate a Gaussian of standard deviation sigma.
+// Three box passes of one width approximate a Gaussian of standard deviation sigma. Every
+// pass runs down the columns, all of a row at once, so the rows are blurred on a transposed copy.
+int boxRadius(double sigma) { return static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)); }
+
 void boxBlur(std::vector<float> &px, int w, int h, double sigma)
 {
-    int r = static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
+    const int r = boxRadius(sigma);
     if (r <= 0) {
         return;
     }
-    std::vector<float> line(static_cast<std::size_t>(std::max(w, h)));
-    auto pass = [&](float *start, int count, int step) {
-        for (int i = 0; i < count; ++i) {
-            line[static_cast<std::size_t>(i)] = start[i * step];
-        }
-        double sum = 0;
-        for (int i = -r; i <= r; ++i) {
-            if (i >= 0 && i < count) {
-                sum += line[static_cast<std::size_t>(i)];
+    const float norm = 1.0f / static_cast<float>(2 * r + 1);
+    // Kept between calls: shadows come in runs of similar sizes.
+    static thread_local std::vector<float> other, sums, zeros;
+    other.resize(px.size());
+    // Blurs the columns of a width × height image from src into dst.
+    auto column = [&](const float *src, float *dst, int width, int height) {
+        sums.assign(static_cast<std::size_t>(width), 0.0f);
+        zeros.assign(static_cast<std::size_t>(width), 0.0f);
+        float *__restrict sum = sums.data();
+        for (int i = 0; i <= r && i < height; ++i) {
+            const float *__restrict s = src + static_cast<std::ptrdiff_t>(i) * width;
+            for (int x = 0; x < width; ++x) {
+                sum[x] += s[x];
             }
         }
-        const double norm = 1.0 / (2 * r + 1);
-        for (int i = 0; i < count; ++i) {
-            start[i * step] = static_cast<float>(sum * norm);
-            int out = i - r, in = i + r + 1;
-            if (out >= 0) {
-                sum -= line[static_cast<std::size_t>(out)];
+        for (int y = 0; y < height; ++y) {
+            float *__restrict d = dst + static_cast<std::ptrdiff_t>(y) * width;
+            const float *__restrict in =
+                y + r + 1 < height ? src + static_cast<std::ptrdiff_t>(y + r + 1) * width : zeros.data();
+            const float *__restrict out = y - r >= 0 ? src + static_cast<std::ptrdiff_t>(y - r) * width : zeros.data();
+            // Four lanes at a time: the columns are independent.
+            using Lanes = float __attribute__((vector_size(16)));
+            int x = 0;
+            for (; x + 4 <= width; x += 4) {
+                Lanes a, b, c;
+                std::memcpy(&a, sum + x, sizeof a);
+                std::memcpy(&b, in + x, sizeof b);
+                std::memcpy(&c, out + x, sizeof c);
+                Lanes scaled = a * norm;
+                std::memcpy(d + x, &scaled, sizeof scaled);
+                a += b - c;
+                std::memcpy(sum + x, &a, sizeof a);
             }
-            if (in < count) {
-                sum += line[static_cast<std::size_t>(in)];
+            for (; x < width; ++x) {
+                d[x] = sum[x] * norm;
+                sum[x] += in[x] - out[x];
             }
         }
     };
-    for (int k = 0; k < 3; ++k) {
-        for (int y = 0; y < h; ++y) {
-            pass(px.data() + static_cast<std::size_t>(y) * w, w, 1);
+    auto transpose = [](const float *src, float *dst, int width, int height) {
+        constexpr int tile = 32;
+        for (int y0 = 0; y0 < height; y0 += tile) {
+            for (int x0 = 0; x0 < width; x0 += tile) {
+                for (int y = y0; y < std::min(height, y0 + tile); ++y) {
+                    for (int x = x0; x < std::min(width, x0 + tile); ++x) {
+                        dst[static_cast<std::ptrdiff_t>(x) * height + y] = src[static_cast<std::ptrdiff_t>(y) * width + x];
+                    }
+                }
+            }
         }
-    }
-    for (int k = 0; k < 3; ++k) {
-        for (int x = 0; x < w; ++x) {
-            pass(px.data() + x, h, w);
-        }
-    }
+    };
+    column(px.data(), other.data(), w, h);
+    column(other.data(), px.data(), w, h);
+    column(px.data(), other.data(), w, h);
+    transpose(other.data(), px.data(), w, h);
+    column(px.data(), other.data(), h, w);
+    column(other.data(), px.data(), h, w);
+    column(px.data(), other.data(), h, w);
+    transpose(other.data(), px.data(), h, w);
 }
 
 CGRect rectFromCairo(double x0, double y0, double x1, double y1) { return CGRect::make(x0, y0, x1 - x0, y1 - y0); }
@@ -341,6 +372,7 @@ void CGContext::beginTransparencyLayer()
     inside.blend = CGBlendMode::normal;
     inside.shadow.reset();
     floors_.push_back(states_.size());
+    ink_.push_back(CGRect::zero());
     states_.push_back(inside);
     cairo_push_group(cr_);
 }
@@ -352,6 +384,8 @@ void CGContext::endTransparencyLayer()
     }
     std::size_t floor = floors_.back();
     floors_.pop_back();
+    CGRect ink = ink_.back();
+    ink_.pop_back();
     // Saves left open inside the layer close with it.
     while (states_.size() > floor + 1) {
         states_.pop_back();
@@ -362,6 +396,7 @@ void CGContext::endTransparencyLayer()
     Op op;
     op.kind = CGDrawKind::layer;
     op.content = content;
+    op.inked = ink;
     op.userExtents = clipBoundingBox();
     op.color = {0, 0, 0, 0};
     paint(op);
@@ -504,8 +539,18 @@ void CGContext::paint(const Op &op)
         records_.push_back({op.kind, device.intersection(deviceClip()), op.color, st.alpha, st.blend, st.shadow,
                             op.lineWidth, op.text});
     }
+    // A layer's shadow and ink come from what was painted in it, not its whole clip.
+    CGRect painted = (op.content ? op.inked : device).intersection(deviceClip());
     if (st.shadow) {
-        paintShadow(op, st, device);
+        paintShadow(op, st, op.content ? op.inked : device);
+        const CGShadow &sh = *st.shadow;
+        double reach = 3 * boxRadius(sh.blur * scale_ / 2) + 1;
+        painted = painted.unionWith(
+            painted.offsetBy(sh.offset.width * scale_, sh.offset.height * scale_).insetBy(-reach, -reach))
+                      .intersection(deviceClip());
+    }
+    if (!ink_.empty()) {
+        ink_.back() = ink_.back().unionWith(op.content && st.blend != CGBlendMode::normal ? deviceClip() : painted);
     }
     cairo_pattern_t *content = op.content;
     if (!content) {
@@ -566,7 +611,8 @@ void CGContext::paintShadow(const Op &op, const State &st, const CGRect &device)
 {
     const CGShadow &sh = *st.shadow;
     const double offX = sh.offset.width * scale_, offY = sh.offset.height * scale_, blur = sh.blur * scale_;
-    const double margin = std::ceil(3 * blur);
+    // Three passes spread the coverage by three box radii, never more than three times the blur.
+    const double margin = 3 * boxRadius(blur / 2) + 1;
     // The op's extents, widened by the blur, limited to what can land on the clip.
     CGRect reach = deviceClip().offsetBy(-offX, -offY).insetBy(-margin, -margin);
     CGRect area = device.insetBy(-margin, -margin).intersection(reach);
@@ -595,7 +641,8 @@ void CGContext::paintShadow(const Op &op, const State &st, const CGRect &device)
     cairo_surface_flush(mask);
     unsigned char *data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
-    std::vector<float> px(static_cast<std::size_t>(w) * h);
+    static thread_local std::vector<float> px;
+    px.resize(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             px[static_cast<std::size_t>(y) * w + x] = data[y * stride + x];
@@ -604,8 +651,8 @@ void CGContext::paintShadow(const Op &op, const State &st, const CGRect &device)
     boxBlur(px, w, h, blur / 2);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            data[y * stride + x] =
-                static_cast<unsigned char>(std::clamp(std::lround(px[static_cast<std::size_t>(y) * w + x]), 0L, 255L));
+            float v = px[static_cast<std::size_t>(y) * w + x];
+            data[y * stride + x] = static_cast<unsigned char>(v <= 0 ? 0 : v >= 255 ? 255 : v + 0.5f);
         }
     }
     cairo_surface_mark_dirty(mask);

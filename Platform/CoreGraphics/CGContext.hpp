@@ -157,6 +157,8 @@ class CGContext {
     std::vector<State> states_;
     /// Depth of `states_` where each open transparency layer began.
     std::vector<std::size_t> floors_;
+    /// Per open layer, the device extents painted in it so far.
+    std::vector<CGRect> ink_;
     CGPath path_;
     int unbalancedRestores_ = 0;
     bool recording_ = false;
