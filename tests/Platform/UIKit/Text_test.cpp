@@ -45,13 +45,13 @@ TEST(UIFontTable, CondensedFaceIsNarrower)
 {
     auto condensed = UIFont::named("AvenirNextCondensed-Regular", 20);
     auto regular = UIFont::named("AvenirNext-Regular", 20);
-    CGFloat narrow = size(sentence, {condensed}).width, wide = size(sentence, {regular}).width;
+    CGFloat narrow = size(sentence, {condensed, {}, {}}).width, wide = size(sentence, {regular, {}, {}}).width;
     EXPECT_LT(narrow, wide * 0.95);
 }
 
 TEST(TextLayout, WrapsAtTheWidthAndGrowsTaller)
 {
-    NSStringAttributes a{UIFont::systemFont(14)};
+    NSStringAttributes a{UIFont::systemFont(14), {}, {}};
     CGRect oneLine = boundingRect(sentence, {10000, 0}, wrapping, a);
     CGRect narrow = boundingRect(sentence, {80, 0}, wrapping, a);
     EXPECT_EQ(oneLine.origin, (CGPoint{0, 0}));
@@ -65,7 +65,7 @@ TEST(TextLayout, WrapsAtTheWidthAndGrowsTaller)
 TEST(TextLayout, MeasuresTheSameAtEveryScale)
 {
     // Hinting is off, so drawing at scale 1 or 3 records the same extents in points.
-    NSStringAttributes a{UIFont::systemFont(17), UIColor::red()};
+    NSStringAttributes a{UIFont::systemFont(17), UIColor::red(), {}};
     std::vector<CGRect> extents;
     for (CGFloat scale : {1.0, 3.0}) {
         auto ctx = CGContext::bitmap(300, 50, scale);
