@@ -478,7 +478,7 @@ void drawImageOp(cairo_t *cr, cairo_surface_t *surface, const CGRect &rect, int 
 }
 } // namespace
 
-void CGContext::draw(const CGImage &image, const CGRect &rect)
+void CGContext::drawImage(const CGImage &image, const CGRect &rect, bool flipped)
 {
     CGRect r = rect.standardized();
     if (r.isEmpty()) {
@@ -489,26 +489,13 @@ void CGContext::draw(const CGImage &image, const CGRect &rect)
     Op op;
     op.kind = CGDrawKind::image;
     op.color = {1, 1, 1, 1};
-    op.draw = [s, r, w, h](cairo_t *cr, bool asShape) { drawImageOp(cr, s, r, w, h, true, asShape); };
+    op.draw = [s, r, w, h, flipped](cairo_t *cr, bool asShape) { drawImageOp(cr, s, r, w, h, flipped, asShape); };
     op.userExtents = r;
     paint(op);
 }
 
-void CGContext::drawUpright(const CGImage &image, const CGRect &rect)
-{
-    CGRect r = rect.standardized();
-    if (r.isEmpty()) {
-        return;
-    }
-    cairo_surface_t *s = image.surface();
-    int w = image.width(), h = image.height();
-    Op op;
-    op.kind = CGDrawKind::image;
-    op.color = {1, 1, 1, 1};
-    op.draw = [s, r, w, h](cairo_t *cr, bool asShape) { drawImageOp(cr, s, r, w, h, false, asShape); };
-    op.userExtents = r;
-    paint(op);
-}
+void CGContext::draw(const CGImage &image, const CGRect &rect) { drawImage(image, rect, true); }
+void CGContext::drawUpright(const CGImage &image, const CGRect &rect) { drawImage(image, rect, false); }
 
 void CGContext::drawLayout(PangoLayout *layout, CGPoint origin, const CGColor &color, const std::string &text)
 {

@@ -143,6 +143,7 @@ class CGContext {
     const State &state() const { return states_.back(); }
     void applyPath(const CGPath &path) const;
     static void appendPath(cairo_t *cr, const CGPath &path);
+    void drawImage(const CGImage &image, const CGRect &rect, bool flipped);
     void paint(const Op &op);
     void paintShadow(const Op &op, const State &st, const CGRect &device);
     void composeBounded(cairo_pattern_t *content, cairo_pattern_t *shape, CGFloat alpha);

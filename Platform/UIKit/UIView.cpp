@@ -10,8 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-void collectControllers(const UIView &view, std::vector<std::shared_ptr<UIViewController>> &out)
+void UIView::collectControllers(const UIView &view, std::vector<std::shared_ptr<UIViewController>> &out)
 {
     if (auto c = view.owningViewController()) {
         out.push_back(c);
@@ -20,6 +19,8 @@ void collectControllers(const UIView &view, std::vector<std::shared_ptr<UIViewCo
         collectControllers(*sub, out);
     }
 }
+
+namespace {
 
 CGPoint boundsMid(const UIView &v) { return {v.bounds().midX(), v.bounds().midY()}; }
 

@@ -199,6 +199,8 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
     std::shared_ptr<UIViewController> owningViewController() const { return controller_.lock(); }
 
   protected:
+    /// The controllers whose root views are in the tree, pre-order.
+    static void collectControllers(const UIView &view, std::vector<std::shared_ptr<UIViewController>> &out);
     /// Autoresizes the subviews to a size change.
     virtual void boundsSizeDidChange(CGSize old);
 

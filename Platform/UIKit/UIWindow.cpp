@@ -12,16 +12,6 @@ class PresentationContainer : public UIView {
         return hit.get() == this ? nullptr : hit;
     }
 };
-
-void collect(const UIView &view, std::vector<std::shared_ptr<UIViewController>> &out)
-{
-    if (auto c = view.owningViewController()) {
-        out.push_back(c);
-    }
-    for (const auto &sub : view.subviews()) {
-        collect(*sub, out);
-    }
-}
 } // namespace
 
 void UIWindow::initWithFrame(const CGRect &frame)
@@ -55,7 +45,7 @@ void UIWindow::makeKeyAndVisible()
         return;
     }
     std::vector<std::shared_ptr<UIViewController>> controllers;
-    collect(*this, controllers);
+    collectControllers(*this, controllers);
     for (auto &c : controllers) {
         c->appearanceWill(true);
     }
