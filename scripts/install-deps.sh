@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libssl-dev libpugixml-dev
   libcairo2-dev libpango1.0-dev libicu-dev
   fonts-dejavu-core fonts-dejavu-extra
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()
