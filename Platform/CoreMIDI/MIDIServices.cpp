@@ -335,6 +335,22 @@ OSStatus MIDIClientCreateWithBlock(const std::string &name, MIDIClientRef *outCl
     return noErr;
 }
 
+OSStatus MIDIClientDispose(MIDIClientRef client)
+{
+    auto &s = server();
+    std::lock_guard guard(s.lock);
+    if (!s.find(client, Kind::client))
+        return kMIDIInvalidClient;
+    std::vector<MIDIObjectRef> owned;
+    for (const auto &[ref, object] : s.objects)
+        if (object.owner == client)
+            owned.push_back(ref);
+    for (MIDIObjectRef ref : owned)
+        s.removeLocked(ref);
+    s.removeLocked(client);
+    return noErr;
+}
+
 OSStatus MIDIInputPortCreateWithBlock(MIDIClientRef client, const std::string &portName, MIDIPortRef *outPort,
                                       MIDIReadBlock readBlock)
 {

@@ -40,6 +40,8 @@ using MIDINotifyBlock =
 using MIDIReadBlock = std::function<void(const MIDIPacketList *packetList, void *connectionRefCon)>;
 
 OSStatus MIDIClientCreateWithBlock(const std::string &name, MIDIClientRef *outClient, MIDINotifyBlock notifyBlock);
+/// Disposes of the client with its ports and endpoints; its handlers are not called again.
+OSStatus MIDIClientDispose(MIDIClientRef client);
 
 OSStatus MIDIInputPortCreateWithBlock(MIDIClientRef client, const std::string &portName, MIDIPortRef *outPort,
                                       MIDIReadBlock readBlock);

@@ -105,7 +105,7 @@ struct TestSender {
         MIDIClientCreateWithBlock("Test sender", &client, {});
         MIDIOutputPortCreate(client, "Test out", &port);
     }
-    ~TestSender() { MIDIPortDispose(port); }
+    ~TestSender() { MIDIClientDispose(client); }
     void send(MIDIEndpointRef destination, const MIDITestPacketList &list) const
     {
         EXPECT_EQ(MIDISend(port, destination, list.list()), noErr);

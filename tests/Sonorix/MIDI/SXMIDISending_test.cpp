@@ -259,7 +259,7 @@ TEST_F(Sending, SendsAreHeardOnTheVirtualOutput)
     midi->openOutput(7401);
     midi->sendMessage(Bytes{0x90, 0x3C, 0x64}, 8);
     ASSERT_TRUE(MIDITestWaitUntilIdle());
-    MIDIPortDispose(port);
+    MIDIClientDispose(client);
     EXPECT_EQ(heardOutside, (std::vector<MIDITestPacket>{{8, {0x90, 0x3C, 0x64}}}));
     EXPECT_EQ(received().size(), 1u);
 }
