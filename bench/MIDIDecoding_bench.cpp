@@ -41,7 +41,8 @@ static void BM_DispatchNoteToListener(benchmark::State &state)
 {
     struct Counting : SXMIDIListener {
         std::uint64_t notes = 0;
-        void receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) override
+        void receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID,
+                                MIDITimeStamp) override
         {
             ++notes;
         }

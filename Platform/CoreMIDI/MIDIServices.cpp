@@ -23,7 +23,8 @@ class ListCopy {
   public:
     explicit ListCopy(const MIDIPacketList &list) : size_(sizeOf(list))
     {
-        bytes_ = static_cast<std::uint8_t *>(::operator new(size_, std::align_val_t(alignof(MIDIPacketList))));
+        bytes_ =
+            static_cast<std::uint8_t *>(::operator new(size_, std::align_val_t(alignof(MIDIPacketList))));
         std::memcpy(bytes_, &list, size_);
     }
     ~ListCopy() { ::operator delete(bytes_, std::align_val_t(alignof(MIDIPacketList))); }
@@ -68,10 +69,10 @@ struct Object {
     MIDIClientRef owner = 0; // 0: a device's endpoint
     std::map<std::string, std::int32_t, std::less<>> integers;
     std::map<std::string, std::string, std::less<>> strings;
-    std::shared_ptr<const MIDINotifyBlock> notify;           // client
-    std::shared_ptr<const MIDIReadBlock> read;               // input port, own destination
-    std::map<MIDIEndpointRef, void *> connections;           // input port: source → reference
-    bool recording = false;                                  // device destination
+    std::shared_ptr<const MIDINotifyBlock> notify; // client
+    std::shared_ptr<const MIDIReadBlock> read;     // input port, own destination
+    std::map<MIDIEndpointRef, void *> connections; // input port: source → reference
+    bool recording = false;                        // device destination
     std::vector<std::vector<MIDITestPacket>> recorded;
 };
 
@@ -79,7 +80,7 @@ struct Task {
     MIDIObjectRef target = 0;
     std::shared_ptr<const ListCopy> list; // a read delivery
     void *refCon = nullptr;
-    MIDINotification notification;        // else a notification
+    MIDINotification notification; // else a notification
     std::optional<MIDIObjectPropertyChangeNotification> propertyChange;
 };
 
@@ -172,7 +173,8 @@ class Server {
         return refs;
     }
 
-    void notifyAllLocked(MIDINotificationMessageID id, std::optional<MIDIObjectPropertyChangeNotification> change)
+    void notifyAllLocked(MIDINotificationMessageID id,
+                         std::optional<MIDIObjectPropertyChangeNotification> change)
     {
         for (const auto &[ref, object] : objects) {
             if (object.kind != Kind::client)
@@ -180,7 +182,8 @@ class Server {
             Task task;
             task.target = ref;
             task.notification.messageID = id;
-            task.notification.messageSize = change ? sizeof(MIDIObjectPropertyChangeNotification) : sizeof(MIDINotification);
+            task.notification.messageSize =
+                change ? sizeof(MIDIObjectPropertyChangeNotification) : sizeof(MIDINotification);
             task.propertyChange = change;
             enqueueLocked(std::move(task));
         }
@@ -269,8 +272,8 @@ Server &server()
     return Server::shared();
 }
 
-OSStatus createPort(MIDITestCall call, Kind kind, MIDIClientRef client, const std::string &name, MIDIObjectRef *out,
-                    std::shared_ptr<const MIDIReadBlock> read)
+OSStatus createPort(MIDITestCall call, Kind kind, MIDIClientRef client, const std::string &name,
+                    MIDIObjectRef *out, std::shared_ptr<const MIDIReadBlock> read)
 {
     if (out == nullptr)
         return kAudio_ParamError;
@@ -320,7 +323,8 @@ MIDINetworkSession &MIDINetworkSession::defaultSession()
     return session;
 }
 
-OSStatus MIDIClientCreateWithBlock(const std::string &name, MIDIClientRef *outClient, MIDINotifyBlock notifyBlock)
+OSStatus MIDIClientCreateWithBlock(const std::string &name, MIDIClientRef *outClient,
+                                   MIDINotifyBlock notifyBlock)
 {
     if (outClient == nullptr)
         return kAudio_ParamError;
@@ -363,8 +367,8 @@ OSStatus MIDIOutputPortCreate(MIDIClientRef client, const std::string &portName,
     return createPort(MIDITestCall::outputPortCreate, Kind::outputPort, client, portName, outPort, nullptr);
 }
 
-OSStatus MIDIDestinationCreateWithBlock(MIDIClientRef client, const std::string &name, MIDIEndpointRef *outDest,
-                                        MIDIReadBlock readBlock)
+OSStatus MIDIDestinationCreateWithBlock(MIDIClientRef client, const std::string &name,
+                                        MIDIEndpointRef *outDest, MIDIReadBlock readBlock)
 {
     return createPort(MIDITestCall::destinationCreate, Kind::destination, client, name, outDest,
                       std::make_shared<const MIDIReadBlock>(std::move(readBlock)));
@@ -525,8 +529,9 @@ OSStatus MIDIObjectSetIntegerProperty(MIDIObjectRef object, std::string_view pro
     found->integers[std::string(property)] = value;
     s.notifyAllLocked(MIDINotificationMessageID::propertyChanged,
                       MIDIObjectPropertyChangeNotification{MIDINotificationMessageID::propertyChanged,
-                                                           sizeof(MIDIObjectPropertyChangeNotification), object,
-                                                           typeOf(found->kind), std::string(property)});
+                                                           sizeof(MIDIObjectPropertyChangeNotification),
+                                                           object, typeOf(found->kind),
+                                                           std::string(property)});
     return noErr;
 }
 
@@ -545,7 +550,8 @@ OSStatus MIDIObjectGetStringProperty(MIDIObjectRef object, std::string_view prop
     return noErr;
 }
 
-OSStatus MIDIObjectSetStringProperty(MIDIObjectRef object, std::string_view property, const std::string &value)
+OSStatus MIDIObjectSetStringProperty(MIDIObjectRef object, std::string_view property,
+                                     const std::string &value)
 {
     auto &s = server();
     std::lock_guard guard(s.lock);
@@ -555,8 +561,9 @@ OSStatus MIDIObjectSetStringProperty(MIDIObjectRef object, std::string_view prop
     found->strings[std::string(property)] = value;
     s.notifyAllLocked(MIDINotificationMessageID::propertyChanged,
                       MIDIObjectPropertyChangeNotification{MIDINotificationMessageID::propertyChanged,
-                                                           sizeof(MIDIObjectPropertyChangeNotification), object,
-                                                           typeOf(found->kind), std::string(property)});
+                                                           sizeof(MIDIObjectPropertyChangeNotification),
+                                                           object, typeOf(found->kind),
+                                                           std::string(property)});
     return noErr;
 }
 
@@ -627,8 +634,8 @@ MIDITestPacketList &MIDITestPacketList::add(const std::vector<std::uint8_t> &byt
     auto *list = reinterpret_cast<MIDIPacketList *>(words_.data());
     std::size_t at = kMIDIPacketListHeaderSize;
     if (list->numPackets > 0) {
-        const auto *last = reinterpret_cast<const MIDIPacket *>(reinterpret_cast<const std::uint8_t *>(list) +
-                                                                lastPacket_);
+        const auto *last =
+            reinterpret_cast<const MIDIPacket *>(reinterpret_cast<const std::uint8_t *>(list) + lastPacket_);
         at = (lastPacket_ + kMIDIPacketHeaderSize + last->length + 3) & ~std::size_t(3);
     }
     used_ = at + kMIDIPacketHeaderSize + bytes.size();

@@ -33,13 +33,14 @@ inline constexpr std::string_view kMIDIPropertyPrivate = "private";
 
 /// Told of changes to the set-up. `propertyChange` is the longer record, present exactly when
 /// the notification is a property change the system describes.
-using MIDINotifyBlock =
-    std::function<void(const MIDINotification &notification, const MIDIObjectPropertyChangeNotification *propertyChange)>;
+using MIDINotifyBlock = std::function<void(const MIDINotification &notification,
+                                           const MIDIObjectPropertyChangeNotification *propertyChange)>;
 /// Given a copy of each list that arrives, valid for the call only, and the connection's
 /// reference given when the source was connected (null for a destination).
 using MIDIReadBlock = std::function<void(const MIDIPacketList *packetList, void *connectionRefCon)>;
 
-OSStatus MIDIClientCreateWithBlock(const std::string &name, MIDIClientRef *outClient, MIDINotifyBlock notifyBlock);
+OSStatus MIDIClientCreateWithBlock(const std::string &name, MIDIClientRef *outClient,
+                                   MIDINotifyBlock notifyBlock);
 /// Disposes of the client with its ports and endpoints; its handlers are not called again.
 OSStatus MIDIClientDispose(MIDIClientRef client);
 
@@ -59,8 +60,8 @@ std::size_t MIDIGetNumberOfDestinations();
 MIDIEndpointRef MIDIGetDestination(std::size_t index);
 
 /// A destination of the client's own that others can send to.
-OSStatus MIDIDestinationCreateWithBlock(MIDIClientRef client, const std::string &name, MIDIEndpointRef *outDest,
-                                        MIDIReadBlock readBlock);
+OSStatus MIDIDestinationCreateWithBlock(MIDIClientRef client, const std::string &name,
+                                        MIDIEndpointRef *outDest, MIDIReadBlock readBlock);
 /// A source of the client's own; what the client hands to `MIDIReceived` comes from it.
 OSStatus MIDISourceCreate(MIDIClientRef client, const std::string &name, MIDIEndpointRef *outSrc);
 /// Only endpoints a client created can be disposed of.
@@ -75,7 +76,9 @@ OSStatus MIDIReceived(MIDIEndpointRef source, const MIDIPacketList *packetList);
 /// Properties. A missing one is kMIDIUnknownProperty; an unknown object kMIDIObjectNotFound.
 /// Every object starts with a fresh non-zero unique ID; setting one that another object has
 /// is kMIDIIDNotUnique.
-OSStatus MIDIObjectGetIntegerProperty(MIDIObjectRef object, std::string_view property, std::int32_t *outValue);
+OSStatus MIDIObjectGetIntegerProperty(MIDIObjectRef object, std::string_view property,
+                                      std::int32_t *outValue);
 OSStatus MIDIObjectSetIntegerProperty(MIDIObjectRef object, std::string_view property, std::int32_t value);
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef object, std::string_view property, std::string *outValue);
-OSStatus MIDIObjectSetStringProperty(MIDIObjectRef object, std::string_view property, const std::string &value);
+OSStatus MIDIObjectSetStringProperty(MIDIObjectRef object, std::string_view property,
+                                     const std::string &value);

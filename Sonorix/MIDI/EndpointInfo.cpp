@@ -12,7 +12,6 @@ void combine(std::size_t &seed, std::size_t value) noexcept
     seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
 }
 
-
 const nlohmann::ordered_json &required(const nlohmann::ordered_json &json, const char *key)
 {
     if (!json.is_object() || !json.contains(key))
@@ -38,7 +37,8 @@ template <class Int> Int integer(const nlohmann::ordered_json &value, const char
                value.get<std::int64_t>() <= std::int64_t(std::numeric_limits<Int>::max());
     if (!fits)
         throw std::invalid_argument(std::string("endpoint record's \"") + key + "\" is not a " +
-                                    (std::is_signed_v<Int> ? "32-bit signed" : "32-bit unsigned") + " integer");
+                                    (std::is_signed_v<Int> ? "32-bit signed" : "32-bit unsigned") +
+                                    " integer");
     return value.get<Int>();
 }
 

@@ -2,15 +2,14 @@
 
 #include "Sonorix/Internals/CoreAudio/CheckError.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
-#include "Sonorix/MIDI/SXMIDIProperties.hpp"
 #include "Sonorix/MIDI/MIDIPacket+Sonorix.hpp"
 #include "Sonorix/MIDI/SXMIDI.hpp"
+#include "Sonorix/MIDI/SXMIDIProperties.hpp"
 
 #include <algorithm>
 #include <array>
 
 namespace {
-
 
 /// One list holds one packet: the count and the packet's head come on top of the message.
 constexpr std::size_t listOverhead = kMIDIPacketListHeaderSize + kMIDIPacketHeaderSize;
@@ -156,7 +155,7 @@ void SXMIDI::sendMessage(std::span<const std::uint8_t> data, MIDITimeStamp offse
 {
     if (data.size() > largestList - listOverhead) {
         SXMIDILog("error sending midi : data array is too large, requires a buffer larger than 65536",
-                OSLogType::error);
+                  OSLogType::error);
         return;
     }
     const std::size_t size = data.size() + listOverhead;
@@ -260,8 +259,8 @@ void SXMIDI::createVirtualInputPort(MIDIUniqueID uid, const std::optional<std::s
         return;
     }
     SXMIDILog("Error " + std::to_string(status) + " Creating Virtual Input Port: " + portName + " -- " +
-                std::to_string(endpoint),
-            OSLogType::error);
+                  std::to_string(endpoint),
+              OSLogType::error);
     CheckError(status);
 }
 
@@ -278,8 +277,8 @@ void SXMIDI::createVirtualOutputPort(MIDIUniqueID uid, const std::optional<std::
         return;
     }
     SXMIDILog("Error " + std::to_string(status) + " Creating Virtual Output Port: " + portName + " -- " +
-                std::to_string(endpoint),
-            OSLogType::error);
+                  std::to_string(endpoint),
+              OSLogType::error);
     CheckError(status);
 }
 

@@ -2,14 +2,13 @@
 
 #include "Platform/CoreMIDI/MIDINetworkSession.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
-#include "Sonorix/MIDI/SXMIDIProperties.hpp"
 #include "Sonorix/MIDI/MIDIPacket+Sonorix.hpp"
+#include "Sonorix/MIDI/SXMIDIProperties.hpp"
 #include "Sonorix/MIDI/SXMIDISysExState.hpp"
 
 #include <algorithm>
 
 namespace {
-
 
 /// True for the first bytes that dispatch knows: channel statuses and the system commands.
 bool dispatchable(const SXMIDIEvent &event)

@@ -42,10 +42,11 @@ void SXMIDIInstrument::enableMIDI(MIDIClientRef client, const std::string &name)
 {
     auto self = std::dynamic_pointer_cast<SXMIDIInstrument>(shared_from_this());
     MIDIEndpointRef endpoint = midiIn();
-    OSStatus status = MIDIDestinationCreateWithBlock(client, name, &endpoint, [self](const MIDIPacketList *list, void *) {
-        if (list)
-            self->readPacketList(*list);
-    });
+    OSStatus status =
+        MIDIDestinationCreateWithBlock(client, name, &endpoint, [self](const MIDIPacketList *list, void *) {
+            if (list)
+                self->readPacketList(*list);
+        });
     setMidiIn(status == noErr ? endpoint : midiIn());
     CheckError(status);
 }
@@ -92,8 +93,8 @@ void SXMIDIInstrument::readPacketList(const MIDIPacketList &list)
     }
 }
 
-void SXMIDIInstrument::receivedMIDINoteOn(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel,
-                                          MIDITimeStamp offset)
+void SXMIDIInstrument::receivedMIDINoteOn(std::uint8_t noteNumber, std::uint8_t velocity,
+                                          std::uint8_t channel, MIDITimeStamp offset)
 {
     if (velocity == 0) {
         receivedMIDINoteOff(noteNumber, velocity, channel, std::nullopt, offset);
@@ -114,7 +115,8 @@ void SXMIDIInstrument::receivedMIDINoteOff(std::uint8_t noteNumber, std::uint8_t
     std::erase(activeNotes_, SXMIDIActiveNote{noteNumber, channel});
 }
 
-void SXMIDIInstrument::start(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel, MIDITimeStamp)
+void SXMIDIInstrument::start(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel,
+                             MIDITimeStamp)
 {
     play(noteNumber, velocity, channel, 0.0);
 }
@@ -126,8 +128,8 @@ void SXMIDIInstrument::stop(std::uint8_t noteNumber, std::uint8_t, MIDITimeStamp
 
 void SXMIDIInstrument::receivedMIDIProgramChange(std::uint8_t, std::uint8_t, MIDITimeStamp) {}
 
-void SXMIDIInstrument::receivedMIDINoteOn(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel,
-                                          SXMIDIPortID, MIDITimeStamp offset)
+void SXMIDIInstrument::receivedMIDINoteOn(std::uint8_t noteNumber, std::uint8_t velocity,
+                                          std::uint8_t channel, SXMIDIPortID, MIDITimeStamp offset)
 {
     receivedMIDINoteOn(noteNumber, velocity, channel, offset);
 }

@@ -27,7 +27,8 @@ class SXMIDIInstrument : public SXPolyphonicNode, public SXMIDIListener {
   public:
     /// Made, then given its destination ("Sonorix MIDI Instrument" unless a name is given).
     template <std::derived_from<SXMIDIInstrument> I = SXMIDIInstrument, class... Args>
-    static std::shared_ptr<I> make(const std::optional<std::string> &midiInputName = std::nullopt, Args &&...args)
+    static std::shared_ptr<I> make(const std::optional<std::string> &midiInputName = std::nullopt,
+                                   Args &&...args)
     {
         std::shared_ptr<I> instrument(new I(std::forward<Args>(args)...));
         instrument->construct(midiInputName);
@@ -54,7 +55,8 @@ class SXMIDIInstrument : public SXPolyphonicNode, public SXMIDIListener {
     /// Stops the note and unlists every entry of it.
     void receivedMIDINoteOff(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel,
                              SXMIDIPortID portID, MIDITimeStamp offset) override;
-    virtual void start(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel, MIDITimeStamp offset);
+    virtual void start(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel,
+                       MIDITimeStamp offset);
     /// Forwards to `stop(noteNumber)`, as `start` forwards to `play`.
     virtual void stop(std::uint8_t noteNumber, std::uint8_t channel, MIDITimeStamp offset);
     virtual void receivedMIDIProgramChange(std::uint8_t program, std::uint8_t channel, MIDITimeStamp offset);

@@ -24,18 +24,19 @@ void SXMIDINode::enableMIDI(MIDIClientRef client, const std::string &name)
 {
     auto self = std::dynamic_pointer_cast<SXMIDINode>(shared_from_this());
     MIDIEndpointRef endpoint = midiIn();
-    OSStatus status = MIDIDestinationCreateWithBlock(client, name, &endpoint, [self](const MIDIPacketList *list, void *) {
-        if (!list)
-            return;
-        // Every message of a packet: a note-off sharing a packet with a note-on must not be lost.
-        for (const MIDIPacket &packet : SXMIDIPackets(*list)) {
-            for (const auto &event : SXMIDIPacketReader(packet).all()) {
-                const auto d = event.data();
-                if (d.size() >= 3)
-                    self->handleChannelMessage(d[0], d[1], d[2]);
+    OSStatus status =
+        MIDIDestinationCreateWithBlock(client, name, &endpoint, [self](const MIDIPacketList *list, void *) {
+            if (!list)
+                return;
+            // Every message of a packet: a note-off sharing a packet with a note-on must not be lost.
+            for (const MIDIPacket &packet : SXMIDIPackets(*list)) {
+                for (const auto &event : SXMIDIPacketReader(packet).all()) {
+                    const auto d = event.data();
+                    if (d.size() >= 3)
+                        self->handleChannelMessage(d[0], d[1], d[2]);
+                }
             }
-        }
-    });
+        });
     setMidiIn(status == noErr ? endpoint : midiIn());
     CheckError(status);
 }
@@ -123,8 +124,8 @@ void SXMIDICallbackInstrument::receivedMIDIAftertouch(std::uint8_t noteNumber, s
     call(std::uint8_t(0xA0 | (channel & 0x0F)), noteNumber, pressure);
 }
 
-void SXMIDICallbackInstrument::receivedMIDIAftertouch(std::uint8_t pressure, std::uint8_t channel, SXMIDIPortID,
-                                                      MIDITimeStamp)
+void SXMIDICallbackInstrument::receivedMIDIAftertouch(std::uint8_t pressure, std::uint8_t channel,
+                                                      SXMIDIPortID, MIDITimeStamp)
 {
     call(std::uint8_t(0xD0 | (channel & 0x0F)), pressure, 0);
 }

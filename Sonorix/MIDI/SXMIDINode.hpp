@@ -49,13 +49,15 @@ class SXMIDICallbackInstrument : public SXMIDIInstrument {
   public:
     using Callback = std::function<void(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)>;
 
-    static std::shared_ptr<SXMIDICallbackInstrument> make(const std::string &midiInputName, Callback callback = {});
+    static std::shared_ptr<SXMIDICallbackInstrument> make(const std::string &midiInputName,
+                                                          Callback callback = {});
 
     Callback callback() const;
     void setCallback(Callback callback);
 
     using SXMIDIInstrument::stop;
-    void start(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel, MIDITimeStamp offset) override;
+    void start(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel,
+               MIDITimeStamp offset) override;
     void stop(std::uint8_t noteNumber, std::uint8_t channel, MIDITimeStamp offset) override;
     void receivedMIDIController(std::uint8_t controller, std::uint8_t value, std::uint8_t channel,
                                 SXMIDIPortID portID, MIDITimeStamp offset) override;

@@ -19,26 +19,27 @@ using Bytes = std::vector<std::uint8_t>;
 struct MIDIServices : ::testing::Test {
     MIDIServices()
     {
-        EXPECT_EQ(MIDIClientCreateWithBlock("Test", &client,
-                                            [this](const MIDINotification &n,
-                                                   const MIDIObjectPropertyChangeNotification *change) {
-                                                std::lock_guard guard(lock);
-                                                notes.push_back({n.messageID, change ? change->object : 0,
-                                                                 change ? change->objectType : MIDIObjectType::other,
-                                                                 change ? change->propertyName : ""});
-                                            }),
+        EXPECT_EQ(MIDIClientCreateWithBlock(
+                      "Test", &client,
+                      [this](const MIDINotification &n, const MIDIObjectPropertyChangeNotification *change) {
+                          std::lock_guard guard(lock);
+                          notes.push_back({n.messageID, change ? change->object : 0,
+                                           change ? change->objectType : MIDIObjectType::other,
+                                           change ? change->propertyName : ""});
+                      }),
                   noErr);
-        EXPECT_EQ(MIDIInputPortCreateWithBlock(client, "In", &input,
-                                               [this](const MIDIPacketList *list, void *refCon) {
-                                                   std::lock_guard guard(lock);
-                                                   const MIDIPacket *p = &list->packet[0];
-                                                   for (std::uint32_t i = 0; i < list->numPackets; ++i) {
-                                                       packets.push_back({p->timeStamp, {p->data, p->data + p->length}});
-                                                       if (i + 1 < list->numPackets)
-                                                           p = MIDIPacketNext(p);
-                                                   }
-                                                   refCons.push_back(refCon);
-                                               }),
+        EXPECT_EQ(MIDIInputPortCreateWithBlock(
+                      client, "In", &input,
+                      [this](const MIDIPacketList *list, void *refCon) {
+                          std::lock_guard guard(lock);
+                          const MIDIPacket *p = &list->packet[0];
+                          for (std::uint32_t i = 0; i < list->numPackets; ++i) {
+                              packets.push_back({p->timeStamp, {p->data, p->data + p->length}});
+                              if (i + 1 < list->numPackets)
+                                  p = MIDIPacketNext(p);
+                          }
+                          refCons.push_back(refCon);
+                      }),
                   noErr);
         EXPECT_EQ(MIDIOutputPortCreate(client, "Out", &output), noErr);
         MIDITestWaitUntilIdle();
@@ -170,13 +171,14 @@ TEST_F(MIDIServices, VirtualEndpointsCarrySendsAndReceives)
     MIDIEndpointRef own = 0, inbox = 0;
     std::vector<Bytes> inboxHeard;
     ASSERT_EQ(MIDISourceCreate(client, "Own", &own), noErr);
-    ASSERT_EQ(MIDIDestinationCreateWithBlock(client, "Inbox", &inbox,
-                                             [&](const MIDIPacketList *list, void *refCon) {
-                                                 EXPECT_EQ(refCon, nullptr);
-                                                 inboxHeard.push_back(
-                                                     {list->packet[0].data, list->packet[0].data + list->packet[0].length});
-                                             }),
-              noErr);
+    ASSERT_EQ(
+        MIDIDestinationCreateWithBlock(
+            client, "Inbox", &inbox,
+            [&](const MIDIPacketList *list, void *refCon) {
+                EXPECT_EQ(refCon, nullptr);
+                inboxHeard.push_back({list->packet[0].data, list->packet[0].data + list->packet[0].length});
+            }),
+        noErr);
     ASSERT_EQ(MIDIPortConnectSource(input, own, nullptr), noErr);
     ASSERT_EQ(MIDIReceived(own, MIDITestPacketList().add({0xB0, 7, 100}, 3).list()), noErr);
     ASSERT_EQ(MIDISend(output, inbox, MIDITestPacketList().add({0xC0, 5}).list()), noErr);
@@ -185,8 +187,7 @@ TEST_F(MIDIServices, VirtualEndpointsCarrySendsAndReceives)
     ASSERT_TRUE(MIDITestWaitUntilIdle());
     EXPECT_EQ(packets, (std::vector<MIDITestPacket>{{3, {0xB0, 7, 100}}}));
     EXPECT_EQ(inboxHeard, (std::vector<Bytes>{{0xC0, 5}}));
-    EXPECT_EQ(MIDITestRecorded(recorder),
-              (std::vector<std::vector<MIDITestPacket>>{{{9, {0x80, 1, 2}}}}));
+    EXPECT_EQ(MIDITestRecorded(recorder), (std::vector<std::vector<MIDITestPacket>>{{{9, {0x80, 1, 2}}}}));
     EXPECT_EQ(MIDIEndpointDispose(own), noErr);
     EXPECT_EQ(MIDIEndpointDispose(inbox), noErr);
     EXPECT_EQ(MIDIReceived(own, MIDITestPacketList().add({0xF8}).list()), kMIDIUnknownEndpoint);
@@ -218,7 +219,8 @@ TEST_F(MIDIServices, NoDeliveryStartsOnceADisposeHasReturned)
     // From another thread: at most the delivery already under way when dispose returned.
     std::atomic<int> started{0};
     MIDIPortRef other = 0;
-    ASSERT_EQ(MIDIInputPortCreateWithBlock(client, "Busy", &other, [&](const MIDIPacketList *, void *) { ++started; }),
+    ASSERT_EQ(MIDIInputPortCreateWithBlock(client, "Busy", &other,
+                                           [&](const MIDIPacketList *, void *) { ++started; }),
               noErr);
     ASSERT_EQ(MIDIPortConnectSource(other, src, nullptr), noErr);
     for (int i = 0; i < 200; ++i)
@@ -237,11 +239,12 @@ TEST_F(MIDIServices, ClientsHearOfEndpointsAndProperties)
     MIDITestRemoveEndpoint(src);
     devices.clear();
     ASSERT_TRUE(MIDITestWaitUntilIdle());
-    EXPECT_EQ(notes, (std::vector<Note>{{MIDINotificationMessageID::setupChanged, 0, MIDIObjectType::other, ""},
-                                        {MIDINotificationMessageID::propertyChanged, src, MIDIObjectType::source,
-                                         "displayName"},
-                                        {MIDINotificationMessageID::ioError, 0, MIDIObjectType::other, ""},
-                                        {MIDINotificationMessageID::setupChanged, 0, MIDIObjectType::other, ""}}));
+    EXPECT_EQ(notes,
+              (std::vector<Note>{
+                  {MIDINotificationMessageID::setupChanged, 0, MIDIObjectType::other, ""},
+                  {MIDINotificationMessageID::propertyChanged, src, MIDIObjectType::source, "displayName"},
+                  {MIDINotificationMessageID::ioError, 0, MIDIObjectType::other, ""},
+                  {MIDINotificationMessageID::setupChanged, 0, MIDIObjectType::other, ""}}));
 }
 
 TEST_F(MIDIServices, AnInjectedFailureHitsTheNextCallOfItsKindOnly)
@@ -280,7 +283,8 @@ TEST(MIDINetworkSession, RecordsItsSettings)
     session.setEnabled(true);
     session.setConnectionPolicy(MIDINetworkConnectionPolicy::hostsInContactList);
     EXPECT_TRUE(MIDINetworkSession::defaultSession().isEnabled());
-    EXPECT_EQ(MIDINetworkSession::defaultSession().connectionPolicy(), MIDINetworkConnectionPolicy::hostsInContactList);
+    EXPECT_EQ(MIDINetworkSession::defaultSession().connectionPolicy(),
+              MIDINetworkConnectionPolicy::hostsInContactList);
 }
 
 } // namespace

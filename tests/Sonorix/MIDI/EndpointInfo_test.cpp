@@ -63,8 +63,8 @@ TEST(EndpointInfo, StoredFormRoundTripsInFieldOrder)
     std::vector<std::string> keys;
     for (const auto &item : json.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "displayName", "model", "manufacturer", "image", "driverOwner",
-                                              "midiUniqueID", "midiEndpointRef"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "displayName", "model", "manufacturer", "image",
+                                              "driverOwner", "midiUniqueID", "midiEndpointRef"}));
     const auto back = EndpointInfo::fromJSON(nlohmann::ordered_json::parse(json.dump()));
     EXPECT_EQ(back, sample());
     EXPECT_EQ(back.midiEndpointRef, 12u);

@@ -33,11 +33,13 @@ class RecordingListener : public SXMIDIListener {
         std::lock_guard guard(lock_);
         return calls_;
     }
-    void receivedMIDINoteOn(std::uint8_t n, std::uint8_t v, std::uint8_t c, SXMIDIPortID p, MIDITimeStamp t) override
+    void receivedMIDINoteOn(std::uint8_t n, std::uint8_t v, std::uint8_t c, SXMIDIPortID p,
+                            MIDITimeStamp t) override
     {
         add("noteOn " + three(n, v, c, p, t));
     }
-    void receivedMIDINoteOff(std::uint8_t n, std::uint8_t v, std::uint8_t c, SXMIDIPortID p, MIDITimeStamp t) override
+    void receivedMIDINoteOff(std::uint8_t n, std::uint8_t v, std::uint8_t c, SXMIDIPortID p,
+                             MIDITimeStamp t) override
     {
         add("noteOff " + three(n, v, c, p, t));
     }
@@ -181,8 +183,9 @@ struct MIDIManagerTest : ::testing::Test {
     static std::size_t count(const LogCapture &log, const std::string &text)
     {
         auto messages = log.messages();
-        return std::size_t(std::count_if(messages.begin(), messages.end(),
-                                         [&](const std::string &m) { return m.find(text) != std::string::npos; }));
+        return std::size_t(std::count_if(messages.begin(), messages.end(), [&](const std::string &m) {
+            return m.find(text) != std::string::npos;
+        }));
     }
 
     std::vector<MIDIEndpointRef> devices;

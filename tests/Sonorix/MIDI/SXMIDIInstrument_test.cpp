@@ -54,7 +54,8 @@ class RecordingInstrument : public SXMIDIInstrument {
     {
         add("pitchWheel " + std::to_string(v) + " ch" + std::to_string(c) + " port" + port(p));
     }
-    void receivedMIDIController(std::uint8_t n, std::uint8_t v, std::uint8_t c, SXMIDIPortID, MIDITimeStamp) override
+    void receivedMIDIController(std::uint8_t n, std::uint8_t v, std::uint8_t c, SXMIDIPortID,
+                                MIDITimeStamp) override
     {
         add("controller " + std::to_string(n) + " " + std::to_string(v) + " ch" + std::to_string(c));
     }
@@ -91,11 +92,12 @@ TEST_P(InstrumentReading, TurnsEachChannelMessageIntoItsHook)
 INSTANTIATE_TEST_SUITE_P(
     MIDIInstrument, InstrumentReading,
     ::testing::Values(InstrumentCase{{0x90, 0x3C, 0x64}, {"play 60 100 ch0 adj0.000000"}},
-                      InstrumentCase{{0x90, 0x3C, 0x00}, {"stop 60"}}, InstrumentCase{{0x83, 0x3C, 0x40}, {"stop 60"}},
+                      InstrumentCase{{0x90, 0x3C, 0x00}, {"stop 60"}},
+                      InstrumentCase{{0x83, 0x3C, 0x40}, {"stop 60"}},
                       InstrumentCase{{0xC1, 0x05}, {"program 5 ch1"}},
                       InstrumentCase{{0xE0, 0x00, 0x40}, {"pitchWheel 8192 ch0 portnone"}},
-                      InstrumentCase{{0xB2, 0x07, 0x64}, {"controller 7 100 ch2"}}, InstrumentCase{{0xF8}, {}},
-                      InstrumentCase{{0x90, 0x3C}, {}},
+                      InstrumentCase{{0xB2, 0x07, 0x64}, {"controller 7 100 ch2"}},
+                      InstrumentCase{{0xF8}, {}}, InstrumentCase{{0x90, 0x3C}, {}},
                       InstrumentCase{{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00},
                                      {"play 60 100 ch0 adj0.000000", "stop 60"}}));
 
@@ -116,17 +118,16 @@ TEST_F(MIDIManagerTest, TheNoteHandlersKeepTheActiveNotes)
     instrument->receivedMIDINoteOn(60, 100, 1, MIDITimeStamp(0));
     instrument->receivedMIDINoteOn(62, 100, 1, MIDITimeStamp(0));
     instrument->receivedMIDINoteOn(60, 90, 1, SXMIDIPortID(5), 0); // as a listener
-    EXPECT_EQ(instrument->mpeActiveNotes(),
-              (std::vector<SXMIDIActiveNote>{{60, 1}, {62, 1}, {60, 1}}));
+    EXPECT_EQ(instrument->mpeActiveNotes(), (std::vector<SXMIDIActiveNote>{{60, 1}, {62, 1}, {60, 1}}));
     instrument->receivedMIDINoteOff(60, 0, 1, std::nullopt, 0); // both entries
     EXPECT_EQ(instrument->mpeActiveNotes(), (std::vector<SXMIDIActiveNote>{{62, 1}}));
     instrument->receivedMIDINoteOn(62, 0, 1, MIDITimeStamp(0)); // velocity 0 is a note-off
     EXPECT_TRUE(instrument->mpeActiveNotes().empty());
     instrument->receivedMIDIProgramChange(3, 2, SXMIDIPortID(5), 0);
     instrument->receivedMIDISystemCommand(Bytes{0xF8}, std::nullopt, 0);
-    EXPECT_EQ(instrument->calls(),
-              (std::vector<std::string>{"play 60 100 ch1 adj0.000000", "play 62 100 ch1 adj0.000000",
-                                        "play 60 90 ch1 adj0.000000", "stop 60", "stop 62", "program 3 ch2"}));
+    EXPECT_EQ(instrument->calls(), (std::vector<std::string>{
+                                       "play 60 100 ch1 adj0.000000", "play 62 100 ch1 adj0.000000",
+                                       "play 60 90 ch1 adj0.000000", "stop 60", "stop 62", "program 3 ch2"}));
 }
 
 // Callback instrument -------------------------------------------------------------------
@@ -141,8 +142,10 @@ class CallbackInstrument : public MIDIManagerTest, public ::testing::WithParamIn
 TEST_P(CallbackInstrument, HandsEachMessageToTheClosureAsThreeBytes)
 {
     auto calls = std::make_shared<std::vector<Bytes>>(); // written on the MIDI thread
-    auto instrument = SXMIDICallbackInstrument::make(
-        "Lights", [calls](std::uint8_t s, std::uint8_t a, std::uint8_t b) { calls->push_back({s, a, b}); });
+    auto instrument =
+        SXMIDICallbackInstrument::make("Lights", [calls](std::uint8_t s, std::uint8_t a, std::uint8_t b) {
+            calls->push_back({s, a, b});
+        });
     TestSender().send(instrument->midiIn(), GetParam().bytes);
     EXPECT_EQ(*calls, GetParam().calls);
 }
@@ -179,8 +182,8 @@ struct RecordingNotes : SXPolyphonicNode {
     void play(std::uint8_t n, std::uint8_t v, std::uint8_t c, double adjustment) override
     {
         std::lock_guard guard(lock);
-        log.push_back("play " + std::to_string(n) + " " + std::to_string(v) + " ch" + std::to_string(c) + " adj" +
-                      std::to_string(adjustment));
+        log.push_back("play " + std::to_string(n) + " " + std::to_string(v) + " ch" + std::to_string(c) +
+                      " adj" + std::to_string(adjustment));
     }
     void stop(std::uint8_t n) override
     {

@@ -44,19 +44,28 @@ TEST_P(Sends, GoOutAsOnePacket)
 INSTANTIATE_TEST_SUITE_P(
     MIDIManager, Sends,
     ::testing::Values(
-        SendCase{"PitchBendCentre", [](SXMIDI &m) { m.sendPitchBendMessage(8192, 0); }, {0, {0xE0, 0x00, 0x40}}},
-        SendCase{"PitchBendTop", [](SXMIDI &m) { m.sendPitchBendMessage(16383, 2); }, {0, {0xE2, 0x7F, 0x7F}}},
+        SendCase{
+            "PitchBendCentre", [](SXMIDI &m) { m.sendPitchBendMessage(8192, 0); }, {0, {0xE0, 0x00, 0x40}}},
+        SendCase{
+            "PitchBendTop", [](SXMIDI &m) { m.sendPitchBendMessage(16383, 2); }, {0, {0xE2, 0x7F, 0x7F}}},
         SendCase{"NoteOn", [](SXMIDI &m) { m.sendNoteOnMessage(60, 100, 9); }, {0, {0x99, 0x3C, 0x64}}},
         SendCase{"NoteOff", [](SXMIDI &m) { m.sendNoteOffMessage(60, 0, 1); }, {0, {0x81, 0x3C, 0x00}}},
-        SendCase{"Controller", [](SXMIDI &m) { m.sendControllerMessage(7, 100, 3); }, {0, {0xB3, 0x07, 0x64}}},
-        SendCase{"ChannelKeepsFourBits", [](SXMIDI &m) { m.sendNoteOnMessage(60, 100, 17); },
+        SendCase{
+            "Controller", [](SXMIDI &m) { m.sendControllerMessage(7, 100, 3); }, {0, {0xB3, 0x07, 0x64}}},
+        SendCase{"ChannelKeepsFourBits",
+                 [](SXMIDI &m) { m.sendNoteOnMessage(60, 100, 17); },
                  {0, {0x91, 0x3C, 0x64}}},
-        SendCase{"EventAtTimeZero", [](SXMIDI &m) { m.sendEvent(SXMIDIEvent({0xC4, 0x05}, 999)); },
+        SendCase{"EventAtTimeZero",
+                 [](SXMIDI &m) {
+                     m.sendEvent(SXMIDIEvent({0xC4, 0x05}, 999));
+                 },
                  {0, {0xC4, 0x05}}},
         SendCase{"WithOffset", [](SXMIDI &m) { m.sendMessage(Bytes{0xF8}, 77); }, {77, {0xF8}}},
-        SendCase{"NoteOnWithTime", [](SXMIDI &m) { m.sendNoteOnMessageWithTime(61, 90, 0, 1234); },
+        SendCase{"NoteOnWithTime",
+                 [](SXMIDI &m) { m.sendNoteOnMessageWithTime(61, 90, 0, 1234); },
                  {1234, {0x90, 0x3D, 0x5A}}},
-        SendCase{"NoteOffWithTime", [](SXMIDI &m) { m.sendNoteOffMessageWithTime(61, 0, 4, 5); },
+        SendCase{"NoteOffWithTime",
+                 [](SXMIDI &m) { m.sendNoteOffMessageWithTime(61, 0, 4, 5); },
                  {5, {0x84, 0x3D, 0x00}}}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -72,7 +81,8 @@ TEST_F(Sending, TheLargestMessageFitsAndOneByteMoreIsRefused)
     midi->sendMessage(tooLarge);
     ASSERT_EQ(received().size(), 1u);
     EXPECT_EQ(received()[0].data, largest);
-    EXPECT_EQ(count(log, "error sending midi : data array is too large, requires a buffer larger than 65536"), 1u);
+    EXPECT_EQ(count(log, "error sending midi : data array is too large, requires a buffer larger than 65536"),
+              1u);
 }
 
 TEST_F(Sending, LongTimedMessagesArriveWhole)
@@ -208,7 +218,8 @@ TEST_P(VirtualNames, CreatingTwiceLeavesOneInputAndOneOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(MIDIManager, VirtualNames,
-                         ::testing::Values(VirtualCase{std::nullopt, "MIDI Client"}, VirtualCase{"Sketch", "Sketch"}));
+                         ::testing::Values(VirtualCase{std::nullopt, "MIDI Client"},
+                                           VirtualCase{"Sketch", "Sketch"}));
 
 TEST_F(Sending, TheVirtualInputDispatchesWithItsIDAndWithoutTransformers)
 {
@@ -249,12 +260,13 @@ TEST_F(Sending, SendsAreHeardOnTheVirtualOutput)
     MIDIClientRef client = 0;
     MIDIPortRef port = 0;
     ASSERT_EQ(MIDIClientCreateWithBlock("Outside", &client, {}), noErr);
-    ASSERT_EQ(MIDIInputPortCreateWithBlock(client, "In", &port,
-                                           [&](const MIDIPacketList *list, void *) {
-                                               const MIDIPacket &p = list->packet[0];
-                                               heardOutside.push_back({p.timeStamp, {p.data, p.data + p.length}});
-                                           }),
-              noErr);
+    ASSERT_EQ(
+        MIDIInputPortCreateWithBlock(client, "In", &port,
+                                     [&](const MIDIPacketList *list, void *) {
+                                         const MIDIPacket &p = list->packet[0];
+                                         heardOutside.push_back({p.timeStamp, {p.data, p.data + p.length}});
+                                     }),
+        noErr);
     ASSERT_EQ(MIDIPortConnectSource(port, midi->virtualOutput(), nullptr), noErr);
     midi->openOutput(7401);
     midi->sendMessage(Bytes{0x90, 0x3C, 0x64}, 8);

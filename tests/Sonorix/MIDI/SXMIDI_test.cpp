@@ -44,13 +44,15 @@ TEST_P(Creation, LogsEnablesTheSessionAndMakesTheClient)
         EXPECT_NE(messages[i].find(c.logged[i]), std::string::npos) << messages[i];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MIDIManager, Creation,
-    ::testing::Values(CreationCase{"made", true, noErr, {"Initializing MIDI"}},
-                      CreationCase{"quiet", false, noErr, {}},
-                      CreationCase{"refused", true, kMIDINotPermitted,
-                                   {"Initializing MIDI", "Error creating MIDI client: -10844"}}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(MIDIManager, Creation,
+                         ::testing::Values(CreationCase{"made", true, noErr, {"Initializing MIDI"}},
+                                           CreationCase{"quiet", false, noErr, {}},
+                                           CreationCase{
+                                               "refused",
+                                               true,
+                                               kMIDINotPermitted,
+                                               {"Initializing MIDI", "Error creating MIDI client: -10844"}}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(MIDIManagerTest, WithoutAClientEveryLaterCreationReportsItsOwnFailure)
 {
@@ -131,7 +133,8 @@ TEST_F(MIDIManagerTest, ADispatchKeepsTheListThatStoodWhenItBegan)
     struct Adder : SXMIDIListener {
         std::weak_ptr<SXMIDI> midi;
         std::shared_ptr<RecordingListener> newcomer = std::make_shared<RecordingListener>();
-        void receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID, MIDITimeStamp) override
+        void receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID,
+                                MIDITimeStamp) override
         {
             if (auto m = midi.lock(); m && m->listeners()->size() == 1)
                 m->addListener(newcomer);
@@ -199,15 +202,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenCase{"ByUniqueID", [](SXMIDI &m) { m.openInput(7302); }, {7302}, {"noteOn 2 2 ch0 port7302 t0"}},
         OpenCase{"ByUnknownUniqueID", [](SXMIDI &m) { m.openInput(9999); }, {}, {}},
-        OpenCase{"ByName", [](SXMIDI &m) { m.openInput(std::string("Drums")); }, {7303},
+        OpenCase{"ByName",
+                 [](SXMIDI &m) { m.openInput(std::string("Drums")); },
+                 {7303},
                  {"noteOn 3 3 ch0 port7303 t0"}},
         OpenCase{"ByUnknownNameOpensAll",
                  [](SXMIDI &m) { m.openInput(std::string("Nobody")); },
                  {7301, 7302, 7303},
                  {"noteOn 1 1 ch0 port0 t0", "noteOn 2 2 ch0 port0 t0", "noteOn 3 3 ch0 port0 t0"}},
-        OpenCase{"ByIndex", [](SXMIDI &m) { m.openInputAtIndex(m.inputUIDs().size() - 3); }, {7301},
+        OpenCase{"ByIndex",
+                 [](SXMIDI &m) { m.openInputAtIndex(m.inputUIDs().size() - 3); },
+                 {7301},
                  {"noteOn 1 1 ch0 port7301 t0"}},
-        OpenCase{"ByIndexOutOfRange", [](SXMIDI &m) { m.openInputAtIndex(int(m.inputUIDs().size())); }, {}, {}}),
+        OpenCase{
+            "ByIndexOutOfRange", [](SXMIDI &m) { m.openInputAtIndex(int(m.inputUIDs().size())); }, {}, {}}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ThreeSources, ClosingWithoutANameOnlyLogsAndClosingAllClosesEverySource)
@@ -348,11 +356,12 @@ TEST_P(Dispatch, CallsEachListenerOnceByStatus)
     SXMIDIEvent event(GetParam().bytes, 9);
     LogCapture log;
     midi->handleMIDIMessage(event, 3);
-    const auto expected = GetParam().call.empty() ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{GetParam().call};
+    const auto expected =
+        GetParam().call.empty() ? std::vector<std::string>{} : std::vector<std::string>{GetParam().call};
     EXPECT_EQ(first->calls(), expected);
     EXPECT_EQ(second->calls(), expected);
-    EXPECT_EQ(count(log, "No usable status detected in handleMIDIMessage"), GetParam().call.empty() ? 2u : 0u);
+    EXPECT_EQ(count(log, "No usable status detected in handleMIDIMessage"),
+              GetParam().call.empty() ? 2u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{{0xDF, 0x20}, "pressure 32 ch15 port3 t9"},
                       DispatchCase{{0xE0, 0x00, 0x40}, "pitchWheel 8192 ch0 port3 t9"},
                       DispatchCase{{0xE0, 0x7F, 0x7F}, "pitchWheel 16383 ch0 port3 t9"},
-                      DispatchCase{{0xFA}, "system 250 port3 t9"},
-                      DispatchCase{{0x90, 0x3C}, ""}, DispatchCase{{0xFF}, ""}, DispatchCase{{}, ""}));
+                      DispatchCase{{0xFA}, "system 250 port3 t9"}, DispatchCase{{0x90, 0x3C}, ""},
+                      DispatchCase{{0xFF}, ""}, DispatchCase{{}, ""}));
 
 TEST_F(MIDIManagerTest, WithoutListenersDispatchLogsNothing)
 {
