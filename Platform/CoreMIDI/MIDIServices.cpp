@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -500,33 +501,41 @@ OSStatus MIDIReceived(MIDIEndpointRef source, const MIDIPacketList *packetList)
     return noErr;
 }
 
-OSStatus MIDIObjectGetIntegerProperty(MIDIObjectRef object, std::string_view property, std::int32_t *outValue)
+namespace {
+
+template <class Map, class Value>
+OSStatus readProperty(MIDIObjectRef object, Map Object::*map, std::string_view property, Value *outValue)
 {
     auto &s = server();
     std::lock_guard guard(s.lock);
     Object *found = s.find(object);
     if (!found)
         return kMIDIObjectNotFound;
-    auto it = found->integers.find(property);
-    if (it == found->integers.end())
+    auto it = (found->*map).find(property);
+    if (it == (found->*map).end())
         return kMIDIUnknownProperty;
     if (outValue)
         *outValue = it->second;
     return noErr;
 }
 
-OSStatus MIDIObjectSetIntegerProperty(MIDIObjectRef object, std::string_view property, std::int32_t value)
+template <class Map, class Value>
+OSStatus writeProperty(MIDIObjectRef object, Map Object::*map, std::string_view property, const Value &value,
+                       std::optional<MIDITestCall> call)
 {
     auto &s = server();
     std::lock_guard guard(s.lock);
-    if (auto status = s.failureLocked(MIDITestCall::setIntegerProperty))
-        return *status;
+    if (call)
+        if (auto status = s.failureLocked(*call))
+            return *status;
     Object *found = s.find(object);
     if (!found)
         return kMIDIObjectNotFound;
-    if (property == kMIDIPropertyUniqueID && s.uniqueIDTaken(value, object))
-        return kMIDIIDNotUnique;
-    found->integers[std::string(property)] = value;
+    if constexpr (std::is_same_v<Value, std::int32_t>) {
+        if (property == kMIDIPropertyUniqueID && s.uniqueIDTaken(value, object))
+            return kMIDIIDNotUnique;
+    }
+    (found->*map)[std::string(property)] = value;
     s.notifyAllLocked(MIDINotificationMessageID::propertyChanged,
                       MIDIObjectPropertyChangeNotification{MIDINotificationMessageID::propertyChanged,
                                                            sizeof(MIDIObjectPropertyChangeNotification),
@@ -535,36 +544,27 @@ OSStatus MIDIObjectSetIntegerProperty(MIDIObjectRef object, std::string_view pro
     return noErr;
 }
 
+} // namespace
+
+OSStatus MIDIObjectGetIntegerProperty(MIDIObjectRef object, std::string_view property, std::int32_t *outValue)
+{
+    return readProperty(object, &Object::integers, property, outValue);
+}
+
+OSStatus MIDIObjectSetIntegerProperty(MIDIObjectRef object, std::string_view property, std::int32_t value)
+{
+    return writeProperty(object, &Object::integers, property, value, MIDITestCall::setIntegerProperty);
+}
+
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef object, std::string_view property, std::string *outValue)
 {
-    auto &s = server();
-    std::lock_guard guard(s.lock);
-    Object *found = s.find(object);
-    if (!found)
-        return kMIDIObjectNotFound;
-    auto it = found->strings.find(property);
-    if (it == found->strings.end())
-        return kMIDIUnknownProperty;
-    if (outValue)
-        *outValue = it->second;
-    return noErr;
+    return readProperty(object, &Object::strings, property, outValue);
 }
 
 OSStatus MIDIObjectSetStringProperty(MIDIObjectRef object, std::string_view property,
                                      const std::string &value)
 {
-    auto &s = server();
-    std::lock_guard guard(s.lock);
-    Object *found = s.find(object);
-    if (!found)
-        return kMIDIObjectNotFound;
-    found->strings[std::string(property)] = value;
-    s.notifyAllLocked(MIDINotificationMessageID::propertyChanged,
-                      MIDIObjectPropertyChangeNotification{MIDINotificationMessageID::propertyChanged,
-                                                           sizeof(MIDIObjectPropertyChangeNotification),
-                                                           object, typeOf(found->kind),
-                                                           std::string(property)});
-    return noErr;
+    return writeProperty(object, &Object::strings, property, value, std::nullopt);
 }
 
 // Test hooks ------------------------------------------------------------------------------
