@@ -195,6 +195,19 @@ template <class Record> void dropGrains(Record *p) noexcept
     chainFree(p->base, p->grains, 0);
 }
 
+/// The grain a set bit 24 starts, with its length set; null when none starts.
+template <class Record> sp_grain *claimGrain(Record *p, float sr, float &amp) noexcept
+{
+    if (!(p->fund_phase & kNewGrain))
+        return nullptr;
+    p->fund_phase &= ~kNewGrain;
+    sp_grain *g = p->base.next_free;
+    if (!octaviate(p, amp) || !g)
+        return nullptr;
+    g->remaining = saturatingCast<int32_t>(p->duration * sr);
+    return g;
+}
+
 template <class Record> int makeGrains(Record *p, int overlaps) noexcept
 {
     if (sp_auxdata_alloc(&p->grains, uint64_t(overlaps) * sizeof(sp_grain)) != SP_OK)
@@ -248,22 +261,17 @@ int sp_fof_compute(sp_data *sp, sp_fof *p, float *, float *out) noexcept
     const float sr = float(sp->sample_rate);
     const sp_ftbl *wave = p->wave;
     const float sicvt = wave->increment_per_hz;
-    if (p->fund_phase & kNewGrain) {
-        p->fund_phase &= ~kNewGrain;
-        float amp;
-        sp_grain *g = p->base.next_free;
-        if (octaviate(p, amp) && g) {
-            g->remaining = saturatingCast<int32_t>(p->duration * sr);
-            GrainStart s{amp, p->form, 0, sp::detail::truncatedIncrement(p->form * sicvt)};
-            if (p->fund != 0.0f)
-                s.form_phase = phaseOf(s.F * float(p->fund_phase) / p->fund);
-            float risePhase;
-            if (s.F < 0.0f && s.form_phase != 0)
-                risePhase = (float(kPhaseRange) - float(s.form_phase)) / -s.F;
-            else
-                risePhase = float(s.form_phase) / s.F;
-            startGrain(p, g, s, risePhase, sr, sicvt);
-        }
+    float amp;
+    if (sp_grain *g = claimGrain(p, sr, amp)) {
+        GrainStart s{amp, p->form, 0, sp::detail::truncatedIncrement(p->form * sicvt)};
+        if (p->fund != 0.0f)
+            s.form_phase = phaseOf(s.F * float(p->fund_phase) / p->fund);
+        float risePhase;
+        if (s.F < 0.0f && s.form_phase != 0)
+            risePhase = (float(kPhaseRange) - float(s.form_phase)) / -s.F;
+        else
+            risePhase = float(s.form_phase) / s.F;
+        startGrain(p, g, s, risePhase, sr, sicvt);
     }
     const int32_t modulated = sp::detail::truncatedIncrement(p->form * sicvt);
     const bool formantMod = p->formant_mod != 0;
@@ -326,23 +334,17 @@ int sp_fog_compute(sp_data *sp, sp_fog *p, float *, float *out) noexcept
     const sp_ftbl *wave = p->wave;
     const float sicvt = wave->increment_per_hz;
     const double size = double(wave->size);
-    if (p->fund_phase & kNewGrain) {
-        p->fund_phase &= ~kNewGrain;
-        float amp;
-        sp_grain *g = p->base.next_free;
-        if (octaviate(p, amp) && g) {
-            g->remaining = saturatingCast<int32_t>(p->duration * sr);
-            GrainStart s{amp, p->transpose / sicvt, 0,
-                         sp::detail::truncatedIncrement(p->transpose * p->fog_cvt)};
-            if (p->density != 0.0f)
-                s.form_phase = phaseOf(s.F * float(p->fund_phase) / p->density);
-            const float risePhase = float(s.form_phase) / std::fabs(s.F);
-            s.form_phase = masked(int32_t(uint32_t(s.form_phase) + uint32_t(p->speed_phase)));
-            startGrain(p, g, s, risePhase, sr, sicvt);
-            const double start = double(p->speed) * size;
-            g->pos = std::isfinite(start) ? float(start) : 0.0f;
-            g->step = finiteOr0(p->transpose);
-        }
+    float amp;
+    if (sp_grain *g = claimGrain(p, sr, amp)) {
+        GrainStart s{amp, p->transpose / sicvt, 0, sp::detail::truncatedIncrement(p->transpose * p->fog_cvt)};
+        if (p->density != 0.0f)
+            s.form_phase = phaseOf(s.F * float(p->fund_phase) / p->density);
+        const float risePhase = float(s.form_phase) / std::fabs(s.F);
+        s.form_phase = masked(int32_t(uint32_t(s.form_phase) + uint32_t(p->speed_phase)));
+        startGrain(p, g, s, risePhase, sr, sicvt);
+        const double start = double(p->speed) * size;
+        g->pos = std::isfinite(start) ? float(start) : 0.0f;
+        g->step = finiteOr0(p->transpose);
     }
     *out = renderGrains(p, [wave, size](sp_grain *g) {
         double whole = std::floor(double(g->pos));
