@@ -63,12 +63,16 @@ void runMono(benchmark::State &state, sp_data *sp, Record *record, Compute compu
     reportPerSample(state);
 }
 
-/// A one-in, one-out module at the benchmarks' sample rate.
-template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *),
-          int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
+/// A one-in, one-out module at the benchmarks' sample rate; arguments go to its init.
+template <class Record, int (*Create)(Record **), auto Init, int (*Compute)(sp_data *, Record *, float *, float *),
+          int (*Destroy)(Record **)>
 class MonoModule : public sxsupport::MonoModule<Record, Create, Init, Compute, Destroy> {
   public:
-    MonoModule() : sxsupport::MonoModule<Record, Create, Init, Compute, Destroy>(kSampleRate) {}
+    template <class... InitArgs>
+    explicit MonoModule(InitArgs... initArgs)
+        : sxsupport::MonoModule<Record, Create, Init, Compute, Destroy>(kSampleRate, initArgs...)
+    {
+    }
 };
 
 /// Runs a module over the noise block for as long as the benchmark wants.
