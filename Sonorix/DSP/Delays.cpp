@@ -131,12 +131,25 @@ int sp_vdelay_compute(sp_data *sp, sp_vdelay *p, float *in, float *out) noexcept
     float fv = static_cast<float>(-(double(p->delay_time) * sp->sample_rate));
     if (!std::isfinite(fv))
         fv = 0.0f;
-    const double whole = std::floor(double(fv));
-    const float frac = static_cast<float>(double(fv) - whole);
-    double wrapped = std::fmod(whole + p->write_pos, double(L));
-    if (wrapped < 0.0)
-        wrapped += L;
-    const int32_t r = std::min(static_cast<int32_t>(wrapped), L - 1);
+    int64_t n = 0; // floor(fv)
+    float frac = 0.0f;
+    if (std::fabs(fv) < 1e9f) {
+        n = static_cast<int64_t>(fv);
+        if (float(n) > fv)
+            --n;
+        frac = fv - float(n);
+    } else {
+        n = static_cast<int64_t>(std::fmod(double(fv), double(L))); // whole at this size
+    }
+    int64_t wrapped = n + p->write_pos;
+    if (wrapped < 0)
+        wrapped += L; // the usual case: a delay within the line
+    if (wrapped < 0 || wrapped >= L) {
+        wrapped %= L;
+        if (wrapped < 0)
+            wrapped += L;
+    }
+    const int32_t r = static_cast<int32_t>(wrapped);
     const int32_t r2 = r == L - 1 ? 0 : r + 1;
 
     float y;
