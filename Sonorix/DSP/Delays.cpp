@@ -203,7 +203,8 @@ namespace {
 
 uint32_t delaySamples(const sp_data *sp, const sp_smoothdelay *p) noexcept
 {
-    return std::min(sp::detail::saturatingCast<uint32_t>(double(p->delay_time) * sp->sample_rate), p->max_len);
+    return std::min(sp::detail::saturatingCast<uint32_t>(double(p->delay_time) * sp->sample_rate),
+                    p->max_len);
 }
 
 } // namespace
@@ -222,7 +223,8 @@ int sp_smoothdelay_init(sp_data *sp, sp_smoothdelay *p, float max_delay, uint32_
     p->len1 = p->len2 = delaySamples(sp, p);
     // Each line holds max_len + 1 samples, so even a maximum below one sample has a line.
     const uint64_t count = uint64_t(p->max_len) + 1;
-    if (sp::detail::allocateLine(p->line1, count) != SP_OK || sp::detail::allocateLine(p->line2, count) != SP_OK) {
+    if (sp::detail::allocateLine(p->line1, count) != SP_OK ||
+        sp::detail::allocateLine(p->line2, count) != SP_OK) {
         sp::detail::releaseLine(p->line1);
         sp::detail::releaseLine(p->line2);
         return SP_NOT_OK;

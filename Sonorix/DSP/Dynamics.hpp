@@ -14,13 +14,13 @@ struct sp_compressor_dsp {
     float decision, previous_decision; // the envelope that picks attack or release
     float gain_db, previous_gain_db;
     int32_t raw_sample_rate;
-    float rate;           // SR, the sample rate clamped to 1 … 192000
-    float two_by_rate;    // 2 / SR
-    float one_by_rate;    // 1 / SR
-    float ratio;          // held above 0
-    float threshold;      // dB
-    float attack;         // seconds
-    float release;        // seconds
+    float rate;        // SR, the sample rate clamped to 1 … 192000
+    float two_by_rate; // 2 / SR
+    float one_by_rate; // 1 / SR
+    float ratio;       // held above 0
+    float threshold;   // dB
+    float attack;      // seconds
+    float release;     // seconds
 };
 
 /// Parameters are written through the pointers, also listed in `args` in declaration order.

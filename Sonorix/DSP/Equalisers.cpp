@@ -196,8 +196,8 @@ int sp_reson_compute(sp_data *sp, sp_reson *p, float *in, float *out) noexcept
     bool changed = false;
     if (p->freq != p->prev_freq) {
         p->prev_freq = p->freq;
-        p->cos_freq =
-            static_cast<float>(std::cos(double(sp::detail::clampFrequency(p->freq, rate(sp))) * p->two_pi_over_sr));
+        p->cos_freq = static_cast<float>(
+            std::cos(double(sp::detail::clampFrequency(p->freq, rate(sp))) * p->two_pi_over_sr));
         changed = true;
     }
     if (b != p->prev_bandwidth) {
@@ -501,8 +501,8 @@ int sp_hilbert_destroy(sp_hilbert **p)
 int sp_hilbert_init(sp_data *sp, sp_hilbert *p)
 {
     // Pole frequencies, in units of 15 Hz: the sine chain, then the cosine chain.
-    static constexpr double poles[12] = {0.3609, 2.7412,  11.1573, 44.7581, 179.6242, 798.4578,
-                                         1.2524, 5.5671,  22.3423, 89.6271, 364.7914, 2770.1114};
+    static constexpr double poles[12] = {0.3609, 2.7412, 11.1573, 44.7581, 179.6242, 798.4578,
+                                         1.2524, 5.5671, 22.3423, 89.6271, 364.7914, 2770.1114};
     *p = sp_hilbert{};
     for (int j = 0; j < 12; ++j) {
         const double rc = 1.0 / (2.0 * kPi * poles[j] * 15.0);

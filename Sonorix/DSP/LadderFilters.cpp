@@ -82,7 +82,8 @@ int sp_moogladder_compute(sp_data *sp, sp_moogladder *p, float *in, float *out) 
         p->delay[0] += p->tuning * (static_cast<float>(saturate(u * kThermal)) - p->tanh_stage[0]);
         for (int k = 1; k < 4; ++k) {
             p->tanh_stage[k - 1] = static_cast<float>(saturate(p->delay[k - 1] * kThermal));
-            const float term = k < 3 ? p->tanh_stage[k] : static_cast<float>(saturate(p->delay[3] * kThermal));
+            const float term =
+                k < 3 ? p->tanh_stage[k] : static_cast<float>(saturate(p->delay[3] * kThermal));
             p->delay[k] += p->tuning * (p->tanh_stage[k - 1] - term);
         }
         p->delay[5] = (p->delay[3] + p->delay[4]) / 2.0f;
@@ -284,7 +285,8 @@ int sp_tbvcf_compute(sp_data *sp, sp_tbvcf *p, float *in, float *out) noexcept
     const float x = *in;
     const float distortion = sp::detail::atLeast(p->distortion, 0.0f); // √ of it below
     const float q1 = p->res / (1.0f + static_cast<float>(std::sqrt(double(distortion))));
-    const float f1 = static_cast<float>(std::pow(double(cutoffOf(sp, p->cutoff) * 260.0f / (1.0f + 0.5f * q1)), 0.58));
+    const float f1 =
+        static_cast<float>(std::pow(double(cutoffOf(sp, p->cutoff) * 260.0f / (1.0f + 0.5f * q1)), 0.58));
     const float q = 0.0005f * q1 * f1 * f1;
     const float fc = (p->sr / 8.0f) * (f1 * p->inv_sr);
     const float fdbk = q * p->y / (1.0f + static_cast<float>(std::exp(-3.0 * double(p->y))) * p->asymmetry);

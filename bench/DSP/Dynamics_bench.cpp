@@ -17,7 +17,8 @@ BENCHMARK(BM_sp_compressor);
 
 void BM_sp_peaklim(benchmark::State &state)
 {
-    sxbench::MonoModule<sp_peaklim, sp_peaklim_create, sp_peaklim_init, sp_peaklim_compute, sp_peaklim_destroy>
+    sxbench::MonoModule<sp_peaklim, sp_peaklim_create, sp_peaklim_init, sp_peaklim_compute,
+                        sp_peaklim_destroy>
         limiter;
     limiter->threshold = -12.0f;
     sxbench::runMono(state, limiter);

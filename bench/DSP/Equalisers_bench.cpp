@@ -35,14 +35,16 @@ BENCHMARK(BM_sp_mode);
 
 void BM_sp_fofilt(benchmark::State &state)
 {
-    sxbench::MonoModule<sp_fofilt, sp_fofilt_create, sp_fofilt_init, sp_fofilt_compute, sp_fofilt_destroy> formant;
+    sxbench::MonoModule<sp_fofilt, sp_fofilt_create, sp_fofilt_init, sp_fofilt_compute, sp_fofilt_destroy>
+        formant;
     sxbench::runMono(state, formant);
 }
 BENCHMARK(BM_sp_fofilt);
 
 void BM_sp_streson(benchmark::State &state)
 {
-    sxbench::MonoModule<sp_streson, sp_streson_create, sp_streson_init, sp_streson_compute, sp_streson_destroy>
+    sxbench::MonoModule<sp_streson, sp_streson_create, sp_streson_init, sp_streson_compute,
+                        sp_streson_destroy>
         string;
     sxbench::runMono(state, string);
 }
@@ -50,7 +52,8 @@ BENCHMARK(BM_sp_streson);
 
 void BM_sp_allpass(benchmark::State &state)
 {
-    sxbench::MonoModule<sp_allpass, sp_allpass_create, sp_allpass_init, sp_allpass_compute, sp_allpass_destroy>
+    sxbench::MonoModule<sp_allpass, sp_allpass_create, sp_allpass_init, sp_allpass_compute,
+                        sp_allpass_destroy>
         allpass(0.05f);
     sxbench::runMono(state, allpass);
 }

@@ -15,7 +15,8 @@ BENCHMARK(BM_sp_moogladder);
 
 void BM_sp_wpkorg35(benchmark::State &state)
 {
-    sxbench::MonoModule<sp_wpkorg35, sp_wpkorg35_create, sp_wpkorg35_init, sp_wpkorg35_compute, sp_wpkorg35_destroy>
+    sxbench::MonoModule<sp_wpkorg35, sp_wpkorg35_create, sp_wpkorg35_init, sp_wpkorg35_compute,
+                        sp_wpkorg35_destroy>
         filter;
     filter->saturation = 1.0f; // the costlier path, with the tanh
     sxbench::runMono(state, filter);

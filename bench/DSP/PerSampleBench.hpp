@@ -100,8 +100,8 @@ void runTwoOut(benchmark::State &state, sp_data *sp, Record *record, Compute com
 }
 
 /// A one-in, one-out module at the benchmarks' sample rate; arguments go to its init.
-template <class Record, int (*Create)(Record **), auto Init, int (*Compute)(sp_data *, Record *, float *, float *),
-          int (*Destroy)(Record **)>
+template <class Record, int (*Create)(Record **), auto Init,
+          int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
 class MonoModule : public sxsupport::MonoModule<Record, Create, Init, Compute, Destroy> {
   public:
     template <class... InitArgs>

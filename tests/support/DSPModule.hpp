@@ -29,8 +29,8 @@ class DSPContext {
 
 /// `Init` may take arguments beyond the context and record (a loop time, a line size); the
 /// constructor passes them on after the sample rate.
-template <class Record, int (*Create)(Record **), auto Init, int (*Compute)(sp_data *, Record *, float *, float *),
-          int (*Destroy)(Record **)>
+template <class Record, int (*Create)(Record **), auto Init,
+          int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
 class MonoModule {
   public:
     template <class... InitArgs>

@@ -14,8 +14,8 @@ namespace {
 using sxtest::MonoModule;
 using Delay = MonoModule<sp_delay, sp_delay_create, sp_delay_init, sp_delay_compute, sp_delay_destroy>;
 using VDelay = MonoModule<sp_vdelay, sp_vdelay_create, sp_vdelay_init, sp_vdelay_compute, sp_vdelay_destroy>;
-using SmoothDelay = MonoModule<sp_smoothdelay, sp_smoothdelay_create, sp_smoothdelay_init, sp_smoothdelay_compute,
-                               sp_smoothdelay_destroy>;
+using SmoothDelay = MonoModule<sp_smoothdelay, sp_smoothdelay_create, sp_smoothdelay_init,
+                               sp_smoothdelay_compute, sp_smoothdelay_destroy>;
 using SDelay = MonoModule<sp_sdelay, sp_sdelay_create, sp_sdelay_init, sp_sdelay_compute, sp_sdelay_destroy>;
 
 constexpr int kRate = 44100;

@@ -13,7 +13,8 @@ namespace {
 using sxtest::MonoModule;
 using Compressor = MonoModule<sp_compressor, sp_compressor_create, sp_compressor_init, sp_compressor_compute,
                               sp_compressor_destroy>;
-using PeakLim = MonoModule<sp_peaklim, sp_peaklim_create, sp_peaklim_init, sp_peaklim_compute, sp_peaklim_destroy>;
+using PeakLim =
+    MonoModule<sp_peaklim, sp_peaklim_create, sp_peaklim_init, sp_peaklim_compute, sp_peaklim_destroy>;
 using RMS = MonoModule<sp_rms, sp_rms_create, sp_rms_init, sp_rms_compute, sp_rms_destroy>;
 
 constexpr int kRate = 44100;
@@ -155,18 +156,17 @@ TEST(Balancer, SilentSignalUsesTheComparatorsRootPower)
 TEST(Dynamics, AbsurdParametersNeverLeaveAnythingButFiniteSamples)
 {
     using sxtest::expectFiniteUnderAbuse;
-    expectFiniteUnderAbuse<Compressor>(
-        "compressor",
-        {{"ratio", [](Compressor &m) -> float & { return *m->ratio; }},
-         {"threshold", [](Compressor &m) -> float & { return *m->threshold; }},
-         {"attack", [](Compressor &m) -> float & { return *m->attack; }},
-         {"release", [](Compressor &m) -> float & { return *m->release; }}},
-        [] {
-            auto m = std::make_unique<Compressor>();
-            *(*m)->ratio = 4;
-            *(*m)->threshold = -20;
-            return m;
-        });
+    expectFiniteUnderAbuse<Compressor>("compressor",
+                                       {{"ratio", [](Compressor &m) -> float & { return *m->ratio; }},
+                                        {"threshold", [](Compressor &m) -> float & { return *m->threshold; }},
+                                        {"attack", [](Compressor &m) -> float & { return *m->attack; }},
+                                        {"release", [](Compressor &m) -> float & { return *m->release; }}},
+                                       [] {
+                                           auto m = std::make_unique<Compressor>();
+                                           *(*m)->ratio = 4;
+                                           *(*m)->threshold = -20;
+                                           return m;
+                                       });
     expectFiniteUnderAbuse<PeakLim>("peaklim",
                                     {{"attack", [](PeakLim &m) -> float & { return m->attack; }},
                                      {"release", [](PeakLim &m) -> float & { return m->release; }},

@@ -22,7 +22,8 @@ using Mode = MonoModule<sp_mode, sp_mode_create, sp_mode_init, sp_mode_compute, 
 using FoFilt = MonoModule<sp_fofilt, sp_fofilt_create, sp_fofilt_init, sp_fofilt_compute, sp_fofilt_destroy>;
 using StReson =
     MonoModule<sp_streson, sp_streson_create, sp_streson_init, sp_streson_compute, sp_streson_destroy>;
-using AllPass = MonoModule<sp_allpass, sp_allpass_create, sp_allpass_init, sp_allpass_compute, sp_allpass_destroy>;
+using AllPass =
+    MonoModule<sp_allpass, sp_allpass_create, sp_allpass_init, sp_allpass_compute, sp_allpass_destroy>;
 using Comb = MonoModule<sp_comb, sp_comb_create, sp_comb_init, sp_comb_compute, sp_comb_destroy>;
 
 constexpr int kRate = 44100;
@@ -249,8 +250,11 @@ TEST(Hilbert, OutputsInQuadratureAcrossTheBand)
             float x = input[i];
             sp_hilbert_compute(sp, h, &x, &cosine[i], &sine[i]);
         }
-        const auto tail = [](const std::vector<float> &v) { return std::span<const float>(v).subspan(kRate / 2); };
-        const double degrees = std::arg(phasor(tail(cosine), f) / phasor(tail(sine), f)) * 180.0 / std::numbers::pi;
+        const auto tail = [](const std::vector<float> &v) {
+            return std::span<const float>(v).subspan(kRate / 2);
+        };
+        const double degrees =
+            std::arg(phasor(tail(cosine), f) / phasor(tail(sine), f)) * 180.0 / std::numbers::pi;
         EXPECT_NEAR(std::fabs(degrees), 90.0, 1.0);
         EXPECT_NEAR(sxtest::decibels(sxtest::rms(tail(cosine)) / sxtest::rms(tail(sine))), 0.0, 0.01);
         sp_hilbert_destroy(&h);
@@ -306,7 +310,8 @@ TEST(Equalisers, AbsurdParametersNeverLeaveAnythingButFiniteSamples)
                                     {{"freq", [](StReson &m) -> float & { return m->freq; }},
                                      {"feedback", [](StReson &m) -> float & { return m->feedback; }}},
                                     [] { return std::make_unique<StReson>(); });
-    expectFiniteUnderAbuse<AllPass>("allpass", {{"rev_time", [](AllPass &m) -> float & { return m->rev_time; }}},
+    expectFiniteUnderAbuse<AllPass>("allpass",
+                                    {{"rev_time", [](AllPass &m) -> float & { return m->rev_time; }}},
                                     [] { return std::make_unique<AllPass>(kRate, 0.01f); });
     expectFiniteUnderAbuse<Comb>("comb", {{"rev_time", [](Comb &m) -> float & { return m->rev_time; }}},
                                  [] { return std::make_unique<Comb>(kRate, 0.01f); });

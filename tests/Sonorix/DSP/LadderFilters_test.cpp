@@ -79,10 +79,10 @@ TEST(LadderFilters, DCGainFollowsTheLoopFeedback)
     EXPECT_NEAR(1.0 / (1.0 + 1.6 * correction), 0.3762, 1e-4);
 }
 
-TEST(LadderFilters, LowPassesAttenuateAnOctaveAboveCutoff)
+TEST(LadderFilters, LowPassesAttenuateAboveTheirCutoff)
 {
-    // Each is a low-pass of at least two poles: an octave above the cutoff it is well down
-    // on the level two octaves below.
+    // Each is a low-pass of at least two poles around 1 kHz: two octaves above the cutoff it
+    // is at least 20 dB down on its level two octaves below.
     const auto below = sxtest::sine(250, 44100, 44100, 0.1f);
     const auto above = sxtest::sine(4000, 44100, 44100, 0.1f);
     struct Case {
@@ -96,10 +96,23 @@ TEST(LadderFilters, LowPassesAttenuateAnOctaveAboveCutoff)
         };
     };
     const Case cases[] = {
-        {"moog", run([] { auto m = std::make_unique<Moog>(); (*m)->res = 0; return m; })},
-        {"korg", run([] { auto m = std::make_unique<Korg>(); (*m)->res = 0.5f; return m; })},
+        {"moog", run([] {
+             auto m = std::make_unique<Moog>();
+             (*m)->res = 0;
+             return m;
+         })},
+        {"korg", run([] {
+             auto m = std::make_unique<Korg>();
+             (*m)->res = 0.5f;
+             return m;
+         })},
         {"diode", run([] { return std::make_unique<Diode>(); })},
-        {"lpf18", run([] { auto m = std::make_unique<LPF18>(); (*m)->distortion = 0; (*m)->res = 0; return m; })},
+        {"lpf18", run([] {
+             auto m = std::make_unique<LPF18>();
+             (*m)->distortion = 0;
+             (*m)->res = 0;
+             return m;
+         })},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
