@@ -295,7 +295,9 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     SF_INFO info{};
     info.samplerate = static_cast<int>(*rate);
     info.channels = static_cast<int>(*channels);
-    info.format = *container | subtype;
+    // A WAV file's sizes are 32-bit: it is written as RF64, which libsndfile turns back into
+    // plain WAV on every header update while the file is under 4 GB.
+    info.format = (*container == SF_FORMAT_WAV ? SF_FORMAT_RF64 : *container) | subtype;
     if (!sf_format_check(&info)) {
         throw fileError(kAudioFileUnsupportedDataFormatError, "the container cannot hold these samples");
     }
@@ -303,6 +305,9 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     if (!handle_->file) {
         throw fileError(kAudioFileUnspecifiedError,
                         "cannot create " + url_.string() + ": " + sf_strerror(nullptr));
+    }
+    if (*container == SF_FORMAT_WAV) {
+        sf_command(handle_->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     }
     sf_command(handle_->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     sf_command(handle_->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
