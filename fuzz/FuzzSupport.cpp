@@ -27,7 +27,11 @@ void removeFolder()
 const std::filesystem::path &scratchFolder()
 {
     if (folder.empty()) {
-        folder = std::filesystem::temp_directory_path() / ("sx-fuzz-" + std::to_string(getpid()));
+        // In memory where the system has it: every input passes through a file.
+        std::error_code error;
+        const auto base = std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                                           : std::filesystem::temp_directory_path();
+        folder = base / ("sx-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         std::atexit(removeFolder);
     }

@@ -27,3 +27,7 @@ echo "== tests with sanitizers"
 ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 300
 echo "== tests"
 ctest --test-dir build/release --output-on-failure --parallel "$jobs" --timeout 300
+
+# Fuzzing: every reader of outside input (fuzz/*_fuzz.cpp) for a bounded time, all at once.
+echo "== fuzz"
+bash scripts/fuzz.sh "${SX_FUZZ_SECONDS:-60}"

@@ -193,7 +193,16 @@ RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &op
             throw RenderError("the piano failed to render (status " + std::to_string(status) + ")");
         }
         buffer->setFrameLength(frames);
-        file.write(*buffer);
+        try {
+            file.write(*buffer);
+        } catch (const NSError &error) {
+            std::string reason = error.localizedDescription();
+            while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+                reason.pop_back();
+            }
+            throw RenderError("cannot write " + options.output.string() + ": " + reason +
+                              "; the unfinished file is removed");
+        }
         piano->deliverRenderThreadMessages();
         at += frames;
         if (progress) {
@@ -342,10 +351,6 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     auto file = openOutput(options.output, options.sampleRate);
     try {
         return renderInto(*file, score, options, progress, starting);
-    } catch (const NSError &error) {
-        discard(std::move(file), options.output);
-        throw RenderError("cannot write " + options.output.string() + ": " + error.localizedDescription() +
-                          "; the unfinished file is removed");
     } catch (...) {
         discard(std::move(file), options.output);
         throw;

@@ -382,6 +382,6 @@ void AVAudioFile::write(const AVAudioPCMBuffer &buffer)
     position_ += std::max<sf_count_t>(done, 0);
     if (done != frames) {
         throw fileError(kAudioFileUnspecifiedError,
-                        std::string("cannot write: ") + sf_strerror(handle_->file));
+                        std::string("writing failed: ") + sf_strerror(handle_->file));
     }
 }
