@@ -76,8 +76,8 @@ class SXSampler : public SXPolyphonicNode, public SXComponent<SXSampler, SXSampl
         node->construct();
         return node;
     }
-    // An overload, not a default argument: clang refuses `= {}` for a nested type whose
-    // members have initialisers.
+    /// The defaults. An overload, not a default argument: that would need Parameters' member
+    /// initialisers inside this still incomplete class.
     template <std::derived_from<SXSampler> Node = SXSampler> static std::shared_ptr<Node> make()
     {
         return make<Node>(Parameters{});
