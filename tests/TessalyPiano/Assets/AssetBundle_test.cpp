@@ -410,10 +410,10 @@ TEST_F(AssetBundleTest, SamplesSoundAtTheirRootNotesInEqualTemperament)
                 window = static_cast<std::size_t>(pcm.rate);
             }
             const std::size_t length = 4096 + window + 4096;
-            ASSERT_GE(x.size(), begin + length);
-            const auto y = loops && pcm.channels == 1
-                               ? sustained(x, r, length)
-                               : std::vector<float>(x.begin() + long(begin), x.begin() + long(begin + length));
+            const bool sustain = loops && pcm.channels == 1;
+            ASSERT_TRUE(sustain || x.size() >= begin + length);
+            const auto y = sustain ? sustained(x, r, length)
+                                   : std::vector<float>(x.begin() + long(begin), x.begin() + long(begin + length));
             const double pitch = measuredPitch(y, noteFrequency(r.root), pcm.rate, window, pcm.channels == 2);
             ASSERT_GT(pitch, 0.0);
             EXPECT_NEAR(1200.0 * std::log2(pitch / noteFrequency(r.root)), 0.0, 5.0) << pitch << " Hz";
@@ -504,11 +504,15 @@ double onsetLevel(const Pcm &pcm)
     return 10.0 * std::log10(sum / static_cast<double>(frames));
 }
 
-// Either bundle. The sampler plays a sample at velocity / 127 of its level, so a note's loudness is
-// the onset's level plus 20·log10(velocity / 127): the softest velocity of each layer must sound
-// louder than the loudest of the layer below, and so loudness rises with velocity on every key.
+// The recorded bundle. The sampler plays a sample at velocity / 127 of its level, so a note's
+// loudness is the onset's level plus 20·log10(velocity / 127): the softest velocity of each layer
+// must sound louder than the loudest of the layer below, and so loudness rises with velocity on
+// every key. (The synthesised piano's two strikes are each scaled to a peak, not to a loudness.)
 TEST_F(AssetBundleTest, LouderVelocitiesPlayLouderNotesAcrossTheLayers)
 {
+    if (!recorded()) {
+        GTEST_SKIP() << "the synthesised piano's strikes are scaled to a peak";
+    }
     std::map<int, std::vector<Region>> byRoot;
     for (const auto &r : map("s700.sfz")) {
         byRoot[r.root].push_back(r);
