@@ -29,12 +29,13 @@ using AssetSynthesis::Sound;
 constexpr const char *packageVersion = "1.0.5";
 constexpr const char *stampFile = "piano-samples.stamp";
 // Raised whenever the conversion changes: an older conversion in the cache is then made anew.
-constexpr const char *conversionFolder = "converted-20";
+constexpr const char *conversionFolder = "converted-21";
 constexpr int releaseNoiseCount = 88;
 constexpr std::size_t noisesKept = 6;
 constexpr double bundleRate = AssetSynthesis::sampleRate;
-// Long enough for the natural decay of every treble and middle note; the bass loops from here.
-constexpr double longestSeconds = 6.0;
+// Long enough for the natural decay of the top two octaves; lower notes loop from here, so that
+// loading the piano takes a second, not several.
+constexpr double longestSeconds = 4.0;
 // Release noises peak here, as the synthesised action noises do.
 constexpr double noisePeak = 0.25;
 // C7: its octave's notes fade within a few seconds.
@@ -482,7 +483,7 @@ std::string credits()
                        "Creative Commons Attribution 3.0 licence (CC BY 3.0,\n"
                        "https://creativecommons.org/licenses/by/3.0/).\n"
                        "Converted (retuned to equal temperament, resampled to 44.1 kHz, long notes looped after\n"
-                       "six seconds) from the npm packages\n";
+                       "four seconds) from the npm packages\n";
     for (const auto &layer : layers) {
         text += "  @audio-samples/piano-velocity" + std::to_string(layer.number) + "@" + packageVersion + "\n";
     }

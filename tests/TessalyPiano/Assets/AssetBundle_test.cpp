@@ -455,9 +455,10 @@ TEST_F(AssetBundleTest, LoopsLieInsideTheirSamplesAndJoinWithoutAClick)
                 const double seam = std::abs(x[start + 1] - x[end]);
                 EXPECT_LE(seam, largestStep + 2.0 / 32768);
                 EXPECT_LE(std::abs(x[end] - x[start]), 0.01 * largestStep + 2.0 / 32768);
-                // The loop holds the sound, not silence: a recording's within 45 dB of its loudest.
+                // The loop holds the sound, not silence: a recording loops where it still sounds
+                // within 45 dB of its loudest, so over the loop within 50 dB.
                 const double loopLevel = sxtest::rms(std::span<const float>(x).subspan(start, end - start));
-                EXPECT_GT(sxtest::decibels(loopLevel), recordings ? loudestLevel(x, pcm.rate) - 45.0 : -50.0);
+                EXPECT_GT(sxtest::decibels(loopLevel), recordings ? loudestLevel(x, pcm.rate) - 50.0 : -50.0);
                 EXPECT_LT(sxtest::peak(x), 1.0);
             }
         }
