@@ -45,8 +45,10 @@ void writeLayer(const fs::path &folder, const Layer &layer)
         const auto [lowKey, highKey] = keyRange(root);
         for (const auto &velocity : layer.velocities) {
             pending.push_back(std::async(std::launch::async, [=, &folder, &layer] {
-                Region region{lowKey, highKey, root, velocity.low, velocity.high,
-                              layer.root + " " + noteName(root) + " " + velocity.word + ".wav"};
+                Region region{
+                    lowKey,        highKey,
+                    root,          velocity.low,
+                    velocity.high, layer.root + " " + noteName(root) + " " + velocity.word + ".wav"};
                 const Sound sound = velocity.sound(root);
                 region.loopStart = sound.loopStart;
                 region.loopEnd = sound.loopEnd;
@@ -111,7 +113,8 @@ Piano build(const fs::path &bundleFolder, const std::optional<fs::path> &sampleC
         fs::create_directories(folder);
     }
 
-    const auto recorded = sampleCache ? RecordedPiano::converted(*sampleCache, noiseLoopLength) : std::nullopt;
+    const auto recorded =
+        sampleCache ? RecordedPiano::converted(*sampleCache, noiseLoopLength) : std::nullopt;
     if (recorded) {
         placeAll(recorded->samplerFolder, samplerFolder);
         placeAll(recorded->noiseFolder, noiseFolder);
@@ -129,7 +132,8 @@ Piano build(const fs::path &bundleFolder, const std::optional<fs::path> &sampleC
     writeLayer(samplerFolder, {"cs80", "cs80: a soft detuned pad", {{0, 127, "pad", padTone}}});
     writeFactoryBank(bankFolder);
     // Written last: a bundle with its information dictionary is a complete one.
-    AssetFiles::writeText(bundleFolder / TessalyPianoAssetBundle::infoDictionaryFile, infoPlist(recorded.has_value()));
+    AssetFiles::writeText(bundleFolder / TessalyPianoAssetBundle::infoDictionaryFile,
+                          infoPlist(recorded.has_value()));
     return recorded ? Piano::recorded : Piano::synthesised;
 }
 

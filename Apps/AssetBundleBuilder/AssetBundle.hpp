@@ -12,6 +12,7 @@ enum class Piano { recorded, synthesised };
 /// factory bank. The piano layer is the recorded grand when the sample cache holds its checked
 /// packages (with its credits), else the synthesised piano. Throws std::runtime_error on any
 /// failure.
-Piano build(const std::filesystem::path &bundleFolder, const std::optional<std::filesystem::path> &sampleCache);
+Piano build(const std::filesystem::path &bundleFolder,
+            const std::optional<std::filesystem::path> &sampleCache);
 
 } // namespace AssetBundle

@@ -39,7 +39,8 @@ std::string credits();
 /// fundamental, or for the lowest notes the partial nearest above 80 Hz, divided by its number).
 /// The lag compared is some `lagFrames`: shorter lags find pitches further off, longer ones are
 /// finer. 0 when the sound is too short or has no such partial there.
-double pitch(const AssetSynthesis::Sound &sound, double expected, double from, double seconds, double lagFrames);
+double pitch(const AssetSynthesis::Sound &sound, double expected, double from, double seconds,
+             double lagFrames);
 
 /// A sound longer than `seconds` ends there: with a cross-faded loop of about a second (a whole
 /// number of periods of `frequency`, its last quarter second the cross-fade) when it still sounds

@@ -71,11 +71,10 @@ void writeWavPackValues(const std::vector<short> &values, const AssetSynthesis::
     config.sample_rate = static_cast<int32_t>(sound.sampleRate);
     std::vector<int32_t> wide(values.begin(), values.end());
     const auto frames = wide.size() / static_cast<std::size_t>(sound.channels);
-    const bool ok = context &&
-                    WavpackSetConfiguration64(context, &config, static_cast<int64_t>(frames), nullptr) &&
-                    WavpackPackInit(context) &&
-                    WavpackPackSamples(context, wide.data(), static_cast<uint32_t>(frames)) &&
-                    WavpackFlushSamples(context);
+    const bool ok =
+        context && WavpackSetConfiguration64(context, &config, static_cast<int64_t>(frames), nullptr) &&
+        WavpackPackInit(context) && WavpackPackSamples(context, wide.data(), static_cast<uint32_t>(frames)) &&
+        WavpackFlushSamples(context);
     const std::string error = context ? WavpackGetErrorMessage(context) : "no context";
     if (context) {
         WavpackCloseFile(context);

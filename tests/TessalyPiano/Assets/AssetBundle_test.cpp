@@ -152,8 +152,8 @@ std::vector<float> sustained(const std::vector<float> &x, const Region &r, std::
 /// near a whole number of expected periods at which it best matches itself, refined between samples.
 /// Below 80 Hz a recorded string's fundamental is too weak to measure: there `lowPartials` measures
 /// the lowest partial above 80 Hz and divides by its number (its stretch is under 3 cents).
-double measuredPitch(const std::vector<float> &x, double expected, double sampleRate, std::size_t window = 8192,
-                     bool lowPartials = false)
+double measuredPitch(const std::vector<float> &x, double expected, double sampleRate,
+                     std::size_t window = 8192, bool lowPartials = false)
 {
     const double partial = lowPartials ? std::max(1.0, std::ceil(80.0 / expected)) : 1.0;
     expected *= partial;
@@ -402,7 +402,8 @@ TEST_F(AssetBundleTest, SamplesSoundAtTheirRootNotesInEqualTemperament)
             // tens of cents over a tenth of a second: it is measured over a second, a looping one
             // over the first half of its loop (the second half cross-fades into the seam).
             // The top octave (C7 up) fades within seconds: measured from 0.3 s.
-            std::size_t window = 8192, begin = static_cast<std::size_t>((r.root >= 96 ? 0.3 : 1.0) * pcm.rate);
+            std::size_t window = 8192,
+                        begin = static_cast<std::size_t>((r.root >= 96 ? 0.3 : 1.0) * pcm.rate);
             if (pcm.channels == 2 && loops) {
                 begin = static_cast<std::size_t>(r.loopStart) - 4096;
                 window = static_cast<std::size_t>(r.loopEnd - r.loopStart) / 2 - 4096;
@@ -412,8 +413,9 @@ TEST_F(AssetBundleTest, SamplesSoundAtTheirRootNotesInEqualTemperament)
             const std::size_t length = 4096 + window + 4096;
             const bool sustain = loops && pcm.channels == 1;
             ASSERT_TRUE(sustain || x.size() >= begin + length);
-            const auto y = sustain ? sustained(x, r, length)
-                                   : std::vector<float>(x.begin() + long(begin), x.begin() + long(begin + length));
+            const auto y =
+                sustain ? sustained(x, r, length)
+                        : std::vector<float>(x.begin() + long(begin), x.begin() + long(begin + length));
             const double pitch = measuredPitch(y, noteFrequency(r.root), pcm.rate, window, pcm.channels == 2);
             ASSERT_GT(pitch, 0.0);
             EXPECT_NEAR(1200.0 * std::log2(pitch / noteFrequency(r.root)), 0.0, 5.0) << pitch << " Hz";
@@ -519,7 +521,8 @@ TEST_F(AssetBundleTest, LouderVelocitiesPlayLouderNotesAcrossTheLayers)
         byRoot[r.root].push_back(r);
     }
     for (auto &[root, regions] : byRoot) {
-        std::sort(regions.begin(), regions.end(), [](auto &a, auto &b) { return a.lowVelocity < b.lowVelocity; });
+        std::sort(regions.begin(), regions.end(),
+                  [](auto &a, auto &b) { return a.lowVelocity < b.lowVelocity; });
         ASSERT_GE(regions.size(), 2u);
         for (std::size_t i = 1; i < regions.size(); ++i) {
             const auto &soft = regions[i - 1], &loud = regions[i];
