@@ -122,10 +122,10 @@ std::vector<int> readWavPack(const fs::path &file, int channels)
 /// One channel of a sample file, in floats.
 std::vector<float> channel(const Pcm &pcm, int which)
 {
-    std::vector<float> out;
-    for (std::size_t i = static_cast<std::size_t>(which); i < pcm.values.size();
-         i += static_cast<std::size_t>(pcm.channels)) {
-        out.push_back(static_cast<float>(pcm.values[i]) / 32768.0f);
+    const auto step = static_cast<std::size_t>(pcm.channels);
+    std::vector<float> out(pcm.values.size() / step);
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        out[n] = static_cast<float>(pcm.values[n * step + static_cast<std::size_t>(which)]) / 32768.0f;
     }
     return out;
 }
@@ -547,13 +547,13 @@ TEST_F(AssetBundleTest, RecordedPianoSamplesAreStereo)
         SCOPED_TRACE(r.sample);
         const auto pcm = readWav(samplerFolder() / r.sample);
         ASSERT_EQ(pcm.channels, 2);
-        const auto left = channel(pcm, 0), right = channel(pcm, 1);
-        std::vector<float> mid(left.size()), side(left.size());
-        for (std::size_t n = 0; n < left.size(); ++n) {
-            mid[n] = 0.5f * (left[n] + right[n]);
-            side[n] = 0.5f * (left[n] - right[n]);
+        double mid = 0, side = 0; // energies
+        for (std::size_t i = 0; i + 1 < pcm.values.size(); i += 2) {
+            const double left = pcm.values[i], right = pcm.values[i + 1];
+            mid += (left + right) * (left + right);
+            side += (left - right) * (left - right);
         }
-        EXPECT_GT(sxtest::decibels(sxtest::rms(side)) - sxtest::decibels(sxtest::rms(mid)), -40.0);
+        EXPECT_GT(10.0 * std::log10(side / mid), -40.0);
     }
 }
 
