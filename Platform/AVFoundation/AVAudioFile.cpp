@@ -296,6 +296,10 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     info.samplerate = static_cast<int>(*rate);
     info.channels = static_cast<int>(*channels);
     info.format = *container | subtype;
+    // CAF holds either byte order and says which; the settings choose it when they name one.
+    if (const auto bigEndian = number(settings, AVLinearPCMIsBigEndianKey); bigEndian && *container == SF_FORMAT_CAF) {
+        info.format |= *bigEndian != 0.0 ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
+    }
     if (!sf_format_check(&info)) {
         throw fileError(kAudioFileUnsupportedDataFormatError, "the container cannot hold these samples");
     }
