@@ -6,6 +6,7 @@
 #include "Platform/Foundation/NSError.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@
 /// The framework's audio file: a platform file with cached views of all its audio (one buffer,
 /// per-channel float lists, the peak level), read on first use and kept for the object's life.
 /// One object is used by one thread at a time.
-class SXAudioFile : public AVAudioFile {
+class SXAudioFile : public AVAudioFile, public std::enable_shared_from_this<SXAudioFile> {
   public:
     /// Where files are made or found by name.
     enum class BaseDirectory { temp, documents, resources, custom };
@@ -73,6 +74,28 @@ class SXAudioFile : public AVAudioFile {
     /// Frames |fromSample| up to `toSample` (0, or beyond the end: the end of the file).
     std::shared_ptr<SXAudioFile> extracted(std::int64_t fromSample, std::int64_t toSample,
                                            BaseDirectory baseDir, const std::string &name);
+
+    // MARK: Queued processing (one serial background queue for every file)
+
+    /// Called once per request, on the queue, with exactly one of the two.
+    using CompletionHandler = std::function<void(std::shared_ptr<SXAudioFile>, std::optional<NSError>)>;
+    class ProcessFactory;
+
+    /// Requests scheduled and not yet completed (the running one included).
+    static std::int64_t queuedAsyncProcessCount();
+    /// Requests ever scheduled.
+    static std::int64_t scheduledAsyncProcessesCount();
+    static std::int64_t completedAsyncProcessesCount();
+
+    // Each runs its synchronous operation later on the queue; the request holds this file
+    // (which must be owned by a shared pointer) until then.
+    void normalizeAsynchronously(BaseDirectory baseDir, const std::string &name, float newMaxLevel,
+                                 CompletionHandler completionHandler);
+    void reverseAsynchronously(BaseDirectory baseDir, const std::string &name, CompletionHandler completionHandler);
+    void appendAsynchronously(std::shared_ptr<SXAudioFile> file, BaseDirectory baseDir, const std::string &name,
+                              CompletionHandler completionHandler);
+    void extractAsynchronously(std::int64_t fromSample, std::int64_t toSample, BaseDirectory baseDir,
+                               const std::string &name, CompletionHandler completionHandler);
 
   private:
     /// The whole file's buffer, or the error that kept it from being read.
