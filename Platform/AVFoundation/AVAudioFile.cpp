@@ -93,18 +93,6 @@ AVAudioFormat formatOrThrow(AVAudioCommonFormat commonFormat, double sampleRate,
     return *format;
 }
 
-std::optional<double> number(const AVAudioSettings &settings, const std::string &key)
-{
-    const PropertyList *value = find(settings, key);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (auto b = value->boolean()) {
-        return *b ? 1.0 : 0.0;
-    }
-    return value->real();
-}
-
 // Frames move between a buffer and the file's interleaved frames through these, one per
 // sample type.
 sf_count_t readFrames(SNDFILE *file, float *data, sf_count_t frames)
@@ -254,18 +242,18 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
         throw fileError(kAudioFileUnsupportedFileTypeError,
                         "no audio container for " + url_.filename().string());
     }
-    if (auto id = number(settings, AVFormatIDKey); id && *id != double(kAudioFormatLinearPCM)) {
+    if (auto id = settingNumber(settings, AVFormatIDKey); id && *id != double(kAudioFormatLinearPCM)) {
         throw fileError(kAudioFileUnsupportedDataFormatError, "only linear PCM can be written");
     }
-    const auto rate = number(settings, AVSampleRateKey);
-    const auto channels = number(settings, AVNumberOfChannelsKey);
+    const auto rate = settingNumber(settings, AVSampleRateKey);
+    const auto channels = settingNumber(settings, AVNumberOfChannelsKey);
     if (!rate || !channels || *channels != std::floor(*channels)) {
         throw fileError(kAudioFileUnsupportedDataFormatError,
                         "settings need a sample rate and a channel count");
     }
-    const int bits = static_cast<int>(number(settings, AVLinearPCMBitDepthKey).value_or(16.0));
-    const bool isFloat = number(settings, AVLinearPCMIsFloatKey).value_or(0.0) != 0.0;
-    const bool nonInterleaved = number(settings, AVLinearPCMIsNonInterleaved).value_or(0.0) != 0.0;
+    const int bits = static_cast<int>(settingNumber(settings, AVLinearPCMBitDepthKey).value_or(16.0));
+    const bool isFloat = settingNumber(settings, AVLinearPCMIsFloatKey).value_or(0.0) != 0.0;
+    const bool nonInterleaved = settingNumber(settings, AVLinearPCMIsNonInterleaved).value_or(0.0) != 0.0;
 
     int subtype = 0;
     AVAudioCommonFormat stored = AVAudioCommonFormat::pcmFormatFloat32;
@@ -297,7 +285,7 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     info.channels = static_cast<int>(*channels);
     info.format = *container | subtype;
     // CAF holds either byte order and says which; the settings choose it when they name one.
-    if (const auto bigEndian = number(settings, AVLinearPCMIsBigEndianKey); bigEndian && *container == SF_FORMAT_CAF) {
+    if (const auto bigEndian = settingNumber(settings, AVLinearPCMIsBigEndianKey); bigEndian && *container == SF_FORMAT_CAF) {
         info.format |= *bigEndian != 0.0 ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
     }
     if (!sf_format_check(&info)) {

@@ -1,6 +1,7 @@
 #include "Platform/AudioToolbox/ExtAudioFile.hpp"
 
 #include "Platform/AudioToolbox/AudioFile.hpp"
+#include "Platform/AudioToolbox/MediaConversion.hpp"
 #include "Platform/AudioToolbox/MediaDecoder.hpp"
 #include "Platform/Foundation/NSError.hpp"
 
@@ -186,21 +187,7 @@ struct OpaqueExtAudioFile {
         decoded.resize(chunk * in);
         const std::size_t frames = decoder->read(decoded.data(), chunk);
         mapped.assign(frames * out, 0.0f);
-        for (std::size_t i = 0; i < frames; ++i) {
-            const float *src = decoded.data() + i * in;
-            float *dst = mapped.data() + i * out;
-            if (in == 1) {
-                std::fill(dst, dst + out, src[0]);
-            } else if (out == 1) {
-                double sum = 0.0;
-                for (std::uint32_t c = 0; c < in; ++c) {
-                    sum += src[c];
-                }
-                dst[0] = float(sum / in);
-            } else {
-                std::copy(src, src + std::min(in, out), dst);
-            }
-        }
+        Media::mapChannels(decoded.data(), in, mapped.data(), out, frames);
         mappedStart = 0;
         mappedFrames = frames;
         return frames > 0;

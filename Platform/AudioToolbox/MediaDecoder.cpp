@@ -307,11 +307,53 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &pa
     throw mediaError(kAudioFileUnsupportedFileTypeError, "files of type \"" + ext + "\" cannot be read");
 }
 
-bool MediaDecoder::hasAudio(const std::filesystem::path &path)
+std::optional<MediaDecoder::Streams> MediaDecoder::probe(const std::filesystem::path &path)
 {
-    try {
-        return open(path) != nullptr;
-    } catch (const NSError &) {
-        return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    switch (libraryFor(extensionOf(path))) {
+    case Library::sndfile: {
+        SF_INFO info{};
+        SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file) {
+            return std::nullopt;
+        }
+        sf_close(file);
+        return Streams{true, false};
+    }
+    case Library::ffmpeg: {
+        av_log_set_level(AV_LOG_QUIET);
+        AVFormatContext *format = nullptr;
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+            return std::nullopt;
+        }
+        Streams streams;
+        if (avformat_find_stream_info(format, nullptr) >= 0) {
+            for (unsigned i = 0; i < format->nb_streams; ++i) {
+                const auto type = format->streams[i]->codecpar->codec_type;
+                streams.audio = streams.audio || type == AVMEDIA_TYPE_AUDIO;
+                streams.video = streams.video || type == AVMEDIA_TYPE_VIDEO;
+            }
+        }
+        avformat_close_input(&format);
+        return streams;
+    }
+    case Library::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+void MediaDecoder::skip(std::int64_t frames)
+{
+    std::vector<float> scratch(4096 * std::size_t(channels()));
+    while (frames > 0) {
+        const std::size_t got = read(scratch.data(), std::size_t(std::min<std::int64_t>(frames, 4096)));
+        if (got == 0) {
+            return;
+        }
+        frames -= std::int64_t(got);
     }
 }

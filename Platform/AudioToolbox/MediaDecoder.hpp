@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 // Reads the first audio stream of a media file as interleaved 32-bit floats at the stream's
 // own rate and channel count. Uncompressed containers and MP3 go through libsndfile,
@@ -15,8 +16,14 @@ class MediaDecoder {
     /// Throws `NSError` (status domain) for a missing, unreadable or unsupported file, and for
     /// a file with no audio stream (`kAudioFileUnsupportedDataFormatError`).
     static std::unique_ptr<MediaDecoder> open(const std::filesystem::path &path);
-    /// True when the file opens and holds an audio stream.
-    static bool hasAudio(const std::filesystem::path &path);
+    /// What a file holds, without decoding it; none when it cannot be opened at all.
+    struct Streams {
+        bool audio = false;
+        bool video = false;
+    };
+    static std::optional<Streams> probe(const std::filesystem::path &path);
+    /// Starts reading at a frame (by reading up to it).
+    void skip(std::int64_t frames);
     virtual ~MediaDecoder() = default;
 
     /// The samples as stored: linear PCM with its depth and layout, or a compressed format
