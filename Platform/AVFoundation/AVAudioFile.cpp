@@ -2,6 +2,7 @@
 
 #include "Platform/AudioToolbox/AudioFile.hpp"
 #include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
+#include "Platform/AudioToolbox/MediaDecoder.hpp"
 #include "Platform/Foundation/NSError.hpp"
 
 #include <sndfile.h>
@@ -11,12 +12,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 struct AVAudioFile::Handle {
     SNDFILE *file = nullptr;
+    // Compressed files are decoded whole when opened: interleaved floats.
+    std::optional<std::vector<float>> decoded;
     ~Handle()
     {
         if (file) {
@@ -219,6 +223,11 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
     if (!std::filesystem::is_regular_file(url_, error)) {
         throw fileError(kAudioFileFileNotFoundError, "no audio file at " + url_.string());
     }
+    const std::string ext = extensionOf(url_);
+    if (ext == "m4a" || ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "aac" || ext == "mpg") {
+        openCompressed(commonFormat, interleaved);
+        return;
+    }
     SF_INFO info{};
     handle_->file = sf_open(url_.c_str(), SFM_READ, &info);
     if (!handle_->file) {
@@ -231,6 +240,24 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
     length_ = info.frames;
     // Floats read as integers keep their level instead of truncating to 0.
     sf_command(handle_->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+}
+
+void AVAudioFile::openCompressed(AVAudioCommonFormat commonFormat, bool interleaved)
+{
+    if (commonFormat != AVAudioCommonFormat::pcmFormatFloat32) {
+        throw fileError(kAudioFileUnsupportedDataFormatError, "compressed files read as 32-bit floats only");
+    }
+    auto decoder = MediaDecoder::open(url_);
+    const std::uint32_t channels = decoder->channels();
+    std::vector<float> samples;
+    std::vector<float> chunk(4096 * std::size_t(channels));
+    while (const std::size_t frames = decoder->read(chunk.data(), 4096)) {
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(frames * channels));
+    }
+    fileFormat_ = formatOrThrow(AVAudioCommonFormat::pcmFormatFloat32, decoder->sampleRate(), channels, true);
+    processingFormat_ = formatOrThrow(commonFormat, decoder->sampleRate(), channels, interleaved);
+    length_ = AVAudioFramePosition(samples.size() / channels);
+    handle_->decoded = std::move(samples);
 }
 
 void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonFormat commonFormat,
@@ -311,6 +338,10 @@ void AVAudioFile::setFramePosition(AVAudioFramePosition position)
         throw fileError(kAudioFileNotOpenError, "a file being written cannot move its position");
     }
     position = std::clamp<AVAudioFramePosition>(position, 0, length_);
+    if (handle_->decoded) {
+        position_ = position;
+        return;
+    }
     if (sf_seek(handle_->file, position, SEEK_SET) < 0) {
         throw fileError(kAudioFileUnspecifiedError,
                         std::string("cannot seek: ") + sf_strerror(handle_->file));
@@ -334,6 +365,23 @@ void AVAudioFile::read(AVAudioPCMBuffer &buffer, AVAudioFrameCount frames)
     const sf_count_t wanted = std::min<sf_count_t>(std::min(frames, buffer.frameCapacity()),
                                                    std::max<sf_count_t>(length_ - position_, 0));
     sf_count_t done = 0;
+    if (wanted > 0 && handle_->decoded) {
+        const std::uint32_t channels = processingFormat_.channelCount();
+        const float *from = handle_->decoded->data() + std::size_t(position_) * channels;
+        for (sf_count_t i = 0; i < wanted; ++i) {
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                const float sample = from[std::size_t(i) * channels + c];
+                if (processingFormat_.isInterleaved()) {
+                    channel<float>(buffer, 0)[std::size_t(i) * channels + c] = sample;
+                } else {
+                    channel<float>(buffer, c)[i] = sample;
+                }
+            }
+        }
+        position_ += wanted;
+        buffer.setFrameLength(static_cast<AVAudioFrameCount>(wanted));
+        return;
+    }
     if (wanted > 0) {
         done = bySampleType(processingFormat_.commonFormat(), [&](auto sample) {
             return readInto<decltype(sample)>(handle_->file, buffer, wanted);

@@ -297,4 +297,70 @@ void Encoder::finish()
     close();
 }
 
+void copyAACPackets(const std::filesystem::path &from, const std::filesystem::path &to, std::int64_t start,
+                    std::int64_t end)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext *input = nullptr;
+    AVFormatContext *output = nullptr;
+    AVPacket *packet = av_packet_alloc();
+    const auto cleanUp = [&] {
+        av_packet_free(&packet);
+        if (input) {
+            avformat_close_input(&input);
+        }
+        if (output) {
+            if (output->pb) {
+                avio_closep(&output->pb);
+            }
+            avformat_free_context(output);
+        }
+    };
+    const auto check = [&](int result, const char *what) {
+        if (result < 0) {
+            cleanUp();
+            throw encoderError(kAudioFileUnspecifiedError, std::string(what) + ": " + averror(result));
+        }
+    };
+    check(avformat_open_input(&input, from.c_str(), nullptr, nullptr), "cannot read the source");
+    check(avformat_find_stream_info(input, nullptr), "cannot read the source");
+    const int index = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    check(index, "no audio in the source");
+    const AVStream *source = input->streams[index];
+    if (source->codecpar->codec_id != AV_CODEC_ID_AAC) {
+        check(AVERROR_INVALIDDATA, "the source is not AAC");
+    }
+    check(avformat_alloc_output_context2(&output, nullptr, "ipod", to.c_str()), "cannot make the container");
+    AVStream *stream = avformat_new_stream(output, nullptr);
+    if (!stream) {
+        check(AVERROR(ENOMEM), "cannot make the stream");
+    }
+    check(avcodec_parameters_copy(stream->codecpar, source->codecpar), "cannot describe the stream");
+    stream->codecpar->codec_tag = 0;
+    const AVRational frames{1, source->codecpar->sample_rate};
+    stream->time_base = frames;
+    check(avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE), "cannot create the file");
+    check(avformat_write_header(output, nullptr), "cannot write the header");
+    std::int64_t first = -1;
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+            const std::int64_t at = av_rescale_q(packet->pts, source->time_base, frames);
+            if (at >= start && at < end) {
+                if (first < 0) {
+                    first = at;
+                }
+                av_packet_rescale_ts(packet, source->time_base, stream->time_base);
+                packet->pts -= first;
+                packet->dts -= first;
+                packet->stream_index = stream->index;
+                packet->pos = -1;
+                check(av_interleaved_write_frame(output, packet), "cannot write");
+            }
+        }
+        av_packet_unref(packet);
+    }
+    check(av_write_trailer(output), "cannot complete the file");
+    cleanUp();
+}
+
 } // namespace Media

@@ -40,4 +40,9 @@ class Encoder {
     std::vector<float> converted_;
 };
 
+/// Copies the AAC packets of a compressed file's audio whose start falls in [start, end)
+/// frames into a new M4A file, unchanged. Throws `NSError`.
+void copyAACPackets(const std::filesystem::path &from, const std::filesystem::path &to, std::int64_t start,
+                    std::int64_t end);
+
 } // namespace Media

@@ -1,4 +1,5 @@
 #include "Platform/AVFoundation/AVAsset.hpp"
+#include "Platform/AVFoundation/AVAssetExportSession.hpp"
 #include "Platform/AVFoundation/AVAssetWriter.hpp"
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
@@ -96,11 +97,28 @@ void SXConverter::convertCompressed(CompletionHandler completionHandler)
     if (!checkLocations(completionHandler)) {
         return;
     }
-    SXLog({"Converting to AVAssetExportPresetAppleM4A with default settings."});
-    // No exporter can be made here: say so rather than stay silent.
-    if (completionHandler) {
-        completionHandler(converterError("Unable to create the export session."));
+    auto exporter = AVAssetExportSession::make(AVURLAsset::assetWithURL(*inputURL_), AVAssetExportPresetAppleM4A);
+    if (!exporter) {
+        // Ending silently would leave the caller waiting for good.
+        if (completionHandler) {
+            completionHandler(converterError("Unable to create the export session."));
+        }
+        return;
     }
+    SXLog({"Converting to AVAssetExportPresetAppleM4A with default settings."});
+    exporter->setOutputURL(*outputURL_);
+    exporter->setOutputFileType(AVFileTypeAppleM4A);
+    exporter->exportAsynchronously([exporter, handler = std::move(completionHandler)] {
+        const auto status = exporter->status();
+        if (!handler) {
+            return;
+        }
+        if (status == AVAssetExportSessionStatus::failed || status == AVAssetExportSessionStatus::cancelled) {
+            handler(exporter->error().value_or(converterError("Unable to create the export session.")));
+        } else {
+            handler(std::nullopt);
+        }
+    });
 }
 
 void SXConverter::convertAsset(CompletionHandler completionHandler)

@@ -72,6 +72,7 @@ TEST_F(ConverterTest, RoutesByTheTwoExtensions)
         {"in.mp3", "out.wav", "convertToPCM() to "},
         {"in", "out.caf", "convertToPCM() to "},
     };
+    tone("in.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44'100, 1, 4'410); // the exporter needs a track
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
         capture.clear();
