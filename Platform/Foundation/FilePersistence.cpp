@@ -2,11 +2,13 @@
 
 #include "Platform/Foundation/NSError.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +41,64 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// A temporary file for the target, locked for as long as it is being written. A cleaner may
+// have removed the name between creation and lock; then another one is made.
+int lockedTemporary(const fs::path &target, std::string &temporary)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Removes the temporaries that no writer holds: what an interrupted save left behind.
+void removeStaleTemporaries(const fs::path &folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!FilePersistence::isTemporaryName(name)) {
+            continue;
+        }
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::lstat(it->path().c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            ::unlink(it->path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
 } // namespace
+
+bool FilePersistence::isTemporaryName(std::string_view fileName)
+{
+    constexpr std::size_t tail = 7; // "." and the six characters mkstemp chose
+    if (fileName.size() < tail + 2 || fileName.front() != '.' || fileName[fileName.size() - tail] != '.') {
+        return false;
+    }
+    for (const char c : fileName.substr(fileName.size() - tail + 1)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void FilePersistence::save(std::string_view bytes, const fs::path &base, const std::string &relativePath)
 {
@@ -49,8 +108,8 @@ void FilePersistence::save(std::string_view bytes, const fs::path &base, const s
     if (ec) {
         throw failure(FilePersistence::writeUnknownError, "cannot create the folder of", target, ec.value());
     }
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = lockedTemporary(target, temporary);
     if (fd < 0) {
         throw failure(FilePersistence::writeUnknownError, "cannot create a temporary file for", target,
                       errno);
@@ -58,16 +117,20 @@ void FilePersistence::save(std::string_view bytes, const fs::path &base, const s
     ::fchmod(fd, 0644);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
+    if (!written) {
         ::unlink(temporary.c_str());
-        throw failure(FilePersistence::writeUnknownError, "cannot write", target,
-                      written ? errno : writeError);
+        ::close(fd);
+        throw failure(FilePersistence::writeUnknownError, "cannot write", target, writeError);
     }
+    // Renamed while still locked, so no cleaner takes it for a leftover.
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temporary.c_str());
+        ::close(fd);
         throw failure(FilePersistence::writeUnknownError, "cannot replace", target, renameError);
     }
+    ::close(fd); // the bytes are already flushed
+    removeStaleTemporaries(target.parent_path());
     // Make the rename itself durable.
     const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {

@@ -10,6 +10,7 @@ namespace Foundation {
 /// Stores encoded records as files under a relative path in a base directory. Every write
 /// replaces its file atomically: the bytes go to a temporary file in the same folder, which is
 /// flushed and then renamed over the old one, so a crash leaves the old file or the new one.
+/// A temporary that a crash left behind is removed by the next write into its folder.
 ///
 /// Failures are thrown as NSError in the file error domain, the message under the localized
 /// description.
@@ -31,6 +32,8 @@ class FilePersistence {
     static bool exists(const std::string &relativePath, const std::filesystem::path &base);
     /// Removes a file or a whole folder. Throws NSError when there is nothing to remove.
     static void remove(const std::filesystem::path &url);
+    /// True for the name of a temporary file a write uses (".<name>.XXXXXX"): never a record.
+    static bool isTemporaryName(std::string_view fileName);
 };
 
 } // namespace Foundation

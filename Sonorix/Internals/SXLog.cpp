@@ -38,9 +38,25 @@ const OSLog &fileHandling()
 std::string SXFunctionName(std::string_view signature)
 {
     // "void Type::name(int) const" → "name()". Anything else is shown as it stands.
+    const std::string_view whole = signature;
+    // Template arguments trail in brackets ("[with T = …]", "[T = (anonymous namespace)::…]").
+    if (!signature.empty() && signature.back() == ']') {
+        int depth = 0;
+        for (size_t i = signature.size(); i-- > 0;) {
+            if (signature[i] == ']') {
+                ++depth;
+            } else if (signature[i] == '[' && --depth == 0) {
+                signature = signature.substr(0, i);
+                break;
+            }
+        }
+        if (depth != 0) {
+            return std::string(whole);
+        }
+    }
     const size_t close = signature.rfind(')');
     if (close == std::string_view::npos) {
-        return std::string(signature);
+        return std::string(whole);
     }
     int depth = 0;
     size_t open = std::string_view::npos;
@@ -53,13 +69,13 @@ std::string SXFunctionName(std::string_view signature)
         }
     }
     if (open == std::string_view::npos || open == 0) {
-        return std::string(signature);
+        return std::string(whole);
     }
     std::string_view head = signature.substr(0, open);
     const size_t start = head.find_last_of(" :*&");
     std::string_view name = start == std::string_view::npos ? head : head.substr(start + 1);
     if (name.empty() || name.find('<') != std::string_view::npos) {
-        return std::string(signature);
+        return std::string(whole);
     }
     return std::string(name) + "()";
 }

@@ -159,9 +159,6 @@ void TessalyPiano_AudioUnit::allocateRenderResources()
     const AVAudioFormat format = outputBus()->format();
     configureManualRendering(format);
     SXSettings::setDisableAVAudioSessionCategoryManagement(true);
-    // One engine pull never exceeds 4096 frames; a note offset inside it must survive the
-    // samplers' modulo of the buffer length, so the buffer length covers a whole pull.
-    SXSettings::setBufferLength(SXSettings::BufferLength(12));
     SXSettings::setSampleRate(format.sampleRate());
 
     std::exception_ptr startFailure;

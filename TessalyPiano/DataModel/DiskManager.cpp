@@ -81,7 +81,8 @@ std::optional<std::vector<PresetBank>> DiskManager::loadAllBanks()
     std::vector<std::string> entries;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code kind;
-        if (!it->is_directory(kind)) {
+        // A temporary of an interrupted save is never a bank: it would load as a second copy.
+        if (!it->is_directory(kind) && !FilePersistence::isTemporaryName(it->path().filename().string())) {
             entries.push_back(it->path().lexically_relative(folder).string());
         }
     }

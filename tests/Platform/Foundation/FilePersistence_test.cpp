@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using Foundation::FilePersistence;
 
@@ -68,4 +74,42 @@ TEST(FilePersistence, RemoveTakesFilesAndFolders)
     EXPECT_FALSE(fs::exists(base.path() / "a/b/c.json"));
     FilePersistence::remove(base.path() / "a");
     EXPECT_FALSE(fs::exists(base.path() / "a"));
+}
+
+TEST(FilePersistence, TemporaryNamesAreTheWritesOwn)
+{
+    const struct {
+        const char *name;
+        bool temporary;
+    } cases[] = {
+        {".Keys.zk.bank.json.a1B2c3", true}, {".x.ZZZZZZ", true},          {"Keys.zk.bank.json", false},
+        {".Keys.zk.bank.json", false},       {"..a1B2c3", false},          {".Keys.json.a1B2c", false},
+        {"Keys.json.a1B2c3", false},         {".Keys.json.a1-2c3", false}, {".a1B2c3", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FilePersistence::isTemporaryName(c.name), c.temporary) << c.name;
+    }
+}
+
+TEST(FilePersistence, TheNextWriteRemovesLeftoverTemporariesButNotOnesBeingWritten)
+{
+    sxtest::ScratchFolder base;
+    const fs::path folder = base.path() / "banks";
+    fs::create_directories(folder);
+    const auto touch = [&](const char *name) { std::ofstream(folder / name) << "{\"name\": \"Keys\"}"; };
+    touch(".Keys.json.a1B2c3"); // left by a write that was killed
+    touch(".Keys.json.Zz9Yy8"); // another writer is still busy with it
+    touch(".hidden");
+    const int busy = ::open((folder / ".Keys.json.Zz9Yy8").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    FilePersistence::save("{}", base.path(), "banks/Other.json");
+    ::close(busy);
+    std::vector<std::string> entries;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        entries.push_back(entry.path().filename().string());
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{".Keys.json.Zz9Yy8", ".hidden", "Other.json"}));
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -131,6 +132,56 @@ TEST(Filters, SineLevelFollowsTheDesignResponse)
         const auto output = c.run(c.rate, input);
         EXPECT_NEAR(sxtest::gainDecibels(input, output, std::size_t(c.rate / 10)), c.expectedDecibels, 0.05);
     }
+}
+
+// Gain of a sine at `probe` through a band filter tuned to `from`, then, with only its centre
+// moved to `to` and the signal running on, through the retuned filter.
+template <class Module> std::pair<double, double> gainsAroundARetune(float width, float from, float to, double probe)
+{
+    constexpr int kRate = 44100;
+    constexpr std::size_t kQuarter = kRate / 4;
+    const auto input = sxtest::sine(probe, kRate, 4 * kQuarter);
+    const std::span<const float> all(input);
+    Module m(kRate);
+    m->bandwidth = width;
+    m->freq = from;
+    const auto before = m.process(all.first(2 * kQuarter));
+    m->freq = to;
+    const auto after = m.process(all.subspan(2 * kQuarter));
+    return {sxtest::gainDecibels(all.first(2 * kQuarter), before, kQuarter),
+            sxtest::gainDecibels(all.subspan(2 * kQuarter), after, kQuarter)};
+}
+
+TEST(Filters, MovingOnlyTheCentreRetunesTheBandFilters)
+{
+    struct Case {
+        const char *name;
+        bool pass;
+        float width, from, to;
+        double probe;
+    };
+    const Case cases[] = {
+        {"band-pass up onto the probe", true, 100, 1000, 3000, 3000},
+        {"band-pass down onto the probe", true, 200, 4000, 500, 500},
+        {"band-pass off the probe", true, 100, 2000, 1200, 2000},
+        {"band-reject beside its new notch", false, 400, 1000, 2500, 2600},
+        {"band-reject away from the probe", false, 400, 1300, 5000, 1400},
+    };
+    constexpr double kRate = 44100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expected = [&](float centre) {
+            return c.pass ? bandPassDecibels(kRate, centre, c.width, c.probe)
+                          : bandRejectDecibels(kRate, centre, c.width, c.probe);
+        };
+        const auto [before, after] = c.pass ? gainsAroundARetune<ButBP>(c.width, c.from, c.to, c.probe)
+                                            : gainsAroundARetune<ButBR>(c.width, c.from, c.to, c.probe);
+        ASSERT_GT(std::abs(expected(c.from) - expected(c.to)), 6.0) << "the move is audible";
+        EXPECT_NEAR(before, expected(c.from), 0.05);
+        EXPECT_NEAR(after, expected(c.to), 0.05);
+    }
+    // A notch stepped onto the probe takes it out.
+    EXPECT_LT(gainsAroundARetune<ButBR>(400, 3000, 1000, 1000).second, -60.0);
 }
 
 TEST(Filters, BandRejectNotchesItsCentre)

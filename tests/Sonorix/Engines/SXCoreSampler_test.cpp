@@ -1,7 +1,9 @@
+#include "Sonorix/Engines/LowPassFilter2.hpp"
 #include "Sonorix/Engines/SXCoreSampler.hpp"
 
 #include "support/TestSupport.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -349,6 +351,89 @@ TEST(SXCoreSampler, FilteredVoicesStayFiniteAndDarker)
         const Rendered r = render(*engine, 0.2);
         EXPECT_TRUE(sxtest::allFiniteAndNormal(r.left));
         EXPECT_LT(sxtest::decibels(amplitudeOf(r.between(0.1, 0.2))), juno ? -50.0 : -30.0) << juno;
+    }
+}
+
+namespace {
+
+/// Steady gain of one low-pass section at a frequency, for a sine sent through it.
+double lowPassGainAt(double cutoff, double resonance, double frequency)
+{
+    SonorixCore::LowPassFilter2 filter;
+    filter.init(rate);
+    filter.setParameters(cutoff, resonance);
+    std::vector<float> out(static_cast<size_t>(rate));
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = filter.process(float(std::sin(2 * std::numbers::pi * frequency * double(i) / rate)));
+    }
+    return sxtest::magnitudeAt(std::span<const float>(out).subspan(out.size() / 2), frequency, rate);
+}
+
+/// Cutoff of the vintage filter without its envelope: the user's cutoff, raised for notes above C3.
+double vintageCutoff(double userCutoff, double keyTracking, double pitch)
+{
+    double cutoff = userCutoff;
+    if (pitch > 130.81) {
+        const double ratio = pitch / 130.81;
+        const double exponent = std::max(1.0 / (12.0 - std::log2(ratio)), 1.0 / 24.0);
+        cutoff += (std::pow(ratio, exponent) - 1.0) * keyTracking * (22050.0 - userCutoff) / 3.33;
+    }
+    return std::min(cutoff, 22050.0);
+}
+
+} // namespace
+
+// The voice filter's cutoff, heard: a tone at the cutoff the voice should choose comes through
+// at the gain a section tuned there gives it, and a cutoff 10 % off would be heard.
+TEST(SXCoreSampler, FilterCutoffFollowsTheNoteAndKeyTracking)
+{
+    constexpr double resonance = 1.0;
+    const struct Case {
+        const char *name;
+        bool vintage;
+        unsigned note;
+        float keyTracking;
+        uint32_t userCutoff;
+        double cutoff;
+    } cases[] = {
+        {"standard, tracking the note", false, 69, 1.0f, 22050, 2200.0},
+        {"standard, fixed at middle C", false, 69, 0.0f, 22050, 1308.13},
+        {"standard, half tracking", false, 81, 0.5f, 22050, 5 * (261.626 + 0.5 * (880 - 261.626))},
+        {"vintage, a note above C3", true, 69, 1.0f, 1000, vintageCutoff(1000, 1, 440)},
+        {"vintage, high note, strong tracking", true, 93, 2.0f, 3000, vintageCutoff(3000, 2, 1760)},
+        {"vintage, without tracking", true, 69, 0.0f, 1000, 1000.0},
+        {"vintage, a note below C3", true, 45, 1.0f, 1000, 1000.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The sample is recorded so that the note sounds exactly at the expected cutoff.
+        const double played = noteHz(int(c.note));
+        Tone tone;
+        tone.recordedHz = float(c.cutoff * toneHz / played);
+        const double expected = lowPassGainAt(c.cutoff, resonance, c.cutoff);
+        for (double off : {0.9, 1.1}) {
+            ASSERT_GT(std::abs(sxtest::decibels(lowPassGainAt(c.cutoff * off, resonance, c.cutoff) / expected)),
+                      0.5)
+                << "a cutoff 10 % off is audible";
+        }
+        const auto play = [&](bool filtered) {
+            auto engine = std::make_unique<SXCoreSampler>();
+            engine->init(rate);
+            loadTone(*engine, tone);
+            engine->buildSimpleKeyMap();
+            engine->isFilterEnabled = filtered;
+            engine->isVintageFilterADSR = c.vintage;
+            engine->cutoffMultiple = 4.0f;
+            engine->keyTracking = c.keyTracking;
+            engine->userCutoff = c.userCutoff;
+            engine->cutoffEnvelopeStrength = 0.0f;
+            engine->linearResonance = float(resonance);
+            engine->playNote(c.note, 127);
+            return render(*engine, 0.3);
+        };
+        const double dry = amplitudeOf(play(false).between(0.1, 0.3));
+        const double wet = amplitudeOf(play(true).between(0.1, 0.3));
+        EXPECT_NEAR(sxtest::decibels(wet / dry), sxtest::decibels(expected), 0.2);
     }
 }
 

@@ -120,6 +120,12 @@ TEST(SXLog, FunctionNamesAreShortened)
         {"void SXSettings::setSession(SXSettings::SessionCategory, uint64_t)", "setSession()"},
         {"std::vector<int> A::b(int) const", "b()"},
         {"int main(int, char**)", "main()"},
+        // Template arguments as GCC and clang print them.
+        {"static std::shared_ptr<_Tp> P<U>::make() [with U = {anonymous}::F]", "make()"},
+        {"static std::shared_ptr<P<U>> (anonymous namespace)::P<(anonymous namespace)::F>::make() "
+         "[U = (anonymous namespace)::F]",
+         "make()"},
+        {"not a signature]", "not a signature]"},
     };
     for (auto [signature, name] : cases) {
         EXPECT_EQ(SXFunctionName(signature), name) << signature;

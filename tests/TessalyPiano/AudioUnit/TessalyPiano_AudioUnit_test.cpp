@@ -67,6 +67,18 @@ TEST_F(PianoUnitTest, ANoteAtOffset100SoundsFromThatFrame)
     EXPECT_EQ(sound->lastNoteOffset, 100u);
 }
 
+TEST_F(PianoUnitTest, AllocationKeepsTheBufferLengthAndNotesPastItKeepTheirFrame)
+{
+    SXSettings::setBufferLength(SXSettings::BufferLength::samples256);
+    ASSERT_TRUE(instantiate());
+    unit->allocateRenderResources();
+    EXPECT_EQ(SXSettings::bufferLength(), SXSettings::BufferLength::samples256) << "the host's choice stays";
+    HostBuffers out(512);
+    scheduleMIDI(300, 0x90, 69, 127);
+    ASSERT_EQ(render(out, 512), noErr);
+    expectToneFrom(out, 300, 512);
+}
+
 TEST_F(PianoUnitTest, AParameterEventChangesTheSoundAtItsSampleTime)
 {
     ASSERT_TRUE(instantiate());

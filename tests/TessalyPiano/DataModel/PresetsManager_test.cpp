@@ -146,6 +146,19 @@ TEST_F(PresetsManagerTest, LoadingRenumbersBanksInAStableOrder)
     }
 }
 
+TEST_F(PresetsManagerTest, ATemporaryLeftByAnInterruptedSaveIsNeitherLoadedNorKept)
+{
+    setAssetBundlePresent(false);
+    storeBanks({bank("A", {"a"}, 0), bank("B", {"b"}, 1)});
+    // A save of "A" killed before its rename: a whole, readable copy under the temporary name.
+    writeFile(bankFolder() / ".A.zk.bank.json.q7Rt2Z", readFile(bankFolder() / "A.zk.bank.json"));
+    PresetsManager manager;
+    EXPECT_EQ(names(manager.bankList()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(names(manager.allPresets()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(bankFiles(), (std::vector<std::string>{"A.zk.bank.json", "B.zk.bank.json"}))
+        << "the start's first write into the folder removed it";
+}
+
 TEST_F(PresetsManagerTest, AddDeleteAndRenameLeaveConsecutiveNumbers)
 {
     setAssetBundlePresent(false);

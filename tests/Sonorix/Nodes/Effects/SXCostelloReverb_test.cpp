@@ -13,9 +13,10 @@ using sxtest::Channels;
 
 constexpr double kRate = 44100.0;
 
+// subspan checks its bounds in the sanitizer build: a window never reaches past what was rendered.
 std::span<const float> window(const std::vector<float> &samples, std::size_t from, std::size_t count)
 {
-    return {samples.data() + from, count};
+    return std::span<const float>(samples).subspan(from, count);
 }
 
 using SXCostelloReverbGraph = sxtest::EffectGraph;
@@ -24,15 +25,17 @@ TEST_F(SXCostelloReverbGraph, AnImpulseGivesOnlyADecayingTail)
 {
     auto reverb = SXCostelloReverb::make(source(sxtest::impulse()));
     start(reverb);
-    const Channels out = render(172); // two seconds
+    constexpr std::size_t kHalfSecond = 22050, kWindows = 4;
+    const Channels out = render((kWindows * kHalfSecond + kCycle - 1) / kCycle); // two seconds
     for (const auto &channel : out) {
+        ASSERT_GE(channel.size(), kWindows * kHalfSecond);
         EXPECT_TRUE(sxtest::allFiniteAndNormal(channel));
         EXPECT_EQ(channel[0], 0.0f) << "no dry signal";
         // Each half second quieter than the one before.
-        double previous = sxtest::rms(window(channel, 0, 22050));
+        double previous = sxtest::rms(window(channel, 0, kHalfSecond));
         EXPECT_GT(previous, 1e-4) << "there is a tail";
-        for (std::size_t k = 1; k < 4; ++k) {
-            const double level = sxtest::rms(window(channel, k * 22050, 22050));
+        for (std::size_t k = 1; k < kWindows; ++k) {
+            const double level = sxtest::rms(window(channel, k * kHalfSecond, kHalfSecond));
             EXPECT_LT(level, previous * 0.7) << k;
             previous = level;
         }

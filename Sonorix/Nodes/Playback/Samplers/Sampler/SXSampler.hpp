@@ -70,11 +70,17 @@ class SXSampler : public SXPolyphonicNode, public SXComponent<SXSampler, SXSampl
     /// Registers the unit class, instantiates the unit, finds the handles and uploads every
     /// value at once. A subclass (for tests) goes through the same steps.
     template <std::derived_from<SXSampler> Node = SXSampler>
-    static std::shared_ptr<Node> make(const Parameters &values = {})
+    static std::shared_ptr<Node> make(const Parameters &values)
     {
         std::shared_ptr<Node> node(new Node(values));
         node->construct();
         return node;
+    }
+    /// The defaults. An overload, not a default argument: that would need Parameters' member
+    /// initialisers inside this still incomplete class.
+    template <std::derived_from<SXSampler> Node = SXSampler> static std::shared_ptr<Node> make()
+    {
+        return make<Node>(Parameters{});
     }
     ~SXSampler() override;
 
