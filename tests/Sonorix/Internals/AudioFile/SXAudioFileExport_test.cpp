@@ -15,6 +15,7 @@ using Format = SXAudioFile::ExportFormat;
 struct Result {
     bool called = false;
     bool beforeReturn = false;
+    bool onCallerThread = false;
     std::shared_ptr<SXAudioFile> file;
     std::optional<NSError> error;
 };
@@ -27,11 +28,13 @@ class ExportTest : public ConverterTest {
     {
         auto state = std::make_shared<Waiter>();
         bool returned = false;
+        const auto caller = std::this_thread::get_id();
         source->exportAsynchronously(name, baseDir, format, from, to,
-                                     [state, &returned](std::shared_ptr<SXAudioFile> file, std::optional<NSError> error) {
+                                     [state, &returned, caller](std::shared_ptr<SXAudioFile> file, std::optional<NSError> error) {
                                          std::lock_guard guard(state->mutex);
                                          state->result.called = true;
                                          state->result.beforeReturn = !returned;
+                                         state->result.onCallerThread = std::this_thread::get_id() == caller;
                                          state->result.file = std::move(file);
                                          state->result.error = std::move(error);
                                          state->done.notify_all();
@@ -86,6 +89,7 @@ TEST_F(ExportTest, RefusalsCallBackAtOnceWithTheirMessage)
         capture.clear();
         const Result result = exportFile(c.file, c.name, c.baseDir, c.format, c.from, c.to);
         EXPECT_TRUE(result.beforeReturn);
+        EXPECT_TRUE(result.onCallerThread);
         EXPECT_FALSE(result.file);
         ASSERT_TRUE(result.error);
         EXPECT_TRUE(isFileCreationError(*result.error));
@@ -131,7 +135,7 @@ TEST_F(ExportTest, PCMExportsAreSampleExactOverTheRange)
         SCOPED_TRACE(c.file);
         const Result result = exportFile(wav, c.name, BaseDirectory::temp, c.format, c.from, c.to);
         ASSERT_TRUE(result.file) << (result.error ? result.error->description() : "");
-        EXPECT_FALSE(result.beforeReturn);
+        EXPECT_FALSE(result.onCallerThread); // on the export thread
         EXPECT_EQ(result.file->url(), temp() / c.file);
         const Decoded copy = decode(result.file->url());
         ASSERT_EQ(copy.info.frames, c.last - c.first);
@@ -186,8 +190,12 @@ TEST_F(ExportTest, TheFactoryRunsOneSessionAtATime)
         ++done;
         waiter->done.notify_all();
     };
-    wav->exportAsynchronously("one", BaseDirectory::temp, Format::wav, 0, 0, count);
-    wav->exportAsynchronously("two", BaseDirectory::temp, Format::wav, 0, 0, count);
+    // The second request comes while the first is still completing, so it must wait its turn.
+    wav->exportAsynchronously("one", BaseDirectory::temp, Format::wav, 0, 0,
+                              [&](std::shared_ptr<SXAudioFile> file, std::optional<NSError> error) {
+                                  wav->exportAsynchronously("two", BaseDirectory::temp, Format::wav, 0, 0, count);
+                                  count(std::move(file), std::move(error));
+                              });
     {
         std::unique_lock lock(waiter->mutex);
         ASSERT_TRUE(waiter->done.wait_for(lock, std::chrono::seconds(20), [&] { return done == 2; }));

@@ -262,3 +262,32 @@ TEST_F(ConverterTest, PCMPathReportsEachServiceFailureAndClosesEveryFile)
 }
 
 } // namespace
+
+#include "Platform/AVFoundation/AVAssetExportSession.hpp"
+#include "Platform/AudioToolbox/MediaDecoder.hpp"
+
+namespace {
+
+TEST_F(ConverterTest, ExportPathWritesAACAndReportsFailures)
+{
+    const auto mp3 = tone("in.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44'100, 2, 44'100);
+    Options ignored;
+    ignored.format = "wav";
+    const auto m4a = scratch.path() / "out.m4a";
+    EXPECT_FALSE(convert(SXConverter::make(mp3, m4a, ignored)));
+    EXPECT_EQ(MediaDecoder::open(m4a)->storedFormat().mFormatID, kAudioFormatMPEG4AAC);
+
+    const auto video = scratch.path() / "silent.mp4";
+    std::ofstream(video) << "not media";
+    EXPECT_EQ(message(convert(SXConverter::make(video, scratch.path() / "x.m4a"))),
+              "Unable to create the export session.");
+
+    AVAssetExportSession::failNextExport(std::nullopt);
+    EXPECT_EQ(message(convert(SXConverter::make(mp3, scratch.path() / "y.m4a"))),
+              "Unable to create the export session.");
+    const NSError platform("platform", 5);
+    AVAssetExportSession::failNextExport(platform);
+    EXPECT_EQ(convert(SXConverter::make(mp3, scratch.path() / "z.m4a")), platform);
+}
+
+} // namespace
