@@ -198,10 +198,13 @@ void AVAssetWriter::finishWritingWithCompletionHandler(std::function<void()> han
 
 void AVAssetWriter::cancelWriting()
 {
-    if (status() != AVAssetWriterStatus::writing && status() != AVAssetWriterStatus::unknown) {
+    if (status() == AVAssetWriterStatus::completed || status() == AVAssetWriterStatus::cancelled) {
         return;
     }
-    status_ = AVAssetWriterStatus::cancelled;
+    // A failed writer keeps its error; either way the partial file goes.
+    if (status() != AVAssetWriterStatus::failed) {
+        status_ = AVAssetWriterStatus::cancelled;
+    }
     worker_.sync([this] {
         encoder_.reset();
         std::error_code error;

@@ -67,6 +67,7 @@ class AVAssetWriter : public std::enable_shared_from_this<AVAssetWriter> {
     void startSessionAtSourceTime(CMTime time);
     /// The handler runs once, on the writer's thread, after every buffer is written.
     void finishWritingWithCompletionHandler(std::function<void()> handler);
+    /// Stops and removes the partial file (a failed writer too, keeping its error).
     void cancelWriting();
     AVAssetWriterStatus status() const { return status_.load(); }
     std::optional<NSError> error() const;

@@ -53,6 +53,13 @@ struct CopyContext : std::enable_shared_from_this<CopyContext> {
     // Runs on the run's queue whenever the writer input can take more.
     void copy()
     {
+        if (writer->status() == AVAssetWriterStatus::failed) {
+            // The input will never be ready again: end here rather than wait for good.
+            input->markAsFinished();
+            writer->cancelWriting();
+            report(writer->error().value_or(SXConverter::converterError("The conversion failed.")));
+            return;
+        }
         while (input->isReadyForMoreMediaData()) {
             if (reader->status() == AVAssetReaderStatus::reading) {
                 if (const auto buffer = output->copyNextSampleBuffer()) {
