@@ -202,24 +202,30 @@ TEST_F(ExportTest, TheFactoryRunsOneSessionAtATime)
     }
     const Result third = exportFile(wav, "three", BaseDirectory::temp, Format::wav, 0, 0);
     EXPECT_TRUE(third.file);
-    // The factory logs its last lines after the callback returns.
-    const auto idleLines = [&] {
-        int lines = 0;
+    // The factory's lines from the first request on: a session of an earlier test may still have
+    // been logging its completion when the capture began, and the last lines come after the
+    // callbacks return.
+    const auto factoryLines = [&] {
+        std::vector<std::string> lines;
         for (const auto &message : capture.messages()) {
-            lines += message.find("ExportFactory: All exports have been completed") != std::string::npos;
+            const auto at = message.find("ExportFactory: ");
+            if (at == std::string::npos) {
+                continue;
+            }
+            const std::string line = message.substr(at, message.find(" (", at) - at);
+            if (!lines.empty() || line.starts_with("ExportFactory: exporting session #")) {
+                lines.push_back(line);
+            }
         }
         return lines;
     };
-    for (int i = 0; i < 2'000 && idleLines() < 2; ++i) {
+    const auto idleLines = [&](const std::vector<std::string> &lines) {
+        return std::count(lines.begin(), lines.end(), "ExportFactory: All exports have been completed");
+    };
+    std::vector<std::string> factory = factoryLines();
+    for (int i = 0; i < 2'000 && idleLines(factory) < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-
-    std::vector<std::string> factory;
-    for (const auto &message : capture.messages()) {
-        const auto at = message.find("ExportFactory: ");
-        if (at != std::string::npos) {
-            factory.push_back(message.substr(at, message.find(" (", at) - at));
-        }
+        factory = factoryLines();
     }
     ASSERT_EQ(factory.size(), 10u);
     const std::int64_t first = std::stoll(factory[0].substr(factory[0].find('#') + 1));
