@@ -14,7 +14,8 @@ TEST_F(ConverterTest, OptionsDefaultsAndTheBitRateFloor)
     EXPECT_FALSE(options.isInterleaved);
     EXPECT_EQ(options.bitRate(), 128'000u);
     EXPECT_TRUE(options.eraseFile);
-    for (const auto [assigned, stored] : {std::pair{32'000u, 64'000u}, {64'000u, 64'000u}, {64'001u, 64'001u}}) {
+    const std::pair<std::uint32_t, std::uint32_t> floors[] = {{32'000, 64'000}, {64'000, 64'000}, {64'001, 64'001}};
+    for (const auto &[assigned, stored] : floors) {
         options.setBitRate(assigned);
         EXPECT_EQ(options.bitRate(), stored) << assigned;
     }
