@@ -33,3 +33,26 @@ static void BM_ReadPacketOfNotes(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 80);
 }
 BENCHMARK(BM_ReadPacketOfNotes);
+
+#include "Sonorix/MIDI/SXMIDI.hpp"
+
+// The manager's dispatch of one note to one listener, as the MIDI thread runs it per event.
+static void BM_DispatchNoteToListener(benchmark::State &state)
+{
+    struct Counting : SXMIDIListener {
+        std::uint64_t notes = 0;
+        void receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, SXMIDIPortID,
+                                MIDITimeStamp) override
+        {
+            ++notes;
+        }
+    };
+    auto midi = SXMIDI::make();
+    auto listener = std::make_shared<Counting>();
+    midi->addListener(listener);
+    const auto event = SXMIDIEvent::noteOn(60, 100, 0);
+    for (auto _ : state)
+        midi->handleMIDIMessage(event, 1);
+    benchmark::DoNotOptimize(listener->notes);
+}
+BENCHMARK(BM_DispatchNoteToListener);

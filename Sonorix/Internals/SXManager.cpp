@@ -64,7 +64,7 @@ std::shared_ptr<SXMIDI> SXManager::midi()
     auto &state = SXManagerState::shared();
     const std::lock_guard lock(state.creation);
     if (!state.midi) {
-        state.midi = std::make_shared<SXMIDI>();
+        state.midi = SXMIDI::make();
     }
     return state.midi;
 }
