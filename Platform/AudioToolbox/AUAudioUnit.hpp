@@ -147,6 +147,10 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     virtual std::shared_ptr<AUParameterTree> parameterTree() const { return parameterTree_; }
     virtual void setParameterTree(std::shared_ptr<AUParameterTree> tree) { parameterTree_ = std::move(tree); }
     virtual void reset() {}
+    /// False when the unit may sit out cycles nobody hears (see AURenderUnit); it then copes
+    /// with the gap in resumeAfterSkippedCycles, on the render thread.
+    virtual bool rendersEveryCycle() const { return true; }
+    virtual void resumeAfterSkippedCycles() noexcept {}
 
     // Presets and state. The base has no presets; its state is the component's identity.
     virtual std::vector<AUAudioUnitPreset> factoryPresets() const { return {}; }
