@@ -376,7 +376,8 @@ void exponStart(sp_data *sp, sp_expon *p, bool fromInit)
     p->count = 0;
     if (p->start * p->end > 0.0f) {
         const float exponent = (1.0f / rate) / duration;
-        p->multiplier = static_cast<float>(std::pow(static_cast<double>(p->end / p->start), double{exponent}));
+        p->multiplier =
+            static_cast<float>(std::pow(static_cast<double>(p->end / p->start), double{exponent}));
     } else {
         // Compute runs on the render thread and never writes: a trigger holds the start silently.
         if (fromInit)
@@ -505,7 +506,8 @@ int sp_tseg_compute(sp_data *sp, sp_tseg *p, float *trigger, float *out) noexcep
 {
     *out = p->value;
     if (*trigger != 0.0f) {
-        const float curve = std::isnan(p->curve) ? 0.0f : std::fmin(std::fmax(p->curve, -kMaximumCurve), kMaximumCurve);
+        const float curve =
+            std::isnan(p->curve) ? 0.0f : std::fmin(std::fmax(p->curve, -kMaximumCurve), kMaximumCurve);
         p->start = p->value;
         p->count = 0;
         p->length = samplesIn(p->duration, rateOf(sp));
@@ -529,10 +531,13 @@ int sp_tseg_compute(sp_data *sp, sp_tseg *p, float *trigger, float *out) noexcep
         if (p->count == p->length - 1) {
             v = p->end; // the formula alone can miss it by a float step
         } else if (p->curve_scale == 0.0f) {
-            v = static_cast<float>(double{p->start} + double{p->end - p->start} * double{p->curve_step * static_cast<float>(p->count)});
+            v = static_cast<float>(double{p->start} +
+                                   double{p->end - p->start} *
+                                       double{p->curve_step * static_cast<float>(p->count)});
         } else {
             const double shape = 1.0 - std::exp(double{p->curve_step * static_cast<float>(p->count)});
-            v = static_cast<float>(double{p->start} + double{p->end - p->start} * shape * double{p->curve_scale});
+            v = static_cast<float>(double{p->start} +
+                                   double{p->end - p->start} * shape * double{p->curve_scale});
         }
         *out = v;
         p->value = v;

@@ -215,7 +215,8 @@ const sp_prop_event &nextEvent(sp_data *sp, sp_prop_pattern &pat) noexcept
             break;
         case Kind::Slices: {
             const auto count = static_cast<uint32_t>(e.slices->alternatives.size());
-            const float x = std::floor(static_cast<float>(sp_rand(sp)) * kUnitScale * static_cast<float>(count));
+            const float x =
+                std::floor(static_cast<float>(sp_rand(sp)) * kUnitScale * static_cast<float>(count));
             // Draws from 2^31 − 128 up round the product to `count`: the last alternative.
             const uint32_t index = std::min(sp::detail::saturatingCast<uint32_t>(x), count - 1);
             l = e.slices->alternatives[index];

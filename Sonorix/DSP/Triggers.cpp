@@ -271,7 +271,8 @@ int sp_count_compute(sp_data *, sp_count *p, float *trigger, float *out) noexcep
         if (p->mode == 0) {
             const int64_t counted = limit == 0 ? next : next % limit;
             // Without a wrap the count stops at the top instead of overflowing.
-            p->current = counted > std::numeric_limits<int32_t>::max() ? p->current : static_cast<int32_t>(counted);
+            p->current =
+                counted > std::numeric_limits<int32_t>::max() ? p->current : static_cast<int32_t>(counted);
         } else if (p->current != -2) {
             p->current = next <= limit - 1 ? static_cast<int32_t>(next) : -2;
         }
@@ -369,7 +370,8 @@ int sp_tseq_compute(sp_data *sp, sp_tseq *p, float *trigger, float *out) noexcep
         return SP_NOT_OK;
     }
     if (*trigger != 0.0f) {
-        const uint64_t next = p->shuffle ? uint64_t{sp_rand(sp)} : static_cast<uint64_t>(int64_t{p->position} + 1);
+        const uint64_t next =
+            p->shuffle ? uint64_t{sp_rand(sp)} : static_cast<uint64_t>(int64_t{p->position} + 1);
         const uint64_t index = next % p->ft->size;
         p->position = static_cast<int32_t>(index);
         p->value = p->ft->table[index];

@@ -179,5 +179,6 @@ struct sp_tevent {
 /// Both answer 0, whatever happened; create leaves the pointer null when memory runs out.
 int sp_tevent_create(sp_tevent **p);
 int sp_tevent_destroy(sp_tevent **p);
-int sp_tevent_init(sp_data *sp, sp_tevent *p, sp_tevent_reinit reinit, sp_tevent_body compute, void *user_data);
+int sp_tevent_init(sp_data *sp, sp_tevent *p, sp_tevent_reinit reinit, sp_tevent_body compute,
+                   void *user_data);
 int sp_tevent_compute(sp_data *sp, sp_tevent *p, float *trigger, float *out) noexcept;

@@ -42,7 +42,8 @@ void BM_sp_tseq(benchmark::State &state)
 {
     sxbench::Context context;
     Table table(context.get(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16");
-    sxbench::MonoModule<sp_tseq, sp_tseq_create, sp_tseq_init, sp_tseq_compute, sp_tseq_destroy> seq(table.ft);
+    sxbench::MonoModule<sp_tseq, sp_tseq_create, sp_tseq_init, sp_tseq_compute, sp_tseq_destroy> seq(
+        table.ft);
     seq->shuffle = 1;
     sxbench::runTriggered(state, seq);
 }

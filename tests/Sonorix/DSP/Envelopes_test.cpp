@@ -15,11 +15,15 @@
 namespace {
 
 using Adsr = sxtest::MonoModule<sp_adsr, sp_adsr_create, sp_adsr_init, sp_adsr_compute, sp_adsr_destroy>;
-using Tadsr = sxtest::MonoModule<sp_tadsr, sp_tadsr_create, sp_tadsr_init, sp_tadsr_compute, sp_tadsr_destroy>;
+using Tadsr =
+    sxtest::MonoModule<sp_tadsr, sp_tadsr_create, sp_tadsr_init, sp_tadsr_compute, sp_tadsr_destroy>;
 using Tenv = sxtest::MonoModule<sp_tenv, sp_tenv_create, sp_tenv_init, sp_tenv_compute, sp_tenv_destroy>;
-using Tenv2 = sxtest::MonoModule<sp_tenv2, sp_tenv2_create, sp_tenv2_init, sp_tenv2_compute, sp_tenv2_destroy>;
-using Tenvx = sxtest::MonoModule<sp_tenvx, sp_tenvx_create, sp_tenvx_init, sp_tenvx_compute, sp_tenvx_destroy>;
-using Expon = sxtest::MonoModule<sp_expon, sp_expon_create, sp_expon_init, sp_expon_compute, sp_expon_destroy>;
+using Tenv2 =
+    sxtest::MonoModule<sp_tenv2, sp_tenv2_create, sp_tenv2_init, sp_tenv2_compute, sp_tenv2_destroy>;
+using Tenvx =
+    sxtest::MonoModule<sp_tenvx, sp_tenvx_create, sp_tenvx_init, sp_tenvx_compute, sp_tenvx_destroy>;
+using Expon =
+    sxtest::MonoModule<sp_expon, sp_expon_create, sp_expon_init, sp_expon_compute, sp_expon_destroy>;
 using Line = sxtest::MonoModule<sp_line, sp_line_create, sp_line_init, sp_line_compute, sp_line_destroy>;
 
 constexpr double kRate = 44100.0;
@@ -239,10 +243,9 @@ TEST(EnvelopesUnderAbsurdTimes, StayFinite)
     constexpr std::size_t kHold = 6000;
 
     Adsr adsr;
-    sxtest::expectFiniteUnderAbsurdParameters({{"attack", &adsr->attack},
-                                               {"decay", &adsr->decay},
-                                               {"release", &adsr->release}},
-                                              [&] { return adsr((++n / 2000) % 2 ? 1.0f : 0.0f); }, kHold);
+    sxtest::expectFiniteUnderAbsurdParameters(
+        {{"attack", &adsr->attack}, {"decay", &adsr->decay}, {"release", &adsr->release}},
+        [&] { return adsr((++n / 2000) % 2 ? 1.0f : 0.0f); }, kHold);
     Tadsr tadsr;
     sxtest::expectFiniteUnderAbsurdParameters(
         {{"attack", &tadsr->attack}, {"decay", &tadsr->decay}, {"release", &tadsr->release}},
@@ -252,18 +255,18 @@ TEST(EnvelopesUnderAbsurdTimes, StayFinite)
         {{"attack", &tenv->attack}, {"hold", &tenv->hold}, {"release", &tenv->release}},
         [&] { return tenv(pulse()); }, kHold);
     Tenv2 tenv2;
-    sxtest::expectFiniteUnderAbsurdParameters({{"attack", &tenv2->attack}, {"release", &tenv2->release}},
-                                              [&] { return tenv2(pulse()); }, kHold);
+    sxtest::expectFiniteUnderAbsurdParameters(
+        {{"attack", &tenv2->attack}, {"release", &tenv2->release}}, [&] { return tenv2(pulse()); }, kHold);
     Tenvx tenvx;
     sxtest::expectFiniteUnderAbsurdParameters(
         {{"attack", &tenvx->attack}, {"hold", &tenvx->hold}, {"release", &tenvx->release}},
         [&] { return tenvx(pulse()); }, kHold);
     Expon expon;
-    sxtest::expectFiniteUnderAbsurdParameters({{"duration", &expon->duration}},
-                                              [&] { return expon(pulse()); }, kHold);
+    sxtest::expectFiniteUnderAbsurdParameters(
+        {{"duration", &expon->duration}}, [&] { return expon(pulse()); }, kHold);
     Line line;
-    sxtest::expectFiniteUnderAbsurdParameters({{"duration", &line->duration}}, [&] { return line(pulse()); },
-                                              kHold);
+    sxtest::expectFiniteUnderAbsurdParameters(
+        {{"duration", &line->duration}}, [&] { return line(pulse()); }, kHold);
 
     sxtest::Context context;
     sp_tseg *seg = nullptr;

@@ -61,7 +61,7 @@ TEST_F(Rhythm, DurationsFollowSubdivisionsAndMultipliers)
         {"2[+]", 60.0f, {0, 88201, 176402}},
         {"+-", 60.0f, {0, 88202, 176404}},
         {" 0(+)\t\n", 60.0f, beats}, // "0" first counts as 1
-        {"(+)", 60.0f, beats},         // no number: factor 1
+        {"(+)", 60.0f, beats},       // no number: factor 1
         {"++", 120.0f, halfBeats},
         {"2(+2[+])+", 60.0f, {0, 22051, 66152, 110253, 132304}},
     };

@@ -15,16 +15,23 @@
 
 namespace {
 
-using Metro = sxtest::MonoModule<sp_metro, sp_metro_create, sp_metro_init, sp_metro_compute, sp_metro_destroy>;
-using DMetro = sxtest::MonoModule<sp_dmetro, sp_dmetro_create, sp_dmetro_init, sp_dmetro_compute, sp_dmetro_destroy>;
-using Clock = sxtest::MonoModule<sp_clock, sp_clock_create, sp_clock_init, sp_clock_compute, sp_clock_destroy>;
-using TGate = sxtest::MonoModule<sp_tgate, sp_tgate_create, sp_tgate_init, sp_tgate_compute, sp_tgate_destroy>;
+using Metro =
+    sxtest::MonoModule<sp_metro, sp_metro_create, sp_metro_init, sp_metro_compute, sp_metro_destroy>;
+using DMetro =
+    sxtest::MonoModule<sp_dmetro, sp_dmetro_create, sp_dmetro_init, sp_dmetro_compute, sp_dmetro_destroy>;
+using Clock =
+    sxtest::MonoModule<sp_clock, sp_clock_create, sp_clock_init, sp_clock_compute, sp_clock_destroy>;
+using TGate =
+    sxtest::MonoModule<sp_tgate, sp_tgate_create, sp_tgate_init, sp_tgate_compute, sp_tgate_destroy>;
 using TDiv = sxtest::MonoModule<sp_tdiv, sp_tdiv_create, sp_tdiv_init, sp_tdiv_compute, sp_tdiv_destroy>;
-using MayGate =
-    sxtest::MonoModule<sp_maygate, sp_maygate_create, sp_maygate_init, sp_maygate_compute, sp_maygate_destroy>;
-using Thresh = sxtest::MonoModule<sp_thresh, sp_thresh_create, sp_thresh_init, sp_thresh_compute, sp_thresh_destroy>;
-using Count = sxtest::MonoModule<sp_count, sp_count_create, sp_count_init, sp_count_compute, sp_count_destroy>;
-using Timer = sxtest::MonoModule<sp_timer, sp_timer_create, sp_timer_init, sp_timer_compute, sp_timer_destroy>;
+using MayGate = sxtest::MonoModule<sp_maygate, sp_maygate_create, sp_maygate_init, sp_maygate_compute,
+                                   sp_maygate_destroy>;
+using Thresh =
+    sxtest::MonoModule<sp_thresh, sp_thresh_create, sp_thresh_init, sp_thresh_compute, sp_thresh_destroy>;
+using Count =
+    sxtest::MonoModule<sp_count, sp_count_create, sp_count_init, sp_count_compute, sp_count_destroy>;
+using Timer =
+    sxtest::MonoModule<sp_timer, sp_timer_create, sp_timer_init, sp_timer_compute, sp_timer_destroy>;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -47,7 +54,8 @@ std::vector<float> triggersAt(std::size_t length, const std::vector<std::size_t>
     return x;
 }
 
-void expectOnsetsNear(const std::vector<std::size_t> &got, const std::vector<std::size_t> &want, long tolerance)
+void expectOnsetsNear(const std::vector<std::size_t> &got, const std::vector<std::size_t> &want,
+                      long tolerance)
 {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i)
@@ -93,8 +101,8 @@ TEST(Clocks, AbsurdRatesStayDefinedAndRecover)
         };
     };
     sxtest::expectFiniteUnderAbsurdParameters({{"freq", &metro->freq}}, step(metro), 4410);
-    sxtest::expectFiniteUnderAbsurdParameters(
-        {{"bpm", &clock->bpm}, {"subdivision", &clock->subdivision}}, step(clock), 4410);
+    sxtest::expectFiniteUnderAbsurdParameters({{"bpm", &clock->bpm}, {"subdivision", &clock->subdivision}},
+                                              step(clock), 4410);
     sxtest::expectFiniteUnderAbsurdParameters({{"time", &dmetro->time}}, step(dmetro), 4410);
     sxtest::expectFiniteUnderAbsurdParameters({{"time", &gate->time}}, step(gate), 4410);
 
@@ -163,10 +171,9 @@ TEST(Threshold, FiresOnCrossingsByMode)
         bool fires;
     };
     const Case cases[] = {
-        {0, 0.5f, 0.6f, true},  {0, 0.4f, 0.5f, false}, {0, 0.6f, 0.4f, false},
-        {1, 0.5f, 0.4f, true},  {1, 0.6f, 0.5f, false}, {1, 0.4f, 0.6f, false},
-        {2, 0.5f, 0.6f, true},  {2, 0.5f, 0.4f, true},  {2, 0.4f, 0.5f, false},
-        {1.7f, 0.5f, 0.4f, true}, // integer part of the mode
+        {0, 0.5f, 0.6f, true},  {0, 0.4f, 0.5f, false},   {0, 0.6f, 0.4f, false}, {1, 0.5f, 0.4f, true},
+        {1, 0.6f, 0.5f, false}, {1, 0.4f, 0.6f, false},   {2, 0.5f, 0.6f, true},  {2, 0.5f, 0.4f, true},
+        {2, 0.4f, 0.5f, false}, {1.7f, 0.5f, 0.4f, true}, // integer part of the mode
     };
     for (const Case &c : cases) {
         Thresh t;
@@ -224,7 +231,8 @@ TEST_F(WithContext, IncrementerStepsWithinItsBounds)
     struct Step {
         float trigger, expected;
     };
-    const Step steps[] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {kNaN, 1.0f}, {-1.0f, 0.9f}, {-0.5f, 0.8f}, {2.0f, 0.9f}};
+    const Step steps[] = {{1.0f, 1.0f},  {0.0f, 1.0f},  {kNaN, 1.0f},
+                          {-1.0f, 0.9f}, {-0.5f, 0.8f}, {2.0f, 0.9f}};
     for (const Step &s : steps) {
         float t = s.trigger, out = 0.0f;
         sp_incr_compute(sp, incr, &t, &out);
@@ -266,7 +274,8 @@ TEST_F(WithContext, TableSequencerStepsThroughItsTable)
     std::set<float> seen;
     for (const float v : render(seq, sp_tseq_compute, 400, 1.0f))
         seen.insert(v);
-    EXPECT_EQ(seen, (std::set<float>{10, 20, 30, 40})) << "random steps stay within the table and reach all of it";
+    EXPECT_EQ(seen, (std::set<float>{10, 20, 30, 40}))
+        << "random steps stay within the table and reach all of it";
     sp_tseq_destroy(&seq);
 
     sp_tseq *empty = nullptr;
@@ -285,11 +294,10 @@ TEST_F(WithContext, DelayedTriggersFollowTheirTable)
         std::vector<std::size_t> ticks;
     };
     const Case cases[] = {
-        {"0.1 0.2", 0, 1.0f, {0, 4410}},
-        {"0.1 0.2", 1, 1.0f, {0, 4410, 13230, 17640}},
-        {"0.1 0.2", 1, 0.5f, {}},          // only exactly 1.0 starts it
-        {"0 0 0.1", 0, 1.0f, {0, 1, 2}},   // no wait after a zero delay
-        {"-1 0.1", 0, 1.0f, {0, 1}},       // nor after a negative one
+        {"0.1 0.2", 0, 1.0f, {0, 4410}}, {"0.1 0.2", 1, 1.0f, {0, 4410, 13230, 17640}},
+        {"0.1 0.2", 1, 0.5f, {}},        // only exactly 1.0 starts it
+        {"0 0 0.1", 0, 1.0f, {0, 1, 2}}, // no wait after a zero delay
+        {"-1 0.1", 0, 1.0f, {0, 1}},     // nor after a negative one
     };
     for (const Case &c : cases) {
         sp_ftbl *ft = table(1); // grows to the list
