@@ -114,15 +114,26 @@ void bar(sp_prop_pattern &pat)
     List *a = pat.newList(p, c->level);
     List *b = pat.newList(p, c->level);
     a->entries = std::move(c->entries);
-    // What moved now lives in `a`: a finished group inside it continues there, not in `c`,
-    // which from now on holds only the choice.
-    for (Entry &e : a->entries) {
-        if (e.kind == Kind::Group && e.list->parent == c)
-            e.list->parent = a;
-        if (e.kind == Kind::Slices)
-            for (List *alt : e.slices->alternatives)
-                if (alt->parent == c)
-                    alt->parent = a;
+    // What moved now lives in `a`: every list inside it that returned to `c` (a group, or the
+    // alternatives of a group split before) returns to `a` instead, since `c` from now on
+    // holds only the choice. Without this the rest of `a` is skipped, or the walk cycles
+    // through empty alternatives for ever.
+    std::vector<List *> pending;
+    const auto visit = [&](const List *l) {
+        for (const Entry &e : l->entries) {
+            if (e.kind == Kind::Group)
+                pending.push_back(e.list);
+            else if (e.kind == Kind::Slices)
+                pending.insert(pending.end(), e.slices->alternatives.begin(), e.slices->alternatives.end());
+        }
+    };
+    visit(a);
+    while (!pending.empty()) {
+        List *l = pending.back();
+        pending.pop_back();
+        if (l->parent == c)
+            l->parent = a;
+        visit(l);
     }
     pat.sliceSets.push_back(std::make_unique<SliceSet>());
     SliceSet *set = pat.sliceSets.back().get();
@@ -196,11 +207,17 @@ inline void rewind(List *l) noexcept
     l->position = 0;
 }
 
-/// The next event, walking up out of finished lists and down into groups and choices.
-const sp_prop_event &nextEvent(sp_data *sp, sp_prop_pattern &pat) noexcept
+// Entries one compute may visit. Bars nested in braces halve an alternative's chance each, so
+// a short text can hide its events behind millions of draws; the walk then goes on over the
+// following samples (which stay silent) instead of stalling the render thread.
+constexpr int kStepsPerSample = 1024;
+
+/// The next event, walking up out of finished lists and down into groups and choices; null
+/// when the walk needs more samples.
+const sp_prop_event *nextEvent(sp_data *sp, sp_prop_pattern &pat) noexcept
 {
     List *l = pat.current;
-    for (;;) {
+    for (int steps = 0; steps < kStepsPerSample; ++steps) {
         while (l->finished()) {
             rewind(l);
             l = l->parent;
@@ -209,7 +226,7 @@ const sp_prop_event &nextEvent(sp_data *sp, sp_prop_pattern &pat) noexcept
         const Entry &e = l->entries[l->position++];
         switch (e.kind) {
         case Kind::Event:
-            return e.event;
+            return &e.event;
         case Kind::Group:
             l = e.list;
             break;
@@ -224,7 +241,9 @@ const sp_prop_event &nextEvent(sp_data *sp, sp_prop_pattern &pat) noexcept
         }
         }
         rewind(l);
+        pat.current = l;
     }
+    return nullptr;
 }
 
 } // namespace
@@ -285,7 +304,10 @@ int sp_prop_compute(sp_data *sp, sp_prop *p, float *, float *out) noexcept
         pat->beat = 60.0f / p->bpm;
         p->cached_bpm = p->bpm;
     }
-    p->event = nextEvent(sp, *pat);
+    const sp_prop_event *next = nextEvent(sp, *pat);
+    if (next == nullptr)
+        return SP_OK; // still searching: silent, and on at the next sample
+    p->event = *next;
     const float samples = pat->beat / static_cast<float>(p->event.subdivision) *
                           static_cast<float>(p->event.multiplier) * static_cast<float>(sp->sample_rate);
     p->countdown = sp::detail::saturatingCast<uint32_t>(samples);

@@ -118,6 +118,29 @@ TEST_F(Rhythm, AnAlternativePlaysToItsEnd)
         EXPECT_EQ(step(), i % 2 ? 0.0f : 1.0f) << i;
 }
 
+TEST_F(Rhythm, EmptyAlternativesNeverTrapTheWalk)
+{
+    // An emptied group inside the first top-level alternative: after it the walk must go on
+    // to the note and the maybe-note, not back to the choice for ever.
+    for (const char *text : {"{|}+?|", "{{|}|}+", "{{+|}-|}+"}) {
+        ASSERT_EQ(parse(text), SP_OK) << text;
+        prop->bpm = kEverySample;
+        EXPECT_FALSE(onsets(1000).empty()) << text;
+    }
+}
+
+TEST_F(Rhythm, AHiddenEventNeverStallsACompute)
+{
+    // Thirty bars in braces put the note behind a 2^−30 chance: each compute does a bounded
+    // part of the search and stays silent.
+    ASSERT_EQ(parse("{" + std::string(30, '|') + "+}"), SP_OK);
+    prop->bpm = kEverySample;
+    for (int i = 0; i < 2000; ++i) {
+        const float y = step();
+        EXPECT_TRUE(y == 0.0f || y == 1.0f);
+    }
+}
+
 TEST_F(Rhythm, TheHighestDrawPicksTheLastAlternative)
 {
     // The state whose next draw is 2^31 − 1: solve s × a + c ≡ 2^31 − 1 (mod 2^31) through
