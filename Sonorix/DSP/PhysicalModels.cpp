@@ -273,3 +273,162 @@ int sp_drip_compute(sp_data *sp, sp_drip *p, float *trigger, float *out) noexcep
     p->energy = energy * p->system_decay;
     return SP_OK;
 }
+
+// Struck bar.
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+/// The update coefficients for decay time `t30` over the grid of `p->n` intervals.
+void barCoefficients(const sp_data *sp, sp_bar *p, double t30) noexcept
+{
+    const double sr = sp->sample_rate;
+    const double dt = 1.0 / sr;
+    const double k = p->stiffness, b = p->high_freq_loss;
+    const double sigma = 2.0 * sr * (std::pow(10.0, 3.0 * dt / t30) - 1.0);
+    const double d = 1.0 + sigma * dt / 2.0;
+    const double dx = 1.0 / p->n;
+    const double dx2 = dx * dx, dx4 = dx2 * dx2;
+    const double kk = k * k * dt * dt;
+    p->s0 = static_cast<float>((2.0 - 6.0 * kk / dx4 - 2.0 * b * dt / dx2) / d);
+    p->s1 = static_cast<float>((4.0 * kk / dx4 + b * dt / dx2) / d);
+    p->s2 = static_cast<float>(-kk / (dx4 * d));
+    p->t0 = static_cast<float>((-1.0 + 2.0 * b * dt / dx2 + sigma * dt / 2.0) / d);
+    p->t1 = static_cast<float>(-b * dt / (dx2 * d));
+}
+
+bool validEnd(float end, int &rounded) noexcept
+{
+    const float r = std::nearbyint(end); // half to even
+    if (!(r >= 1.0f && r <= 3.0f))
+        return false;
+    rounded = static_cast<int>(r);
+    return true;
+}
+
+} // namespace
+
+int sp_bar_create(sp_bar **p)
+{
+    return sp::detail::createRecord(p);
+}
+int sp_bar_destroy(sp_bar **p)
+{
+    if (*p)
+        sp_auxdata_free(&(*p)->grid);
+    return sp::detail::destroyRecord(p);
+}
+int sp_bar_init(sp_data *sp, sp_bar *p, float stiffness, float high_freq_loss)
+{
+    p->n = 0; // a refused bar computes 0
+    const double dt = 1.0 / sp->sample_rate;
+    const double b = high_freq_loss;
+    const double intervals = 1.0 / std::sqrt(dt * (b + std::hypot(b, 2.0 * double{stiffness})));
+    if (!std::isfinite(intervals) || intervals < 1.0 ||
+        intervals > double(std::numeric_limits<int32_t>::max() / 3 - 5))
+        return SP_NOT_OK;
+    const int32_t n = static_cast<int32_t>(intervals);
+    if (sp_auxdata_alloc(&p->grid, 3ull * (static_cast<uint64_t>(n) + 5) * sizeof(float)) != SP_OK)
+        return SP_NOT_OK;
+    p->end_left = p->end_right = 1.0f;
+    p->stiffness = stiffness;
+    p->high_freq_loss = high_freq_loss;
+    p->scan_speed = 0.23f;
+    p->t30 = 3.0f;
+    p->strike_pos = 0.2f;
+    p->strike_vel = 500.0f;
+    p->strike_width = 0.05f;
+    p->n = n;
+    auto *grid = static_cast<float *>(p->grid.data);
+    p->w = grid;
+    p->w1 = grid + (n + 5);
+    p->w2 = grid + 2 * (n + 5);
+    p->step = 0;
+    p->first = 0;
+    barCoefficients(sp, p, 3.0);
+    return SP_OK;
+}
+int sp_bar_compute(sp_data *sp, sp_bar *p, float *trigger, float *out) noexcept
+{
+    if (p->n == 0) {
+        *out = 0.0f;
+        return SP_NOT_OK;
+    }
+    if (*trigger != 0.0f) {
+        p->first = 0;
+        barCoefficients(sp, p, p->t30);
+    }
+    // Ends are checked here, on the render thread, where nothing is written to standard error.
+    int left = 0, right = 0;
+    if (!validEnd(p->end_left, left) || !validEnd(p->end_right, right))
+        return SP_NOT_OK;
+
+    const int32_t n = p->n;
+    float *w = p->w, *w1 = p->w1, *w2 = p->w2;
+    if (left == 1) {
+        w1[2] = w1[3] = 0.0f;
+    } else if (left == 2) {
+        w1[2] = 0.0f;
+        w1[1] = -w1[3];
+    } else {
+        w1[1] = 2.0f * w1[2] - w1[3];
+        w1[0] = 3.0f * w1[1] - 3.0f * w1[2] + w1[3];
+    }
+    if (right == 1) {
+        w1[n + 1] = w1[n + 2] = 0.0f;
+    } else if (right == 2) {
+        w1[n + 2] = 0.0f;
+        w1[n + 3] = -w1[n + 1];
+    } else {
+        w1[n + 3] = 2.0f * w1[n + 2] - w1[n + 1];
+        w1[n + 4] = 3.0f * w1[n + 3] - 3.0f * w1[n + 2] + w1[n + 1];
+    }
+    for (int32_t i = 0; i <= n; ++i) {
+        w[i + 2] = p->s0 * w1[i + 2] + p->s1 * (w1[i + 3] + w1[i + 1]) + p->s2 * (w1[i + 4] + w1[i]) +
+                   p->t0 * w2[i + 2] + p->t1 * (w2[i + 3] + w2[i + 1]);
+    }
+    const double sr = sp->sample_rate;
+    if (p->first == 0) {
+        p->first = 1;
+        const double width = p->strike_width;
+        if (width > 0.0) { // a strike of no width touches nothing
+            for (int32_t i = 0; i < n; ++i) {
+                const double h = std::fabs(double(i) / n - p->strike_pos);
+                if (h <= width)
+                    w[i + 2] += static_cast<float>((1.0 / sr) * p->strike_vel * 0.5 *
+                                                   (1.0 + std::cos(std::numbers::pi * h / width)));
+            }
+        }
+    }
+
+    // The pickup, sin((step + 1) θ) from the sines and cosines of step·θ and θ.
+    const double theta = kTwoPi * p->scan_speed / sr;
+    const double a = double(p->step) * theta;
+    double q = 0.5 + 0.5 * (std::sin(a) * std::cos(theta) + std::cos(a) * std::sin(theta));
+    if (!std::isfinite(q))
+        q = 0.5;
+    const double x = n * q;
+    const int32_t k = std::min(saturatingCast<int32_t>(x), n);
+    const float f = static_cast<float>(x - k);
+    float y = (1.0f - f) * w[k + 2] + f * w[k + 3];
+
+    if (!std::isfinite(y)) {
+        // Ran away: clear the bar rather than sound (or hold) infinities.
+        std::fill_n(static_cast<float *>(p->grid.data), 3 * (static_cast<std::size_t>(n) + 5), 0.0f);
+        y = 0.0f;
+    }
+    *out = y;
+
+    if (p->step == std::numeric_limits<int32_t>::max()) {
+        // Back by whole pickup periods (as near as a sample allows) instead of overflowing.
+        const double period = p->scan_speed != 0.0f ? std::fabs(sr / p->scan_speed) : 0.0;
+        const double kept = period > 1.0 && std::isfinite(period) ? std::fmod(double(p->step), period) : 0.0;
+        p->step = static_cast<int32_t>(kept);
+    }
+    p->step += 1;
+    p->w = w2;
+    p->w2 = w1;
+    p->w1 = w;
+    return SP_OK;
+}

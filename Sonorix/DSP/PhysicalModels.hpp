@@ -27,6 +27,33 @@ int sp_pluck_destroy(sp_pluck **p);
 int sp_pluck_init(sp_data *sp, sp_pluck *p, float init_freq);
 int sp_pluck_compute(sp_data *sp, sp_pluck *p, float *trigger, float *out) noexcept;
 
+/// Struck metal bar: a finite-difference stiff bar with selectable ends, struck with a raised
+/// cosine on its first compute and on every trigger, heard through a scanning pickup.
+struct sp_bar {
+    float end_left, end_right; // rounded half to even: 1 clamped, 2 pivoting, 3 free
+    float stiffness;           // K
+    float high_freq_loss;      // b
+    float scan_speed;          // Hz
+    float t30;                 // seconds to −60 dB, taken on a strike
+    float strike_pos;          // 0 … 1
+    float strike_vel;
+    float strike_width;
+    float *w, *w1, *w2; // new, current and previous step, N + 5 points each
+    int32_t step;       // wraps with the pickup's period
+    int32_t first;      // 0: the next compute strikes
+    float s0, s1, s2, t0, t1;
+    int32_t n; // grid intervals
+    sp_auxdata grid;
+};
+int sp_bar_create(sp_bar **p);
+int sp_bar_destroy(sp_bar **p);
+/// Refuses (SP_NOT_OK) a stiffness and loss that give no grid (fewer than one interval or an
+/// undefined count), and a grid that cannot be allocated; a refused bar outputs 0.
+int sp_bar_init(sp_data *sp, sp_bar *p, float stiffness, float high_freq_loss);
+/// SP_NOT_OK without output while an end condition is not 1, 2 or 3. When the state turns
+/// non-finite (a stiffness past the grid's stability, say) the bar is cleared to silence.
+int sp_bar_compute(sp_data *sp, sp_bar *p, float *trigger, float *out) noexcept;
+
 /// Water drops: random drops ring three resonators whose frequencies sweep upwards, while
 /// the energy given by a trigger lasts `energy_time` seconds. Zero parameters are ignored.
 struct sp_drip {

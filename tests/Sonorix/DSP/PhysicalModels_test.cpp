@@ -16,6 +16,7 @@ namespace {
 
 using Pluck =
     sxtest::MonoModule<sp_pluck, sp_pluck_create, sp_pluck_init, sp_pluck_compute, sp_pluck_destroy>;
+using Bar = sxtest::MonoModule<sp_bar, sp_bar_create, sp_bar_init, sp_bar_compute, sp_bar_destroy>;
 using Drip = sxtest::MonoModule<sp_drip, sp_drip_create, sp_drip_init, sp_drip_compute, sp_drip_destroy>;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -72,6 +73,79 @@ TEST(PluckedString, AnyFrequencyStaysInsideTheTable)
         string(0.0f);
     EXPECT_GE(string->phase, 0);
     EXPECT_LT(string->phase, string->length * 256);
+}
+
+TEST(StruckBar, GridStrikeAndDecay)
+{
+    Bar bar(44100, 3.0f, 0.001f); // N = truncate(1 / √(dt (b + hypot(b, 2K)))) = 85
+    ASSERT_EQ(bar.initResult(), SP_OK);
+    EXPECT_EQ(bar->n, 85);
+    bar(0.0f); // strikes without a trigger: point 17 (= 0.2 × 85) at the top of the cosine
+    EXPECT_NEAR(bar->w1[17 + 2], 500.0 / 44100.0, 1e-6);
+    EXPECT_EQ(bar->w1[10 + 2], 0.0f) << "outside the strike's width";
+    const auto y = bar.process(std::vector<float>(88200));
+    ASSERT_TRUE(std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); }));
+    const double early = sxtest::rms(std::span(y).first(8820));
+    EXPECT_GT(early, 0.0);
+    // 60 dB in t30 = 3 s: about 20 dB down after a second more.
+    EXPECT_LT(sxtest::rms(std::span(y).subspan(88200 - 8820)), 0.3 * early);
+
+    Bar struck(44100, 3.0f, 0.001f); // a trigger strikes again with the current t30
+    struck->t30 = 0.1f;
+    struck.process(std::vector<float>(4410));
+    struck(1.0f);
+    const auto fast = struck.process(std::vector<float>(22050));
+    EXPECT_LT(sxtest::rms(std::span(fast).subspan(17640)), 1e-3 * sxtest::rms(std::span(fast).first(4410)));
+}
+
+TEST(StruckBar, EndConditionsAndRefusedGrids)
+{
+    struct Case {
+        float end;
+        bool valid;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{4.0f, false}, Case{0.5f, false}, Case{1.5f, true},
+                         Case{2.5f, true}, Case{3.49f, true}, Case{3.5f, false}, Case{kNaN, false}}) {
+        for (const bool left : {true, false}) {
+            Bar bar(44100, 3.0f, 0.001f);
+            (left ? bar->end_left : bar->end_right) = c.end;
+            float in = 0.0f, out = -1.0f;
+            EXPECT_EQ(sp_bar_compute(bar.context(), bar.record(), &in, &out), c.valid ? SP_OK : SP_NOT_OK)
+                << c.end;
+            if (!c.valid) {
+                EXPECT_EQ(out, -1.0f) << "no output for ends " << c.end;
+            }
+        }
+    }
+    struct Grid {
+        float stiffness, loss;
+    };
+    for (const Grid g :
+         {Grid{0.0f, 0.0f}, Grid{1e9f, 0.0f}, Grid{kNaN, 0.001f}, Grid{3.0f, kNaN}, Grid{3.0f, kInf}}) {
+        Bar refused(44100, g.stiffness, g.loss);
+        EXPECT_EQ(refused.initResult(), SP_NOT_OK) << g.stiffness << ", " << g.loss;
+        EXPECT_EQ(refused(1.0f), 0.0f);
+    }
+}
+
+TEST(StruckBar, AbsurdParametersAndLongRuns)
+{
+    Bar bar(44100, 3.0f, 0.001f);
+    std::size_t n = 0;
+    sxtest::expectFiniteUnderAbsurdParameters(
+        {{"stiffness", &bar->stiffness},
+         {"high_freq_loss", &bar->high_freq_loss},
+         {"t30", &bar->t30},
+         {"scan_speed", &bar->scan_speed},
+         {"strike_pos", &bar->strike_pos},
+         {"strike_vel", &bar->strike_vel},
+         {"strike_width", &bar->strike_width}},
+        [&] { return bar((++n % 1000 == 0) ? 1.0f : 0.0f); }, 4410);
+    Bar near(44100, 3.0f, 0.001f); // the pickup's counter near 2^31 wraps with its period
+    near->step = std::numeric_limits<int32_t>::max() - 10;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(std::isfinite(near(0.0f)));
+    EXPECT_GE(near->step, 0);
 }
 
 TEST(WaterDrops, EnergyRunsOutAfterItsTime)
