@@ -12,3 +12,22 @@ void BM_sp_jcrev(benchmark::State &state)
 BENCHMARK(BM_sp_jcrev);
 
 } // namespace
+
+namespace {
+
+void BM_sp_zitarev(benchmark::State &state)
+{
+    // Per stereo frame, the same noise on both inputs.
+    sxbench::Context context;
+    sp_zitarev *reverb = nullptr;
+    sp_zitarev_create(&reverb);
+    sp_zitarev_init(context.get(), reverb);
+    sxbench::runTwoOut(state, context.get(), reverb,
+                       [](sp_data *sp, sp_zitarev *p, float *in, float *left, float *right) {
+                           sp_zitarev_compute(sp, p, in, in, left, right);
+                       });
+    sp_zitarev_destroy(&reverb);
+}
+BENCHMARK(BM_sp_zitarev);
+
+} // namespace
