@@ -48,7 +48,8 @@ void UIStackView::layoutSubviews()
 {
     UIView::layoutSubviews();
     // A view taken away from the stack's subviews is no longer arranged.
-    std::erase_if(arranged_, [this](const std::shared_ptr<UIView> &v) { return v->superview().get() != this; });
+    std::erase_if(arranged_,
+                  [this](const std::shared_ptr<UIView> &v) { return v->superview().get() != this; });
     const std::size_t n = arranged_.size();
     if (n == 0) {
         return;
@@ -65,12 +66,13 @@ void UIStackView::layoutSubviews()
         CGFloat length = room / static_cast<CGFloat>(n);
         if (distribution_ == UIStackViewDistribution::fill) {
             const CGFloat end = (horizontal ? b.maxX() : b.maxY());
-            length = i + 1 == n ? std::max<CGFloat>(0, end - position) : (horizontal ? own.width : own.height);
+            length =
+                i + 1 == n ? std::max<CGFloat>(0, end - position) : (horizontal ? own.width : own.height);
         }
         CGFloat extent = across, offset = 0;
         if (alignment_ != UIStackViewAlignment::fill) {
             extent = horizontal ? own.height : own.width;
-            offset = alignment_ == UIStackViewAlignment::center   ? (across - extent) / 2
+            offset = alignment_ == UIStackViewAlignment::center    ? (across - extent) / 2
                      : alignment_ == UIStackViewAlignment::leading ? 0
                                                                    : across - extent;
         }

@@ -134,7 +134,8 @@ void SXButton::draw(const CGRect &R)
                                         NSParagraphStyle{NSTextAlignment::center}};
     const CGRect T = R.insetBy(10, 0);
     const CGFloat h =
-        boundingRect(title_, {T.width(), 0}, {NSStringDrawingOptions::usesLineFragmentOrigin}, attributes).height();
+        boundingRect(title_, {T.width(), 0}, {NSStringDrawingOptions::usesLineFragmentOrigin}, attributes)
+            .height();
     CGContext *ctx = UIGraphicsGetCurrentContext();
     if (ctx) {
         ctx->saveGState();

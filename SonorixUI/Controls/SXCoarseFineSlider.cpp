@@ -67,8 +67,14 @@ void SXCoarseFineSlider::setBound(double &bound, double SXStepper::*steppersBoun
     }
 }
 
-void SXCoarseFineSlider::setMinimum(double v) { setBound(minimum_, &SXStepper::minimum, v); }
-void SXCoarseFineSlider::setMaximum(double v) { setBound(maximum_, &SXStepper::maximum, v); }
+void SXCoarseFineSlider::setMinimum(double v)
+{
+    setBound(minimum_, &SXStepper::minimum, v);
+}
+void SXCoarseFineSlider::setMaximum(double v)
+{
+    setBound(maximum_, &SXStepper::maximum, v);
+}
 
 void SXCoarseFineSlider::setCoarseIncrement(double v)
 {
@@ -92,7 +98,8 @@ void SXCoarseFineSlider::setCurrentValue(double v)
     auto self = std::static_pointer_cast<SXCoarseFineSlider>(shared_from_this());
     DispatchQueue::main().async([self] {
         if (self->valueLabel) {
-            self->valueLabel->text = SXFormatValue(self->stringFormat, self->currentValue_, "%.3f", self->formatWarned_);
+            self->valueLabel->text =
+                SXFormatValue(self->stringFormat, self->currentValue_, "%.3f", self->formatWarned_);
             self->valueLabel->setNeedsDisplay();
         }
     });
@@ -142,8 +149,10 @@ void SXCoarseFineSlider::makeLabelsAndRow(CGFloat labelShare, CGFloat rowShare)
 void SXCoarseFineSlider::makeSubviews()
 {
     auto nothing = [](double) {};
-    coarseStepper = SXStepper::make("Coarse", currentValue_, minimum_, maximum_, coarseIncrement_, frame(), false, nothing);
-    fineStepper = SXStepper::make("Fine", currentValue_, minimum_, maximum_, fineIncrement_, frame(), false, nothing);
+    coarseStepper = SXStepper::make("Coarse", currentValue_, minimum_, maximum_, coarseIncrement_, frame(),
+                                    false, nothing);
+    fineStepper =
+        SXStepper::make("Fine", currentValue_, minimum_, maximum_, fineIncrement_, frame(), false, nothing);
     slider = makeSlider();
 
     auto self = std::static_pointer_cast<SXCoarseFineSlider>(shared_from_this());
@@ -214,7 +223,8 @@ void SXCoarseFineSlider::arrangeSubviews(const CGRect &rect)
     if (!nameLabel || !valueLabel || !slider || !buttons) {
         return;
     }
-    const CGFloat x = rect.minX(), y = rect.minY(), w = rect.width(), h = rect.height(), b = buttonBorderWidth;
+    const CGFloat x = rect.minX(), y = rect.minY(), w = rect.width(), h = rect.height(),
+                  b = buttonBorderWidth;
     nameLabel->setFrame(CGRect::make(x + b, y, w, h * 0.25));
     nameLabel->text = name;
     nameLabel->textAlignment = NSTextAlignment::left;
@@ -223,7 +233,8 @@ void SXCoarseFineSlider::arrangeSubviews(const CGRect &rect)
     slider->setFrame(CGRect::make(x, y + nameLabel->frame().height(), w, h * 0.25));
     boundsDidChange();
     slider->setValue(currentValue_);
-    buttons->setFrame(CGRect::make(x, y + slider->frame().height() + valueLabel->frame().height(), w, h * 0.5));
+    buttons->setFrame(
+        CGRect::make(x, y + slider->frame().height() + valueLabel->frame().height(), w, h * 0.5));
     buttons->setAxis(UILayoutConstraintAxis::horizontal);
     buttons->setDistribution(UIStackViewDistribution::fillEqually);
     buttons->setSpacing(10);

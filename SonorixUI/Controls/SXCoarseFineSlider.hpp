@@ -65,7 +65,8 @@ class SXCoarseFineSlider : public UIView {
     /// A control's touch callbacks forwarded to this view's, which is held weakly.
     template <class Control> void forwardTouches(Control &control)
     {
-        std::weak_ptr<SXCoarseFineSlider> weak = std::static_pointer_cast<SXCoarseFineSlider>(shared_from_this());
+        std::weak_ptr<SXCoarseFineSlider> weak =
+            std::static_pointer_cast<SXCoarseFineSlider>(shared_from_this());
         control.touchBeganCallback = [weak] {
             if (auto self = weak.lock()) {
                 self->touchBeganCallback();

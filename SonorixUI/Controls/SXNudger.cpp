@@ -3,10 +3,12 @@
 #include <cmath>
 #include <optional>
 
-std::shared_ptr<SXNudger> SXNudger::make(const std::string &text, double value, double minimum, double maximum,
-                                         double increment, const CGRect &frame, bool showsValue, Callback callback)
+std::shared_ptr<SXNudger> SXNudger::make(const std::string &text, double value, double minimum,
+                                         double maximum, double increment, const CGRect &frame,
+                                         bool showsValue, Callback callback)
 {
-    return UIView::make<SXNudger>(frame, Setup{text, value, minimum, maximum, increment, showsValue, std::move(callback)});
+    return UIView::make<SXNudger>(
+        frame, Setup{text, value, minimum, maximum, increment, showsValue, std::move(callback)});
 }
 
 SXNudger::~SXNudger()
@@ -30,13 +32,14 @@ void SXNudger::startAnimationTimer()
         if (!self || (self->animationTimer && self->animationTimer->isValid())) {
             return;
         }
-        self->animationTimer = Timer::scheduledTimer(RunLoop::main(), self->frameRate, true, [weak](Timer &timer) {
-            if (auto nudger = weak.lock()) {
-                nudger->animationStep();
-            } else {
-                timer.invalidate();
-            }
-        });
+        self->animationTimer =
+            Timer::scheduledTimer(RunLoop::main(), self->frameRate, true, [weak](Timer &timer) {
+                if (auto nudger = weak.lock()) {
+                    nudger->animationStep();
+                } else {
+                    timer.invalidate();
+                }
+            });
     });
 }
 
@@ -48,16 +51,22 @@ void SXNudger::makeButtons(const CGRect &r)
             self->release();
         }
     };
-    plusButton = makeButton("+", r, [weak](SXButton &) {
-        if (auto self = weak.lock()) {
-            self->hold(self->maximum);
-        }
-    }, released);
-    minusButton = makeButton("-", r, [weak](SXButton &) {
-        if (auto self = weak.lock()) {
-            self->hold(self->minimum);
-        }
-    }, released);
+    plusButton = makeButton(
+        "+", r,
+        [weak](SXButton &) {
+            if (auto self = weak.lock()) {
+                self->hold(self->maximum);
+            }
+        },
+        released);
+    minusButton = makeButton(
+        "-", r,
+        [weak](SXButton &) {
+            if (auto self = weak.lock()) {
+                self->hold(self->minimum);
+            }
+        },
+        released);
     buttons->addArrangedSubview(minusButton);
     buttons->addArrangedSubview(plusButton);
     addSubview(buttons);

@@ -9,8 +9,9 @@
 /// glide back once released, one step per tick of a repeating timer.
 class SXNudger : public SXStepper {
   public:
-    static std::shared_ptr<SXNudger> make(const std::string &text, double value, double minimum, double maximum,
-                                          double increment, const CGRect &frame, bool showsValue, Callback callback);
+    static std::shared_ptr<SXNudger> make(const std::string &text, double value, double minimum,
+                                          double maximum, double increment, const CGRect &frame,
+                                          bool showsValue, Callback callback);
     SXNudger() = default;
     explicit SXNudger(Setup setup) : SXStepper(std::move(setup)) {}
     /// The timer lets go of a nudger that is gone; this stops it.

@@ -11,7 +11,8 @@ std::shared_ptr<SXPropertyControl> SXPropertyControl::make(const std::string &pr
                                                            const std::string &format, const CGRect &frame,
                                                            Callback callback)
 {
-    return UIView::make<SXPropertyControl>(frame, Setup{property, value, range, taper, format, std::move(callback)});
+    return UIView::make<SXPropertyControl>(frame,
+                                           Setup{property, value, range, taper, format, std::move(callback)});
 }
 
 SXPropertyControl::SXPropertyControl(Setup setup) : setup_(std::move(setup))
@@ -75,9 +76,15 @@ double SXPropertyControl::randomize()
     return value_;
 }
 
-std::string SXPropertyControl::valueText() { return SXFormatValue(format(), value(), "%0.3f", formatWarned_); }
+std::string SXPropertyControl::valueText()
+{
+    return SXFormatValue(format(), value(), "%0.3f", formatWarned_);
+}
 
-void SXPropertyControl::setValueFromPosition(double position) { setValue(denormalized(position, range(), taper())); }
+void SXPropertyControl::setValueFromPosition(double position)
+{
+    setValue(denormalized(position, range(), taper()));
+}
 
 void SXPropertyControl::touchesBegan(const UITouchSet &touches, const UIEvent *event)
 {
@@ -85,7 +92,10 @@ void SXPropertyControl::touchesBegan(const UITouchSet &touches, const UIEvent *e
     touchesMoved(touches, event);
 }
 
-void SXPropertyControl::touchesMoved(const UITouchSet &, const UIEvent *) { setNeedsDisplay(); }
+void SXPropertyControl::touchesMoved(const UITouchSet &, const UIEvent *)
+{
+    setNeedsDisplay();
+}
 
 void SXPropertyControl::touchesEnded(const UITouchSet &touches, const UIEvent *)
 {

@@ -4,8 +4,8 @@
 #include "Sonorix/Internals/SXHelpers.hpp"
 
 #include <functional>
-#include <source_location>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 

@@ -9,18 +9,24 @@
 
 namespace {
 constexpr double pi = std::numbers::pi;
-bool basicTheme() { return SXStylist::sharedInstance()->theme() == SXTheme::basic; }
+bool basicTheme()
+{
+    return SXStylist::sharedInstance()->theme() == SXTheme::basic;
+}
 } // namespace
 
-UIColor SXRotaryKnob::defaultAccent() { return SXStylist::sharedInstance()->nextColor(); }
+UIColor SXRotaryKnob::defaultAccent()
+{
+    return SXStylist::sharedInstance()->nextColor();
+}
 
 std::shared_ptr<SXRotaryKnob> SXRotaryKnob::make(const std::string &property, double value,
                                                  const SXClosedRange<double> &range, double taper,
                                                  const std::string &format, const UIColor &color,
                                                  const CGRect &frame, Callback callback)
 {
-    return UIView::make<SXRotaryKnob>(frame, Setup{property, value, range, taper, format, std::move(callback)},
-                                      color);
+    return UIView::make<SXRotaryKnob>(
+        frame, Setup{property, value, range, taper, format, std::move(callback)}, color);
 }
 
 SXRotaryKnob::SXRotaryKnob(Setup setup, const UIColor &color) : SXPropertyControl(std::move(setup))
@@ -72,7 +78,10 @@ UIColor SXRotaryKnob::textColorForTheme() const
     return basicTheme() ? UIColor(0.3, 1) : UIColor::white();
 }
 
-void SXRotaryKnob::draw(const CGRect &) { drawKnob(value(), initialValue(), property(), valueText()); }
+void SXRotaryKnob::draw(const CGRect &)
+{
+    drawKnob(value(), initialValue(), property(), valueText());
+}
 
 void SXRotaryKnob::touchesMoved(const UITouchSet &touches, const UIEvent *)
 {
@@ -98,8 +107,8 @@ void SXRotaryKnob::touchesMoved(const UITouchSet &touches, const UIEvent *)
     setLastTouch(p);
 }
 
-UIBezierPath SXRotaryKnob::polygonPath(const CGRect &rect, std::int64_t sides, double curvature, CGPoint start,
-                                       double rotation)
+UIBezierPath SXRotaryKnob::polygonPath(const CGRect &rect, std::int64_t sides, double curvature,
+                                       CGPoint start, double rotation)
 {
     if (sides < 3) {
         return UIBezierPath::rect(rect);
@@ -123,7 +132,8 @@ UIBezierPath SXRotaryKnob::polygonPath(const CGRect &rect, std::int64_t sides, d
     return path;
 }
 
-void SXRotaryKnob::drawKnob(double, double, const std::string &propertyName, const std::string &currentValueText)
+void SXRotaryKnob::drawKnob(double, double, const std::string &propertyName,
+                            const std::string &currentValueText)
 {
     CGContext *ctx = UIGraphicsGetCurrentContext();
     if (!ctx) {
@@ -135,9 +145,9 @@ void SXRotaryKnob::drawKnob(double, double, const std::string &propertyName, con
     const UIColor text = textColorForTheme();
     const NSStringAttributes nameAttributes{UIFont::boldSystemFont(fontSize()), text,
                                             NSParagraphStyle{NSTextAlignment::center}};
-    const CGFloat h = boundingRect(propertyName, {W, 0}, {NSStringDrawingOptions::usesLineFragmentOrigin},
-                                   nameAttributes)
-                          .height();
+    const CGFloat h =
+        boundingRect(propertyName, {W, 0}, {NSStringDrawingOptions::usesLineFragmentOrigin}, nameAttributes)
+            .height();
     ctx->saveGState();
     ctx->clip(CGRect::make(0, 0, W, H));
     ::draw(propertyName, CGRect::make(0, H - h, W, h), nameAttributes);
@@ -178,10 +188,11 @@ void SXRotaryKnob::drawKnob(double, double, const std::string &propertyName, con
     }
 
     if (isDragging()) {
-        const NSStringAttributes bubbleAttributes{UIFont::boldSystemFont(bubbleFontSize), bubbleTextColor.value_or(text),
+        const NSStringAttributes bubbleAttributes{UIFont::boldSystemFont(bubbleFontSize),
+                                                  bubbleTextColor.value_or(text),
                                                   NSParagraphStyle{NSTextAlignment::center}};
-        const CGSize t = boundingRect(currentValueText, {W, 0}, {NSStringDrawingOptions::usesLineFragmentOrigin},
-                                      bubbleAttributes)
+        const CGSize t = boundingRect(currentValueText, {W, 0},
+                                      {NSStringDrawingOptions::usesLineFragmentOrigin}, bubbleAttributes)
                              .size;
         const CGFloat bw = t.width + 10, bh = t.height + 2, b = valueBubbleBorderWidth;
         CGFloat left = lastTouch().x - bw / 2 - b;
@@ -199,7 +210,8 @@ void SXRotaryKnob::drawKnob(double, double, const std::string &propertyName, con
         bubble.stroke();
         ctx->saveGState();
         ctx->clip(CGRect::make(0, 0, W, H));
-        ::draw(currentValueText, CGRect::make(left + (bw - t.width) / 2, top + 1, t.width, t.height), bubbleAttributes);
+        ::draw(currentValueText, CGRect::make(left + (bw - t.width) / 2, top + 1, t.width, t.height),
+               bubbleAttributes);
         ctx->restoreGState();
     }
 }

@@ -28,8 +28,8 @@ class SXRotaryKnob : public SXPropertyControl {
     /// Reads the stylist's next colour once, as every knob does, before `color` replaces it.
     static std::shared_ptr<SXRotaryKnob> make(const std::string &property, double value,
                                               const SXClosedRange<double> &range, double taper,
-                                              const std::string &format, const UIColor &color, const CGRect &frame,
-                                              Callback callback);
+                                              const std::string &format, const UIColor &color,
+                                              const CGRect &frame, Callback callback);
 
     /// The archive path (`decode`); the knob's own defaults.
     SXRotaryKnob() = default;

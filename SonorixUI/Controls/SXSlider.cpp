@@ -17,20 +17,31 @@ UIColor themeGrey(const std::optional<UIColor> &set, CGFloat basic, CGFloat midn
 }
 } // namespace
 
-UIColor SXSlider::defaultAccent() { return SXStylist::sharedInstance()->nextColor(); }
-
-std::shared_ptr<SXSlider> SXSlider::make(const std::string &property, double value, const SXClosedRange<double> &range,
-                                         double taper, const std::string &format, const UIColor &color,
-                                         const CGRect &frame, Callback callback)
+UIColor SXSlider::defaultAccent()
 {
-    auto slider = UIView::make<SXSlider>(frame, Setup{property, value, range, taper, format, std::move(callback)}, color);
+    return SXStylist::sharedInstance()->nextColor();
+}
+
+std::shared_ptr<SXSlider> SXSlider::make(const std::string &property, double value,
+                                         const SXClosedRange<double> &range, double taper,
+                                         const std::string &format, const UIColor &color, const CGRect &frame,
+                                         Callback callback)
+{
+    auto slider = UIView::make<SXSlider>(
+        frame, Setup{property, value, range, taper, format, std::move(callback)}, color);
     slider->setBackgroundColor(UIColor::clear());
     return slider;
 }
 
-SXSlider::SXSlider(Setup setup, const UIColor &c) : SXPropertyControl(std::move(setup)) { color = c; }
+SXSlider::SXSlider(Setup setup, const UIColor &c) : SXPropertyControl(std::move(setup))
+{
+    color = c;
+}
 
-void SXSlider::initWithFrame(const CGRect &frame) { SXPropertyControl::initWithFrame(frame); }
+void SXSlider::initWithFrame(const CGRect &frame)
+{
+    SXPropertyControl::initWithFrame(frame);
+}
 
 void SXSlider::initWithCoder(const NSCoder &coder)
 {
@@ -46,11 +57,23 @@ void SXSlider::prepareForInterfaceBuilder()
     setClipsToBounds(true);
 }
 
-std::shared_ptr<const UIFont> SXSlider::labelFont() const { return UIFont::systemFont(fontSize()); }
-std::shared_ptr<const UIFont> SXSlider::valueFont() const { return UIFont::systemFont(fontSize()); }
-std::shared_ptr<const UIFont> SXSlider::bubbleFont() const { return UIFont::systemFont(bubbleFontSize); }
+std::shared_ptr<const UIFont> SXSlider::labelFont() const
+{
+    return UIFont::systemFont(fontSize());
+}
+std::shared_ptr<const UIFont> SXSlider::valueFont() const
+{
+    return UIFont::systemFont(fontSize());
+}
+std::shared_ptr<const UIFont> SXSlider::bubbleFont() const
+{
+    return UIFont::systemFont(bubbleFontSize);
+}
 
-CGFloat SXSlider::indicatorWidth() const { return sliderStyle == SXSliderStyle::tabIndicator ? 20 : sliderHeight; }
+CGFloat SXSlider::indicatorWidth() const
+{
+    return sliderStyle == SXSliderStyle::tabIndicator ? 20 : sliderHeight;
+}
 
 void SXSlider::touchesBegan(const UITouchSet &touches, const UIEvent *event)
 {
@@ -80,7 +103,10 @@ void SXSlider::touchesEnded(const UITouchSet &touches, const UIEvent *event)
     touchEndedCallback();
 }
 
-void SXSlider::touchesCancelled(const UITouchSet &, const UIEvent *) { touchCancelledCallback(); }
+void SXSlider::touchesCancelled(const UITouchSet &, const UIEvent *)
+{
+    touchCancelledCallback();
+}
 
 void SXSlider::draw(const CGRect &rect)
 {
@@ -93,7 +119,8 @@ void SXSlider::draw(const CGRect &rect)
     drawFlatSlider(val(), initialValue(), property(), valueText());
 }
 
-void SXSlider::drawFlatSlider(double cv, double, const std::string &propertyName, const std::string &currentValueText)
+void SXSlider::drawFlatSlider(double cv, double, const std::string &propertyName,
+                              const std::string &currentValueText)
 {
     CGContext *ctx = UIGraphicsGetCurrentContext();
     if (!ctx) {
@@ -102,9 +129,11 @@ void SXSlider::drawFlatSlider(double cv, double, const std::string &propertyName
     }
     const CGFloat W = frame().width(), H = frame().height();
     const UIColor T = themeGrey(textColor, 0.3, 1.0);
-    const NSStringAttributes nameAttributes{UIFont::systemFont(fontSize()), T, NSParagraphStyle{NSTextAlignment::left}};
+    const NSStringAttributes nameAttributes{UIFont::systemFont(fontSize()), T,
+                                            NSParagraphStyle{NSTextAlignment::left}};
     const CGFloat h =
-        boundingRect(propertyName, {W, 0}, {NSStringDrawingOptions::usesLineFragmentOrigin}, nameAttributes).height();
+        boundingRect(propertyName, {W, 0}, {NSStringDrawingOptions::usesLineFragmentOrigin}, nameAttributes)
+            .height();
 
     ctx->saveGState();
     const CGFloat bw = sliderBorderWidth;
@@ -145,8 +174,9 @@ void SXSlider::drawFlatSlider(double cv, double, const std::string &propertyName
     if (showsValueBubble && isDragging()) {
         const NSStringAttributes attributes{UIFont::systemFont(bubbleFontSize), T,
                                             NSParagraphStyle{NSTextAlignment::center}};
-        const CGSize t =
-            boundingRect(currentValueText, {W, 0}, {NSStringDrawingOptions::usesLineFragmentOrigin}, attributes).size;
+        const CGSize t = boundingRect(currentValueText, {W, 0},
+                                      {NSStringDrawingOptions::usesLineFragmentOrigin}, attributes)
+                             .size;
         const CGFloat width = t.width + 10, height = t.height + 2, b = valueBubbleBorderWidth;
         CGFloat left = cx - width / 2 - b;
         if (left < 0) {
@@ -164,10 +194,12 @@ void SXSlider::drawFlatSlider(double cv, double, const std::string &propertyName
         bubble.stroke();
         ctx->saveGState();
         ctx->clip(CGRect::make(0, 0, W, H));
-        ::draw(currentValueText, CGRect::make(left + (width - t.width) / 2, top + 1, t.width, t.height), attributes);
+        ::draw(currentValueText, CGRect::make(left + (width - t.width) / 2, top + 1, t.width, t.height),
+               attributes);
         ctx->restoreGState();
     } else if (!showsValueBubble) {
-        const NSStringAttributes attributes{UIFont::systemFont(fontSize()), T, NSParagraphStyle{NSTextAlignment::right}};
+        const NSStringAttributes attributes{UIFont::systemFont(fontSize()), T,
+                                            NSParagraphStyle{NSTextAlignment::right}};
         const CGFloat vh = boundingRect(currentValueText, {A.width(), 0},
                                         {NSStringDrawingOptions::usesLineFragmentOrigin}, attributes)
                                .height();

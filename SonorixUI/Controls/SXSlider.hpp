@@ -15,8 +15,9 @@ class SXSlider : public SXPropertyControl {
     using TouchCallback = std::function<void()>;
 
     /// Reads the stylist's next colour once, as every slider does, before `color` replaces it.
-    static std::shared_ptr<SXSlider> make(const std::string &property, double value, const SXClosedRange<double> &range,
-                                          double taper, const std::string &format, const UIColor &color,
+    static std::shared_ptr<SXSlider> make(const std::string &property, double value,
+                                          const SXClosedRange<double> &range, double taper,
+                                          const std::string &format, const UIColor &color,
                                           const CGRect &frame, Callback callback);
     /// `init(frame:)` and the archive path use this (through `UIView::make` / `decode`).
     SXSlider() = default;

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 
-std::shared_ptr<SXStepper> SXStepper::make(const std::string &text, double value, double minimum, double maximum,
-                                           double increment, const CGRect &frame, bool showsValue, Callback callback)
+std::shared_ptr<SXStepper> SXStepper::make(const std::string &text, double value, double minimum,
+                                           double maximum, double increment, const CGRect &frame,
+                                           bool showsValue, Callback callback)
 {
-    return UIView::make<SXStepper>(frame, Setup{text, value, minimum, maximum, increment, showsValue, std::move(callback)});
+    return UIView::make<SXStepper>(
+        frame, Setup{text, value, minimum, maximum, increment, showsValue, std::move(callback)});
 }
 
 SXStepper::SXStepper(Setup setup) : setup_(std::move(setup))
@@ -27,7 +29,10 @@ SXStepper::SXStepper(Setup setup) : setup_(std::move(setup))
     text = setup_->text;
 }
 
-void SXStepper::logValue(double value) { SXLog({"SXStepper callback: " + Foundation::describe(value)}); }
+void SXStepper::logValue(double value)
+{
+    SXLog({"SXStepper callback: " + Foundation::describe(value)});
+}
 
 void SXStepper::initWithFrame(const CGRect &frame)
 {
@@ -109,7 +114,10 @@ void SXStepper::makeLabelsAndStack(const CGRect &r)
     buttons->setSpacing(1);
 }
 
-void SXStepper::captureOriginalValue() { originalValue = currentValue_; }
+void SXStepper::captureOriginalValue()
+{
+    originalValue = currentValue_;
+}
 
 std::shared_ptr<SXButton> SXStepper::makeButton(const std::string &title, const CGRect &frame,
                                                 SXButton::Callback pressed, SXButton::Callback released)
@@ -130,16 +138,22 @@ void SXStepper::makeButtons(const CGRect &r)
         }
     };
     const CGRect half = CGRect::make(0, 0, r.width() * 0.5, r.height());
-    plusButton = makeButton("+", half, [weak](SXButton &) {
-        if (auto self = weak.lock()) {
-            self->press(+1);
-        }
-    }, released);
-    minusButton = makeButton("-", half, [weak](SXButton &) {
-        if (auto self = weak.lock()) {
-            self->press(-1);
-        }
-    }, released);
+    plusButton = makeButton(
+        "+", half,
+        [weak](SXButton &) {
+            if (auto self = weak.lock()) {
+                self->press(+1);
+            }
+        },
+        released);
+    minusButton = makeButton(
+        "-", half,
+        [weak](SXButton &) {
+            if (auto self = weak.lock()) {
+                self->press(-1);
+            }
+        },
+        released);
     buttons->addArrangedSubview(minusButton);
     buttons->addArrangedSubview(plusButton);
     addSubview(buttons);

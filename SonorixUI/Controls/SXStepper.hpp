@@ -25,8 +25,9 @@ class SXStepper : public UIView {
     };
 
     /// With all its subviews; the value label attached only when `showsValue`.
-    static std::shared_ptr<SXStepper> make(const std::string &text, double value, double minimum, double maximum,
-                                           double increment, const CGRect &frame, bool showsValue, Callback callback);
+    static std::shared_ptr<SXStepper> make(const std::string &text, double value, double minimum,
+                                           double maximum, double increment, const CGRect &frame,
+                                           bool showsValue, Callback callback);
 
     /// `init(frame:)` (no subviews) and the archive path (labels made but left detached).
     SXStepper() = default;
@@ -70,8 +71,8 @@ class SXStepper : public UIView {
 
   protected:
     /// One button made with the stylist's next colour, the kit's fonts and border.
-    std::shared_ptr<SXButton> makeButton(const std::string &title, const CGRect &frame, SXButton::Callback pressed,
-                                         SXButton::Callback released);
+    std::shared_ptr<SXButton> makeButton(const std::string &title, const CGRect &frame,
+                                         SXButton::Callback pressed, SXButton::Callback released);
     void scheduleValueRefresh();
 
   private:

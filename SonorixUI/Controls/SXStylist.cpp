@@ -3,7 +3,10 @@
 #include <mutex>
 
 namespace {
-UIColor rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1}; }
+UIColor rgb(int r, int g, int b)
+{
+    return {r / 255.0, g / 255.0, b / 255.0, 1};
+}
 } // namespace
 
 const std::shared_ptr<SXStylist> &SXStylist::sharedInstance()
@@ -20,13 +23,19 @@ SXStylist::SXStylist()
     const double grey = static_cast<float>(26.0f / 255.0f);
     bgColors_ = {{SXTheme::basic, UIColor::white()}, {SXTheme::midnight, UIColor(grey, grey, grey, 1)}};
     fontColors_ = {{SXTheme::basic, UIColor::black()}, {SXTheme::midnight, UIColor::white()}};
-    const std::vector<UIColor> cycle = {rgb(165, 26, 216), rgb(238, 66, 102), rgb(244, 96, 54), rgb(36, 110, 185),
-                                        rgb(14, 173, 105)};
+    const std::vector<UIColor> cycle = {rgb(165, 26, 216), rgb(238, 66, 102), rgb(244, 96, 54),
+                                        rgb(36, 110, 185), rgb(14, 173, 105)};
     colorCycle_ = {{SXTheme::basic, cycle}, {SXTheme::midnight, cycle}};
 }
 
-UIColor SXStylist::bgColor() const { return bgColors_.at(theme_); }
-UIColor SXStylist::fontColor() const { return fontColors_.at(theme_); }
+UIColor SXStylist::bgColor() const
+{
+    return bgColors_.at(theme_);
+}
+UIColor SXStylist::fontColor() const
+{
+    return fontColors_.at(theme_);
+}
 
 UIColor SXStylist::nextColor()
 {
@@ -38,8 +47,14 @@ UIColor SXStylist::nextColor()
     return cycle[static_cast<std::size_t>(counter_)];
 }
 
-UIColor SXStylist::colorForTrueValue() const { return rgb(35, 206, 92); }
-UIColor SXStylist::colorForFalseValue() const { return rgb(255, 22, 22); }
+UIColor SXStylist::colorForTrueValue() const
+{
+    return rgb(35, 206, 92);
+}
+UIColor SXStylist::colorForFalseValue() const
+{
+    return rgb(255, 22, 22);
+}
 
 void SXStylist::resetForTesting()
 {

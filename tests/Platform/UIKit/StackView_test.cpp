@@ -9,13 +9,17 @@ TEST(UIStackView, FillEquallySharesTheAxisLessTheSpacing)
         UIStackViewAlignment alignment;
         std::vector<CGRect> want;
     } cases[] = {
-        {UILayoutConstraintAxis::horizontal, UIStackViewAlignment::fill,
+        {UILayoutConstraintAxis::horizontal,
+         UIStackViewAlignment::fill,
          {CGRect::make(0, 0, 60, 50), CGRect::make(70, 0, 60, 50), CGRect::make(140, 0, 60, 50)}},
-        {UILayoutConstraintAxis::horizontal, UIStackViewAlignment::center,
+        {UILayoutConstraintAxis::horizontal,
+         UIStackViewAlignment::center,
          {CGRect::make(0, 20, 60, 10), CGRect::make(70, 15, 60, 20), CGRect::make(140, 10, 60, 30)}},
-        {UILayoutConstraintAxis::vertical, UIStackViewAlignment::fill,
+        {UILayoutConstraintAxis::vertical,
+         UIStackViewAlignment::fill,
          {CGRect::make(0, 0, 200, 10), CGRect::make(0, 20, 200, 10), CGRect::make(0, 40, 200, 10)}},
-        {UILayoutConstraintAxis::vertical, UIStackViewAlignment::center,
+        {UILayoutConstraintAxis::vertical,
+         UIStackViewAlignment::center,
          {CGRect::make(95, 0, 10, 10), CGRect::make(90, 20, 20, 10), CGRect::make(85, 40, 30, 10)}},
     };
     for (const auto &c : cases) {

@@ -64,6 +64,7 @@ inline void writeSnapshot(UIView &view, const std::string &name)
 /// The stylist's cycle as the stylist documents it.
 inline UIColor cycleColor(int index)
 {
-    static const int rgb[5][3] = {{165, 26, 216}, {238, 66, 102}, {244, 96, 54}, {36, 110, 185}, {14, 173, 105}};
+    static const int rgb[5][3] = {
+        {165, 26, 216}, {238, 66, 102}, {244, 96, 54}, {36, 110, 185}, {14, 173, 105}};
     return {rgb[index][0] / 255.0, rgb[index][1] / 255.0, rgb[index][2] / 255.0, 1};
 }

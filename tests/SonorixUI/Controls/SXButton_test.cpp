@@ -59,7 +59,8 @@ TEST(SXButton, RoundStyleRoundsByHalfTheHeight)
         SXButtonStyle style;
         bool cornerPainted;
         const char *name;
-    } cases[] = {{SXButtonStyle::standard, true, "button-standard"}, {SXButtonStyle::round, false, "button-round"}};
+    } cases[] = {{SXButtonStyle::standard, true, "button-standard"},
+                 {SXButtonStyle::round, false, "button-round"}};
     for (const auto &c : cases) {
         auto button = SXButton::make("Play", UIColor::blue(), CGRect::make(0, 0, 120, 40), {});
         button->setStyle(c.style);

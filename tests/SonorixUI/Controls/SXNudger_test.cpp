@@ -112,7 +112,8 @@ TEST(SXNudger, ADroppedNudgerStopsTicking)
 {
     KitScreen s;
     int calls = 0;
-    auto nudger = SXNudger::make("Nudge", 0.5, 0, 1, 0.1, CGRect::make(0, 0, 200, 100), true, [&](double) { ++calls; });
+    auto nudger =
+        SXNudger::make("Nudge", 0.5, 0, 1, 0.1, CGRect::make(0, 0, 200, 100), true, [&](double) { ++calls; });
     KitScreen::tick(2);
     ASSERT_EQ(calls, 1);
     auto timer = nudger->animationTimer;

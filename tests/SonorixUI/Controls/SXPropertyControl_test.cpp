@@ -7,8 +7,8 @@
 #include <set>
 
 namespace {
-std::shared_ptr<SXPropertyControl> control(double value = 0, SXClosedRange<double> range = {0, 1}, double taper = 1,
-                                           const std::string &format = "%0.3f")
+std::shared_ptr<SXPropertyControl> control(double value = 0, SXClosedRange<double> range = {0, 1},
+                                           double taper = 1, const std::string &format = "%0.3f")
 {
     return SXPropertyControl::make("Level", value, range, taper, format, CGRect::make(0, 0, 100, 40), {});
 }
@@ -78,7 +78,8 @@ TEST(SXPropertyControl, RandomizeStaysInTheRangeSnapsAndCallsNothingBack)
     for (int i = 0; i < 64; ++i) {
         seen.insert(k->randomize());
     }
-    EXPECT_TRUE(std::includes(std::set<double>{0, 1}.begin(), std::set<double>{0, 1}.end(), seen.begin(), seen.end()));
+    EXPECT_TRUE(std::includes(std::set<double>{0, 1}.begin(), std::set<double>{0, 1}.end(), seen.begin(),
+                              seen.end()));
     k->setDiscreteValues({});
     k->setRange({-3, -2});
     double r = k->randomize();
@@ -103,10 +104,18 @@ TEST(SXPropertyControl, FormatsThatDoNotTakeOneNumberPrintTheDefaultAndLogOnce)
         std::string format, text;
         bool warns;
     } cases[] = {
-        {"%0.3f", "0.250", false}, {"%5.1f dB", "  0.2 dB", false}, {"%e", "2.500000e-01", false},
-        {"100%% %.0f", "100% 0", false}, {"", "", false},          {"%d", "0.250", true},
-        {"%s", "0.250", true},      {"%f %f", "0.250", true},      {"%n", "0.250", true},
-        {"%*f", "0.250", true},     {"%Lf", "0.250", true},        {"%", "0.250", true},
+        {"%0.3f", "0.250", false},
+        {"%5.1f dB", "  0.2 dB", false},
+        {"%e", "2.500000e-01", false},
+        {"100%% %.0f", "100% 0", false},
+        {"", "", false},
+        {"%d", "0.250", true},
+        {"%s", "0.250", true},
+        {"%f %f", "0.250", true},
+        {"%n", "0.250", true},
+        {"%*f", "0.250", true},
+        {"%Lf", "0.250", true},
+        {"%", "0.250", true},
     };
     for (const auto &c : cases) {
         LogCapture log;

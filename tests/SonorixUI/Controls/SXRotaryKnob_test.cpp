@@ -9,12 +9,15 @@
 namespace {
 struct KnobScreen : KitScreen {
     std::vector<double> reported;
-    std::shared_ptr<SXRotaryKnob> knob = show(SXRotaryKnob::make("Cutoff", 0.5, {0, 1}, 1, "%0.3f", UIColor::red(),
-                                                                 CGRect::make(0, 0, 200, 200),
-                                                                 [this](double v) { reported.push_back(v); }));
+    std::shared_ptr<SXRotaryKnob> knob =
+        show(SXRotaryKnob::make("Cutoff", 0.5, {0, 1}, 1, "%0.3f", UIColor::red(),
+                                CGRect::make(0, 0, 200, 200), [this](double v) { reported.push_back(v); }));
 };
 
-bool isDot(const CGDrawRecord &r) { return r.kind == CGDrawKind::fill && r.deviceBounds.width() <= 12.5; }
+bool isDot(const CGDrawRecord &r)
+{
+    return r.kind == CGDrawKind::fill && r.deviceBounds.width() <= 12.5;
+}
 
 // A point at `degrees` around the centre (100, 100): 0 straight down, positive to the left.
 CGPoint around(double degrees, double radius = 50)
@@ -82,7 +85,8 @@ TEST(SXRotaryKnob, TwoSidesDrawTheSquareUnrotated)
     s.knob->setValue(0.8);
     bool found = false;
     for (const auto &r : recordDrawing(*s.knob)) {
-        if (r.kind == CGDrawKind::fill && r.color == UIColor::red().cgColor() && r.deviceBounds.width() > 100) {
+        if (r.kind == CGDrawKind::fill && r.color == UIColor::red().cgColor() &&
+            r.deviceBounds.width() > 100) {
             EXPECT_EQ(r.deviceBounds, CGRect::make(60, 60, 280, 280));
             found = true;
         }

@@ -5,10 +5,9 @@
 namespace {
 struct SliderScreen : KitScreen {
     std::vector<std::string> calls;
-    std::shared_ptr<SXSlider> slider = show(SXSlider::make("Level", 0, {0, 1}, 1, "%0.3f", UIColor::blue(),
-                                                           CGRect::make(0, 0, 200, 60), [this](double v) {
-                                                               calls.push_back("value " + std::to_string(v));
-                                                           }));
+    std::shared_ptr<SXSlider> slider =
+        show(SXSlider::make("Level", 0, {0, 1}, 1, "%0.3f", UIColor::blue(), CGRect::make(0, 0, 200, 60),
+                            [this](double v) { calls.push_back("value " + std::to_string(v)); }));
     SliderScreen()
     {
         slider->touchBeganCallback = [this] { calls.push_back("began"); };

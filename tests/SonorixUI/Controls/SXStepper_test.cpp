@@ -34,8 +34,8 @@ TEST(SXStepper, PlusStepsUpToTheMaximumAndCallsBackOnEveryPress)
     writeSnapshot(*s.stepper, "stepper");
     s.plus();
     s.plus();
-    EXPECT_EQ(s.values, (std::vector<double>{0.6, 0.7, 0.7999999999999999, 0.8999999999999999, 0.9999999999999999,
-                                             1.0, 1.0}));
+    EXPECT_EQ(s.values, (std::vector<double>{0.6, 0.7, 0.7999999999999999, 0.8999999999999999,
+                                             0.9999999999999999, 1.0, 1.0}));
     EXPECT_EQ(s.began, 7);
     EXPECT_EQ(s.ended, 7);
 }
@@ -46,7 +46,8 @@ TEST(SXStepper, EachButtonLooksOnlyAtItsOwnBound)
         double start;
         bool plus;
         double after;
-    } cases[] = {{1.5, true, 1.0}, {1.5, false, 1.4}, {-0.5, false, 0}, {-0.5, true, -0.4}, {0.95, true, 1.0}};
+    } cases[] = {
+        {1.5, true, 1.0}, {1.5, false, 1.4}, {-0.5, false, 0}, {-0.5, true, -0.4}, {0.95, true, 1.0}};
     for (const auto &c : cases) {
         StepperScreen s;
         s.stepper->setCurrentValue(c.start);
