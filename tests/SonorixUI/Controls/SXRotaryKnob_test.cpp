@@ -166,3 +166,21 @@ TEST(SXRotaryKnob, WithoutAContextLogsAndDrawsNothing)
     }
     EXPECT_TRUE(logged);
 }
+
+TEST(SXRotaryKnob, BubbleStaysInsideTheLeftAndTopEdges)
+{
+    KnobScreen s;
+    recordDrawing(*s.knob);
+    s.driver.begin({{5, 10}});
+    const CGDrawRecord *bubble = nullptr;
+    const auto records = recordDrawing(*s.knob);
+    for (const auto &r : records) {
+        if (r.kind == CGDrawKind::fill && r.color == UIColor::red().cgColor() && !isDot(r) &&
+            r.deviceBounds.height() < 60) {
+            bubble = &r;
+        }
+    }
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_DOUBLE_EQ(bubble->deviceBounds.minX(), 2) << "x = the bubble's border width";
+    EXPECT_DOUBLE_EQ(bubble->deviceBounds.minY(), 0);
+}

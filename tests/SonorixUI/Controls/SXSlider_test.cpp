@@ -95,3 +95,26 @@ TEST(SXSlider, FrameMadeKeepsTheDefaultBackgroundAndAdvancesTheCycle)
     EXPECT_EQ(decoded->color, cycleColor(2));
     EXPECT_EQ(decoded->backgroundColor(), UIColor::clear());
 }
+
+TEST(SXSlider, ValueShowsInTheNameRowOrInABubbleWhileDragging)
+{
+    struct Case {
+        bool bubble, dragging, shown;
+    } cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
+    for (const auto &c : cases) {
+        SliderScreen s;
+        s.slider->setValue(0.35);
+        s.slider->showsValueBubble = c.bubble;
+        s.slider->setIsDragging(c.dragging);
+        int shown = 0;
+        for (const auto &r : recordDrawing(*s.slider)) {
+            if (r.kind == CGDrawKind::text && r.text == "0.350") {
+                ++shown;
+                EXPECT_GE(r.deviceBounds.minY(), 0) << "inside the view";
+                // In the name row the value sits right-aligned, past the middle.
+                EXPECT_EQ(r.deviceBounds.minX() > 200, !c.bubble);
+            }
+        }
+        EXPECT_EQ(shown, c.shown ? 1 : 0) << c.bubble << c.dragging;
+    }
+}
