@@ -1,5 +1,6 @@
 #include "TessalyPiano/Panels/KnobPanels.hpp"
 
+#include "../AudioUnit/ConductorFixture.hpp"
 #include "../DataModel/PresetStorageFixture.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/ManualClock.hpp"
@@ -25,10 +26,7 @@ class KnobPanelTest : public presettest::StorageTest {
     void SetUp() override
     {
         StorageTest::SetUp();
-        SXSettings::resetToDefaults();
-        SXManager::setEngine(AVAudioEngine::make());
-        TessalyPianoAssetBundle::registerBuiltBundle();
-        conductor = Conductor::make(std::make_shared<PresetsManager>());
+        conductor = conductortest::makeConductor(std::make_shared<PresetsManager>());
         registerKnobPanelScenes();
         window->setRootViewController(root);
         window->makeKeyAndVisible();
@@ -39,8 +37,7 @@ class KnobPanelTest : public presettest::StorageTest {
         window.reset();
         root.reset();
         DispatchQueue::runMainUntilIdle();
-        conductor.reset();
-        SXManager::setEngine(AVAudioEngine::make());
+        conductortest::releaseConductor(conductor);
         StorageTest::TearDown();
     }
 
