@@ -2,6 +2,7 @@
 
 #include "TessalyPiano/AudioUnit/Conductor.hpp"
 #include "TessalyPiano/Drawing/TessalyPianoImages.hpp"
+#include "TessalyPiano/Panels/AboutController.hpp"
 
 namespace {
 // The conductor's control, sharing the conductor's life; none without a conductor.
@@ -117,19 +118,40 @@ std::shared_ptr<UIView> moreView(UIViewController &owner, CGSize size)
     return root;
 }
 
-template <class T> SceneDefinition scene(std::shared_ptr<UIView> (*build)(UIViewController &, CGSize), CGSize size)
+// The piano's own introduction, reached from the main panel.
+std::shared_ptr<UIView> introView(UIViewController &owner, CGSize size)
+{
+    auto &info = dynamic_cast<InfoController &>(owner);
+    auto root = UIView::decode<UIView>(NSCoder{CGRect::make(0, 0, size.width, size.height), {}});
+    auto frame = UIView::decode<UIView>(NSCoder{CGRect::make(10, 10, size.width - 20, size.height - 20), {}});
+    frame->setBackgroundColor(UIColor(0.157, 0.157, 0.165, 1));
+    auto text = UIView::decode<UILabel>(NSCoder{CGRect::make(20, 20, size.width - 60, size.height - 60), {}});
+    text->text = "Turn the knobs to shape the piano; double-tap a knob to bring it back.";
+    text->numberOfLines = 0;
+    text->textColor = UIColor(0.855, 1);
+    frame->addSubview(text);
+    root->addSubview(frame);
+    info.moreView = frame;
+    return root;
+}
+
+template <class T>
+SceneDefinition scene(std::shared_ptr<UIView> (*build)(UIViewController &, CGSize), CGSize size,
+                      std::vector<SegueDefinition> segues = {})
 {
     return {[](const NSCoder &c) -> std::shared_ptr<UIViewController> { return UIViewController::decode<T>(c); },
             [build, size](UIViewController &owner) { return build(owner, size); },
-            {}};
+            std::move(segues)};
 }
 } // namespace
 
 void registerKnobPanelScenes()
 {
     TessalyPianoImages::registerAll();
-    UIStoryboard::registerScene("MainPanel", "MainController", scene<MainController>(mainView, {560, 260}));
-    UIStoryboard::registerScene("MainPanel", "iPhoneMainController", scene<MainController>(mainView, {375, 240}));
+    const std::vector<SegueDefinition> intro{{"SegueToIntro", "MainPanel", "IntroController", UIStoryboardSegueStyle::popover}};
+    UIStoryboard::registerScene("MainPanel", "MainController", scene<MainController>(mainView, {560, 260}, intro));
+    UIStoryboard::registerScene("MainPanel", "iPhoneMainController", scene<MainController>(mainView, {375, 240}, intro));
+    UIStoryboard::registerScene("MainPanel", "IntroController", scene<InfoController>(introView, {360, 200}));
     UIStoryboard::registerScene("MorePanel", "MoreController", scene<MoreController>(moreView, {560, 240}));
     UIStoryboard::registerScene("MorePanel", "iPhoneMoreController", scene<MoreController>(moreView, {375, 220}));
 }
