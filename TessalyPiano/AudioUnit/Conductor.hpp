@@ -48,6 +48,9 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
 
     const std::string uid;
     std::unique_ptr<TessalyPianoInstrument> tessalyPiano;
+    /// The object of the instrument's announcements: its uid, one object for every post, so
+    /// observers can select them.
+    const std::shared_ptr<std::string> &announcer() const { return announcer_; }
 
     TessalyPianoParameter volumeMasterControl{BaseParameter::volume};
     TessalyPianoParameter tremoloRateControl{BaseParameter::tremoloRate};
@@ -146,9 +149,6 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     };
 
     TessalyPianoParameter *control(BaseParameter parameter) const;
-    /// The object of the instrument's announcements: its uid, one object for every post, so
-    /// observers can select them.
-    const std::shared_ptr<std::string> &announcer() const { return announcer_; }
     bool passesChannelFilter(std::uint8_t channel) const noexcept;
     /// The node half of the observer; safe on the render thread.
     void applyToNodes(BaseParameter parameter, double x) noexcept;
