@@ -116,5 +116,5 @@ void NotificationCenter::post(const Notification &notification)
 void NotificationCenter::post(const std::string &name, std::shared_ptr<void> object,
                               PropertyList::Dictionary userInfo)
 {
-    post(Notification{name, std::move(object), std::move(userInfo), nullptr, {}});
+    post(Notification{name, std::move(object), std::move(userInfo)});
 }

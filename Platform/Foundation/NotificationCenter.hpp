@@ -21,7 +21,7 @@ struct Notification {
     /// The static type the object was posted as, when the poster said (see `posting`).
     const std::type_info *objectType = nullptr;
     /// How the object describes itself, when the poster said.
-    std::string objectDescription;
+    std::string objectDescription{};
 
     /// A notification whose observers can recover the object's type with `objectAs`.
     template <class T>

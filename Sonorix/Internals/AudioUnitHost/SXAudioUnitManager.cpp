@@ -207,7 +207,7 @@ void SXAudioUnitManager::componentInstanceObservor(const ::Notification &notific
 {
     const auto unit = notification.objectAs<AUAudioUnit>();
     const std::string description = unit ? unit->description() : notification.description();
-    SXLog({"* Audio Unit Crashed: ", description});
+    SXLog({"* Audio Unit Crashed: " + description});
     notify(Crashed{unit});
 }
 
@@ -249,7 +249,7 @@ void SXAudioUnitManager::createEffect(const std::string &name, EffectHandler com
         completionHandler(std::move(unit));
         return;
     }
-    SXLog({"Error: Unable to find ", name, " in availableEffects."});
+    SXLog({"Error: Unable to find " + name + " in availableEffects."});
     completionHandler(nullptr);
 }
 
@@ -258,7 +258,7 @@ void SXAudioUnitManager::createInstrument(const std::string &name, InstrumentHan
     const auto *component = findComponent(availableInstruments(), name);
     if (!component) {
         // A caller waiting on the handler hears that there is nothing.
-        SXLog({"Error: Unable to find ", name, " in availableInstruments."});
+        SXLog({"Error: Unable to find " + name + " in availableInstruments."});
         completionHandler(nullptr);
         return;
     }
@@ -277,7 +277,7 @@ void SXAudioUnitManager::createMIDIProcessor(const std::string &name, EffectHand
     const Components processors = availableMIDIProcessors();
     const auto *component = findComponent(processors, name);
     if (!component) {
-        SXLog({"Error: Unable to find ", name, " in availableMIDIProcessors."});
+        SXLog({"Error: Unable to find " + name + " in availableMIDIProcessors."});
         completionHandler(nullptr);
         return;
     }
@@ -427,7 +427,7 @@ void SXAudioUnitManager::setEffectsChain(const std::vector<std::shared_ptr<AVAud
 void SXAudioUnitManager::insertAudioUnit(const std::string &name, std::size_t index)
 {
     if (index >= effectsChain_.size()) {
-        SXLog({index, " index is invalid."});
+        SXLog({std::to_string(index) + " index is invalid."});
         return;
     }
     const Components effects = availableEffects();
@@ -446,10 +446,10 @@ void SXAudioUnitManager::insertAudioUnit(const std::string &name, std::size_t in
                 const auto au = unit->audioUnit();
                 const auto inputs = au ? au->inputBusses() : nullptr;
                 if (inputs && inputs->count() > 0 && (*inputs)[0]->format().channelCount() == 1) {
-                    SXLog({unit->name(), " is a Mono effect. Please select a stereo version of it."});
+                    SXLog({unit->name() + " is a Mono effect. Please select a stereo version of it."});
                 }
-                SXLog({"* ", unit->name(), " : Audio Unit created at index ", index, ", version: ",
-                       unit->description()});
+                SXLog({"* " + unit->name() + " : Audio Unit created at index " + std::to_string(index) +
+                       ", version: " + unit->description()});
                 if (!store(index, unit)) {
                     return;
                 }
@@ -464,18 +464,18 @@ void SXAudioUnitManager::insertAudioUnit(const std::string &name, std::size_t in
         didAddEffect(index);
         return;
     }
-    SXLog({"Error: Unable to find ", name, " in availableEffects."});
+    SXLog({"Error: Unable to find " + name + " in availableEffects."});
 }
 
 void SXAudioUnitManager::removeEffect(std::size_t index, bool reconnectChain)
 {
     if (index >= effectsChain_.size()) {
-        SXLog({index, " index is invalid."});
+        SXLog({std::to_string(index) + " index is invalid."});
         return;
     }
     if (const auto unit = effectsChain_[index]) {
         const auto au = unit->audioUnit();
-        SXLog({"removeEffect: ", au ? au->audioUnitName() : std::string()});
+        SXLog({"removeEffect: " + (au ? au->audioUnitName() : std::string())});
         detachFromEngine(unit);
     }
     effectsChain_[index] = nullptr;
@@ -518,8 +518,8 @@ void SXAudioUnitManager::connectEffects(const std::shared_ptr<SXNode> &firstNode
     const auto links = linkedEffects();
     const auto destination = output_->avAudioUnitOrNode();
     const AVAudioFormat format = useSystemAVFormat_ ? SXSettings::audioFormat() : source->outputFormat(0);
-    SXLog({links.size(), " to connect... chain source format: ", format.description(), ", pulled from ",
-           className(*input_)});
+    SXLog({std::to_string(links.size()) + " to connect... chain source format: " + format.description() +
+           ", pulled from " + className(*input_)});
     if (links.empty()) {
         SXManager::connect(source, destination, 0, 0, format);
         return;

@@ -16,24 +16,6 @@ constexpr double kRate = 48000;
 const AudioComponentDescription kSine{kAudioUnitType_MusicDevice, kAudioUnitSubType_SineInstrument,
                                       fourCharCode("appl"), 0, 0};
 
-/// Frequency from the rising zero crossings, interpolated between samples.
-double frequencyOf(std::span<const float> samples, double rate)
-{
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i - 1] < 0 && samples[i] >= 0) {
-            const double at = double(i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
-            if (first < 0) {
-                first = at;
-            }
-            last = at;
-            ++crossings;
-        }
-    }
-    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0;
-}
-
 struct SineInstrument : ::testing::Test {
     SineInstrument()
     {
@@ -87,7 +69,7 @@ TEST_F(SineInstrument, PlaysTheEqualTemperedPitchAtAVelocityScaledPeak)
         instrument->startNote(c.note, c.velocity, 0);
         const auto sound = render(0.5);
         const std::span<const float> steady(sound.data() + 2400, sound.size() - 2400);
-        EXPECT_NEAR(frequencyOf(steady, kRate), 440.0 * std::exp2((c.note - 69) / 12.0), 0.05);
+        EXPECT_NEAR(sxtest::zeroCrossingFrequency(steady, kRate), 440.0 * std::exp2((c.note - 69) / 12.0), 0.05);
         // Sampling misses the true crest by well under 0.3 %.
         EXPECT_NEAR(sxtest::peak(steady), 0.25 * c.velocity / 127.0, 0.003 * 0.25 * c.velocity / 127.0);
         // The attack takes 5 ms: nothing reaches the peak before.
@@ -107,7 +89,7 @@ TEST_F(SineInstrument, BendMovesByUpToTwoSemitonesAndRests)
     for (const Case c : {Case{16383, 493.9}, Case{0, 392.0}, Case{8192, 440.0}}) {
         SCOPED_TRACE(c.bend);
         instrument->sendPitchBend(c.bend, 0);
-        EXPECT_NEAR(frequencyOf(render(0.5), kRate), c.hertz, 0.1);
+        EXPECT_NEAR(sxtest::zeroCrossingFrequency(render(0.5), kRate), c.hertz, 0.1);
     }
 }
 
@@ -133,7 +115,7 @@ TEST_F(SineInstrument, ControllerOneTwentyThreeStopsEveryNoteOfTheChannel)
     const auto after = render(0.2);
     const std::span<const float> tail(after.data() + 4800, after.size() - 4800);
     // Only channel 1's note is left.
-    EXPECT_NEAR(frequencyOf(tail, kRate), 440.0 * std::exp2((67 - 69) / 12.0), 0.05);
+    EXPECT_NEAR(sxtest::zeroCrossingFrequency(tail, kRate), 440.0 * std::exp2((67 - 69) / 12.0), 0.05);
     EXPECT_NEAR(sxtest::peak(tail), 0.25, 0.001);
 }
 
