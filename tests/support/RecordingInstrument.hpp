@@ -5,6 +5,7 @@
 
 #include "Platform/AVFoundation/AVAudioUnit.hpp"
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
+#include "support/UnitRendering.hpp"
 
 #include <array>
 #include <cstdint>
@@ -64,21 +65,8 @@ class RecordingInstrument : public AUAudioUnit {
     /// One cycle outside an engine, so that queued messages arrive.
     void renderOneCycle()
     {
-        if (!renderResourcesAllocated()) {
-            allocateRenderResources();
-        }
-        std::vector<float> samples(2 * 64);
-        AudioBufferList list;
-        list.mNumberBuffers = 2;
-        for (std::uint32_t c = 0; c < 2; ++c) {
-            list.mBuffers[c] = {1, 64 * sizeof(float), samples.data() + c * 64};
-        }
-        AudioTimeStamp timestamp;
-        timestamp.mSampleTime = sampleTime_;
-        timestamp.mFlags = kAudioTimeStampSampleTimeValid;
+        renderCycle(*this, 64, sampleTime_);
         sampleTime_ += 64;
-        AudioUnitRenderActionFlags flags = 0;
-        renderBlock()(&flags, &timestamp, 64, 0, &list, nullptr);
     }
 
   private:

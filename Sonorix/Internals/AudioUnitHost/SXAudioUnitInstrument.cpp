@@ -21,13 +21,19 @@ std::shared_ptr<SXAudioUnitInstrument> SXAudioUnitInstrument::make(std::shared_p
     return instrument;
 }
 
-void SXAudioUnitInstrument::play(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel, double)
+void SXAudioUnitInstrument::send(const std::function<void(AVAudioUnitMIDIInstrument &)> &message,
+                                 const std::source_location &place)
 {
     if (const auto unit = midiInstrument()) {
-        unit->startNote(noteNumber, velocity, channel);
+        message(*unit);
     } else {
-        SXLog({"no midiInstrument exists"});
+        SXLog({"no midiInstrument exists"}, SXLogCategory::general(), OSLogType::info, place);
     }
+}
+
+void SXAudioUnitInstrument::play(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel, double)
+{
+    send([&](AVAudioUnitMIDIInstrument &unit) { unit.startNote(noteNumber, velocity, channel); });
 }
 
 void SXAudioUnitInstrument::stop(std::uint8_t noteNumber)
@@ -37,49 +43,29 @@ void SXAudioUnitInstrument::stop(std::uint8_t noteNumber)
 
 void SXAudioUnitInstrument::stop(std::uint8_t noteNumber, std::uint8_t channel, MIDITimeStamp)
 {
-    if (const auto unit = midiInstrument()) {
-        unit->stopNote(noteNumber, channel);
-    } else {
-        SXLog({"no midiInstrument exists"});
-    }
+    send([&](AVAudioUnitMIDIInstrument &unit) { unit.stopNote(noteNumber, channel); });
 }
 
 void SXAudioUnitInstrument::receivedMIDIController(std::uint8_t controller, std::uint8_t value,
                                                    std::uint8_t channel, SXMIDIPortID, MIDITimeStamp)
 {
-    if (const auto unit = midiInstrument()) {
-        unit->sendController(controller, value, channel);
-    } else {
-        SXLog({"no midiInstrument exists"});
-    }
+    send([&](AVAudioUnitMIDIInstrument &unit) { unit.sendController(controller, value, channel); });
 }
 
 void SXAudioUnitInstrument::receivedMIDIAftertouch(std::uint8_t noteNumber, std::uint8_t pressure,
                                                    std::uint8_t channel, SXMIDIPortID, MIDITimeStamp)
 {
-    if (const auto unit = midiInstrument()) {
-        unit->sendPressureForKey(noteNumber, pressure, channel);
-    } else {
-        SXLog({"no midiInstrument exists"});
-    }
+    send([&](AVAudioUnitMIDIInstrument &unit) { unit.sendPressureForKey(noteNumber, pressure, channel); });
 }
 
 void SXAudioUnitInstrument::receivedMIDIAftertouch(std::uint8_t pressure, std::uint8_t channel, SXMIDIPortID,
                                                    MIDITimeStamp)
 {
-    if (const auto unit = midiInstrument()) {
-        unit->sendPressure(pressure, channel);
-    } else {
-        SXLog({"no midiInstrument exists"});
-    }
+    send([&](AVAudioUnitMIDIInstrument &unit) { unit.sendPressure(pressure, channel); });
 }
 
 void SXAudioUnitInstrument::receivedMIDIPitchWheel(std::uint16_t pitchWheelValue, std::uint8_t channel,
                                                    SXMIDIPortID, MIDITimeStamp)
 {
-    if (const auto unit = midiInstrument()) {
-        unit->sendPitchBend(pitchWheelValue, channel);
-    } else {
-        SXLog({"no midiInstrument exists"});
-    }
+    send([&](AVAudioUnitMIDIInstrument &unit) { unit.sendPitchBend(pitchWheelValue, channel); });
 }

@@ -2,7 +2,9 @@
 
 #include "Sonorix/MIDI/SXMIDIInstrument.hpp"
 
+#include <functional>
 #include <memory>
+#include <source_location>
 
 // A system MIDI instrument as a node: notes, controllers, aftertouch and the pitch wheel go
 // to the wrapped unit as MIDI.
@@ -31,4 +33,9 @@ class SXAudioUnitInstrument : public SXMIDIInstrument {
   protected:
     friend class SXMIDIInstrument;
     SXAudioUnitInstrument() = default;
+
+  private:
+    /// The message to the wrapped unit, or the log line (from the caller's place) without one.
+    void send(const std::function<void(AVAudioUnitMIDIInstrument &)> &message,
+              const std::source_location &place = std::source_location::current());
 };

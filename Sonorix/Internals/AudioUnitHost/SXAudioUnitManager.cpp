@@ -227,6 +227,27 @@ const std::string kRequestEffectsFirst =
 
 } // namespace
 
+namespace {
+
+/// Instantiates out of process and hands the handler the unit as a `Unit`, or none; a listed
+/// component that gives none is logged.
+template <class Unit>
+void instantiateAs(const AudioComponentDescription &description, std::function<void(std::shared_ptr<Unit>)> handler,
+                   bool logFailure)
+{
+    AVAudioUnit::instantiate(description, kAudioComponentInstantiation_LoadOutOfProcess,
+                             [handler = std::move(handler), logFailure](std::shared_ptr<AVAudioUnit> unit,
+                                                                        std::optional<NSError>) {
+                                 auto typed = std::dynamic_pointer_cast<Unit>(unit);
+                                 if (!typed && logFailure) {
+                                     SXLog({"Unable to create audioUnit"});
+                                 }
+                                 handler(std::move(typed));
+                             });
+}
+
+} // namespace
+
 void SXAudioUnitManager::createEffect(const std::string &name, EffectHandler completionHandler)
 {
     const Components effects = availableEffects();
@@ -236,13 +257,7 @@ void SXAudioUnitManager::createEffect(const std::string &name, EffectHandler com
         return;
     }
     if (const auto *component = findComponent(effects, name)) {
-        AVAudioUnit::instantiate(component->audioComponentDescription(), kAudioComponentInstantiation_LoadOutOfProcess,
-                                 [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-                                     if (!unit) {
-                                         SXLog({"Unable to create audioUnit"});
-                                     }
-                                     completionHandler(std::move(unit));
-                                 });
+        instantiateAs<AVAudioUnit>(component->audioComponentDescription(), std::move(completionHandler), true);
         return;
     }
     if (auto unit = createInternalEffect(name)) {
@@ -255,66 +270,45 @@ void SXAudioUnitManager::createEffect(const std::string &name, EffectHandler com
 
 void SXAudioUnitManager::createInstrument(const std::string &name, InstrumentHandler completionHandler)
 {
-    const auto *component = findComponent(availableInstruments(), name);
-    if (!component) {
-        // A caller waiting on the handler hears that there is nothing.
-        SXLog({"Error: Unable to find " + name + " in availableInstruments."});
-        completionHandler(nullptr);
+    const Components instruments = availableInstruments();
+    if (const auto *component = findComponent(instruments, name)) {
+        instantiateAs<AVAudioUnitMIDIInstrument>(component->audioComponentDescription(), std::move(completionHandler),
+                                                 true);
         return;
     }
-    AVAudioUnit::instantiate(component->audioComponentDescription(), kAudioComponentInstantiation_LoadOutOfProcess,
-                             [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-                                 auto instrument = std::dynamic_pointer_cast<AVAudioUnitMIDIInstrument>(unit);
-                                 if (!instrument) {
-                                     SXLog({"Unable to create audioUnit"});
-                                 }
-                                 completionHandler(std::move(instrument));
-                             });
+    // A caller waiting on the handler hears that there is nothing.
+    SXLog({"Error: Unable to find " + name + " in availableInstruments."});
+    completionHandler(nullptr);
 }
 
 void SXAudioUnitManager::createMIDIProcessor(const std::string &name, EffectHandler completionHandler)
 {
     const Components processors = availableMIDIProcessors();
-    const auto *component = findComponent(processors, name);
-    if (!component) {
-        SXLog({"Error: Unable to find " + name + " in availableMIDIProcessors."});
-        completionHandler(nullptr);
+    if (const auto *component = findComponent(processors, name)) {
+        instantiateAs<AVAudioUnit>(component->audioComponentDescription(), std::move(completionHandler), true);
         return;
     }
-    AVAudioUnit::instantiate(component->audioComponentDescription(), kAudioComponentInstantiation_LoadOutOfProcess,
-                             [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-                                 if (!unit) {
-                                     SXLog({"Unable to create audioUnit"});
-                                 }
-                                 completionHandler(std::move(unit));
-                             });
+    SXLog({"Error: Unable to find " + name + " in availableMIDIProcessors."});
+    completionHandler(nullptr);
 }
 
 void SXAudioUnitManager::createEffectAudioUnit(const AudioComponentDescription &description,
                                                EffectHandler completionHandler)
 {
-    AVAudioUnit::instantiate(description, kAudioComponentInstantiation_LoadOutOfProcess,
-                             [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-                                 completionHandler(std::dynamic_pointer_cast<AVAudioUnitEffect>(unit));
-                             });
+    instantiateAs<AVAudioUnitEffect>(
+        description, [completionHandler](std::shared_ptr<AVAudioUnitEffect> unit) { completionHandler(unit); }, false);
 }
 
 void SXAudioUnitManager::createInstrumentAudioUnit(const AudioComponentDescription &description,
                                                    InstrumentHandler completionHandler)
 {
-    AVAudioUnit::instantiate(description, kAudioComponentInstantiation_LoadOutOfProcess,
-                             [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-                                 completionHandler(std::dynamic_pointer_cast<AVAudioUnitMIDIInstrument>(unit));
-                             });
+    instantiateAs<AVAudioUnitMIDIInstrument>(description, std::move(completionHandler), false);
 }
 
 void SXAudioUnitManager::createMIDIProcessorAudioUnit(const AudioComponentDescription &description,
                                                       EffectHandler completionHandler)
 {
-    AVAudioUnit::instantiate(description, kAudioComponentInstantiation_LoadOutOfProcess,
-                             [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-                                 completionHandler(std::move(unit));
-                             });
+    instantiateAs<AVAudioUnit>(description, std::move(completionHandler), false);
 }
 
 bool SXAudioUnitManager::canLoadInProcess(const AudioComponentDescription &componentDescription)
@@ -392,10 +386,14 @@ void SXAudioUnitManager::setEffectsChain(const std::vector<std::shared_ptr<AVAud
         return;
     }
     const std::size_t slots = effectsChain_.size();
+    // Completions may come later, on another thread: they hold the manager weakly.
+    const std::weak_ptr<SXAudioUnitManager> weak = weak_from_this();
     auto settled = std::make_shared<std::size_t>(0);
-    auto settle = [this, settled, slots] {
+    auto settle = [weak, settled, slots] {
         if (++*settled == slots) {
-            connectEffects();
+            if (auto self = weak.lock()) {
+                self->connectEffects();
+            }
         }
     };
     // A completion may dispose of the manager: the loop stops once the slots are gone.
@@ -410,13 +408,18 @@ void SXAudioUnitManager::setEffectsChain(const std::vector<std::shared_ptr<AVAud
             settle();
         } else {
             AVAudioUnit::instantiate(entry->audioComponentDescription(), kAudioComponentInstantiation_LoadOutOfProcess,
-                                     [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
+                                     [weak, i, settle](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
+                                         const auto self = weak.lock();
+                                         if (!self) {
+                                             detachFromEngine(unit);
+                                             return;
+                                         }
                                          if (unit) {
-                                             if (!store(i, unit)) {
+                                             if (!self->store(i, unit)) {
                                                  return;
                                              }
-                                         } else if (i < effectsChain_.size()) {
-                                             store(i, nullptr);
+                                         } else if (i < self->effectsChain_.size()) {
+                                             self->store(i, nullptr);
                                          }
                                          settle();
                                      });
@@ -438,9 +441,14 @@ void SXAudioUnitManager::insertAudioUnit(const std::string &name, std::size_t in
     if (const auto *component = findComponent(effects, name)) {
         AVAudioUnit::instantiate(
             component->audioComponentDescription(), kAudioComponentInstantiation_LoadOutOfProcess,
-            [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
+            [weak = weak_from_this(), index](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
                 if (!unit) {
                     SXLog({"Unable to create audioUnit"});
+                    return;
+                }
+                const auto self = weak.lock();
+                if (!self) {
+                    detachFromEngine(unit);
                     return;
                 }
                 const auto au = unit->audioUnit();
@@ -450,11 +458,11 @@ void SXAudioUnitManager::insertAudioUnit(const std::string &name, std::size_t in
                 }
                 SXLog({"* " + unit->name() + " : Audio Unit created at index " + std::to_string(index) +
                        ", version: " + unit->description()});
-                if (!store(index, unit)) {
+                if (!self->store(index, unit)) {
                     return;
                 }
-                connectEffects();
-                didAddEffect(index);
+                self->connectEffects();
+                self->didAddEffect(index);
             });
         return;
     }
