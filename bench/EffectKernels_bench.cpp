@@ -1,5 +1,5 @@
 // Cost of the effect kernels of the piano's chain: one second of stereo at 44.1 kHz in
-// 512-frame cycles, kernel by kernel.
+// 512-frame cycles, kernel by kernel; the reverb also idle, its input marked silent.
 
 #include "Sonorix/Internals/SXTable.hpp"
 #include "Sonorix/Nodes/Effects/SXBitCrusherDSP.hpp"
@@ -17,11 +17,14 @@ namespace {
 constexpr double kRate = 44100.0;
 constexpr uint32_t kCycle = 512;
 
-template <class Kernel> void renderSecond(benchmark::State &state, Kernel &kernel)
+template <class Kernel> void renderSecond(benchmark::State &state, Kernel &kernel, bool silentInput = false)
 {
     std::vector<float> left(kCycle), right(kCycle), outLeft(kCycle), outRight(kCycle);
     for (uint32_t i = 0; i < kCycle; ++i) {
-        left[i] = right[i] = float(0.5 * std::sin(0.05 * i));
+        left[i] = right[i] = silentInput ? 0.0f : float(0.5 * std::sin(0.05 * i));
+    }
+    if constexpr (requires { kernel.inputIsSilence; }) {
+        kernel.inputIsSilence = silentInput;
     }
     AudioBufferList in, out;
     in.mNumberBuffers = out.mNumberBuffers = 2;
@@ -65,6 +68,12 @@ void costelloReverb(benchmark::State &state)
     renderSecond(state, *kernel);
 }
 
+void costelloReverbSilentInput(benchmark::State &state)
+{
+    auto kernel = createCostelloReverbDSP(2, kRate);
+    renderSecond(state, *kernel, true);
+}
+
 void guitarProcessor(benchmark::State &state)
 {
     SXTarkelGuitarProcessorDSPKernel kernel;
@@ -78,4 +87,5 @@ void guitarProcessor(benchmark::State &state)
 BENCHMARK(tremolo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bitCrusher)->Unit(benchmark::kMicrosecond);
 BENCHMARK(costelloReverb)->Unit(benchmark::kMicrosecond);
+BENCHMARK(costelloReverbSilentInput)->Unit(benchmark::kMicrosecond);
 BENCHMARK(guitarProcessor)->Unit(benchmark::kMicrosecond);

@@ -44,6 +44,13 @@ void pedal(std::vector<TimedMessage> &messages, double beat, bool down)
     messages.push_back({int(beat * kTicksPerBeat) + (down ? 20 : 0), 1, {0xB0, 64, std::uint8_t(down ? 127 : 0)}});
 }
 
+void sortInTime(std::vector<TimedMessage> &messages)
+{
+    std::stable_sort(messages.begin(), messages.end(), [](const TimedMessage &a, const TimedMessage &b) {
+        return std::tie(a.tick, a.order) < std::tie(b.tick, b.order);
+    });
+}
+
 // Four bars of arpeggiated chords under a melody, each bar pedalled, and a held final chord.
 std::vector<TimedMessage> composition()
 {
@@ -82,9 +89,7 @@ std::vector<TimedMessage> composition()
         note(messages, end, 4, key, 70);
     }
     pedal(messages, end + 4.5, false);
-    std::stable_sort(messages.begin(), messages.end(), [](const TimedMessage &a, const TimedMessage &b) {
-        return std::tie(a.tick, a.order) < std::tie(b.tick, b.order);
-    });
+    sortInTime(messages);
     return messages;
 }
 
@@ -95,9 +100,7 @@ void bigEndian(std::vector<std::uint8_t> &out, std::uint32_t value, int bytes)
     }
 }
 
-} // namespace
-
-std::vector<std::uint8_t> demoPieceMIDIFile()
+std::vector<std::uint8_t> formatZeroFile(const std::string &title, const std::vector<TimedMessage> &messages)
 {
     std::vector<std::uint8_t> track;
     const auto meta = [&](std::uint8_t type, const std::vector<std::uint8_t> &data) {
@@ -107,12 +110,11 @@ std::vector<std::uint8_t> demoPieceMIDIFile()
         variableLength(track, std::uint32_t(data.size()));
         track.insert(track.end(), data.begin(), data.end());
     };
-    const std::string title = "Tessaly Morning";
     meta(0x03, std::vector<std::uint8_t>(title.begin(), title.end()));
     meta(0x51, {std::uint8_t(kMicrosecondsPerBeat >> 16), std::uint8_t(kMicrosecondsPerBeat >> 8),
                 std::uint8_t(kMicrosecondsPerBeat)});
     int tick = 0;
-    for (const auto &message : composition()) {
+    for (const auto &message : messages) {
         variableLength(track, std::uint32_t(message.tick - tick));
         tick = message.tick;
         track.insert(track.end(), message.bytes.begin(), message.bytes.end());
@@ -128,6 +130,45 @@ std::vector<std::uint8_t> demoPieceMIDIFile()
     bigEndian(file, std::uint32_t(track.size()), 4);
     file.insert(file.end(), track.begin(), track.end());
     return file;
+}
+
+// Eight-note chords on every eighth under a running sixteenth line, both hands, the pedal
+// changed each bar: up to 64 voices sound at once.
+std::vector<TimedMessage> densePassage(double seconds)
+{
+    std::vector<TimedMessage> messages;
+    const int chords[][8] = {{36, 48, 55, 60, 64, 67, 72, 76}, {41, 53, 60, 65, 69, 72, 77, 81},
+                             {43, 55, 62, 67, 71, 74, 79, 83}, {38, 50, 57, 62, 65, 69, 74, 77}};
+    const double beats = seconds * 84.0 / 60.0;
+    const int bars = int(beats / 4);
+    for (int bar = 0; bar < bars; ++bar) {
+        const double start = bar * 4.0;
+        const int *chord = chords[bar % 4];
+        pedal(messages, start, true);
+        pedal(messages, start + 4, false);
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            for (int voice = 0; voice < 8; ++voice) {
+                note(messages, start + eighth * 0.5, 0.5, chord[voice] + (eighth % 2) * 12, 60 + (voice * 7 + eighth * 5) % 40);
+            }
+        }
+        for (int sixteenth = 0; sixteenth < 16; ++sixteenth) {
+            note(messages, start + sixteenth * 0.25, 0.25, chord[4 + sixteenth % 4] + 12, 70 + sixteenth % 3 * 10);
+        }
+    }
+    sortInTime(messages);
+    return messages;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> demoPieceMIDIFile()
+{
+    return formatZeroFile("Tessaly Morning", composition());
+}
+
+std::vector<std::uint8_t> densePassageMIDIFile(double seconds)
+{
+    return formatZeroFile("Dense passage", densePassage(seconds));
 }
 
 } // namespace TessalyRender

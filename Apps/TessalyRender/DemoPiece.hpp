@@ -10,5 +10,7 @@ namespace TessalyRender {
 
 /// Format 0, 480 ticks per beat, 84 beats per minute: about 20 seconds with pedal.
 std::vector<std::uint8_t> demoPieceMIDIFile();
+/// A dense passage of the given length at the same tempo, for measuring the piano at full load.
+std::vector<std::uint8_t> densePassageMIDIFile(double seconds);
 
 } // namespace TessalyRender

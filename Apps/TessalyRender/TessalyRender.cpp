@@ -218,51 +218,70 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     }
     auto file = openOutput(options.output, options.sampleRate);
 
-    AVAudioSession::sharedInstance().setHardwareSampleRate(options.sampleRate);
-    const auto piano = instantiatePiano();
-    const AVAudioFormat format(options.sampleRate, 2);
-    (*piano->outputBusses())[0]->setFormat(format);
-    piano->setMaximumFramesToRender(options.bufferSize);
-    piano->allocateRenderResources();
-
-    RenderReport report{options.output, 0, {}};
-    if (options.preset) {
-        const auto preset = choosePreset(*piano, *options.preset);
-        piano->setCurrentPreset(preset);
-        report.preset = preset.name;
-    }
+    std::string presetName;
+    const auto piano = makePiano(options, &presetName);
+    RenderReport report{options.output, 0, presetName};
 
     const auto totalFrames = AUEventSampleTime(std::ceil((score.duration + options.tailSeconds) * options.sampleRate));
-    auto buffer = AVAudioPCMBuffer::make(format, options.bufferSize);
-    std::size_t next = 0;
-    for (AUEventSampleTime at = 0; at < totalFrames;) {
-        const auto frames = AUAudioFrameCount(std::min<AUEventSampleTime>(options.bufferSize, totalFrames - at));
-        for (; next < score.messages.size(); ++next) {
-            const TimedMessage &message = score.messages[next];
-            const auto time = AUEventSampleTime(std::llround(message.seconds * options.sampleRate));
-            if (time >= at + frames) {
-                break;
-            }
-            piano->scheduleMIDIEventBlock()(std::max(time, at), 0, message.length, message.bytes.data());
-        }
-        AudioBufferList list = *buffer->audioBufferList();
-        AudioTimeStamp timestamp{double(at), 0, 1.0, kAudioTimeStampSampleTimeValid};
-        AudioUnitRenderActionFlags flags = 0;
-        const OSStatus status = piano->renderBlock()(&flags, &timestamp, frames, 0, &list, {});
-        if (status != noErr) {
-            throw RenderError("the piano failed to render (status " + std::to_string(status) + ")");
-        }
-        buffer->setFrameLength(frames);
-        file->write(*buffer);
-        piano->deliverRenderThreadMessages();
-        at += frames;
+    Player player(*piano, score, options);
+    while (player.sampleTime() < totalFrames) {
+        const AVAudioPCMBuffer &buffer = player.next(totalFrames);
+        file->write(buffer);
         if (progress) {
-            progress(double(at) / double(totalFrames));
+            progress(double(player.sampleTime()) / double(totalFrames));
         }
     }
     piano->deallocateRenderResources();
     report.seconds = double(totalFrames) / options.sampleRate;
     return report;
+}
+
+std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName)
+{
+    AVAudioSession::sharedInstance().setHardwareSampleRate(options.sampleRate);
+    auto piano = instantiatePiano();
+    (*piano->outputBusses())[0]->setFormat(AVAudioFormat(options.sampleRate, 2));
+    piano->setMaximumFramesToRender(options.bufferSize);
+    piano->allocateRenderResources();
+    if (options.preset) {
+        const auto preset = choosePreset(*piano, *options.preset);
+        piano->setCurrentPreset(preset);
+        if (presetName) {
+            *presetName = preset.name;
+        }
+    }
+    return piano;
+}
+
+Player::Player(TessalyPiano_AudioUnit &piano, const Score &score, const Options &options)
+    : piano_(piano), score_(score), rate_(options.sampleRate), bufferSize_(options.bufferSize),
+      buffer_(AVAudioPCMBuffer::make(AVAudioFormat(options.sampleRate, 2), options.bufferSize))
+{
+}
+
+const AVAudioPCMBuffer &Player::next(AUEventSampleTime end)
+{
+    const AUEventSampleTime at = at_;
+    const auto frames = AUAudioFrameCount(std::clamp<AUEventSampleTime>(end - at, 0, bufferSize_));
+    for (; next_ < score_.messages.size(); ++next_) {
+        const TimedMessage &message = score_.messages[next_];
+        const auto time = AUEventSampleTime(std::llround(message.seconds * rate_));
+        if (time >= at + frames) {
+            break;
+        }
+        piano_.scheduleMIDIEventBlock()(std::max(time, at), 0, message.length, message.bytes.data());
+    }
+    AudioBufferList list = *buffer_->audioBufferList();
+    AudioTimeStamp timestamp{double(at), 0, 1.0, kAudioTimeStampSampleTimeValid};
+    AudioUnitRenderActionFlags flags = 0;
+    const OSStatus status = piano_.renderBlock()(&flags, &timestamp, frames, 0, &list, {});
+    if (status != noErr) {
+        throw RenderError("the piano failed to render (status " + std::to_string(status) + ")");
+    }
+    buffer_->setFrameLength(frames);
+    piano_.deliverRenderThreadMessages();
+    at_ += frames;
+    return *buffer_;
 }
 
 int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err, bool terminal)

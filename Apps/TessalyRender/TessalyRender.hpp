@@ -4,14 +4,19 @@
 // allocates it at the chosen rate and buffer size, selects a preset, plays a Standard MIDI
 // File into its render events buffer by buffer, adds a release tail and writes a WAV file.
 
+#include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
+#include "Platform/AudioToolbox/AURenderBlock.hpp"
 #include "Score.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+class TessalyPiano_AudioUnit;
 
 namespace TessalyRender {
 
@@ -45,5 +50,28 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
 
 /// Makes the piano findable: its asset bundle, its sound engine and its registration.
 void registerPiano();
+
+/// The registered piano allocated at the options' rate and buffer size, with their preset
+/// selected (its name in `presetName`). Throws RenderError when it cannot be made.
+std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName = nullptr);
+
+/// Plays a score into a piano buffer by buffer, from sample time 0.
+class Player {
+  public:
+    Player(TessalyPiano_AudioUnit &piano, const Score &score, const Options &options);
+    /// Schedules the score's messages due in the next buffer (at most the buffer size, not
+    /// past `end`), renders it and returns it. Throws RenderError when the piano fails.
+    const AVAudioPCMBuffer &next(AUEventSampleTime end);
+    AUEventSampleTime sampleTime() const noexcept { return at_; }
+
+  private:
+    TessalyPiano_AudioUnit &piano_;
+    const Score &score_;
+    double rate_;
+    AUEventSampleTime bufferSize_;
+    std::shared_ptr<AVAudioPCMBuffer> buffer_;
+    AUEventSampleTime at_ = 0;
+    std::size_t next_ = 0;
+};
 
 } // namespace TessalyRender

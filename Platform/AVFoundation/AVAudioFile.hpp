@@ -22,8 +22,9 @@ class AVAudioFile {
         explicit ForWriting() = default;
     };
 
-    /// Opens an existing file. Processing format: 32-bit float, deinterleaved, at the file's
-    /// rate and channel count.
+    /// Opens an existing file: linear PCM and MP3 through libsndfile; MPEG-4, QuickTime, ADTS
+    /// and MPEG files decoded whole to floats when opened. Processing format: 32-bit float,
+    /// deinterleaved, at the file's rate and channel count.
     AVAudioFile(ForReading, const URL &url);
     /// Opens an existing file, reading its samples as the given sample type and layout.
     AVAudioFile(ForReading, const URL &url, AVAudioCommonFormat commonFormat, bool interleaved);
@@ -62,6 +63,7 @@ class AVAudioFile {
     struct Handle;
 
     void openForReading(AVAudioCommonFormat commonFormat, bool interleaved);
+    void openCompressed(AVAudioCommonFormat commonFormat, bool interleaved);
     void openForWriting(const AVAudioSettings &settings, AVAudioCommonFormat commonFormat, bool interleaved);
 
     URL url_;

@@ -24,11 +24,20 @@ OSStatus AVAudioMixerNode::render(AVAudioNodeRenderContext &context, AudioBuffer
 {
     const AVAudioFrameCount frames = context.frames;
     AVAudioSilence(output, frames);
+    const float volume = outputVolume();
+    // Muted, nothing upstream is heard: the inputs are left unpulled (what keeps time renders
+    // anyway, see AVAudioNode::rendersEveryCycle).
+    if (volume == 0.0f) {
+        context.outputIsSilence = true;
+        return noErr;
+    }
+    bool summed = false;
     for (int bus = 0; bus < context.inputCount(); ++bus) {
         const AudioBufferList *input = context.pullInput(bus);
-        if (!input) {
+        if (!input || context.inputIsSilence(bus)) {
             continue;
         }
+        summed = true;
         const auto *mixer = dynamic_cast<const AVAudioMixerNode *>(context.inputSource(bus));
         const float pan = mixer ? mixer->pan() : 0.0f;
         if (pan == 0.0f || output.mNumberBuffers != 2) {
@@ -49,8 +58,8 @@ OSStatus AVAudioMixerNode::render(AVAudioNodeRenderContext &context, AudioBuffer
             AVAudioMixChannels(from, side, frames, gains[c]);
         }
     }
-    const float volume = outputVolume();
-    if (volume != 1.0f) {
+    context.outputIsSilence = !summed;
+    if (summed && volume != 1.0f) {
         for (auto &buffer : output) {
             auto *samples = static_cast<float *>(buffer.mData);
             for (AVAudioFrameCount i = 0; i < frames; ++i) {

@@ -82,6 +82,7 @@ std::string AVAudioNode::description() const
 OSStatus AVAudioNode::render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept
 {
     AVAudioCopyChannels(context.pullInput(0), output, context.frames);
+    context.outputIsSilence = context.inputIsSilence(0);
     return noErr;
 }
 

@@ -32,6 +32,15 @@ class AVAudioNodeRenderContext {
     int inputCount() const noexcept { return inputCount_; }
     /// The node feeding an input bus, or null.
     const AVAudioNode *inputSource(AVAudioNodeBus bus) const noexcept;
+    /// Whether the block pulled from the bus this cycle is silence: nothing feeds the bus, or
+    /// its node marked its output silent. False for a bus not pulled yet.
+    bool inputIsSilence(AVAudioNodeBus bus) const noexcept;
+    /// True on the first cycle the node renders after one or more cycles in which nobody
+    /// pulled it (only nodes that do not render every cycle are ever left out).
+    bool resumesAfterSkippedCycles() const noexcept { return resumed_; }
+
+    /// Set by the node when every sample of its output is 0: readers may skip it.
+    bool outputIsSilence = false;
 
   private:
     friend class AVAudioRenderGraph;
@@ -39,6 +48,7 @@ class AVAudioNodeRenderContext {
     const int *inputs_ = nullptr;
     int inputCount_ = 0;
     AudioBufferList *scratch_ = nullptr;
+    bool resumed_ = false;
 };
 
 // A node of an engine's graph. Nodes are shared: make them with std::make_shared (or the
@@ -72,6 +82,11 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
 
     /// Clears rendering state; the engine calls it on every node when it is reset.
     virtual void reset() {}
+    /// Whether the engine renders the node on every cycle even when no reader pulls it (a
+    /// reader may leave out an input it does not hear: a mixer at volume 0). Nodes whose
+    /// state follows time (generators, players) must; a node that answers false copes with
+    /// the gap itself when it resumes (see AVAudioNodeRenderContext::resumesAfterSkippedCycles).
+    virtual bool rendersEveryCycle() const { return false; }
 
   protected:
     /// One cycle into `output`, whose buffers hold the channels of output bus 0.

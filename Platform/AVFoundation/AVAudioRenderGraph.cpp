@@ -24,6 +24,7 @@ int AVAudioRenderGraph::addEntry(std::shared_ptr<AVAudioNode> node, std::vector<
 {
     Entry entry;
     entry.node = node.get();
+    entry.everyCycle = node->rendersEveryCycle();
     entry.inputs = std::move(inputs);
     // Buffers of whole pages would share their low address bits with every other entry's, and
     // the mixer's loads would then wait on its stores (4K aliasing): stagger them.
@@ -46,7 +47,14 @@ const AudioBufferList *AVAudioRenderGraph::render(AVAudioFrameCount frames, cons
     frames_ = frames;
     timestamp_ = &timestamp;
     failed_ = false;
+    skipping_ = skipsUnheardWork();
     const AudioBufferList *result = pull(int(entries_.size()) - 1);
+    // What keeps time renders whether or not anyone listened this cycle.
+    for (std::size_t i = 0; i + 1 < entries_.size() && !failed_; ++i) {
+        if ((entries_[i].everyCycle || !skipping_) && entries_[i].cycle != cycle_) {
+            pull(int(i));
+        }
+    }
     return failed_ ? nullptr : result;
 }
 
@@ -56,6 +64,7 @@ const AudioBufferList *AVAudioRenderGraph::pull(int index) noexcept
     if (entry.cycle == cycle_) {
         return entry.ok ? &entry.output : nullptr;
     }
+    const bool resumed = entry.cycle != 0 && entry.cycle + 1 != cycle_;
     entry.cycle = cycle_;
     setByteSizes(entry.output, frames_);
     setByteSizes(entry.scratch, frames_);
@@ -67,7 +76,9 @@ const AudioBufferList *AVAudioRenderGraph::pull(int index) noexcept
     context.inputs_ = entry.inputs.data();
     context.inputCount_ = int(entry.inputs.size());
     context.scratch_ = &entry.scratch;
+    context.resumed_ = resumed;
     entry.ok = entry.node->render(context, entry.output) == noErr;
+    entry.silent = context.outputIsSilence;
     if (!entry.ok) {
         failed_ = true;
         return nullptr;
@@ -82,6 +93,14 @@ const AudioBufferList *AVAudioNodeRenderContext::pullInput(AVAudioNodeBus bus) n
         return nullptr;
     }
     return graph_->pull(inputs_[bus]);
+}
+
+bool AVAudioNodeRenderContext::inputIsSilence(AVAudioNodeBus bus) const noexcept
+{
+    if (bus < 0 || bus >= inputCount_ || inputs_[bus] < 0) {
+        return true;
+    }
+    return graph_->isSilent(inputs_[bus]);
 }
 
 const AVAudioNode *AVAudioNodeRenderContext::inputSource(AVAudioNodeBus bus) const noexcept

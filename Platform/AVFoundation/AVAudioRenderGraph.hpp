@@ -4,6 +4,7 @@
 
 #include "Platform/AVFoundation/AVAudioNode.hpp"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@ class AVAudioRenderGraph {
         AudioBufferList scratch;
         std::uint64_t cycle = 0;
         bool ok = true;
+        bool silent = false;
+        bool everyCycle = false;
     };
 
     /// Buffers for `outputChannels` (and `scratchChannels` for a copy of the input) of every
@@ -28,6 +31,17 @@ class AVAudioRenderGraph {
     const AudioBufferList *render(AVAudioFrameCount frames, const AudioTimeStamp &timestamp) noexcept;
     const AudioBufferList *pull(int entry) noexcept;
     const AVAudioNode *nodeAt(int entry) const noexcept { return entries_[std::size_t(entry)].node; }
+    /// Whether the entry rendered this cycle and marked its output silent.
+    bool isSilent(int entry) const noexcept
+    {
+        const Entry &e = entries_[std::size_t(entry)];
+        return skipping_ && e.cycle == cycle_ && e.silent;
+    }
+
+    /// Off, every node renders every cycle and no output counts as silent: the plain path
+    /// that skipping unheard work is checked against. On by default; any thread.
+    static void setSkipsUnheardWork(bool skips) noexcept { skipsUnheardWork_.store(skips, std::memory_order_relaxed); }
+    static bool skipsUnheardWork() noexcept { return skipsUnheardWork_.load(std::memory_order_relaxed); }
 
     std::uint64_t generation = 0;
     AVAudioFrameCount maximumFrames = 0;
@@ -40,4 +54,6 @@ class AVAudioRenderGraph {
     AVAudioFrameCount frames_ = 0;
     const AudioTimeStamp *timestamp_ = nullptr;
     bool failed_ = false;
+    bool skipping_ = true;
+    static inline std::atomic<bool> skipsUnheardWork_{true};
 };

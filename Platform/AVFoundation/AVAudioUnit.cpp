@@ -21,7 +21,7 @@ AVAudioUnit::AVAudioUnit(std::shared_ptr<AURenderUnit> unit) : unit_(std::move(u
             data->mBuffers[c].mDataByteSize = frames * sizeof(float);
         }
         const AudioBufferList *input = context->pullInput(AVAudioNodeBus(bus));
-        if (!input && flags) {
+        if (flags && (!input || context->inputIsSilence(AVAudioNodeBus(bus)))) {
             *flags |= kAudioUnitRenderAction_OutputIsSilence;
         }
         // Always a copy: the unit may process in place, and other readers share the input.
@@ -36,6 +36,9 @@ OSStatus AVAudioUnit::render(AVAudioNodeRenderContext &context, AudioBufferList 
         AVAudioSilence(output, context.frames);
         return noErr;
     }
+    if (context.resumesAfterSkippedCycles()) {
+        unit_->resumeAfterSkippedCycles();
+    }
     AudioBufferList list = output;
     AudioUnitRenderActionFlags flags = 0;
     context_ = &context;
@@ -44,6 +47,7 @@ OSStatus AVAudioUnit::render(AVAudioNodeRenderContext &context, AudioBufferList 
     if (status != noErr) {
         return status;
     }
+    context.outputIsSilence = (flags & kAudioUnitRenderAction_OutputIsSilence) != 0;
     for (std::uint32_t c = 0; c < output.mNumberBuffers && c < list.mNumberBuffers; ++c) {
         if (list.mBuffers[c].mData && list.mBuffers[c].mData != output.mBuffers[c].mData) {
             std::memcpy(output.mBuffers[c].mData, list.mBuffers[c].mData, std::size_t(context.frames) * sizeof(float));

@@ -36,6 +36,7 @@ class AVAudioUnit : public AVAudioNode {
     std::optional<std::string> audioUnitName() const override { return unit_->audioUnitName(); }
     const char *className() const override { return "AVAudioUnit"; }
     void reset() override { unit_->reset(); }
+    bool rendersEveryCycle() const override { return unit_->rendersEveryCycle(); }
 
   protected:
     OSStatus render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept override;

@@ -67,6 +67,8 @@ class AUAudioUnitRenderUnit : public AURenderUnit {
     void deallocateRenderResources() override;
     AURenderBlock renderBlock() override { return unit_->renderBlock(); }
     void reset() override { unit_->reset(); }
+    bool rendersEveryCycle() const override { return unit_->rendersEveryCycle(); }
+    void resumeAfterSkippedCycles() noexcept override { unit_->resumeAfterSkippedCycles(); }
 
   private:
     std::shared_ptr<AUAudioUnit> unit_;

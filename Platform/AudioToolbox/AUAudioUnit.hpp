@@ -168,6 +168,10 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     virtual double latency() const { return 0; }
     /// "<name: type/subtype/manufacturer>", as debug output shows a unit.
     std::string description() const;
+    /// False when the unit may sit out cycles nobody hears (see AURenderUnit); it then copes
+    /// with the gap in resumeAfterSkippedCycles, on the render thread.
+    virtual bool rendersEveryCycle() const { return true; }
+    virtual void resumeAfterSkippedCycles() noexcept {}
 
     // Presets and state. The base has no presets; its state is the component's identity.
     virtual std::vector<AUAudioUnitPreset> factoryPresets() const { return {}; }

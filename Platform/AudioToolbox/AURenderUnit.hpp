@@ -30,4 +30,8 @@ class AURenderUnit {
     virtual AURenderBlock renderBlock() = 0;
     /// Clears the unit's rendering state (tails, envelopes) without touching its parameters.
     virtual void reset() {}
+    /// False lets the engine leave the unit unrendered while no reader hears it; the unit is
+    /// then told, on the render thread, before the first cycle it renders after such a gap.
+    virtual bool rendersEveryCycle() const { return true; }
+    virtual void resumeAfterSkippedCycles() noexcept {}
 };

@@ -78,7 +78,7 @@ AUInternalRenderBlock BufferedAudioUnit::internalRenderBlock()
     };
 }
 
-OSStatus BufferedAudioUnit::render(AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp,
+OSStatus BufferedAudioUnit::render(AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp,
                                    AUAudioFrameCount frameCount, AudioBufferList *outputData,
                                    const AURenderEvent *events,
                                    const AURenderPullInputBlock &pullInputBlock) noexcept
@@ -90,6 +90,8 @@ OSStatus BufferedAudioUnit::render(AudioUnitRenderActionFlags *, const AudioTime
     }
     AudioBufferList inputList;
     AudioBufferList *input = nullptr;
+    cycleInputIsSilence_ = false;
+    cycleOutputIsSilence_ = false;
     if (inputBuffer_) {
         inputList.mNumberBuffers = n;
         for (uint32_t k = 0; k < n; ++k) {
@@ -105,6 +107,7 @@ OSStatus BufferedAudioUnit::render(AudioUnitRenderActionFlags *, const AudioTime
             return status;
         }
         input = &inputList;
+        cycleInputIsSilence_ = (pullFlags & kAudioUnitRenderAction_OutputIsSilence) != 0;
     }
     if (n > 0 && outputData->mBuffers[0].mData == nullptr) {
         float *storage = outputBuffer_ ? outputBuffer_.get() : inputBuffer_.get();
@@ -123,5 +126,8 @@ OSStatus BufferedAudioUnit::render(AudioUnitRenderActionFlags *, const AudioTime
         }
     }
     processEventsBlock_(input, outputData, timestamp, frameCount, events);
+    if (cycleOutputIsSilence_ && actionFlags) {
+        *actionFlags |= kAudioUnitRenderAction_OutputIsSilence;
+    }
     return noErr;
 }

@@ -38,6 +38,11 @@ class BufferedAudioUnit : public AUAudioUnit {
     void initWithComponentDescription(const AudioComponentDescription &description,
                                       AudioComponentInstantiationOptions options) override;
 
+    // Render thread, within a cycle: whether the pulled input came marked silent, and
+    // whether the process-events block left the output all zeros (it says so here).
+    bool cycleInputIsSilence_ = false;
+    bool cycleOutputIsSilence_ = false;
+
   private:
     OSStatus render(AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp,
                     AUAudioFrameCount frameCount, AudioBufferList *outputData, const AURenderEvent *events,

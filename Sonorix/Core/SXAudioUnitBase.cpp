@@ -198,9 +198,12 @@ ProcessEventsBlock SXAudioUnitBase::processEventsBlock(const AVAudioFormat &form
     if (!held) {
         return BufferedAudioUnit::processEventsBlock(format);
     }
-    return [held](AudioBufferList *in, AudioBufferList *out, const AudioTimeStamp *timestamp,
-                  AUAudioFrameCount frameCount, const AURenderEvent *events) {
+    return [this, held](AudioBufferList *in, AudioBufferList *out, const AudioTimeStamp *timestamp,
+                        AUAudioFrameCount frameCount, const AURenderEvent *events) {
         held->setBuffers(in, out);
+        held->inputIsSilence = cycleInputIsSilence_;
+        held->outputIsSilence = false;
         held->processWithEvents(timestamp, frameCount, events);
+        cycleOutputIsSilence_ = held->outputIsSilence;
     };
 }

@@ -76,4 +76,8 @@ class SXDSPBase {
     std::atomic<bool> isStarted{true};
     /// Sample time of the first frame of the segment being rendered.
     int64_t now = 0;
+    /// Render thread, per cycle: the unit says whether the input is silence (all zeros); a
+    /// kernel that knows its output is all zeros too says so back (see SXCostelloReverbDSP).
+    bool inputIsSilence = false;
+    bool outputIsSilence = false;
 };

@@ -160,11 +160,24 @@ int sp_revsc_init(sp_data *sp, sp_revsc *p)
 
     float *buf = static_cast<float *>(p->mem.data);
     for (int n = 0; n < SP_REVSC_LINES; ++n) {
-        const LineParameters &params = kLineParameters[n];
         sp_revsc_line &line = p->lines[n];
         line.buf = buf;
-        line.size = lineSize(params, p->sr);
+        line.size = lineSize(kLineParameters[n], p->sr);
         buf += line.size;
+    }
+    sp_revsc_clear(p);
+    p->ready = 1;
+    return SP_OK;
+}
+
+void sp_revsc_clear(sp_revsc *p) noexcept
+{
+    if (!p->mem.data) {
+        return;
+    }
+    for (int n = 0; n < SP_REVSC_LINES; ++n) {
+        const LineParameters &params = kLineParameters[n];
+        sp_revsc_line &line = p->lines[n];
         line.write_pos = 0;
         line.seed = static_cast<int32_t>(params.seed + 0.5f);
 
@@ -177,8 +190,6 @@ int sp_revsc_init(sp_data *sp, sp_revsc *p)
         line.state = 0.0f;
         std::memset(line.buf, 0, static_cast<size_t>(line.size) * sizeof(float));
     }
-    p->ready = 1;
-    return SP_OK;
 }
 
 int sp_revsc_compute(sp_data *, sp_revsc *p, float *in_left, float *in_right, float *out_left,

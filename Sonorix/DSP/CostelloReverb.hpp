@@ -40,6 +40,8 @@ int sp_revsc_create(sp_revsc **p);
 /// Allocates the lines for the context's rate. SP_NOT_OK (and `ready` 0) when the rate is
 /// below 1 Hz or memory runs out.
 int sp_revsc_init(sp_data *sp, sp_revsc *p);
+/// The lines emptied and their wandering restarted, as init leaves them; allocates nothing.
+void sp_revsc_clear(sp_revsc *p) noexcept;
 /// One stereo frame; SP_NOT_OK without output while the record is not ready.
 int sp_revsc_compute(sp_data *sp, sp_revsc *p, float *in_left, float *in_right, float *out_left,
                      float *out_right) noexcept;

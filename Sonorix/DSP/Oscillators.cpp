@@ -53,6 +53,14 @@ int sp_osc_compute(sp_data *, sp_osc *osc, float *, float *out) noexcept
     return SP_OK;
 }
 
+void sp_osc_skip(sp_data *, sp_osc *osc) noexcept
+{
+    if (const sp_ftbl *ft = osc->ftbl) {
+        osc->increment = roundedIncrement(ft->increment_per_hz * osc->freq);
+        osc->phase = advance(osc->phase, osc->increment);
+    }
+}
+
 // sp_posc3
 
 int sp_posc3_create(sp_posc3 **posc3)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace SonorixCore {
 
@@ -241,7 +242,11 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
     vibratoSemitones = voiceLFO.step() * p.voiceLFODepth;
 
     const float semitones = glideSemitones + p.pitchOffset + pitchEnvelopeSemitones + vibratoSemitones;
-    oscillator.multiplier = std::exp2(semitones / 12.0);
+    if (!(semitones == multipliedSemitones_)) {
+        multipliedSemitones_ = semitones;
+        semitoneMultiplier_ = std::exp2(semitones / 12.0);
+    }
+    oscillator.multiplier = semitoneMultiplier_;
 
     const float velocityFactor =
         (1.0f - p.cutoffEnvelopeVelocityScaling) + p.cutoffEnvelopeVelocityScaling * noteVolume;
@@ -253,9 +258,13 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
         const double span = nyquistCeiling - base;
         double cutoff = base + span * velocityFactor * p.cutoffEnvelopeStrength * e;
         if (pitched > vintageKeyTrackingBase) {
-            const double ratio = pitched / vintageKeyTrackingBase;
-            const double exponent = std::max(1.0 / (12.0 - std::log2(ratio)), 1.0 / 24.0);
-            cutoff += (std::pow(ratio, exponent) - 1.0) * p.keyTracking * span / 3.33;
+            if (!(pitched == trackedPitch_)) {
+                trackedPitch_ = pitched;
+                const double ratio = pitched / vintageKeyTrackingBase;
+                const double exponent = std::max(1.0 / (12.0 - std::log2(ratio)), 1.0 / 24.0);
+                keyTrackingRise_ = std::pow(ratio, exponent) - 1.0;
+            }
+            cutoff += keyTrackingRise_ * p.keyTracking * span / 3.33;
         }
         setFilterParameters(std::min(cutoff, double(nyquistCeiling)), p.linearResonance, p.isJunoFilter);
     } else if (p.cutoffMultiple < 0.0f) {
@@ -297,6 +306,41 @@ bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process
     int rampSamples = ampRampSamples;
     const float increment = ampIncrement;
     const float chunkGain = pendingGain;
+
+    // Most chunks stay inside the sample, short of its end and of the loop's end: there the
+    // loop runs without the per-sample checks, on the same arithmetic.
+    const double limit = std::min({endPoint, double(frames - 1), loops ? loopEnd : endPoint});
+    if (hasData && step >= 0.0 && position >= 0.0 && position + step * double(sampleCount + 1) + 1.0 < limit) {
+        const auto run = [&](auto stereo) {
+            for (int i = 0; i < sampleCount; ++i) {
+                if (rampSamples >= 1) {
+                    level += increment;
+                    --rampSamples;
+                }
+                const float gain = chunkGain * level;
+                const long k = long(position);
+                const double fraction = position - double(k);
+                float l = float(((1.0 - fraction) * channel0[k] + fraction * channel0[k + 1]) * gain);
+                float r = l;
+                if constexpr (decltype(stereo)::value) {
+                    r = float(((1.0 - fraction) * channel1[k] + fraction * channel1[k + 1]) * gain);
+                }
+                position += step;
+                process(l, r);
+                left[i] += l;
+                right[i] += r;
+            }
+        };
+        if (channel1 == channel0) {
+            run(std::false_type{});
+        } else {
+            run(std::true_type{});
+        }
+        reader.playPosition = position;
+        ampLevel = level;
+        ampRampSamples = rampSamples;
+        return false;
+    }
 
     bool ranOut = false;
     for (int i = 0; i < sampleCount; ++i) {

@@ -8,6 +8,7 @@
 #include "Sonorix/Engines/SampleBuffer.hpp"
 
 #include <atomic>
+#include <limits>
 
 namespace SonorixCore {
 
@@ -105,6 +106,12 @@ class SamplerVoice {
     bool readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept;
 
     const std::atomic<float> *glideSecondsPerOctave = nullptr;
+    // The last pitch factor and key-tracking term, by what they were computed from: most
+    // chunks ask for the same again (NaN matches nothing, so the first always computes).
+    float multipliedSemitones_ = std::numeric_limits<float>::quiet_NaN();
+    double semitoneMultiplier_ = 1;
+    float trackedPitch_ = std::numeric_limits<float>::quiet_NaN();
+    double keyTrackingRise_ = 0;
 };
 
 } // namespace SonorixCore

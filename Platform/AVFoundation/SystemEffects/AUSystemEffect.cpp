@@ -69,14 +69,16 @@ void AUSystemEffectBase::allocateRenderResources()
 
 AUInternalRenderBlock AUSystemEffectBase::internalRenderBlock()
 {
-    return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp,
+    return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp,
                   AUAudioFrameCount frames, std::int64_t, AudioBufferList *output, const AURenderEvent *,
                   const AURenderPullInputBlock &pull) -> OSStatus {
         if (!pull) {
             return kAudioUnitErr_NoConnection;
         }
-        // The input arrives in the output buffers, where the DSP works in place.
-        const OSStatus status = pull(flags, timestamp, frames, 0, output);
+        // The input arrives in the output buffers, where the DSP works in place. Its flags are
+        // the input's: a silent input need not give a silent output (delays, holds).
+        AudioUnitRenderActionFlags pullFlags = 0;
+        const OSStatus status = pull(&pullFlags, timestamp, frames, 0, output);
         if (status != noErr) {
             return status;
         }

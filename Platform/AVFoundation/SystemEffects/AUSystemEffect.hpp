@@ -61,6 +61,10 @@ template <class DSP> class AUSystemEffect : public AUSystemEffectBase {
     }
     DSP &dsp() noexcept { return dsp_; }
 
+    /// Unheard, a system effect rests; it comes back cleared, as after a reset.
+    bool rendersEveryCycle() const override { return false; }
+    void resumeAfterSkippedCycles() noexcept override { dsp_.reset(); }
+
   protected:
     void initWithComponentDescription(const AudioComponentDescription &description,
                                       AudioComponentInstantiationOptions options) override

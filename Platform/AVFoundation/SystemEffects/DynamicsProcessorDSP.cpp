@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kDetectorWindow = 0.005; // seconds
@@ -68,6 +69,8 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
     const float floorMeanSquare = std::pow(10.0f, kFloorDecibels / 10.0f);
 
     float totalGain = 1.0f;
+    // At rest the gains sum to the same decibels frame after frame: convert only a change.
+    float gainDecibels = std::numeric_limits<float>::quiet_NaN();
     for (std::uint32_t i = 0; i < frames; ++i) {
         float square = 0.0f;
         for (std::uint32_t c = 0; c < channelCount; ++c) {
@@ -88,7 +91,10 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
         flushTiny(compressorGain_, 1e-9f);
         flushTiny(expanderGain_, 1e-9f);
 
-        totalGain = systemEffectGain(compressorGain_ + expanderGain_ + master);
+        if (const float decibels = compressorGain_ + expanderGain_ + master; !(decibels == gainDecibels)) {
+            gainDecibels = decibels;
+            totalGain = systemEffectGain(decibels);
+        }
         for (std::uint32_t c = 0; c < channelCount; ++c) {
             channels[c][i] *= totalGain;
         }

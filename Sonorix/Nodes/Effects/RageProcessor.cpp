@@ -9,9 +9,19 @@ RageProcessor::RageProcessor(int32_t rate) noexcept : sampleRate(rate)
 
 float RageProcessor::doRage(float x, float positiveDrive, float negativeDrive) noexcept
 {
+    // The drives move only with their parameter: their arctangents are kept until then.
+    if (!(positiveDrive == positiveDrive_)) {
+        positiveDrive_ = positiveDrive;
+        positiveScale_ = std::atan(positiveDrive);
+    }
+    if (!(negativeDrive == negativeDrive_)) {
+        negativeDrive_ = negativeDrive;
+        negativeScale_ = std::atan(negativeDrive);
+    }
     for (int32_t i = 0; i < stageCount; ++i) {
-        const float k = x < 0.0f ? negativeDrive : positiveDrive;
-        const float v = std::atan(k * x) / std::atan(k);
+        const bool negative = x < 0.0f;
+        const float k = negative ? negativeDrive : positiveDrive;
+        const float v = std::atan(k * x) / (negative ? negativeScale_ : positiveScale_);
         x = i % 2 == 0 ? -v : v;
     }
     return filter.filter(x);

@@ -6,6 +6,7 @@
 #include "Sonorix/Nodes/Effects/TovikFilter.hpp"
 
 #include <cstdint>
+#include <limits>
 
 class RageProcessor {
   public:
@@ -17,4 +18,8 @@ class RageProcessor {
     TovikFilter filter;
     int32_t sampleRate;
     int32_t stageCount = 2;
+
+  private:
+    float positiveDrive_ = std::numeric_limits<float>::quiet_NaN(), positiveScale_ = 1;
+    float negativeDrive_ = std::numeric_limits<float>::quiet_NaN(), negativeScale_ = 1;
 };

@@ -10,6 +10,15 @@ class SXBitCrusherAudioUnit : public SXKernelAudioUnit {
 
     std::span<const SXParameterInfo> parameterTable() const override { return SXBitCrusherParameters; }
 
+    /// Unheard, the crusher rests; it comes back with its holds restarted.
+    bool rendersEveryCycle() const override { return false; }
+    void resumeAfterSkippedCycles() noexcept override
+    {
+        if (auto *crusher = static_cast<SXBitCrusherDSP *>(kernel())) {
+            crusher->clearHolds();
+        }
+    }
+
   protected:
     std::unique_ptr<SXDSPBase> initDSP(double sampleRate, uint32_t channelCount) override;
 };

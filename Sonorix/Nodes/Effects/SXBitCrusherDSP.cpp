@@ -46,6 +46,15 @@ void SXBitCrusherDSP::deinit()
     }
 }
 
+void SXBitCrusherDSP::clearHolds() noexcept
+{
+    for (sp_bitcrush *crusher : {left_, right_}) {
+        if (crusher != nullptr && crusher->fold != nullptr) {
+            sp_fold_init(sp, crusher->fold);
+        }
+    }
+}
+
 void SXBitCrusherDSP::applyParameters() noexcept
 {
     if (left_ == nullptr) {

@@ -28,6 +28,8 @@ class SXBitCrusherDSP : public SXEffectDSP<SXBitCrusherDSP, 2> {
 
     void applyParameters() noexcept;
     void processFrame(uint32_t frame) noexcept;
+    /// Render thread: both sample holds back to their start, as after allocation.
+    void clearHolds() noexcept;
 
   private:
     sp_bitcrush *left_ = nullptr;

@@ -2,7 +2,13 @@
 
 #include "Sonorix/DSP/CostelloReverb.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
+
+namespace {
+constexpr float kQuiet = 1e-8f; // -160 dBFS
+} // namespace
 
 SXCostelloReverbDSP::~SXCostelloReverbDSP()
 {
@@ -22,6 +28,45 @@ void SXCostelloReverbDSP::init(int32_t channelCount, double rate)
     }
     reverb_->feedback = SXCostelloReverbParameters[0].defaultValue;
     reverb_->cutoff = SXCostelloReverbParameters[1].defaultValue;
+    int64_t longest = 0;
+    for (const auto &line : reverb_->lines) {
+        longest = std::max<int64_t>(longest, line.size);
+    }
+    tailFrames_ = 2 * longest;
+    quietFrames_ = 0;
+    resting_ = false;
+}
+
+void SXCostelloReverbDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
+{
+    const uint32_t channelsNow = channelsInCycle();
+    if (!inputIsSilence || reverb_ == nullptr) {
+        quietFrames_ = 0;
+        resting_ = false;
+        outputIsSilence = false;
+        SXEffectDSP::process(frameCount, bufferOffset);
+        return;
+    }
+    if (resting_) {
+        for (uint32_t c = 0; c < channelsNow; ++c) {
+            std::fill_n(output(c, bufferOffset), frameCount, 0.0f);
+        }
+        outputIsSilence = bufferOffset == 0 || outputIsSilence;
+        return;
+    }
+    outputIsSilence = false;
+    SXEffectDSP::process(frameCount, bufferOffset);
+    float loudest = 0.0f;
+    for (uint32_t c = 0; c < channelsNow; ++c) {
+        for (uint32_t i = 0; i < frameCount; ++i) {
+            loudest = std::max(loudest, std::abs(*output(c, bufferOffset + i)));
+        }
+    }
+    quietFrames_ = loudest < kQuiet ? quietFrames_ + frameCount : 0;
+    if (quietFrames_ >= tailFrames_) {
+        sp_revsc_clear(reverb_);
+        resting_ = true;
+    }
 }
 
 void SXCostelloReverbDSP::deinit()

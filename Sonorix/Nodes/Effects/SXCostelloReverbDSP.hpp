@@ -29,9 +29,17 @@ class SXCostelloReverbDSP : public SXEffectDSP<SXCostelloReverbDSP, 2> {
     /// Channels 0 and 1 feed and receive the network; a single channel feeds both inputs and
     /// keeps the left output. Further channels are left alone.
     void processFrame(uint32_t frame) noexcept;
+    /// With silent input, once the tail has stayed below -160 dBFS for twice the longest
+    /// line, the lines are cleared and the reverb rests: silence out, nothing computed, until
+    /// input comes back to a fresh network (lines, wandering and filters as after allocation).
+    void process(uint32_t frameCount, uint32_t bufferOffset) noexcept override;
+    bool isResting() const noexcept { return resting_; }
 
   private:
     sp_revsc *reverb_ = nullptr;
+    int64_t quietFrames_ = 0;
+    int64_t tailFrames_ = 0;
+    bool resting_ = false;
 };
 
 std::unique_ptr<SXCostelloReverbDSP> createCostelloReverbDSP(int32_t channelCount, double sampleRate);

@@ -49,11 +49,13 @@ template <class Kernel> class SXInlineKernelAudioUnit : public SXAudioUnit {
 
     AUInternalRenderBlock internalRenderBlock() override
     {
-        return [this](AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp,
+        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp,
                       AUAudioFrameCount frameCount, std::int64_t, AudioBufferList *outputData,
                       const AURenderEvent *events, const AURenderPullInputBlock &pullInputBlock) -> OSStatus {
+            // The input's flags are its own: a silent input does not make this output silent.
+            AudioUnitRenderActionFlags pullFlags = 0;
             const OSStatus status =
-                inputBus_.pullInputAudio(actionFlags, timestamp, frameCount, 0, pullInputBlock);
+                inputBus_.pullInputAudio(&pullFlags, timestamp, frameCount, 0, pullInputBlock);
             if (status != noErr) {
                 return status;
             }

@@ -17,4 +17,9 @@ class SXTarkelGuitarProcessorAudioUnit : public SXInlineKernelAudioUnit<SXTarkel
     void setMidGain(float value) noexcept { kernel_.setMidGain(value); }
     void setHighGain(float value) noexcept { kernel_.setHighGain(value); }
     void setDistortion(float value) noexcept { kernel_.setDistortion(value); }
+
+    /// Unheard (behind a mixer at volume 0) the processor rests; it comes back with cleared
+    /// filters, as a freshly allocated one would, and ramps go on from where they stood.
+    bool rendersEveryCycle() const override { return false; }
+    void resumeAfterSkippedCycles() noexcept override { kernel_.clearFilters(); }
 };

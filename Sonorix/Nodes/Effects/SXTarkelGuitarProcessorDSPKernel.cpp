@@ -54,6 +54,19 @@ void SXTarkelGuitarProcessorDSPKernel::reset() noexcept
     }
 }
 
+void SXTarkelGuitarProcessorDSPKernel::clearFilters() noexcept
+{
+    for (Equalisator *eq : {&data.leftLowShelf, &data.rightLowShelf, &data.leftMidPeak, &data.rightMidPeak,
+                            &data.leftHighShelf, &data.rightHighShelf}) {
+        eq->clearState();
+    }
+    for (auto *rage : {&data.leftRageProcessor, &data.rightRageProcessor}) {
+        if (*rage) {
+            (*rage)->filter.clearState();
+        }
+    }
+}
+
 void SXTarkelGuitarProcessorDSPKernel::setDirect(uint64_t address, float value) noexcept
 {
     value = clamp(value, kSetBounds[address]);

@@ -39,6 +39,8 @@ class SXTarkelGuitarProcessorDSPKernel : public SXDSPKernel, public SXBuffered {
     /// UI values. Off the render thread.
     void init(int32_t channelCount, double rate) override;
     void reset() noexcept;
+    /// Render thread: every filter's memory back to silence.
+    void clearFilters() noexcept;
     void start() noexcept { started.store(true, std::memory_order_relaxed); }
     void stop() noexcept { started.store(false, std::memory_order_relaxed); }
     void destroy() noexcept {}

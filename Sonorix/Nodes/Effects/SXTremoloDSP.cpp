@@ -72,6 +72,12 @@ void SXTremoloDSP::processFrame(uint32_t frame) noexcept
     for (uint32_t c = 0; c < cycleChannels; ++c) {
         const float x = *input(c, frame);
         float m = 0.0f;
+        if (osc_ != nullptr && osc_->amp == 0.0f) {
+            // At depth 0 the gain is exactly 1: only the phase moves on, as it would.
+            sp_osc_skip(sp, osc_);
+            *output(c, frame) = x;
+            continue;
+        }
         if (osc_ != nullptr) {
             sp_osc_compute(sp, osc_, nullptr, &m);
         }

@@ -7,6 +7,7 @@ class TovikFilter {
     /// Low-pass at `frequency` (the cookbook low-pass with α = sin w).
     void calc_filter_coeffs(double frequency, double sampleRate) noexcept;
     float filter(float x) noexcept;
+    void clearState() noexcept { y1 = y2 = x1 = x2 = 0; }
 
     float c0 = 0, c1 = 0, c2 = 0, c3 = 0, c4 = 0;
     float y1 = 0, y2 = 0, x1 = 0, x2 = 0;

@@ -2,6 +2,7 @@
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
 #include "Platform/Foundation/FileManager.hpp"
+#include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
 #include "TessalyRender.hpp"
 #include "support/TestSupport.hpp"
 
@@ -37,15 +38,30 @@ struct Channel {
     double rate = 0;
 };
 
-Channel readLeft(const std::filesystem::path &path)
+/// The file's channel (0 left, 1 right).
+Channel readChannel(const std::filesystem::path &path, int which)
 {
     AVAudioFile file(AVAudioFile::ForReading(), path);
     auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(file.length()));
     file.read(*buffer);
     Channel channel;
     channel.rate = file.processingFormat().sampleRate();
-    channel.left.assign(buffer->floatChannelData()[0], buffer->floatChannelData()[0] + buffer->frameLength());
+    const float *samples = buffer->floatChannelData()[which];
+    channel.left.assign(samples, samples + buffer->frameLength());
     return channel;
+}
+
+Channel readLeft(const std::filesystem::path &path)
+{
+    return readChannel(path, 0);
+}
+
+/// Whether the built bundle's piano layer is the recorded grand.
+bool recordedPiano()
+{
+    const auto bundle = TessalyPianoAssetBundle::registerBuiltBundle();
+    const auto *value = bundle ? bundle->object(TessalyPianoAssetBundle::pianoSamplesKey) : nullptr;
+    return value && value->string() && *value->string() == "recorded";
 }
 
 class TessalyRenderTest : public ::testing::Test {
@@ -155,6 +171,25 @@ TEST_F(TessalyRenderTest, WithoutArgumentsRendersTheDemoPiece)
     EXPECT_GT(double(rendered.left.size()) / kRate, 15.0) << "the whole piece";
     EXPECT_GT(sxtest::rms(rendered.left), 0.005);
     EXPECT_LT(sxtest::peak(rendered.left), 1.0);
+
+    // Either bundle: no clipping, and the level of the factory presets, which were voiced on the
+    // synthesised piano: over this piece they render from -33 to -13 dBFS (a decibel of margin).
+    const Channel right = readChannel(at("tessaly-demo.wav"), 1);
+    for (const auto *channel : {&rendered.left, &right.left}) {
+        EXPECT_LT(sxtest::peak(*channel), 1.0);
+        EXPECT_GT(sxtest::decibels(sxtest::rms(*channel)), -34.0);
+        EXPECT_LT(sxtest::decibels(sxtest::rms(*channel)), -12.0);
+    }
+    // The recorded grand has a stereo image: identical channels give a side signal of exactly 0;
+    // 40 dB below the mid signal is far above any rounding.
+    if (recordedPiano()) {
+        std::vector<float> mid(right.left.size()), side(right.left.size());
+        for (std::size_t n = 0; n < mid.size(); ++n) {
+            mid[n] = 0.5f * (rendered.left[n] + right.left[n]);
+            side[n] = 0.5f * (rendered.left[n] - right.left[n]);
+        }
+        EXPECT_GT(sxtest::decibels(sxtest::rms(side)) - sxtest::decibels(sxtest::rms(mid)), -40.0);
+    }
 }
 
 TEST_F(TessalyRenderTest, FailsClearlyWithANonZeroStatus)

@@ -1,6 +1,8 @@
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "Platform/AVFoundation/AVAudioRenderGraph.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
+#include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,17 @@ struct Graph : ::testing::Test {
         engine->start();
         return AVAudioPCMBuffer::make(format, maximumFrames);
     }
+    /// Attaches the nodes and connects each to the next, the last to the output node.
+    void chain(const std::vector<std::shared_ptr<AVAudioNode>> &nodes, const AVAudioFormat &format = kStereo)
+    {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            engine->attach(nodes[i]);
+            if (i > 0) {
+                engine->connect(nodes[i - 1], nodes[i], format);
+            }
+        }
+        engine->connect(nodes.back(), engine->outputNode(), format);
+    }
     static std::vector<AVAudioNode *> nodesOf(const std::vector<AVAudioConnectionPoint> &points)
     {
         std::vector<AVAudioNode *> nodes;
@@ -198,12 +211,7 @@ TEST_F(Graph, RefusesConnectionsItCannotMake)
 TEST_F(Graph, SourceArrivesSampleExactThroughTwoMixers)
 {
     auto first = AVAudioMixerNode::make(), second = AVAudioMixerNode::make();
-    engine->attach(source);
-    engine->attach(first);
-    engine->attach(second);
-    engine->connect(source, first, kStereo);
-    engine->connect(first, second, kStereo);
-    engine->connect(second, engine->outputNode(), kStereo);
+    chain({source, first, second});
     auto buffer = startOffline(256);
 
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -286,6 +294,91 @@ TEST_F(Graph, UnitEffectPullsItsInput)
     ASSERT_EQ(engine->renderOffline(16, *buffer), AVAudioEngineManualRenderingStatus::success);
     for (AVAudioFrameCount i = 0; i < 16; ++i) {
         ASSERT_EQ(buffer->floatChannelData()[0][i], float(sourceValue(i, 0)) * 0.5f);
+    }
+}
+
+// Passes its input through; may sit out cycles nobody hears. Counts renders and resumptions
+// and notes whether its input came marked silent.
+class RestingUnit : public AURenderUnit {
+  public:
+    std::uint32_t inputBusCount() const override { return 1; }
+    bool rendersEveryCycle() const override { return false; }
+    void resumeAfterSkippedCycles() noexcept override { ++resumes; }
+    AURenderBlock renderBlock() override
+    {
+        return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *output, const AURenderPullInputBlock &pull) -> OSStatus {
+            ++renders;
+            AudioUnitRenderActionFlags pullFlags = 0;
+            const OSStatus status = pull(&pullFlags, timestamp, frames, 0, output);
+            inputWasSilent = (pullFlags & kAudioUnitRenderAction_OutputIsSilence) != 0;
+            if (inputWasSilent && flags) {
+                *flags |= kAudioUnitRenderAction_OutputIsSilence;
+            }
+            return status;
+        };
+    }
+    int renders = 0;
+    int resumes = 0;
+    bool inputWasSilent = false;
+};
+
+TEST_F(Graph, AMutedMixerLeavesWhatMayRestUnrenderedWhileWhatKeepsTimeRenders)
+{
+    auto resting = std::make_shared<RestingUnit>();
+    auto effect = AVAudioUnit::make(resting);
+    auto mixer = AVAudioMixerNode::make();
+    chain({source, effect, mixer});
+    auto buffer = startOffline(32);
+    ASSERT_EQ(engine->renderOffline(32, *buffer), AVAudioEngineManualRenderingStatus::success);
+
+    mixer->setOutputVolume(0.0f);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(engine->renderOffline(32, *buffer), AVAudioEngineManualRenderingStatus::success);
+        EXPECT_EQ(sxtest::peak({buffer->floatChannelData()[0], 32}), 0.0);
+    }
+    EXPECT_EQ(resting->renders, 1) << "nobody heard the effect";
+    EXPECT_EQ(sine->renders, 4) << "the source keeps time";
+
+    mixer->setOutputVolume(1.0f);
+    ASSERT_EQ(engine->renderOffline(32, *buffer), AVAudioEngineManualRenderingStatus::success);
+    EXPECT_EQ(resting->renders, 2);
+    EXPECT_EQ(resting->resumes, 1) << "told of the gap";
+    for (AVAudioFrameCount i = 0; i < 32; ++i) {
+        ASSERT_EQ(buffer->floatChannelData()[0][i], float(sourceValue(128 + i, 0))) << "the source's time went on";
+    }
+    ASSERT_EQ(engine->renderOffline(32, *buffer), AVAudioEngineManualRenderingStatus::success);
+    EXPECT_EQ(resting->resumes, 1) << "no gap, no resumption";
+
+    // The plain path renders everything every cycle.
+    AVAudioRenderGraph::setSkipsUnheardWork(false);
+    mixer->setOutputVolume(0.0f);
+    const auto result = engine->renderOffline(32, *buffer);
+    AVAudioRenderGraph::setSkipsUnheardWork(true);
+    ASSERT_EQ(result, AVAudioEngineManualRenderingStatus::success);
+    EXPECT_EQ(resting->renders, 4);
+    EXPECT_EQ(sxtest::peak({buffer->floatChannelData()[0], 32}), 0.0);
+}
+
+TEST_F(Graph, SilenceIsMarkedFromNodeToNode)
+{
+    // source → inner mixer → plain node → resting probe → outer mixer → output
+    auto inner = AVAudioMixerNode::make(), outer = AVAudioMixerNode::make();
+    auto plain = AVAudioNode::make();
+    auto probe = std::make_shared<RestingUnit>();
+    auto probeNode = AVAudioUnit::make(probe);
+    chain({source, inner, plain, probeNode, outer});
+    auto buffer = startOffline(16);
+
+    const struct {
+        float volume;
+        bool silent;
+    } cases[] = {{1.0f, false}, {0.0f, true}, {0.25f, false}};
+    for (const auto &c : cases) {
+        inner->setOutputVolume(c.volume);
+        ASSERT_EQ(engine->renderOffline(16, *buffer), AVAudioEngineManualRenderingStatus::success);
+        EXPECT_EQ(probe->inputWasSilent, c.silent) << c.volume;
+        EXPECT_EQ(sxtest::peak({buffer->floatChannelData()[1], 16}) == 0.0, c.silent) << c.volume;
     }
 }
 

@@ -75,6 +75,30 @@ TEST_F(Oscillators, OscSoundsAtItsFrequencyForwardsAndBackwards)
     sp_osc_destroy(&down);
 }
 
+TEST_F(Oscillators, OscSkipMovesThePhaseOnAsComputeDoes)
+{
+    sp_ftbl *ft = sine();
+    sp_osc *read = nullptr, *skipped = nullptr;
+    sp_osc_create(&read);
+    sp_osc_create(&skipped);
+    sp_osc_init(sp, read, ft, 0.1f);
+    sp_osc_init(sp, skipped, ft, 0.1f);
+    for (int i = 0; i < 1000; ++i) {
+        const float frequency = 3.0f + float(i % 7) * 113.0f; // increments that change as they go
+        read->freq = skipped->freq = frequency;
+        float out = 0;
+        sp_osc_compute(sp, read, nullptr, &out);
+        sp_osc_skip(sp, skipped);
+        ASSERT_EQ(skipped->phase, read->phase) << i;
+    }
+    float a = 0, b = 0;
+    sp_osc_compute(sp, read, nullptr, &a);
+    sp_osc_compute(sp, skipped, nullptr, &b);
+    EXPECT_EQ(a, b);
+    sp_osc_destroy(&read);
+    sp_osc_destroy(&skipped);
+}
+
 TEST_F(Oscillators, PhaseReadersRefuseTablesTheyCannotIndex)
 {
     using Init = std::function<int(sp_ftbl *)>;

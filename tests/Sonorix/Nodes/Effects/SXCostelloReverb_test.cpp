@@ -134,3 +134,76 @@ TEST_F(SXCostelloReverbGraph, PresetValuesReachTheKernelAlongTheRamps)
 }
 
 } // namespace
+
+namespace {
+
+// One 512-frame stereo cycle of a kernel, the same block in both channels.
+struct Cycle {
+    static constexpr uint32_t frames = 512;
+    std::vector<float> in = std::vector<float>(frames), left = std::vector<float>(frames),
+                       right = std::vector<float>(frames);
+    double sampleTime = 0;
+
+    const std::vector<float> &run(SXCostelloReverbDSP &kernel)
+    {
+        AudioBufferList input, output;
+        input.mNumberBuffers = output.mNumberBuffers = 2;
+        input.mBuffers[0] = input.mBuffers[1] = {1, frames * 4, in.data()};
+        output.mBuffers[0] = {1, frames * 4, left.data()};
+        output.mBuffers[1] = {1, frames * 4, right.data()};
+        kernel.setBuffers(&input, &output);
+        const AudioTimeStamp timestamp{sampleTime, 0, 1.0, kAudioTimeStampSampleTimeValid};
+        kernel.processWithEvents(&timestamp, frames, nullptr);
+        sampleTime += frames;
+        return left;
+    }
+};
+
+TEST(SXCostelloReverbKernel, WithSilentInputItRestsOnceItsTailHasDied)
+{
+    // Both hear one impulse, then silence; only one is told that its input is silent.
+    auto told = createCostelloReverbDSP(2, kRate), plain = createCostelloReverbDSP(2, kRate);
+    for (auto *kernel : {told.get(), plain.get()}) {
+        kernel->setParameter(SXCostelloReverbDSP::feedback, 0.6f, true);
+    }
+    Cycle a, b;
+    a.in[0] = b.in[0] = 1.0f;
+    int restedAt = -1;
+    double heardDifference = 0, restedDifference = 0;
+    for (int cycle = 0; cycle < int(10 * kRate) / int(Cycle::frames); ++cycle) {
+        told->inputIsSilence = cycle > 0;
+        told->outputIsSilence = false;
+        const auto &t = a.run(*told);
+        const auto &p = b.run(*plain);
+        a.in[0] = b.in[0] = 0.0f;
+        double difference = 0;
+        for (uint32_t i = 0; i < Cycle::frames; ++i) {
+            difference = std::max(difference, double(std::abs(t[i] - p[i])));
+        }
+        if (restedAt < 0 && told->outputIsSilence) {
+            restedAt = cycle;
+        }
+        double &worst = restedAt < 0 ? heardDifference : restedDifference;
+        worst = std::max(worst, difference);
+        if (restedAt >= 0) {
+            EXPECT_EQ(sxtest::peak(t), 0.0) << "resting is silence";
+        }
+    }
+    ASSERT_GT(restedAt, 0) << "a 0.6 feedback tail dies within ten seconds";
+    EXPECT_EQ(heardDifference, 0.0) << "until it rests it is the same reverb";
+    EXPECT_LT(restedDifference, 1e-7) << "what it leaves out lies below -140 dBFS";
+
+    // Input again: a fresh network answers.
+    told->inputIsSilence = false;
+    a.in[0] = 1.0f;
+    a.run(*told);
+    a.in[0] = 0.0f;
+    double tail = 0;
+    for (int cycle = 0; cycle < 8; ++cycle) {
+        tail = std::max(tail, sxtest::rms(a.run(*told)));
+    }
+    EXPECT_FALSE(told->outputIsSilence);
+    EXPECT_GT(tail, 1e-4);
+}
+
+} // namespace

@@ -175,6 +175,28 @@ TEST(SXTarkelGuitarProcessorKernel, StoppedPassesAndMonoTouchesOneChannel)
     EXPECT_EQ(runner.run(*kernel, in), in);
 }
 
+TEST(SXTarkelGuitarProcessorKernel, ClearedFiltersAnswerAsAFreshKernel)
+{
+    // What a processor that rested behind a muted mixer does when it is heard again.
+    const auto driven = [] {
+        auto kernel = allocatedKernel();
+        kernel->setPreGain(2.0f);
+        kernel->setDistortion(1.5f);
+        kernel->setPostGain(0.7f);
+        kernel->setLowGain(0.5f);
+        return kernel;
+    };
+    auto played = driven(), fresh = driven();
+    sxtest::KernelRunner a, b;
+    a.run(*played, sxtest::makeChannels(sxtest::sine(220.0, 0.8), 2, 4096));
+    const Channels next = sxtest::makeChannels(sxtest::sine(330.0, 0.5), 2, 512);
+    EXPECT_NE(a.run(*played, next), b.run(*fresh, next)) << "the filters remember what they heard";
+    played->clearFilters();
+    auto again = driven();
+    sxtest::KernelRunner c;
+    EXPECT_EQ(a.run(*played, next), c.run(*again, next));
+}
+
 const AudioComponentDescription kDescription = SXTarkelGuitarProcessor::ComponentDescription;
 
 TEST(SXTarkelGuitarProcessorAudioUnit, RefusesUnequalChannelCounts)
