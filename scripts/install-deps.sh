@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev libssl-dev libpugixml-dev
   libcairo2-dev libpango1.0-dev libicu-dev
   fonts-dejavu-core fonts-dejavu-extra
+  # clang-16: the clang test build and the fuzz targets (scripts/fuzz.sh)
   clang-16 libclang-rt-16-dev
   openssl ca-certificates
 )

@@ -310,7 +310,9 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     SF_INFO info{};
     info.samplerate = static_cast<int>(*rate);
     info.channels = static_cast<int>(*channels);
-    info.format = *container | subtype;
+    // A WAV file's sizes are 32-bit: it is written as RF64, which libsndfile turns back into
+    // plain WAV on every header update while the file is under 4 GB.
+    info.format = (*container == SF_FORMAT_WAV ? SF_FORMAT_RF64 : *container) | subtype;
     // CAF holds either byte order and says which; the settings choose it when they name one.
     if (const auto bigEndian = settingNumber(settings, AVLinearPCMIsBigEndianKey); bigEndian && *container == SF_FORMAT_CAF) {
         info.format |= *bigEndian != 0.0 ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
@@ -322,6 +324,9 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     if (!handle_->file) {
         throw fileError(kAudioFileUnspecifiedError,
                         "cannot create " + url_.string() + ": " + sf_strerror(nullptr));
+    }
+    if (*container == SF_FORMAT_WAV) {
+        sf_command(handle_->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     }
     sf_command(handle_->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     sf_command(handle_->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -417,6 +422,6 @@ void AVAudioFile::write(const AVAudioPCMBuffer &buffer)
     position_ += std::max<sf_count_t>(done, 0);
     if (done != frames) {
         throw fileError(kAudioFileUnspecifiedError,
-                        std::string("cannot write: ") + sf_strerror(handle_->file));
+                        std::string("writing failed: ") + sf_strerror(handle_->file));
     }
 }

@@ -28,8 +28,8 @@ class AVAudioFile {
     AVAudioFile(ForReading, const URL &url);
     /// Opens an existing file, reading its samples as the given sample type and layout.
     AVAudioFile(ForReading, const URL &url, AVAudioCommonFormat commonFormat, bool interleaved);
-    /// Creates (or replaces) a file of the container its extension names: "caf", "wav",
-    /// "aif"/"aiff"/"aifc". The settings describe linear PCM samples: rate and channel count
+    /// Creates (or replaces) a file of the container its extension names: "caf", "wav" (RF64
+    /// once it passes 4 GB), "aif"/"aiff"/"aifc". The settings describe linear PCM samples: rate and channel count
     /// (required), bit depth (8, 16, 24, 32, or 32 and 64 for float; 16 by default), float flag.
     /// Processing format: 32-bit float, deinterleaved, at the settings' rate and channel count.
     AVAudioFile(ForWriting, const URL &url, const AVAudioSettings &settings);
