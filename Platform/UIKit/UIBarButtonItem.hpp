@@ -10,8 +10,8 @@ enum class UIBarButtonSystemItem : int { done = 0 };
 class UIBarButtonItem {
   public:
     template <class T>
-    static std::shared_ptr<UIBarButtonItem> make(UIBarButtonSystemItem systemItem, const std::shared_ptr<T> &target,
-                                                 void (T::*action)())
+    static std::shared_ptr<UIBarButtonItem> make(UIBarButtonSystemItem systemItem,
+                                                 const std::shared_ptr<T> &target, void (T::*action)())
     {
         std::weak_ptr<T> weak = target;
         return std::make_shared<UIBarButtonItem>(systemItem, target, [weak, action] {
@@ -19,7 +19,8 @@ class UIBarButtonItem {
                 ((*t).*action)();
         });
     }
-    UIBarButtonItem(UIBarButtonSystemItem systemItem, std::weak_ptr<void> target, std::function<void()> action)
+    UIBarButtonItem(UIBarButtonSystemItem systemItem, std::weak_ptr<void> target,
+                    std::function<void()> action)
         : systemItem_(systemItem), target_(std::move(target)), action_(std::move(action))
     {
     }

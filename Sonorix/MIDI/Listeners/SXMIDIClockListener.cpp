@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-std::shared_ptr<SXMIDIClockListener> SXMIDIClockListener::make(
-    const std::shared_ptr<SXMIDISystemRealTimeListener> &srt, std::uint8_t quanta,
-    const std::shared_ptr<SXMIDITempoListener> &tempo)
+std::shared_ptr<SXMIDIClockListener>
+SXMIDIClockListener::make(const std::shared_ptr<SXMIDISystemRealTimeListener> &srt, std::uint8_t quanta,
+                          const std::shared_ptr<SXMIDITempoListener> &tempo)
 {
     if (quanta < 2)
         throw std::invalid_argument("A quarter note needs at least 2 quanta, not " + std::to_string(quanta));
@@ -21,7 +21,8 @@ std::shared_ptr<SXMIDIClockListener> SXMIDIClockListener::make(
 }
 
 SXMIDIClockListener::SXMIDIClockListener(const std::shared_ptr<SXMIDISystemRealTimeListener> &srt,
-                                         std::uint8_t quanta, const std::shared_ptr<SXMIDITempoListener> &tempo)
+                                         std::uint8_t quanta,
+                                         const std::shared_ptr<SXMIDITempoListener> &tempo)
     : quantumsPerQuarterNote(quanta), srtListener_(srt), tempoListener_(tempo)
 {
 }

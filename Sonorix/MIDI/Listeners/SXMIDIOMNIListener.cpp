@@ -10,8 +10,8 @@ void SXMIDIOMNIListener::receivedMIDIController(std::uint8_t controller, std::ui
         omniStateChange();
 }
 
-void SXMIDIOMNIListener::receivedMIDIController(std::uint8_t controller, std::uint8_t value, std::uint8_t channel,
-                                                SXMIDIPortID, MIDITimeStamp offset)
+void SXMIDIOMNIListener::receivedMIDIController(std::uint8_t controller, std::uint8_t value,
+                                                std::uint8_t channel, SXMIDIPortID, MIDITimeStamp offset)
 {
     receivedMIDIController(controller, value, channel, offset);
 }

@@ -13,10 +13,12 @@ std::shared_ptr<SXMIDITempoListener> SXMIDITempoListener::make(double smoothing,
     listener->fetchTimebaseIfNeeded();
     // The expiry holds the listener weakly, so releasing it ends the watch.
     std::weak_ptr<SXMIDITempoListener> weak = listener;
-    listener->clockTimeout = SXMIDITimeout::make(clockTimeoutSeconds, true, [] {}, [weak] {
-        if (auto self = weak.lock())
-            self->clockStopped();
-    });
+    listener->clockTimeout = SXMIDITimeout::make(
+        clockTimeoutSeconds, true, [] {},
+        [weak] {
+            if (auto self = weak.lock())
+                self->clockStopped();
+        });
     listener->tempoObservers_.forEach([](SXMIDITempoObserver &o) { o.midiClockLeaderEnabled(); });
     return listener;
 }

@@ -39,7 +39,8 @@ class SXMIDITempoListener : public SXMIDIListener, public std::enable_shared_fro
     static constexpr double clockTimeoutSeconds = 1.6;
 
     std::shared_ptr<SXMIDIClockListener> clockListener;
-    std::shared_ptr<SXMIDISystemRealTimeListener> srtListener = std::make_shared<SXMIDISystemRealTimeListener>();
+    std::shared_ptr<SXMIDISystemRealTimeListener> srtListener =
+        std::make_shared<SXMIDISystemRealTimeListener>();
     std::string tempoString;
     double tempo = 0;
     std::vector<std::uint64_t> clockEvents;

@@ -12,16 +12,34 @@ class SXMIDIFileTrackNoteMap::Relay : public SXMIDITempoObserver, public SXMIDIB
   public:
     explicit Relay(std::weak_ptr<SXMIDIFileTrackNoteMap> map) : map_(std::move(map)) {}
 
-    void midiClockLeaderMode() override { with([](auto &m) { m.midiClockLeaderMode(); }); }
-    void midiClockLeaderEnabled() override { with([](auto &m) { m.midiClockLeaderEnabled(); }); }
+    void midiClockLeaderMode() override
+    {
+        with([](auto &m) { m.midiClockLeaderMode(); });
+    }
+    void midiClockLeaderEnabled() override
+    {
+        with([](auto &m) { m.midiClockLeaderEnabled(); });
+    }
     void receivedTempo(double bpm, const std::string &label) override
     {
         with([&](auto &m) { m.receivedTempo(bpm, label); });
     }
-    void preparePlay(bool c) override { with([&](auto &m) { m.preparePlay(c); }); }
-    void startFirstBeat(bool c) override { with([&](auto &m) { m.startFirstBeat(c); }); }
-    void stopSRT() override { with([](auto &m) { m.stopSRT(); }); }
-    void receivedBeatEvent(std::uint64_t beat) override { with([&](auto &m) { m.receivedBeatEvent(beat); }); }
+    void preparePlay(bool c) override
+    {
+        with([&](auto &m) { m.preparePlay(c); });
+    }
+    void startFirstBeat(bool c) override
+    {
+        with([&](auto &m) { m.startFirstBeat(c); });
+    }
+    void stopSRT() override
+    {
+        with([](auto &m) { m.stopSRT(); });
+    }
+    void receivedBeatEvent(std::uint64_t beat) override
+    {
+        with([&](auto &m) { m.receivedBeatEvent(beat); });
+    }
     void receivedQuantum(std::uint64_t time, std::uint8_t quarterNote, std::uint64_t beat,
                          std::uint64_t quantum) override
     {

@@ -31,8 +31,9 @@ struct PickerTest : ::testing::Test {
     std::shared_ptr<SXBTMIDICentralViewController> picker() const
     {
         auto navigation = presented();
-        return navigation ? std::dynamic_pointer_cast<SXBTMIDICentralViewController>(navigation->topViewController())
-                          : nullptr;
+        return navigation
+                   ? std::dynamic_pointer_cast<SXBTMIDICentralViewController>(navigation->topViewController())
+                   : nullptr;
     }
 
     ManualClock manual;

@@ -51,10 +51,11 @@ struct BeatRecorder : SXMIDIBeatObserver, Recorder {
     void startFirstBeat(bool c) override { add(std::string("first ") + (c ? "true" : "false")); }
     void stopSRT() override { add("stop"); }
     void receivedBeatEvent(std::uint64_t beat) override { add("beat " + std::to_string(beat)); }
-    void receivedQuantum(std::uint64_t time, std::uint8_t quarter, std::uint64_t beat, std::uint64_t quantum) override
+    void receivedQuantum(std::uint64_t time, std::uint8_t quarter, std::uint64_t beat,
+                         std::uint64_t quantum) override
     {
-        add("quantum t" + std::to_string(time) + " q" + std::to_string(quarter) + " b" + std::to_string(beat) +
-            " n" + std::to_string(quantum));
+        add("quantum t" + std::to_string(time) + " q" + std::to_string(quarter) + " b" +
+            std::to_string(beat) + " n" + std::to_string(quantum));
     }
     void receivedQuarterNoteBeat(std::uint8_t quarter) override { add("quarter " + std::to_string(quarter)); }
 };

@@ -144,8 +144,9 @@ TEST_F(ClockTest, FollowerAndLeaderOperationsResetOnlyTheQuarterNotePosition)
 {
     transport(0xFA);
     clocks(30);
-    for (auto op : {&SXMIDIClockListener::midiClockFollowerMode, &SXMIDIClockListener::midiClockSlaveMode,
-                    &SXMIDIClockListener::midiClockLeaderEnabled, &SXMIDIClockListener::midiClockMasterEnabled}) {
+    for (auto op :
+         {&SXMIDIClockListener::midiClockFollowerMode, &SXMIDIClockListener::midiClockSlaveMode,
+          &SXMIDIClockListener::midiClockLeaderEnabled, &SXMIDIClockListener::midiClockMasterEnabled}) {
         clock->quarterNoteQuantumCounter = 5;
         (clock.get()->*op)();
         EXPECT_EQ(clock->quarterNoteQuantumCounter, 0u);

@@ -78,8 +78,7 @@ TEST(SXMIDISystemRealTimeListener, FollowsTheTransportLoggingFirstAndTellingObse
         listener.receivedMIDISystemCommand(message, std::nullopt, 0);
 
         EXPECT_EQ(listener.state(), row.to);
-        const auto expected =
-            *row.told ? std::vector<std::string>{row.told} : std::vector<std::string>{};
+        const auto expected = *row.told ? std::vector<std::string>{row.told} : std::vector<std::string>{};
         EXPECT_EQ(first->calls(), expected);
         EXPECT_EQ(second->calls(), expected);
         EXPECT_EQ(log.lines, *row.logged ? std::vector<std::string>{row.logged} : std::vector<std::string>{});

@@ -110,11 +110,8 @@ TEST_F(TempoTest, StartAndStopTrimTheClockStampsAndUnusableStampsKeepOnlyTheNewe
         std::vector<std::uint64_t> left;
     };
     const Case cases[] = {
-        {{10, 20, 30}, 0xFA, {30}},
-        {{10}, 0xFA, {10}},
-        {{10, 20, 30}, 0xFC, {}},
-        {{10}, 0xFC, {10}},
-        {{10, 20}, 0xFB, {10, 20}},
+        {{10, 20, 30}, 0xFA, {30}}, {{10}, 0xFA, {10}},         {{10, 20, 30}, 0xFC, {}},
+        {{10}, 0xFC, {10}},         {{10, 20}, 0xFB, {10, 20}},
     };
     for (const auto &c : cases) {
         tempo->clockEvents = c.stored;

@@ -45,7 +45,10 @@ struct NoteMapTest : ::testing::Test {
     }
     SXMIDIFile file(const Bytes &bytes) { return SXMIDIFile(write(folder, "notes.mid", bytes)); }
     /// A one-track file of 480 ticks per beat.
-    SXMIDIFile oneTrack(std::initializer_list<Bytes> list) { return file(join({header(0, 1, beat), track(events(list))})); }
+    SXMIDIFile oneTrack(std::initializer_list<Bytes> list)
+    {
+        return file(join({header(0, 1, beat), track(events(list))}));
+    }
 
     static std::vector<Note> notes(const SXMIDIFileTrackNoteMap &map)
     {
@@ -75,7 +78,8 @@ void expectNotes(const std::vector<Note> &got, const std::vector<Note> &want)
 
 TEST_F(NoteMapTest, AOneBeatNoteLastsOneBeatOverTicksPerBeat)
 {
-    auto map = SXMIDIFileTrackNoteMap::make(oneTrack({event(0, {0x90, 60, 100}), event(beat, {0x80, 60, 0})}), 0);
+    auto map =
+        SXMIDIFileTrackNoteMap::make(oneTrack({event(0, {0x90, 60, 100}), event(beat, {0x80, 60, 0})}), 0);
     auto list = map->noteList();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_DOUBLE_EQ(list[0]->noteBeginningTime, 0);
@@ -98,24 +102,25 @@ TEST_F(NoteMapTest, NotesPairOnTheFirstStatusesOnly)
         std::vector<Note> notes;
     };
     const Case cases[] = {
-        {"velocity 0 ends a note",
-         {event(0, {0x90, 60, 100}), event(beat, {0x90, 60, 0})},
-         {{0, 1, 60}}},
+        {"velocity 0 ends a note", {event(0, {0x90, 60, 100}), event(beat, {0x90, 60, 0})}, {{0, 1, 60}}},
         {"a restarted note keeps its second start",
          {event(0, {0x90, 60, 100}), event(beat, {0x90, 60, 90}), event(beat, {0x80, 60, 0})},
          {{1, 2, 60}}},
         {"notes are listed as they end",
-         {event(0, {0x90, 60, 100}), event(0, {0x90, 64, 100}), event(beat, {0x80, 64, 0}), event(beat, {0x80, 60, 0})},
+         {event(0, {0x90, 60, 100}), event(0, {0x90, 64, 100}), event(beat, {0x80, 64, 0}),
+          event(beat, {0x80, 60, 0})},
          {{0, 1, 64}, {0, 2, 60}}},
         {"only the first channel's notes",
-         {event(0, {0x90, 60, 100}), event(beat, {0x80, 60, 0}), event(0, {0x91, 62, 100}), event(beat, {0x81, 62, 0}),
-          event(0, {0x90, 64, 100}), event(beat, {0x80, 64, 0})},
+         {event(0, {0x90, 60, 100}), event(beat, {0x80, 60, 0}), event(0, {0x91, 62, 100}),
+          event(beat, {0x81, 62, 0}), event(0, {0x90, 64, 100}), event(beat, {0x80, 64, 0})},
          {{0, 1, 60}, {2, 3, 64}}},
         {"an open note and a stray note off are ignored",
-         {event(0, {0x80, 50, 0}), event(0, {0x90, 60, 100}), event(beat, {0x80, 60, 0}), event(0, {0x90, 62, 100})},
+         {event(0, {0x80, 50, 0}), event(0, {0x90, 60, 100}), event(beat, {0x80, 60, 0}),
+          event(0, {0x90, 62, 100})},
          {{0, 1, 60}}},
         {"other messages pass",
-         {event(0, {0xB0, 7, 100}), event(0, {0x90, 60, 100}), event(beat, {0xE0, 0, 64}), event(beat, {0x80, 60, 0})},
+         {event(0, {0xB0, 7, 100}), event(0, {0x90, 60, 100}), event(beat, {0xE0, 0, 64}),
+          event(beat, {0x80, 60, 0})},
          {{0, 2, 60}}},
     };
     for (const auto &c : cases) {
@@ -128,10 +133,10 @@ TEST_F(NoteMapTest, NotesPairOnTheFirstStatusesOnly)
 
 TEST_F(NoteMapTest, RangeOfThreeNotes)
 {
-    auto map = SXMIDIFileTrackNoteMap::make(oneTrack({event(0, {0x90, 60, 100}), event(0, {0x90, 48, 100}),
-                                                      event(0, {0x90, 72, 100}), event(beat, {0x80, 48, 0}),
-                                                      event(0, {0x80, 72, 0}), event(0, {0x80, 60, 0})}),
-                                            0);
+    auto map = SXMIDIFileTrackNoteMap::make(
+        oneTrack({event(0, {0x90, 60, 100}), event(0, {0x90, 48, 100}), event(0, {0x90, 72, 100}),
+                  event(beat, {0x80, 48, 0}), event(0, {0x80, 72, 0}), event(0, {0x80, 60, 0})}),
+        0);
     EXPECT_EQ(map->loNote(), 48);
     EXPECT_EQ(map->hiNote(), 72);
     EXPECT_EQ(map->noteRange(), 25);
@@ -139,8 +144,9 @@ TEST_F(NoteMapTest, RangeOfThreeNotes)
 
 TEST_F(NoteMapTest, TrackNumbersOutsideTheFileAreClamped)
 {
-    auto three = file(join({header(2, 3, beat), track(events({event(0, {0x90, 40, 1}), event(1, {0x80, 40, 0})})),
-                            track(events({})), track(events({event(0, {0x90, 70, 1}), event(1, {0x80, 70, 0})}))}));
+    auto three =
+        file(join({header(2, 3, beat), track(events({event(0, {0x90, 40, 1}), event(1, {0x80, 40, 0})})),
+                   track(events({})), track(events({event(0, {0x90, 70, 1}), event(1, {0x80, 70, 0})}))}));
     struct Case {
         int asked;
         int used;
@@ -162,8 +168,10 @@ TEST_F(NoteMapTest, TempoFromTheFirstSetTempoEvent)
     };
     for (const Case c : {Case{0x07, 0xA1, 0x20, 120}, Case{0x07, 0x0A, 0x20, 60'000'000.0 / 461'344},
                          Case{0x00, 0x00, 0x00, 120}}) {
-        auto tempoTrack = track(events({event(0, {0xFF, 0x51, 0x03, c.a, c.b, c.c}), event(0, {0xFF, 0x51, 0x03, 1, 0, 0})}));
-        auto map = SXMIDIFileTrackNoteMap::make(file(join({header(1, 2, beat), tempoTrack, track(events({}))})), 0);
+        auto tempoTrack = track(
+            events({event(0, {0xFF, 0x51, 0x03, c.a, c.b, c.c}), event(0, {0xFF, 0x51, 0x03, 1, 0, 0})}));
+        auto map =
+            SXMIDIFileTrackNoteMap::make(file(join({header(1, 2, beat), tempoTrack, track(events({}))})), 0);
         EXPECT_DOUBLE_EQ(map->currentTempo(), c.bpm);
     }
     // Without a tempo track, the track's own events.
@@ -188,7 +196,9 @@ TEST_F(NoteMapTest, FilesWithoutTracksOrBeatsGiveNoNotes)
 
     // 25 frames per second, 40 ticks per frame: no beats to place notes by.
     auto frames = SXMIDIFileTrackNoteMap::make(
-        file(join({header(0, 1, 0xE728), track(events({event(0, {0x90, 60, 100}), event(40, {0x80, 60, 0})}))})), 0);
+        file(join(
+            {header(0, 1, 0xE728), track(events({event(0, {0x90, 60, 100}), event(40, {0x80, 60, 0})}))})),
+        0);
     EXPECT_TRUE(frames->midiTrack());
     EXPECT_TRUE(frames->noteList().empty());
     EXPECT_DOUBLE_EQ(frames->endOfTrack(), 0);
