@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the project three times (release, address + undefined-behaviour sanitizers, and
-# release with clang), runs every test of the GCC builds through CTest, and runs each test
+# release with clang), runs the fuzz targets for a bounded time, runs every test of the GCC builds through CTest, and runs each test
 # program of all three builds once as a whole, in a random order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +48,10 @@ for dir in build/asan build/release build/clang; do
   fi
 done
 [ "$failed" -eq 0 ] || { echo "== a build failed"; exit 1; }
+
+# --- fuzzing: a bounded run of each libFuzzer target, before CTest so its summary stays last.
+bash scripts/fuzz.sh
+# --- end of fuzzing
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
