@@ -14,9 +14,9 @@ namespace {
 
 constexpr float ampdbFactor = 0.115129255f; // ln(10) / 20
 
-/// A word of two numbers and one result. `createValue` decides what create mode leaves:
-/// the result itself, or 0.0 (the words whose real value only exists from init on).
-struct Binary {
+/// A word of one or two numbers and one result. `createResult` false: create mode leaves 0.0
+/// (the words whose real value only exists from init on); `initZero`: so does init mode.
+struct Arith {
     uint32_t type;
     bool errFirst;
     bool createResult;
@@ -25,8 +25,10 @@ struct Binary {
     const char *message; // printed on a failed check, or null
 };
 
-template <class Op> int binaryWord(patch_stack *stack, void *ud, const Binary &w, Op op)
+template <int N, class Op> int arithWord(patch_stack *stack, void *ud, const Arith &w, Op op)
 {
+    static_assert(N == 1 || N == 2);
+    const char *format = N == 2 ? "ff" : "f";
     auto *pd = interpreter(ud);
     if (pd->mode == PATCH_DESTROY)
         return PATCH_OK;
@@ -35,22 +37,32 @@ template <class Op> int binaryWord(patch_stack *stack, void *ud, const Binary &w
     if (pd->mode == PATCH_CREATE) {
         if (!patcher_append_word(pd, w.type, nullptr))
             return PATCH_NOTOK;
-        if (patch_check_args(stack, "ff") != PATCH_OK) {
+        if (patch_check_args(stack, format) != PATCH_OK) {
             if (w.message)
                 patcher_print(pd, "%s", w.message);
             stack->error++;
             return PATCH_NOTOK;
         }
-    } else if (pd->mode == PATCH_COMPUTE && w.recheckInCompute && patch_check_args(stack, "ff") != PATCH_OK) {
+    } else if (pd->mode == PATCH_COMPUTE && w.recheckInCompute && patch_check_args(stack, format) != PATCH_OK) {
         return PATCH_NOTOK;
     }
-    const float y = patch_stack_pop_float(stack);
-    const float x = patch_stack_pop_float(stack);
-    float result = op(x, y);
+    float result = 0.0f;
+    if constexpr (N == 2) {
+        const float y = patch_stack_pop_float(stack);
+        const float x = patch_stack_pop_float(stack);
+        result = op(x, y);
+    } else {
+        result = op(patch_stack_pop_float(stack));
+    }
     if ((pd->mode == PATCH_CREATE && !w.createResult) || (pd->mode == PATCH_INIT && w.initZero))
         result = 0.0f;
     patch_stack_push_float(stack, result);
     return PATCH_OK;
+}
+
+template <class Op> int binaryWord(patch_stack *stack, void *ud, const Arith &w, Op op)
+{
+    return arithWord<2>(stack, ud, w, op);
 }
 
 struct Unary {
@@ -62,25 +74,7 @@ struct Unary {
 
 template <class Op> int unaryWord(patch_stack *stack, void *ud, const Unary &w, Op op)
 {
-    auto *pd = interpreter(ud);
-    if (pd->mode == PATCH_DESTROY)
-        return PATCH_OK;
-    if (w.errFirst && stack->error)
-        return PATCH_NOTOK;
-    if (pd->mode == PATCH_CREATE) {
-        if (!patcher_append_word(pd, w.type, nullptr))
-            return PATCH_NOTOK;
-        if (patch_check_args(stack, "f") != PATCH_OK) {
-            if (w.message)
-                patcher_print(pd, "%s", w.message);
-            stack->error++;
-            return PATCH_NOTOK;
-        }
-    } else if (pd->mode == PATCH_COMPUTE && w.recheckInCompute && patch_check_args(stack, "f") != PATCH_OK) {
-        return PATCH_NOTOK;
-    }
-    patch_stack_push_float(stack, op(patch_stack_pop_float(stack)));
-    return PATCH_OK;
+    return arithWord<1>(stack, ud, {w.type, w.errFirst, true, w.recheckInCompute, false, w.message}, op);
 }
 
 /// Bit words: operands truncated to unsigned 32-bit integers, saturated, in every mode but destroy.
