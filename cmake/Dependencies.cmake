@@ -19,7 +19,7 @@ function(sx_link target)
   endif()
 endfunction()
 
-sx_link(sxdsp PkgConfig::KISSFFT PkgConfig::INIH OpenSSL::Crypto m)
+sx_link(sxdsp PkgConfig::KISSFFT PkgConfig::INIH PkgConfig::SNDFILE OpenSSL::Crypto m)
 if(TARGET sxdsp)
   target_include_directories(sxdsp PUBLIC /usr/include/kissfft)
 endif()

@@ -18,20 +18,13 @@ float piOverRate(const sp_data *sp)
     return static_cast<float>(std::numbers::pi / sp->sample_rate);
 }
 
-/// Pole of the one-pole low-pass whose half-power point lies at `angle` radians per sample.
-float tonePole(float angle) noexcept
-{
-    const double b = 2.0 - std::cos(static_cast<double>(angle));
-    return static_cast<float>(b - std::sqrt(b * b - 1.0));
-}
-
 template <class Filter> void initTone(sp_data *sp, Filter *p)
 {
     p->cutoff = kDefaultCutoff;
     p->prev_cutoff = kDefaultCutoff;
     p->prev_out = 0.0f;
     p->two_pi_over_sr = twoPiOverRate(sp);
-    p->c2 = tonePole(p->cutoff * p->two_pi_over_sr);
+    p->c2 = sp::detail::tonePole(p->cutoff * p->two_pi_over_sr);
     p->c1 = 1.0f - p->c2;
 }
 
@@ -92,6 +85,12 @@ template <class Filter> void initPass(sp_data *sp, Filter *p)
 
 } // namespace
 
+float sp::detail::tonePole(float angle) noexcept
+{
+    const double b = 2.0 - std::cos(static_cast<double>(angle));
+    return static_cast<float>(b - std::sqrt(b * b - 1.0));
+}
+
 // Tone: y = c1·x + c2·y[-1].
 
 int sp_tone_create(sp_tone **p)
@@ -113,7 +112,7 @@ int sp_tone_compute(sp_data *, sp_tone *p, float *in, float *out) noexcept
 {
     if (p->cutoff != p->prev_cutoff) {
         p->prev_cutoff = p->cutoff;
-        p->c2 = tonePole(p->cutoff * p->two_pi_over_sr);
+        p->c2 = sp::detail::tonePole(p->cutoff * p->two_pi_over_sr);
         p->c1 = 1.0f - p->c2;
     }
     const float y = p->c1 * *in + p->c2 * p->prev_out;
@@ -143,7 +142,7 @@ int sp_atone_compute(sp_data *, sp_atone *p, float *in, float *out) noexcept
 {
     if (p->cutoff != p->prev_cutoff) {
         p->prev_cutoff = p->cutoff;
-        p->c2 = tonePole(p->cutoff * p->two_pi_over_sr);
+        p->c2 = sp::detail::tonePole(p->cutoff * p->two_pi_over_sr);
     }
     const float x = *in;
     const float y = p->c2 * (p->prev_out + x);

@@ -109,3 +109,9 @@ int sp_butbr_create(sp_butbr **p);
 int sp_butbr_init(sp_data *sp, sp_butbr *p);
 int sp_butbr_compute(sp_data *sp, sp_butbr *p, float *in, float *out) noexcept;
 int sp_butbr_destroy(sp_butbr **p);
+
+namespace sp::detail {
+/// Pole of the one-pole low-pass whose half-power point lies at `angle` radians per sample;
+/// the power smoothers of the dynamics modules share it.
+float tonePole(float angle) noexcept;
+} // namespace sp::detail

@@ -63,12 +63,52 @@ void runMono(benchmark::State &state, sp_data *sp, Record *record, Compute compu
     reportPerSample(state);
 }
 
-/// A one-in, one-out module at the benchmarks' sample rate.
-template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *),
+/// Runs a two-input, one-output module (signal and side chain) over the noise block and the
+/// same block reversed.
+template <class Record, class Compute>
+void runTwoIn(benchmark::State &state, sp_data *sp, Record *record, Compute compute)
+{
+    const auto &input = noiseBlock();
+    std::array<float, kBlockFrames> output{};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBlockFrames; ++i) {
+            float a = input[i], b = input[kBlockFrames - 1 - i];
+            compute(sp, record, &a, &b, &output[i]);
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+
+/// Runs a one-input, two-output module over the noise block.
+template <class Record, class Compute>
+void runTwoOut(benchmark::State &state, sp_data *sp, Record *record, Compute compute)
+{
+    const auto &input = noiseBlock();
+    std::array<float, kBlockFrames> first{}, second{};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBlockFrames; ++i) {
+            float x = input[i];
+            compute(sp, record, &x, &first[i], &second[i]);
+        }
+        benchmark::DoNotOptimize(first.data());
+        benchmark::DoNotOptimize(second.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+
+/// A one-in, one-out module at the benchmarks' sample rate; arguments go to its init.
+template <class Record, int (*Create)(Record **), auto Init,
           int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
 class MonoModule : public sxsupport::MonoModule<Record, Create, Init, Compute, Destroy> {
   public:
-    MonoModule() : sxsupport::MonoModule<Record, Create, Init, Compute, Destroy>(kSampleRate) {}
+    template <class... InitArgs>
+    explicit MonoModule(InitArgs... initArgs)
+        : sxsupport::MonoModule<Record, Create, Init, Compute, Destroy>(kSampleRate, initArgs...)
+    {
+    }
 };
 
 /// Runs a module over the noise block for as long as the benchmark wants.

@@ -27,14 +27,17 @@ class DSPContext {
     sp_data *sp_ = nullptr;
 };
 
-template <class Record, int (*Create)(Record **), int (*Init)(sp_data *, Record *),
+/// `Init` may take arguments beyond the context and record (a loop time, a line size); the
+/// constructor passes them on after the sample rate.
+template <class Record, int (*Create)(Record **), auto Init,
           int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
 class MonoModule {
   public:
-    explicit MonoModule(int sampleRate = 44100) : context_(sampleRate)
+    template <class... InitArgs>
+    explicit MonoModule(int sampleRate = 44100, InitArgs... initArgs) : context_(sampleRate)
     {
         Create(&record_);
-        initResult_ = Init(context_.get(), record_);
+        initResult_ = Init(context_.get(), record_, initArgs...);
     }
     ~MonoModule() { Destroy(&record_); }
     MonoModule(const MonoModule &) = delete;

@@ -1,0 +1,216 @@
+#include "Sonorix/DSP/LadderFilters.hpp"
+
+#include "MonoModule.hpp"
+#include "ParameterAbuse.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sxtest::MonoModule;
+using Moog = MonoModule<sp_moogladder, sp_moogladder_create, sp_moogladder_init, sp_moogladder_compute,
+                        sp_moogladder_destroy>;
+using Korg =
+    MonoModule<sp_wpkorg35, sp_wpkorg35_create, sp_wpkorg35_init, sp_wpkorg35_compute, sp_wpkorg35_destroy>;
+using Diode = MonoModule<sp_diode, sp_diode_create, sp_diode_init, sp_diode_compute, sp_diode_destroy>;
+using TBVCF = MonoModule<sp_tbvcf, sp_tbvcf_create, sp_tbvcf_init, sp_tbvcf_compute, sp_tbvcf_destroy>;
+using LPF18 = MonoModule<sp_lpf18, sp_lpf18_create, sp_lpf18_init, sp_lpf18_compute, sp_lpf18_destroy>;
+
+/// The level a steady input settles to, relative to the input: the gain at DC.
+template <class Module> double dcGain(Module &m, float level = 0.1f)
+{
+    const std::vector<float> input(44100, level);
+    const auto output = m.process(input);
+    return sxtest::mean(std::span<const float>(output).subspan(output.size() - 1000)) / level;
+}
+
+TEST(LadderFilters, DCGainFollowsTheLoopFeedback)
+{
+    // A ladder of unity-gain stages with feedback k around it settles at 1 / (1 + k): the
+    // transistor ladder's k is 4·res·(amplitude correction), the diode ladder's 17·res. The
+    // Korg's feedback passes a high-pass, so its DC gain is 1 whatever the resonance.
+    const double fc = 1000.0 / 44100.0;
+    const double correction = -3.9364 * fc * fc + 1.8409 * fc + 0.9968;
+    struct Case {
+        std::string name;
+        std::function<double()> measure;
+        double expected;
+    };
+    auto moog = [](float res) {
+        return [res] {
+            Moog m;
+            m->res = res;
+            return dcGain(m);
+        };
+    };
+    auto diode = [](float res) {
+        return [res] {
+            Diode m;
+            m->res = res;
+            return dcGain(m);
+        };
+    };
+    auto korg = [](float res) {
+        return [res] {
+            Korg m;
+            m->res = res;
+            return dcGain(m);
+        };
+    };
+    const Case cases[] = {
+        {"moog res 0", moog(0.0f), 1.0},
+        {"moog res 0.4", moog(0.4f), 1.0 / (1.0 + 1.6 * correction)},
+        {"diode res 0", diode(0.0f), 1.0},
+        {"diode res 0.1", diode(0.1f), 1.0 / (1.0 + 1.7)},
+        {"diode res 0.3", diode(0.3f), 1.0 / (1.0 + 5.1)},
+        {"korg res 0", korg(0.0f), 1.0},
+        {"korg res 0.5", korg(0.5f), 1.0},
+        {"korg res 1", korg(1.0f), 1.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.measure(), c.expected, 1e-3 * c.expected);
+    }
+    EXPECT_NEAR(1.0 / (1.0 + 1.6 * correction), 0.3762, 1e-4);
+}
+
+TEST(LadderFilters, LowPassesAttenuateAboveTheirCutoff)
+{
+    // Each is a low-pass of at least two poles around 1 kHz: two octaves above the cutoff it
+    // is at least 20 dB down on its level two octaves below.
+    const auto below = sxtest::sine(250, 44100, 44100, 0.1f);
+    const auto above = sxtest::sine(4000, 44100, 44100, 0.1f);
+    struct Case {
+        std::string name;
+        std::function<double(const std::vector<float> &)> gain;
+    };
+    auto run = [](auto make) {
+        return [make](const std::vector<float> &in) {
+            auto m = make();
+            return sxtest::gainDecibels(in, m->process(in), 4410);
+        };
+    };
+    const Case cases[] = {
+        {"moog", run([] {
+             auto m = std::make_unique<Moog>();
+             (*m)->res = 0;
+             return m;
+         })},
+        {"korg", run([] {
+             auto m = std::make_unique<Korg>();
+             (*m)->res = 0.5f;
+             return m;
+         })},
+        {"diode", run([] { return std::make_unique<Diode>(); })},
+        {"lpf18", run([] {
+             auto m = std::make_unique<LPF18>();
+             (*m)->distortion = 0;
+             (*m)->res = 0;
+             return m;
+         })},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.gain(above), c.gain(below) - 20.0);
+    }
+}
+
+TEST(LadderFilters, MoogNegativeResonanceIsResonanceZero)
+{
+    const auto input = sxtest::noise(8820);
+    Moog zero, negative;
+    zero->res = 0;
+    negative->res = -1;
+    EXPECT_EQ(zero.process(input), negative.process(input));
+    // The first compute after init sets the tuning, whatever the parameters.
+    Moog fresh;
+    EXPECT_EQ(fresh->prev_res, -1.0f);
+    fresh(0.0f);
+    EXPECT_EQ(fresh->prev_res, 0.4f);
+    EXPECT_GT(fresh->tuning, 0.0f);
+}
+
+TEST(LadderFilters, KorgAtResonanceZeroPassesTheLowPass)
+{
+    Korg korg;
+    korg->res = 0;
+    const auto input = sxtest::sine(200, 44100, 22050, 0.5f);
+    const auto output = korg.process(input);
+    EXPECT_NEAR(sxtest::gainDecibels(input, output, 4410), 0.0, 0.5);
+}
+
+TEST(LadderFilters, KorgSaturatesOnlyWithPositiveDrive)
+{
+    const auto loud = sxtest::sine(200, 44100, 22050, 10.0f);
+    std::vector<float> quiet(loud);
+    for (float &s : quiet)
+        s *= 0.1f;
+    auto run = [](float saturation, const std::vector<float> &in) {
+        Korg k;
+        k->saturation = saturation;
+        return k.process(in);
+    };
+    // Without drive the filter is linear: ten times the input, ten times the output.
+    for (float saturation : {0.0f, -1.0f}) {
+        SCOPED_TRACE(saturation);
+        const auto a = run(saturation, loud), b = run(saturation, quiet);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], 10.0f * b[i], 1e-4f * std::max(1.0f, std::fabs(a[i])));
+    }
+    // With drive the tanh bounds the loop, and the low-pass after it keeps the bound.
+    EXPECT_LE(sxtest::peak(run(1.0f, loud)), 1.0 + 1e-5);
+    EXPECT_GT(sxtest::peak(run(0.0f, loud)), 5.0);
+}
+
+TEST(LadderFilters, ThreePoleStaysWithinUnitOnALoudSine)
+{
+    LPF18 lpf;
+    const auto output = lpf.process(sxtest::sine(110, 44100, 44100, 3.0f));
+    EXPECT_LE(sxtest::peak(output), 1.0);
+    EXPECT_GT(sxtest::peak(output), 0.5);
+}
+
+TEST(LadderFilters, TB303StyleSoundsAndStaysBounded)
+{
+    TBVCF tb;
+    const auto output = tb.process(sxtest::sine(110, 44100, 44100, 0.5f));
+    EXPECT_TRUE(sxtest::allFiniteAndNormal(output));
+    EXPECT_GT(sxtest::rms(output), 1e-3);
+    EXPECT_LT(sxtest::peak(output), 100.0);
+}
+
+TEST(LadderFilters, AbsurdParametersNeverLeaveAnythingButFiniteSamples)
+{
+    using sxtest::Parameter;
+    sxtest::expectFiniteUnderAbuse<Moog>("moogladder",
+                                         {{"freq", [](Moog &m) -> float & { return m->freq; }},
+                                          {"res", [](Moog &m) -> float & { return m->res; }}},
+                                         [] { return std::make_unique<Moog>(); });
+    sxtest::expectFiniteUnderAbuse<Korg>("wpkorg35",
+                                         {{"cutoff", [](Korg &m) -> float & { return m->cutoff; }},
+                                          {"res", [](Korg &m) -> float & { return m->res; }},
+                                          {"saturation", [](Korg &m) -> float & { return m->saturation; }}},
+                                         [] { return std::make_unique<Korg>(); });
+    sxtest::expectFiniteUnderAbuse<Diode>("diode",
+                                          {{"freq", [](Diode &m) -> float & { return m->freq; }},
+                                           {"res", [](Diode &m) -> float & { return m->res; }}},
+                                          [] { return std::make_unique<Diode>(); });
+    sxtest::expectFiniteUnderAbuse<TBVCF>("tbvcf",
+                                          {{"cutoff", [](TBVCF &m) -> float & { return m->cutoff; }},
+                                           {"res", [](TBVCF &m) -> float & { return m->res; }},
+                                           {"distortion", [](TBVCF &m) -> float & { return m->distortion; }},
+                                           {"asymmetry", [](TBVCF &m) -> float & { return m->asymmetry; }}},
+                                          [] { return std::make_unique<TBVCF>(); });
+    sxtest::expectFiniteUnderAbuse<LPF18>("lpf18",
+                                          {{"cutoff", [](LPF18 &m) -> float & { return m->cutoff; }},
+                                           {"res", [](LPF18 &m) -> float & { return m->res; }},
+                                           {"distortion", [](LPF18 &m) -> float & { return m->distortion; }}},
+                                          [] { return std::make_unique<LPF18>(); });
+}
+
+} // namespace
