@@ -140,8 +140,14 @@ template <class Module> int moduleWord(patch_stack *stack, void *ud)
     }
     case PATCH_INIT: {
         popAll(true);
-        if (auto *record = static_cast<typename Module::Record *>(currentRecord(pd)))
-            Module::init(pd, record, args.data(), strings.data());
+        if (auto *record = static_cast<typename Module::Record *>(currentRecord(pd))) {
+            if (Module::init(pd, record, args.data(), strings.data()) != SP_OK) {
+                // A module that refused its arguments is never computed: its outputs read 0.0.
+                stack->error++;
+                Module::destroy(&record);
+                pd->last->ud = nullptr;
+            }
+        }
         pushZeros();
         return PATCH_OK;
     }
@@ -183,4 +189,5 @@ PATCH_WORD(fl); PATCH_WORD(fli); PATCH_WORD(fc); PATCH_WORD(fe); PATCH_WORD(load
 PATCH_WORD(eval); PATCH_WORD(render); PATCH_WORD(gen_eval); PATCH_WORD(gen_patch);
 PATCH_WORD(writecode); PATCH_WORD(print); PATCH_WORD(in); PATCH_WORD(slist); PATCH_WORD(sget);
 PATCH_WORD(slick);
+PATCH_WORD(butlp); PATCH_WORD(buthp); PATCH_WORD(butbp); PATCH_WORD(butbr); PATCH_WORD(tone); PATCH_WORD(atone); PATCH_WORD(dcblk); PATCH_WORD(moogladder); PATCH_WORD(wpkorg35); PATCH_WORD(lpf18); PATCH_WORD(reson); PATCH_WORD(mode); PATCH_WORD(eqfil); PATCH_WORD(pareq); PATCH_WORD(hilbert);
 #undef PATCH_WORD

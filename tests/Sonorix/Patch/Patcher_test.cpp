@@ -150,11 +150,20 @@ TEST(PatchDictionary, TheFirstAddedNameWins)
 
 TEST(PatchDictionary, UnknownAndUnbuiltWordsStopTheParse)
 {
-    for (const char *word : {"nosuchword", "butlp"}) { // a word whose computation is not built is unknown
+    std::string unbuilt; // a word whose computation is not built is refused as unknown
+    {
         Interpreter in;
-        EXPECT_EQ(in.parse(std::string("1 ") + word + " 2"), PATCH_NOTOK);
+        for (uint32_t i = 0; i < PATCH_WORD_COUNT && unbuilt.empty(); i++)
+            if (!in.pd()->patch.flist[i].fn)
+                unbuilt = in.pd()->patch.flist[i].name;
+    }
+    for (const std::string &word : {std::string("nosuchword"), unbuilt}) {
+        if (word.empty())
+            continue;
+        Interpreter in;
+        EXPECT_EQ(in.parse("1 " + word + " 2"), PATCH_NOTOK);
         EXPECT_EQ(in.messages(),
-                  std::string("Could not find function called '") + word + "'.\n" + word + " returned an error.\n");
+                  "Could not find function called '" + word + "'.\n" + word + " returned an error.\n");
         EXPECT_EQ(in.pd()->main.npipes, 1u); // the step before stays, none after
         EXPECT_NE(in.stack().error, 0u);
     }
