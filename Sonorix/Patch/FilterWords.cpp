@@ -1,8 +1,12 @@
-// Filter words: one input signal, parameters written into the module's fields, one compute.
+// Words over one input signal (filters, distortions, range maps): parameters written into the
+// module's fields, then one compute on the input.
 
+#include "Sonorix/DSP/Distortion.hpp"
 #include "Sonorix/DSP/Equalisers.hpp"
 #include "Sonorix/DSP/Filters.hpp"
 #include "Sonorix/DSP/LadderFilters.hpp"
+#include "Sonorix/DSP/Oscillators.hpp"
+#include "Sonorix/DSP/Routing.hpp"
 #include "Sonorix/Patch/PatchWords.hpp"
 
 using namespace patch::detail;
@@ -48,6 +52,14 @@ PATCH_FILTER_WORD(reson, 142, "fff", reson, &sp_reson::freq, &sp_reson::bandwidt
 PATCH_FILTER_WORD(mode, 107, "fff", mode, &sp_mode::freq, &sp_mode::q)
 PATCH_FILTER_WORD(eqfil, 56, "ffff", eqfil, &sp_eqfil::freq, &sp_eqfil::bandwidth, &sp_eqfil::gain)
 PATCH_FILTER_WORD(pareq, 121, "fffff", pareq, &sp_pareq::freq, &sp_pareq::gain, &sp_pareq::q, &sp_pareq::mode)
+PATCH_FILTER_WORD(dist, 44, "fffff", dist, &sp_dist::pregain, &sp_dist::postgain, &sp_dist::positive_shape,
+                  &sp_dist::negative_shape)
+PATCH_FILTER_WORD(bitcrush, 21, "fff", bitcrush, &sp_bitcrush::bit_depth, &sp_bitcrush::sample_rate)
+PATCH_FILTER_WORD(saturator, 151, "fff", saturator, &sp_saturator::drive, &sp_saturator::dcoffset)
+PATCH_FILTER_WORD(clip, 35, "ff", clip, &sp_clip::limit)
+PATCH_FILTER_WORD(pdhalf, 123, "ff", pdhalf, &sp_pdhalf::amount)
+PATCH_FILTER_WORD(scale, 154, "fff", scale, &sp_scale::min, &sp_scale::max)
+PATCH_FILTER_WORD(biscale, 20, "fff", biscale, &sp_biscale::min, &sp_biscale::max)
 #undef PATCH_FILTER_WORD
 
 /// Both quadrature outputs, the module's first one pushed first.
@@ -89,4 +101,11 @@ PATCH_WORD_OF(mode)
 PATCH_WORD_OF(eqfil)
 PATCH_WORD_OF(pareq)
 PATCH_WORD_OF(hilbert)
+PATCH_WORD_OF(dist)
+PATCH_WORD_OF(bitcrush)
+PATCH_WORD_OF(saturator)
+PATCH_WORD_OF(clip)
+PATCH_WORD_OF(pdhalf)
+PATCH_WORD_OF(scale)
+PATCH_WORD_OF(biscale)
 #undef PATCH_WORD_OF

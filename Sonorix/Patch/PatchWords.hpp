@@ -191,4 +191,5 @@ PATCH_WORD(writecode); PATCH_WORD(print); PATCH_WORD(in); PATCH_WORD(slist); PAT
 PATCH_WORD(slick);
 PATCH_WORD(butlp); PATCH_WORD(buthp); PATCH_WORD(butbp); PATCH_WORD(butbr); PATCH_WORD(tone); PATCH_WORD(atone); PATCH_WORD(dcblk); PATCH_WORD(moogladder); PATCH_WORD(wpkorg35); PATCH_WORD(lpf18); PATCH_WORD(reson); PATCH_WORD(mode); PATCH_WORD(eqfil); PATCH_WORD(pareq); PATCH_WORD(hilbert);
 PATCH_WORD(saw); PATCH_WORD(square); PATCH_WORD(triangle); PATCH_WORD(noise); PATCH_WORD(pinknoise); PATCH_WORD(brown); PATCH_WORD(dust); PATCH_WORD(jitter); PATCH_WORD(rspline); PATCH_WORD(randh); PATCH_WORD(randi);
+PATCH_WORD(dist); PATCH_WORD(bitcrush); PATCH_WORD(saturator); PATCH_WORD(clip); PATCH_WORD(pdhalf); PATCH_WORD(scale); PATCH_WORD(biscale);
 #undef PATCH_WORD

@@ -3,10 +3,13 @@
 // in place of the arguments; a short stack fails with the word's message.
 
 #include "Sonorix/DSP/BandLimitedOscillators.hpp"
+#include "Sonorix/DSP/Distortion.hpp"
 #include "Sonorix/DSP/Equalisers.hpp"
 #include "Sonorix/DSP/Filters.hpp"
 #include "Sonorix/DSP/LadderFilters.hpp"
 #include "Sonorix/DSP/Noise.hpp"
+#include "Sonorix/DSP/Oscillators.hpp"
+#include "Sonorix/DSP/Routing.hpp"
 #include "tests/Sonorix/Patch/PatchFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,18 @@ const Row rows[] = {
          return BARE(pareq)(sp, [](auto *r) { r->freq = 2500, r->gain = 1.5f, r->q = 0.7f, r->mode = 1; });
      }},
     {true, "hilbert", "", 2, [](sp_data *sp) { return BARE(hilbert)(sp, [](auto *) {}, 2); }},
+    {true, "dist", "2 0.8 0.1 0.3", 1, [](sp_data *sp) {
+         return BARE(dist)(sp, [](auto *r) { r->pregain = 2, r->postgain = 0.8f, r->positive_shape = 0.1f, r->negative_shape = 0.3f; });
+     }},
+    {true, "bitcrush", "6 8000", 1,
+     [](sp_data *sp) { return BARE(bitcrush)(sp, [](auto *r) { r->bit_depth = 6, r->sample_rate = 8000; }); }},
+    {true, "saturator", "3 0.1", 1,
+     [](sp_data *sp) { return BARE(saturator)(sp, [](auto *r) { r->drive = 3, r->dcoffset = 0.1f; }); }},
+    {true, "clip", "0.4", 1, [](sp_data *sp) { return BARE(clip)(sp, [](auto *r) { r->limit = 0.4f; }); }},
+    {true, "pdhalf", "0.6", 1, [](sp_data *sp) { return BARE(pdhalf)(sp, [](auto *r) { r->amount = 0.6f; }); }},
+    {true, "scale", "-2 3", 1, [](sp_data *sp) { return BARE(scale)(sp, [](auto *r) { r->min = -2, r->max = 3; }); }},
+    {true, "biscale", "-1.5 4", 1,
+     [](sp_data *sp) { return BARE(biscale)(sp, [](auto *r) { r->min = -1.5f, r->max = 4; }); }},
     {false, "saw", "440 0.5", 1, [](sp_data *sp) { return BARE(blsaw)(sp, [](auto *r) { *r->freq = 440, *r->amp = 0.5f; }); }},
     {false, "square", "330 0.6 0.3", 1, [](sp_data *sp) {
          return BARE(blsquare)(sp, [](auto *r) { *r->freq = 330, *r->amp = 0.6f, *r->width = 0.3f; });
