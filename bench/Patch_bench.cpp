@@ -1,5 +1,5 @@
-// The patch interpreter: one compute pass of 32 core-word steps (reported per step), and the
-// parse of a 1,000-token program.
+// The patch interpreter: one compute pass of 32 core-word steps (reported per step), a chain
+// of ten module words per sample, and the parse of a 1,000-token program.
 
 #include "Sonorix/Patch/Patcher.hpp"
 
@@ -48,6 +48,20 @@ void BM_PatchComputePassPerStep(benchmark::State &state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PatchComputePassPerStep);
+
+void BM_PatchTenWordChain(benchmark::State &state)
+{
+    Interpreter in;
+    patcher_parse_string(in.pd.get(), "440 0.5 saw 1000 butlp 800 200 butbp 1500 buthp 700 tone 600 atone dcblk "
+                                      "1200 0.4 moogladder 0.4 clip -1 1 biscale");
+    patcher_compute(in.pd.get(), PATCH_INIT);
+    for (auto _ : state) {
+        patch_stack_init(&in.pd->patch.stack);
+        patcher_compute(in.pd.get(), PATCH_COMPUTE);
+        benchmark::DoNotOptimize(in.pd->patch.stack.stack[0].fval);
+    }
+}
+BENCHMARK(BM_PatchTenWordChain);
 
 void BM_PatchParseThousandTokens(benchmark::State &state)
 {

@@ -11,6 +11,7 @@
 #include "Sonorix/DSP/Oscillators.hpp"
 #include "Sonorix/DSP/Routing.hpp"
 #include "tests/Sonorix/Patch/PatchFixture.hpp"
+#include "tests/Sonorix/support/AllocationCounting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,30 @@ TEST(PatchModuleWords, AShortStackFailsWithTheWordsMessage)
             return i + 2;
         }());
     }
+}
+
+TEST(PatchModuleWords, ComputePassesOfATwentyWordChainAllocateNothing)
+{
+    Interpreter in;
+    ASSERT_EQ(in.parse("440 0.5 saw 1000 butlp 800 200 butbp 1500 buthp 700 tone 600 atone dcblk 1200 0.4 moogladder "
+                       "1100 1.2 0.3 wpkorg35 1300 0.6 0.2 lpf18 500 100 reson 400 12 mode 2000 300 2.5 eqfil "
+                       "2500 1.5 0.7 1 pareq 0.4 clip 3 0.1 saturator 2 0.8 0.1 0.3 dist 6 8000 bitcrush "
+                       "-1 1 biscale 0.3 pinknoise +"),
+              PATCH_OK)
+        << in.messages();
+    in.init();
+    sxtest::allocationsCounted = 0;
+    sxtest::cAllocationsCounted = 0;
+    sxtest::allocationsWatched = true;
+    for (int i = 0; i < 256; i++) {
+        in.clearStack();
+        in.compute();
+    }
+    sxtest::allocationsWatched = false;
+    EXPECT_EQ(sxtest::allocationsCounted.load(), 0u);
+    EXPECT_EQ(sxtest::cAllocationsCounted.load(), 0u);
+    EXPECT_EQ(in.stack().pos, 1);
+    EXPECT_TRUE(std::isfinite(in.top()));
 }
 
 } // namespace
