@@ -152,12 +152,15 @@ TEST(PatchWriteCode, WrittenThirdInAFirstParseItWritesTheFirstThreeSteps)
     sxtest::ScratchFolder folder;
     const auto path = (folder.path() / "out.patch").string();
     Interpreter in;
-    ASSERT_EQ(in.parse("'" + path + "' writecode 1000000 3"), PATCH_OK);
-    EXPECT_EQ(readFile(path), "'" + path + "' writecode ");
-    const auto second = (folder.path() / "second.patch").string();
+    ASSERT_EQ(in.parse("1000000 '" + path + "' writecode 3 4"), PATCH_OK);
+    EXPECT_EQ(readFile(path), "1000000 '" + path + "' writecode ");
+    // What it wrote loads back as the same program.
     Interpreter again;
-    ASSERT_EQ(again.parse("1000000 0.5 '" + second + "' writecode 4"), PATCH_OK);
-    EXPECT_EQ(readFile(second), "1000000 0.5 '" + second + "' writecode ");
+    ASSERT_EQ(patcher_open_file(again.pd(), path.c_str()), PATCH_OK);
+    again.pd()->sandbox = 1; // the loaded "writecode" refuses instead of writing again
+    EXPECT_EQ(patcher_parse(again.pd()), PATCH_NOTOK);
+    patcher_close_file(again.pd());
+    EXPECT_EQ(again.code(), "1000000 '" + path + "' writecode ");
 }
 
 TEST(PatchFiles, LoadAndRenderRunOtherProgramFiles)
