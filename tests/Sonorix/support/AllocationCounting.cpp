@@ -43,6 +43,28 @@ void *operator new(std::size_t size) { return allocate(size); }
 void *operator new[](std::size_t size) { return allocate(size); }
 void *operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
 void *operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
+// The non-throwing forms too, or their blocks would reach the replaced delete unknown.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
+void *operator new(std::size_t size, std::align_val_t a, const std::nothrow_t &) noexcept
+{
+    try {
+        return allocateAligned(size, a);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+void *operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t &t) noexcept
+{
+    return operator new(size, a, t);
+}
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
