@@ -1,4 +1,5 @@
-// libFuzzer target: patch programs are text typed by users.
+// The patch interpreter: program text typed by users, parsed, run, recompiled and torn down
+// (the steps are shared with the test that replays the corpus, fuzz/PatchFuzzInput.hpp).
 
 #include "fuzz/PatchFuzzInput.hpp"
 
