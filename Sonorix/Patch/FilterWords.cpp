@@ -13,24 +13,8 @@ using namespace patch::detail;
 
 namespace {
 
-/// A filter word: the input first, then one argument per field in stack order.
-template <class R, auto Create, auto Init, auto Compute, auto Destroy, auto... Fields> struct Filter {
-    using Record = R;
-    static constexpr int outputs = 1;
-    static int create(R **r) { return Create(r); }
-    static int destroy(R **r) { return Destroy(r); }
-    static int init(patcher_data *pd, R *r, const float *, const char *const *) { return Init(pd->sp, r); }
-    static void compute(patcher_data *pd, R *r, const float *args, float *out) noexcept
-    {
-        std::size_t i = 1;
-        ((r->*Fields = args[i++]), ...);
-        float in = args[0];
-        Compute(pd->sp, r, &in, out);
-    }
-};
-
 #define PATCH_FILTER_WORD(word, position, format, module, ...)                                                  \
-    struct word##Word : Filter<sp_##module, sp_##module##_create, sp_##module##_init, sp_##module##_compute,       \
+    struct word##Word : FieldModule<true, sp_##module, sp_##module##_create, sp_##module##_init, sp_##module##_compute,       \
                                sp_##module##_destroy __VA_OPT__(, ) __VA_ARGS__> {                                 \
         static constexpr const char *name = #word;                                                               \
         static constexpr const char *args = format;                                                              \

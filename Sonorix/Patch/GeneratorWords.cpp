@@ -5,40 +5,13 @@
 #include "Sonorix/DSP/Noise.hpp"
 #include "Sonorix/Patch/PatchWords.hpp"
 
-#include <cmath>
-#include <type_traits>
 
 using namespace patch::detail;
 
 namespace {
 
-template <class T> void assign(T &field, float value)
-{
-    if constexpr (std::is_pointer_v<T>)
-        *field = value;
-    else if constexpr (std::is_integral_v<T>)
-        field = std::fabs(value) >= 1.0f ? 1 : 0; // a flag: the truncated value is non-zero
-    else
-        field = value;
-}
-
-template <class R, auto Create, auto Init, auto Compute, auto Destroy, auto... Fields> struct Generator {
-    using Record = R;
-    static constexpr int outputs = 1;
-    static int create(R **r) { return Create(r); }
-    static int destroy(R **r) { return Destroy(r); }
-    static int init(patcher_data *pd, R *r, const float *, const char *const *) { return Init(pd->sp, r); }
-    static void compute(patcher_data *pd, R *r, const float *args, float *out) noexcept
-    {
-        std::size_t i = 0;
-        (assign(r->*Fields, args[i++]), ...);
-        float in = 0.0f;
-        Compute(pd->sp, r, &in, out);
-    }
-};
-
 #define PATCH_GENERATOR_WORD(word, position, format, module, ...)                                               \
-    struct word##Word : Generator<sp_##module, sp_##module##_create, sp_##module##_init, sp_##module##_compute,    \
+    struct word##Word : FieldModule<false, sp_##module, sp_##module##_create, sp_##module##_init, sp_##module##_compute,    \
                                   sp_##module##_destroy __VA_OPT__(, ) __VA_ARGS__> {                              \
         static constexpr const char *name = #word;                                                               \
         static constexpr const char *args = format;                                                              \

@@ -8,7 +8,9 @@
 #include "Sonorix/Patch/Patcher.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 /// Fills the 206 entries of the word list, the interpreter as every word's user data.
 void patch_word_list(patch_word *words, patcher_data *pd);
@@ -169,6 +171,36 @@ template <class Module> int moduleWord(patch_stack *stack, void *ud)
     }
     }
 }
+
+/// Writes one argument into a module field: through a parameter reference, as a flag (the
+/// truncated value is non-zero) or as it is.
+template <class T> void assignField(T &field, float value) noexcept
+{
+    if constexpr (std::is_pointer_v<T>)
+        *field = value;
+    else if constexpr (std::is_integral_v<T>)
+        field = std::fabs(value) >= 1.0f ? 1 : 0;
+    else
+        field = value;
+}
+
+/// The `Module` of `moduleWord` for a module of one output whose arguments are its fields in
+/// stack order, after the signal input when `HasInput`.
+template <bool HasInput, class R, auto Create, auto Init, auto Compute, auto Destroy, auto... Fields>
+struct FieldModule {
+    using Record = R;
+    static constexpr int outputs = 1;
+    static int create(R **r) { return Create(r); }
+    static int destroy(R **r) { return Destroy(r); }
+    static int init(patcher_data *pd, R *r, const float *, const char *const *) { return Init(pd->sp, r); }
+    static void compute(patcher_data *pd, R *r, const float *args, float *out) noexcept
+    {
+        std::size_t i = HasInput ? 1 : 0;
+        (assignField(r->*Fields, args[i++]), ...);
+        float in = HasInput ? args[0] : 0.0f;
+        Compute(pd->sp, r, &in, out);
+    }
+};
 
 } // namespace patch::detail
 

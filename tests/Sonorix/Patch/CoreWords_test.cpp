@@ -175,16 +175,14 @@ TEST(PatchCoreWords, ComputePassesAllocateNothing)
               PATCH_OK)
         << in.messages();
     in.init();
-    sxtest::allocationsCounted = 0;
-    sxtest::cAllocationsCounted = 0;
-    sxtest::allocationsWatched = true;
-    for (int i = 0; i < 64; i++) {
-        in.clearStack();
-        in.compute();
-    }
-    sxtest::allocationsWatched = false;
-    EXPECT_EQ(sxtest::allocationsCounted.load(), 0u);
-    EXPECT_EQ(sxtest::cAllocationsCounted.load(), 0u);
+    const auto seen = sxtest::allocationsDuring([&] {
+        for (int i = 0; i < 64; i++) {
+            in.clearStack();
+            in.compute();
+        }
+    });
+    EXPECT_EQ(seen.cpp, 0u);
+    EXPECT_EQ(seen.c, 0u);
     EXPECT_EQ(in.stack().error, 0u);
 }
 

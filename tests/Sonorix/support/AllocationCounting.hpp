@@ -14,4 +14,19 @@ extern std::atomic<bool> allocationsWatched;
 extern std::atomic<std::size_t> allocationsCounted;
 extern std::atomic<std::size_t> cAllocationsCounted;
 
+/// Runs `work` watched; the allocations it made, of the C++ and of the C allocators.
+struct Allocations {
+    std::size_t cpp;
+    std::size_t c;
+};
+template <class Work> Allocations allocationsDuring(Work &&work)
+{
+    allocationsCounted = 0;
+    cAllocationsCounted = 0;
+    allocationsWatched = true;
+    work();
+    allocationsWatched = false;
+    return {allocationsCounted.load(), cAllocationsCounted.load()};
+}
+
 } // namespace sxtest
