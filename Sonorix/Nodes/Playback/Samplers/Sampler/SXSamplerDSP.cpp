@@ -448,13 +448,17 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
             }
             for (std::size_t c = 0; c < channels; ++c) {
                 float *out = planar + c * std::size_t(frames) + done;
+                const int32_t *in = raw.data() + c;
                 if (c >= 2) {
                     std::fill(out, out + got, 0.0f); // at most two channels are played
-                    continue;
-                }
-                for (std::size_t i = 0; i < got; ++i) {
-                    const int32_t value = raw[i * channels + c];
-                    out[i] = isFloat ? std::bit_cast<float>(value) : float(value) * scale;
+                } else if (isFloat) {
+                    for (std::size_t i = 0; i < got; ++i) {
+                        out[i] = std::bit_cast<float>(in[i * channels]);
+                    }
+                } else {
+                    for (std::size_t i = 0; i < got; ++i) {
+                        out[i] = float(in[i * channels]) * scale;
+                    }
                 }
             }
             done += got;
