@@ -455,6 +455,10 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
                     for (std::size_t i = 0; i < got; ++i) {
                         out[i] = std::bit_cast<float>(in[i * channels]);
                     }
+                } else if (channels == 2) { // a fixed stride the compiler vectorises
+                    for (std::size_t i = 0; i < got; ++i) {
+                        out[i] = float(in[i * 2]) * scale;
+                    }
                 } else {
                     for (std::size_t i = 0; i < got; ++i) {
                         out[i] = float(in[i * channels]) * scale;
