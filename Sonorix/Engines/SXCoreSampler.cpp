@@ -124,6 +124,35 @@ void SXCoreSampler::deinit()
 
 void SXCoreSampler::loadSampleData(SXSampleDataDescriptor &descriptor)
 {
+    const float *data = descriptor.data;
+    const bool isInterleaved = descriptor.isInterleaved;
+    const int channels = std::max(descriptor.channelCount, 0);
+    const int frames = std::max(descriptor.sampleCount, 0);
+    loadSampleValues(descriptor, [&](float *samples) {
+        if (data == nullptr) {
+            std::fill(samples, samples + size_t(channels) * size_t(frames), 0.0f);
+        } else if (!isInterleaved) {
+            std::copy(data, data + size_t(channels) * size_t(frames), samples);
+        } else {
+            // At most two channels are played; further interleaved channels are skipped.
+            const size_t stride = size_t(std::max(channels, 1));
+            for (size_t i = 0; i < size_t(frames); ++i) {
+                samples[i] = data[i * stride];
+                if (channels >= 2) {
+                    samples[size_t(frames) + i] = data[i * stride + 1];
+                }
+            }
+            if (channels > 2) {
+                std::fill(samples + 2 * size_t(frames), samples + size_t(channels) * size_t(frames), 0.0f);
+            }
+        }
+        return frames;
+    });
+}
+
+void SXCoreSampler::loadSampleValues(SXSampleDataDescriptor &descriptor,
+                                     const std::function<int(float *planar)> &fill)
+{
     const SXSampleDescriptor &sd = descriptor.sampleDescriptor;
     auto buffer = std::make_unique<SampleBuffer>();
     buffer->minimumNoteNumber = sd.minimumNoteNumber;
@@ -131,29 +160,12 @@ void SXCoreSampler::loadSampleData(SXSampleDataDescriptor &descriptor)
     buffer->minimumVelocity = sd.minimumVelocity;
     buffer->maximumVelocity = sd.maximumVelocity;
     const int channels = std::max(descriptor.channelCount, 0);
-    const int frames = std::max(descriptor.sampleCount, 0);
+    int frames = std::max(descriptor.sampleCount, 0);
     buffer->init(descriptor.sampleRate, channels, frames);
-
-    const float *data = descriptor.data;
-    if (data != nullptr) {
-        if (!descriptor.isInterleaved) {
-            std::copy(data, data + size_t(channels) * size_t(frames), buffer->samples.get());
-        } else {
-            // At most two channels are played; further interleaved channels are skipped.
-            const size_t stride = size_t(std::max(channels, 1));
-            for (size_t i = 0; i < size_t(frames); ++i) {
-                buffer->samples[i] = data[i * stride];
-                if (channels >= 2) {
-                    buffer->samples[size_t(frames) + i] = data[i * stride + 1];
-                }
-            }
-            if (channels > 2) {
-                std::fill(buffer->samples.get() + 2 * size_t(frames),
-                          buffer->samples.get() + size_t(channels) * size_t(frames), 0.0f);
-            }
-        }
-    } else {
-        std::fill(buffer->samples.get(), buffer->samples.get() + size_t(channels) * size_t(frames), 0.0f);
+    const int written = std::clamp(fill(buffer->samples.get()), 0, frames);
+    if (written < frames) {
+        buffer->shorten(written);
+        frames = written;
     }
 
     buffer->noteNumber = sd.noteNumber;

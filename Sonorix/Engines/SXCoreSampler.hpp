@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -71,6 +72,10 @@ class SXCoreSampler {
     // Sample store: callers' threads, never the render thread.
     /// Copies the data; a loop end of exactly 0 in the descriptor becomes the last frame.
     void loadSampleData(SXSampleDataDescriptor &descriptor);
+    /// As loadSampleData, but `fill` writes the values straight into the sample's own buffer
+    /// (planar, channelCount × sampleCount, not cleared; descriptor.data is not read) and
+    /// returns the frames it wrote: fewer shorten the sample to them.
+    void loadSampleValues(SXSampleDataDescriptor &descriptor, const std::function<int(float *planar)> &fill);
     void unloadAllSamples();
     /// Note numbers outside 0…127 change nothing; takes effect at the next key-map build.
     void setNoteFrequency(int noteNumber, float frequency);

@@ -24,6 +24,8 @@ struct SampleBuffer {
 
     /// Allocates channelCount × frameCount values (not cleared) and spans the whole sample.
     void init(float rate, int channels, int frameCount);
+    /// Keeps the first frameCount frames of each channel (fewer than held) and spans them.
+    void shorten(int frameCount);
     /// Writes outside the data are ignored.
     void setData(unsigned index, float value);
 

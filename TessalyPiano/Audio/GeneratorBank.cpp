@@ -84,14 +84,30 @@ void GeneratorBank::play(uint8_t noteNumber, uint8_t velocity, uint8_t channel, 
 {
     sendNoteOn(*sampler1, noteNumber, velocity, channel, offset);
     sendNoteOn(*sampler2, noteNumber, velocity, channel, offset);
-    track({true, noteNumber, velocity, channel, offset});
+    const bool startsNoise = pressedCount_.load(std::memory_order_acquire) == 0;
+    if (startsNoise) {
+        sendNoteOn(*noiseSampler, noteNumber, velocity, channel, offset);
+        noiseNote_.store(noteNumber, std::memory_order_release);
+    }
+    if (!pressed_[noteNumber].exchange(true, std::memory_order_acq_rel)) {
+        pressedCount_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    track({true, noteNumber, velocity, channel, offset, startsNoise});
 }
 
 void GeneratorBank::stop(uint8_t noteNumber, uint8_t channel, uint64_t offset) noexcept
 {
     sendNoteOff(*sampler1, noteNumber, channel, offset);
     sendNoteOff(*sampler2, noteNumber, channel, offset);
-    track({false, noteNumber, 0, channel, offset});
+    if (pressed_[noteNumber].exchange(false, std::memory_order_acq_rel)) {
+        pressedCount_.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    const int noise =
+        pressedCount_.load(std::memory_order_acquire) == 0 ? noiseNote_.exchange(-1, std::memory_order_acq_rel) : -1;
+    if (noise >= 0) {
+        sendNoteOff(*noiseSampler, uint8_t(noise), channel, offset);
+    }
+    track({false, noteNumber, 0, channel, offset, noise >= 0});
 }
 
 void GeneratorBank::track(const NoteEvent &event) noexcept
@@ -141,8 +157,7 @@ void GeneratorBank::addHeldNote(uint8_t noteNumber)
 
 void GeneratorBank::trackNoteOn(const NoteEvent &event)
 {
-    if (heldNotes_.empty()) {
-        sendNoteOn(*noiseSampler, event.noteNumber, event.velocity, event.channel, event.offset);
+    if (event.movesNoise) {
         lastNoiseNote_ = event.noteNumber;
     }
     addHeldNote(event.noteNumber);
@@ -154,8 +169,7 @@ void GeneratorBank::trackNoteOff(const NoteEvent &event)
     if (held != heldNotes_.end()) {
         heldNotes_.erase(held);
     }
-    if (heldNotes_.empty() && lastNoiseNote_) {
-        sendNoteOff(*noiseSampler, *lastNoiseNote_, event.channel, event.offset);
+    if (event.movesNoise) {
         lastNoiseNote_.reset();
     }
 }

@@ -2,10 +2,13 @@
 
 // The piano's sound source: two sampled piano layers and a noise layer. Notes go to the
 // samplers' units as MIDI at the frame the host placed them; the noise layer sounds one note
-// per phrase, from the first key pressed to the release of the last one held.
+// per phrase, from the first key pressed to the release of the last one held. The noise note is
+// decided and sent where the key arrives, at the key's frame, so that every render of the same
+// notes sounds the same; the note tracker keeps the list of held keys for readers.
 
 #include "Sonorix/Engines/LockFreeQueue.hpp"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -67,7 +70,8 @@ class GeneratorBank {
     double layer1VelocityMin = 0, layer1VelocityMax = 127;
     double layer2VelocityMin = 0, layer2VelocityMax = 127;
 
-    /// Both piano layers at once, then the held-key bookkeeping on the note tracker. Safe on
+    /// Both piano layers and, for the first key of a phrase, the noise layer at once; then the
+    /// held-key bookkeeping on the note tracker. Safe on
     /// the render thread: no lock, no allocation, no wait. `offset` is the frame within the
     /// current render cycle.
     void play(uint8_t noteNumber, uint8_t velocity, uint8_t channel, uint64_t offset) noexcept;
@@ -103,6 +107,7 @@ class GeneratorBank {
         uint8_t velocity;
         uint8_t channel;
         uint64_t offset;
+        bool movesNoise; // this note started (on) or stopped (off) the noise note
     };
 
     void track(const NoteEvent &event) noexcept;
@@ -111,6 +116,12 @@ class GeneratorBank {
     void addHeldNote(uint8_t noteNumber);
     void trackNoteOn(const NoteEvent &event);
     void trackNoteOff(const NoteEvent &event);
+
+    // The keys down as the notes arrive, and the noise note sounding (-1: none): read and
+    // written by the callers of play and stop, so the noise starts in the key's own cycle.
+    std::array<std::atomic<bool>, 256> pressed_{};
+    std::atomic<int> pressedCount_{0};
+    std::atomic<int> noiseNote_{-1};
 
     // Held keys in press order, each once, and the note that started the noise.
     std::vector<uint8_t> heldNotes_;

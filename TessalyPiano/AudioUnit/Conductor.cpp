@@ -384,9 +384,6 @@ void Conductor::setControlWhileRendering(TessalyPianoParameter &c, float value) 
 
 void Conductor::deliverRenderThreadWork()
 {
-    // The noise layer's notes are sent by the note tracker; waiting for it here makes them
-    // start in the render that follows, the same in every offline render of a piece.
-    tessalyPiano->core->waitForNoteTracking();
     std::lock_guard lock(deliveryMutex_);
     Deferred work{};
     while (deferred_.pop(work)) {

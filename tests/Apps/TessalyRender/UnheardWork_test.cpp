@@ -23,7 +23,6 @@ namespace {
 constexpr double kRate = 22050;
 constexpr double kSecondsOfEach = 2.5;
 constexpr double kTailSeconds = 1;
-constexpr AUParameterAddress kNoiseVolume = 20;
 
 // The first seconds of the demo piece, then of the dense passage.
 Score excerpts(const sxtest::ScratchFolder &scratch)
@@ -47,7 +46,7 @@ Score excerpts(const sxtest::ScratchFolder &scratch)
     return score;
 }
 
-class UnheardWork : public ::testing::TestWithParam<int> {
+class PianoTakes : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -62,16 +61,13 @@ class UnheardWork : public ::testing::TestWithParam<int> {
     }
 
     /// Both channels, one after the other.
-    std::vector<float> take(const Score &score, bool skipping)
+    std::vector<float> take(const Score &score, bool skipping, int preset)
     {
         AVAudioRenderGraph::setSkipsUnheardWork(skipping);
         Options options;
         options.sampleRate = kRate;
-        options.preset = std::to_string(GetParam());
+        options.preset = std::to_string(preset);
         const auto piano = makePiano(options);
-        // The noise layer starts when its tracker thread gets to it, in one buffer or the
-        // next: silent, so that the takes compare whatever the threads' timing.
-        piano->parameterTree()->parameterWithAddress(kNoiseVolume)->setValue(0.0f);
         Player player(*piano, score, options);
         const auto end = AUEventSampleTime((score.duration + kTailSeconds) * kRate);
         std::vector<float> left, right;
@@ -89,6 +85,8 @@ class UnheardWork : public ::testing::TestWithParam<int> {
     sxtest::ScratchFolder scratch;
 };
 
+class UnheardWork : public PianoTakes, public ::testing::WithParamInterface<int> {};
+
 TEST_P(UnheardWork, SkippingItLeavesEachPresetsSoundUnchanged)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -97,8 +95,8 @@ TEST_P(UnheardWork, SkippingItLeavesEachPresetsSoundUnchanged)
     }
 #endif
     const Score score = excerpts(scratch);
-    const auto plain = take(score, false);
-    const auto skipping = take(score, true);
+    const auto plain = take(score, false, GetParam());
+    const auto skipping = take(score, true, GetParam());
     ASSERT_EQ(plain.size(), skipping.size());
     ASSERT_GT(sxtest::rms(plain), 1e-3) << "the excerpts sound";
     double worst = 0;
@@ -107,6 +105,22 @@ TEST_P(UnheardWork, SkippingItLeavesEachPresetsSoundUnchanged)
     }
     EXPECT_LT(worst, std::pow(10.0, -100.0 / 20.0)) << "peak difference " << sxtest::decibels(worst) << " dBFS";
     EXPECT_TRUE(sxtest::allFiniteAndNormal(skipping));
+}
+
+// The noise layer's note starts at its key's frame in the render, not when some other thread
+// gets to it: two renders of one file are the same, sample for sample.
+TEST_F(PianoTakes, TwoRendersOfOneFileAreIdentical)
+{
+    const Score score = excerpts(scratch);
+    const auto first = take(score, true, 0);
+    const auto second = take(score, true, 0);
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_GT(sxtest::rms(first), 1e-3) << "the excerpts sound";
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        differing += first[i] != second[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "of " << first.size() << " samples";
 }
 
 // Every factory preset, by its number in the list.

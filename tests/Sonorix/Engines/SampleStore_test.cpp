@@ -240,3 +240,26 @@ TEST(SampleBuffer, InitSpansTheSampleAndSetDataStaysInside)
     b.init(44100, 1, 0);
     EXPECT_EQ(b.endPoint, -1) << "a sample without frames ends before it begins";
 }
+
+// A decoder that delivers fewer frames than its header promised gives a sample of those frames,
+// each channel whole and the loop end on the last of them.
+TEST(SampleStore, AShortFillShortensTheSample)
+{
+    SXCoreSampler engine;
+    SXSampleDescriptor d = rooted(60);
+    d.isLooping = true;
+    SXSampleDataDescriptor dd{d, 44100.0f, true, 2, 5, nullptr};
+    engine.loadSampleValues(dd, [](float *planar) {
+        const float written[] = {1, 2, 3, 0, 0, -1, -2, -3}; // channel 1 starts at frame 5
+        std::copy(std::begin(written), std::end(written), planar);
+        return 3;
+    });
+    engine.buildSimpleKeyMap();
+    const SampleBuffer *b = engine.lookupSample(60, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->sampleCount, 3);
+    EXPECT_EQ(std::vector<float>(b->samples.get(), b->samples.get() + 6), (std::vector<float>{1, 2, 3, -1, -2, -3}));
+    EXPECT_EQ(b->endPoint, 2);
+    EXPECT_FLOAT_EQ(dd.sampleDescriptor.loopEndPoint, 2);
+    EXPECT_EQ(b->loopEndPoint, 2);
+}

@@ -76,7 +76,7 @@ struct BankSound : GeneratorBankFixture {
     }
     std::vector<float> render(AVAudioFrameCount frames)
     {
-        bank->waitForNoteTracking(); // the noise note is queued before the cycle
+        // No wait for the note tracker: the noise note must already be in the cycle.
         return sxtest::renderOutput(frames, 512)[0];
     }
     static double level(std::span<const float> s, double hz) { return sxtest::magnitudeAt(s, hz, rate); }

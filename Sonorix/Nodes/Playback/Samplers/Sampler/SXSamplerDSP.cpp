@@ -423,27 +423,52 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
         channelCount < 1) {
         return;
     }
-    std::vector<int32_t> raw(std::size_t(frames) * std::size_t(channelCount));
-    const uint32_t unpacked = raw.empty() ? 0 : WavpackUnpackSamples(file.get(), raw.data(), frames);
     const bool isFloat = (WavpackGetMode(file.get()) & MODE_FLOAT) != 0;
     const int bits = WavpackGetBitsPerSample(file.get());
-    const float sampleRate = float(WavpackGetSampleRate(file.get()));
-    file.reset();
-
-    std::vector<float> values(std::size_t(unpacked) * std::size_t(channelCount));
     const float scale = 1.0f / std::ldexp(1.0f, std::clamp(bits, 1, 32) - 1);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        values[i] = isFloat ? std::bit_cast<float>(raw[i]) : float(raw[i]) * scale;
-    }
 
     SXSampleDataDescriptor data;
     data.sampleDescriptor = descriptor.sampleDescriptor;
-    data.sampleRate = sampleRate;
+    data.sampleRate = float(WavpackGetSampleRate(file.get()));
     data.channelCount = channelCount;
-    data.sampleCount = int32_t(unpacked);
+    data.sampleCount = int32_t(frames);
     data.isInterleaved = channelCount > 1;
-    data.data = values.data();
-    loadSampleData(data);
+    data.data = nullptr;
+    // Decoded a stretch at a time straight into the sample's own planar buffer: no whole-file
+    // copies to allocate, clear and convert on the way.
+    loadSampleValues(data, [&](float *planar) {
+        constexpr uint32_t stretch = 4096;
+        const std::size_t channels = std::size_t(channelCount);
+        std::vector<int32_t> raw(stretch * channels);
+        uint32_t done = 0;
+        while (done < frames) {
+            const uint32_t got = WavpackUnpackSamples(file.get(), raw.data(), std::min(stretch, frames - done));
+            if (got == 0) {
+                break;
+            }
+            for (std::size_t c = 0; c < channels; ++c) {
+                float *out = planar + c * std::size_t(frames) + done;
+                const int32_t *in = raw.data() + c;
+                if (c >= 2) {
+                    std::fill(out, out + got, 0.0f); // at most two channels are played
+                } else if (isFloat) {
+                    for (std::size_t i = 0; i < got; ++i) {
+                        out[i] = std::bit_cast<float>(in[i * channels]);
+                    }
+                } else if (channels == 2) { // a fixed stride the compiler vectorises
+                    for (std::size_t i = 0; i < got; ++i) {
+                        out[i] = float(in[i * 2]) * scale;
+                    }
+                } else {
+                    for (std::size_t i = 0; i < got; ++i) {
+                        out[i] = float(in[i * channels]) * scale;
+                    }
+                }
+            }
+            done += got;
+        }
+        return int(done);
+    });
 }
 
 // MARK: plain functions
