@@ -102,6 +102,16 @@ template <std::size_t N> class SXRampedParameters {
         }
     }
 
+    /// Render thread, every frame: takes up changes, and steps the ramps on frames whose
+    /// offset in the cycle is a multiple of 8.
+    void step(uint32_t frame, int64_t cycleStart) noexcept
+    {
+        takeUpChanges();
+        if ((frame & 7) == 0) {
+            advanceTo(cycleStart + frame);
+        }
+    }
+
     /// Render thread: the value the modules use now.
     float operator[](std::size_t index) const noexcept { return ramps_[index].value; }
 
@@ -146,10 +156,7 @@ template <class Derived, std::size_t N> class SXEffectDSP : public SXModuleDSPBa
         auto &self = static_cast<Derived &>(*this);
         for (uint32_t i = 0; i < frameCount; ++i) {
             const uint32_t frame = bufferOffset + i;
-            parameters.takeUpChanges();
-            if ((frame & 7) == 0) {
-                parameters.advanceTo(now + frame);
-            }
+            parameters.step(frame, now);
             self.applyParameters();
             if (started) {
                 self.processFrame(frame);
