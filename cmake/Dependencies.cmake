@@ -2,6 +2,10 @@
 pkg_check_modules(SNDFILE   IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE IMPORTED_TARGET samplerate)
 pkg_check_modules(WAVPACK   IMPORTED_TARGET wavpack)
+# The media stand-in decodes and encodes compressed files with FFmpeg.
+pkg_check_modules(AVFORMAT  REQUIRED IMPORTED_TARGET libavformat)
+pkg_check_modules(AVCODEC   REQUIRED IMPORTED_TARGET libavcodec)
+pkg_check_modules(AVUTIL    REQUIRED IMPORTED_TARGET libavutil)
 pkg_check_modules(KISSFFT   IMPORTED_TARGET kissfft-float)
 pkg_check_modules(INIH      IMPORTED_TARGET inih)
 pkg_check_modules(CAIRO     IMPORTED_TARGET cairo)
@@ -23,8 +27,8 @@ sx_link(sxdsp PkgConfig::KISSFFT PkgConfig::INIH PkgConfig::SNDFILE OpenSSL::Cry
 if(TARGET sxdsp)
   target_include_directories(sxdsp PUBLIC /usr/include/kissfft)
 endif()
-sx_link(sxplatform PkgConfig::SNDFILE nlohmann_json::nlohmann_json PkgConfig::CAIRO PkgConfig::PANGOCAIRO
-        PkgConfig::PANGOFT2 PkgConfig::FONTCONFIG)
+sx_link(sxplatform PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL
+        nlohmann_json::nlohmann_json PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::PANGOFT2 PkgConfig::FONTCONFIG)
 sx_link(sonorix PkgConfig::SAMPLERATE PkgConfig::WAVPACK nlohmann_json::nlohmann_json)
 pkg_check_modules(ICU IMPORTED_TARGET icu-uc)
 sx_link(tessalypiano sxplatform nlohmann_json::nlohmann_json PkgConfig::ICU)

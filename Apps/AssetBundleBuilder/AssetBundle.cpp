@@ -1,13 +1,16 @@
 #include "Apps/AssetBundleBuilder/AssetBundle.hpp"
 
 #include "Apps/AssetBundleBuilder/FactoryBank.hpp"
+#include "Apps/AssetBundleBuilder/RecordedPiano.hpp"
 #include "Apps/AssetBundleBuilder/SampleFiles.hpp"
+#include "Apps/AssetBundleBuilder/SampleMap.hpp"
 #include "Apps/AssetBundleBuilder/Synthesis.hpp"
 #include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
 
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,51 +20,11 @@ namespace AssetBundle {
 namespace {
 
 using namespace AssetSynthesis;
+using namespace SampleMap;
 namespace fs = std::filesystem;
 
-// Roots every three semitones from A0 to C8: A, C, E flat and G flat of each octave.
-constexpr int lowestRoot = 21;
-constexpr int highestRoot = 108;
-constexpr int rootStep = 3;
 // The noise layer loops its recordings over this many frames.
 constexpr std::int64_t noiseLoopLength = 79380;
-
-std::string noteName(int note)
-{
-    static const char *const names[] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
-    return names[note % 12] + std::to_string(note / 12 - 1);
-}
-
-void writeText(const fs::path &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-struct Region {
-    int lowKey, highKey, root, lowVelocity, highVelocity;
-    std::string sample;
-    Sound sound;
-};
-
-/// One line per region, "sample=" last since the name runs to the end of the line.
-std::string sfzText(const std::string &title, const std::vector<Region> &regions)
-{
-    std::string text =
-        "// " + title + "\n// Written by tessaly-assets; every sample also has a WavPack copy.\n<global>\n";
-    for (const auto &r : regions) {
-        text += "<region> lokey=" + std::to_string(r.lowKey) + " hikey=" + std::to_string(r.highKey) +
-                " pitch_keycenter=" + std::to_string(r.root) + " lovel=" + std::to_string(r.lowVelocity) +
-                " hivel=" + std::to_string(r.highVelocity) +
-                " loop_mode=loop_continuous loop_start=" + std::to_string(r.sound.loopStart) +
-                " loop_end=" + std::to_string(r.sound.loopEnd) + " sample=" + r.sample + "\n";
-    }
-    return text;
-}
 
 struct Layer {
     std::string root;  // the layer's name, first word of its sample names
@@ -79,18 +42,17 @@ void writeLayer(const fs::path &folder, const Layer &layer)
     // Every note is made on its own thread: the builder then takes seconds.
     std::vector<std::future<Region>> pending;
     for (int root = lowestRoot; root <= highestRoot; root += rootStep) {
-        const int lowKey = root == lowestRoot ? 0 : root - 1;
-        const int highKey = root + rootStep > highestRoot ? 127 : root + 1;
+        const auto [lowKey, highKey] = keyRange(root);
         for (const auto &velocity : layer.velocities) {
             pending.push_back(std::async(std::launch::async, [=, &folder, &layer] {
-                Region region{lowKey,
-                              highKey,
-                              root,
-                              velocity.low,
-                              velocity.high,
-                              layer.root + " " + noteName(root) + " " + velocity.word + ".wav",
-                              velocity.sound(root)};
-                AssetFiles::writeSample(region.sound, folder / region.sample);
+                Region region{
+                    lowKey,        highKey,
+                    root,          velocity.low,
+                    velocity.high, layer.root + " " + noteName(root) + " " + velocity.word + ".wav"};
+                const Sound sound = velocity.sound(root);
+                region.loopStart = sound.loopStart;
+                region.loopEnd = sound.loopEnd;
+                AssetFiles::writeSample(sound, folder / region.sample);
                 return region;
             }));
         }
@@ -99,12 +61,32 @@ void writeLayer(const fs::path &folder, const Layer &layer)
     for (auto &region : pending) {
         regions.push_back(region.get());
     }
-    writeText(folder / (layer.root + ".sfz"), sfzText(layer.title, regions));
+    AssetFiles::writeText(folder / (layer.root + ".sfz"), sfzText(layer.title, regions));
 }
 
-std::string infoPlist()
+/// Links the file into the folder, or copies it where no link can be made.
+void place(const fs::path &file, const fs::path &folder)
+{
+    std::error_code error;
+    fs::create_hard_link(file, folder / file.filename(), error);
+    if (error) {
+        fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+    }
+}
+
+void placeAll(const fs::path &from, const fs::path &folder)
+{
+    for (const auto &entry : fs::directory_iterator(from)) {
+        if (entry.is_regular_file()) {
+            place(entry.path(), folder);
+        }
+    }
+}
+
+std::string infoPlist(bool recorded)
 {
     const std::pair<const char *, std::string> entries[] = {
+        {TessalyPianoAssetBundle::pianoSamplesKey, recorded ? "recorded" : "synthesised"},
         {"CFBundleIdentifier", TessalyPianoAssetBundle::identifier},
         {"CFBundleName", "TessalyPianoAssets"},
         {"CFBundlePackageType", "BNDL"},
@@ -120,7 +102,7 @@ std::string infoPlist()
 
 } // namespace
 
-void build(const fs::path &bundleFolder)
+Piano build(const fs::path &bundleFolder, const std::optional<fs::path> &sampleCache)
 {
     // A fresh folder each time, so nothing of an older build survives.
     fs::remove_all(bundleFolder);
@@ -131,18 +113,28 @@ void build(const fs::path &bundleFolder)
         fs::create_directories(folder);
     }
 
-    writeLayer(samplerFolder, {"s700",
-                               "s700: a struck-string piano, soft and hard strikes",
-                               {{0, 79, "soft", [](int root) { return pianoTone(root, Strike::soft); }},
-                                {80, 127, "hard", [](int root) { return pianoTone(root, Strike::hard); }}}});
-    writeLayer(samplerFolder, {"cs80", "cs80: a soft detuned pad", {{0, 127, "pad", padTone}}});
-
-    for (const auto &noise : actionNoises(noiseLoopLength)) {
-        AssetFiles::writeWav(noise.sound, noiseFolder / (noise.name + ".wav"));
+    const auto recorded =
+        sampleCache ? RecordedPiano::converted(*sampleCache, noiseLoopLength) : std::nullopt;
+    if (recorded) {
+        placeAll(recorded->samplerFolder, samplerFolder);
+        placeAll(recorded->noiseFolder, noiseFolder);
+        AssetFiles::writeText(bundleFolder / TessalyPianoAssetBundle::creditsFile, RecordedPiano::credits());
+    } else {
+        writeLayer(samplerFolder,
+                   {"s700",
+                    "s700: a struck-string piano, soft and hard strikes",
+                    {{0, 79, "soft", [](int root) { return pianoTone(root, Strike::soft); }},
+                     {80, 127, "hard", [](int root) { return pianoTone(root, Strike::hard); }}}});
+        for (const auto &noise : actionNoises(noiseLoopLength)) {
+            AssetFiles::writeWav(noise.sound, noiseFolder / (noise.name + ".wav"));
+        }
     }
+    writeLayer(samplerFolder, {"cs80", "cs80: a soft detuned pad", {{0, 127, "pad", padTone}}});
     writeFactoryBank(bankFolder);
     // Written last: a bundle with its information dictionary is a complete one.
-    writeText(bundleFolder / TessalyPianoAssetBundle::infoDictionaryFile, infoPlist());
+    AssetFiles::writeText(bundleFolder / TessalyPianoAssetBundle::infoDictionaryFile,
+                          infoPlist(recorded.has_value()));
+    return recorded ? Piano::recorded : Piano::synthesised;
 }
 
 } // namespace AssetBundle

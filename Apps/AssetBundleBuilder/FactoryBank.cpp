@@ -1,5 +1,7 @@
 #include "Apps/AssetBundleBuilder/FactoryBank.hpp"
 
+#include "Apps/AssetBundleBuilder/SampleFiles.hpp"
+
 #include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
 #include "TessalyPiano/DataModel/DiskManager.hpp"
 #include "TessalyPiano/DataModel/PresetJSON.hpp"
@@ -164,10 +166,5 @@ void writeFactoryBank(const std::filesystem::path &bankFolder)
 {
     const auto bank = factoryBank();
     const auto path = bankFolder / DiskManager::fileName(bank.name, DiskManager::bankSuffix);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << PresetCoding::compactText(bank.toJSON());
-    out.close();
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
+    AssetFiles::writeText(path, PresetCoding::compactText(bank.toJSON()));
 }

@@ -10,11 +10,13 @@ namespace AssetSynthesis {
 
 constexpr double sampleRate = 44100.0;
 
-/// One mono recording. A looping sound repeats frames [loopStart, loopEnd) while it sustains and
-/// frame loopEnd equals frame loopStart, so the seam is continuous; the frames after loopEnd fade
-/// the sustained sound out for a release.
+/// One recording, its channels interleaved. A looping sound repeats frames [loopStart, loopEnd)
+/// while it sustains and frame loopEnd equals frame loopStart, so the seam is continuous; the
+/// frames after loopEnd fade the sustained sound out for a release.
 struct Sound {
     std::vector<float> frames;
+    int channels = 1;
+    double sampleRate = AssetSynthesis::sampleRate;
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0;
     bool loops() const { return loopEnd > loopStart; }

@@ -3,6 +3,7 @@
 #include "Sonorix/MIDI/MIDIFile/SXMIDIFile.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <system_error>
 
@@ -11,29 +12,130 @@ namespace TessalyRender {
 namespace {
 
 constexpr double kDefaultMicrosecondsPerBeat = 500000; // 120 beats per minute
+constexpr std::uint8_t kSustainPedal = 64, kSostenutoPedal = 66;
 
-// Beat positions to seconds through the tempo changes.
+// Beat positions to seconds through the tempo changes; a later change at the same beat wins.
 class TempoMap {
   public:
     void add(double beat, double microsecondsPerBeat) { changes_[beat] = microsecondsPerBeat; }
+    /// Call once every change is in.
+    void finish()
+    {
+        segments_.assign(1, Segment{0, 0, kDefaultMicrosecondsPerBeat});
+        for (const auto &[beat, perBeat] : changes_) {
+            const Segment &last = segments_.back();
+            const Segment next{beat, last.seconds + (beat - last.beat) * last.perBeat / 1e6, perBeat};
+            if (beat == last.beat) {
+                segments_.back() = next;
+            } else {
+                segments_.push_back(next);
+            }
+        }
+    }
     double seconds(double beat) const
     {
-        double time = 0;
-        double at = 0;
-        double perBeat = kDefaultMicrosecondsPerBeat;
-        for (const auto &[changeBeat, microseconds] : changes_) {
-            if (changeBeat >= beat) {
-                break;
-            }
-            time += (changeBeat - at) * perBeat / 1e6;
-            at = changeBeat;
-            perBeat = microseconds;
-        }
-        return time + (beat - at) * perBeat / 1e6;
+        const auto after = std::upper_bound(segments_.begin(), segments_.end(), beat,
+                                            [](double b, const Segment &segment) { return b < segment.beat; });
+        const Segment &segment = after == segments_.begin() ? segments_.front() : *std::prev(after);
+        return segment.seconds + (beat - segment.beat) * segment.perBeat / 1e6;
     }
 
   private:
+    struct Segment {
+        double beat, seconds, perBeat;
+    };
     std::map<double, double> changes_;
+    std::vector<Segment> segments_;
+};
+
+struct TrackMessage {
+    TimedMessage message;
+    std::size_t track = 0;
+};
+
+// Where the sound stops: notes and the pedals that hold them, followed in time order.
+class MusicEnd {
+  public:
+    explicit MusicEnd(std::vector<double> trackEnds) : trackEnds_(std::move(trackEnds)) {}
+
+    void hear(const TrackMessage &at)
+    {
+        const auto &bytes = at.message.bytes;
+        if (at.message.length < 3) {
+            return;
+        }
+        const std::uint8_t kind = bytes[0] & 0xF0, channel = bytes[0] & 0x0F;
+        const bool noteOn = kind == 0x90 && bytes[2] > 0;
+        const bool noteOff = kind == 0x80 || (kind == 0x90 && bytes[2] == 0);
+        if (noteOn) {
+            ++notes;
+            Held &note = held_[key(channel, bytes[1])];
+            ++note.count;
+            note.track = at.track;
+            sounded(at.message.seconds, channel);
+        } else if (noteOff) {
+            const auto note = held_.find(key(channel, bytes[1]));
+            if (note == held_.end()) {
+                return; // a note-off for no note changes nothing
+            }
+            if (--note->second.count == 0) {
+                held_.erase(note);
+            }
+            sounded(at.message.seconds, channel);
+        } else if (kind == 0xB0 && (bytes[1] == kSustainPedal || bytes[1] == kSostenutoPedal)) {
+            Pedal &pedal = pedals_[channel][bytes[1] == kSostenutoPedal];
+            if (bytes[2] >= 64 && !pedal.down) {
+                pedal = Pedal{true, false, at.track};
+            } else if (bytes[2] < 64 && pedal.down) {
+                pedal.down = false;
+                if (pedal.holding) {
+                    end = std::max(end, at.message.seconds);
+                }
+            }
+        }
+    }
+
+    /// Notes and pedals still held end with their tracks.
+    double finish()
+    {
+        for (const auto &[key, note] : held_) {
+            end = std::max(end, trackEnds_[note.track]);
+        }
+        for (const auto &channel : pedals_) {
+            for (const Pedal &pedal : channel) {
+                if (pedal.down && pedal.holding) {
+                    end = std::max(end, trackEnds_[pedal.track]);
+                }
+            }
+        }
+        return end;
+    }
+
+    std::size_t notes = 0;
+    double end = 0;
+
+  private:
+    struct Pedal {
+        bool down = false;
+        bool holding = false; ///< a note started or ended while it was down
+        std::size_t track = 0;
+    };
+    struct Held {
+        int count = 0;
+        std::size_t track = 0; ///< of the latest note-on
+    };
+    static int key(std::uint8_t channel, std::uint8_t note) { return channel << 8 | note; }
+    void sounded(double seconds, std::uint8_t channel)
+    {
+        end = std::max(end, seconds);
+        for (Pedal &pedal : pedals_[channel]) {
+            pedal.holding = pedal.holding || pedal.down;
+        }
+    }
+
+    std::vector<double> trackEnds_;
+    std::map<int, Held> held_;
+    std::array<std::array<Pedal, 2>, 16> pedals_{};
 };
 
 } // namespace
@@ -59,8 +161,12 @@ Score readScore(const std::filesystem::path &path)
         throw malformed("it holds " + std::to_string(tracks.size()) + " whole track chunks of the " +
                         std::to_string(file.numberOfTracks()) + " its header announces");
     }
-    if (file.timeFormat() != MIDITimeFormat::ticksPerBeat || file.ticksPerBeat().value_or(0) <= 0) {
-        throw malformed("only files timed in ticks per beat are supported");
+    if (file.timeFormat() == MIDITimeFormat::framesPerSecond) {
+        throw RenderError(path.string() + " is timed in SMPTE frames per second, which is not supported; "
+                                          "only files timed in ticks per beat are");
+    }
+    if (file.ticksPerBeat().value_or(0) <= 0) {
+        throw malformed("its header gives 0 ticks per beat");
     }
 
     TempoMap tempo;
@@ -68,10 +174,11 @@ Score readScore(const std::filesystem::path &path)
     for (const auto &chunk : tracks) {
         readTracks.emplace_back(chunk);
     }
-    double endBeat = 0;
+    std::vector<double> trackEndBeats;
     for (const auto &track : readTracks) {
+        const auto events = track.chunk.chunkEvents();
+        trackEndBeats.push_back(events.empty() ? 0.0 : events.back().positionInBeats());
         for (const auto &meta : track.metaEvents()) {
-            endBeat = std::max(endBeat, meta.positionInBeats.value_or(0));
             const auto data = meta.data();
             if (meta.type() == SXMIDIMetaEventType::setTempo && data.size() >= 6 && meta.positionInBeats) {
                 const double microseconds = double((data[3] << 16) | (data[4] << 8) | data[5]);
@@ -81,20 +188,37 @@ Score readScore(const std::filesystem::path &path)
             }
         }
     }
-    Score score;
-    for (const auto &track : readTracks) {
-        for (const auto &event : track.channelEvents()) {
+    tempo.finish();
+
+    std::vector<TrackMessage> timed;
+    for (std::size_t t = 0; t < readTracks.size(); ++t) {
+        for (const auto &event : readTracks[t].channelEvents()) {
             const auto bytes = event.data();
-            TimedMessage message;
-            message.seconds = tempo.seconds(event.positionInBeats.value_or(0));
-            message.length = std::uint8_t(std::min<std::size_t>(bytes.size(), 3));
-            std::copy_n(bytes.begin(), message.length, message.bytes.begin());
-            score.messages.push_back(message);
+            TrackMessage at;
+            at.track = t;
+            at.message.seconds = tempo.seconds(event.positionInBeats.value_or(0));
+            at.message.length = std::uint8_t(std::min<std::size_t>(bytes.size(), 3));
+            std::copy_n(bytes.begin(), at.message.length, at.message.bytes.begin());
+            timed.push_back(at);
         }
     }
-    std::stable_sort(score.messages.begin(), score.messages.end(),
-                     [](const TimedMessage &a, const TimedMessage &b) { return a.seconds < b.seconds; });
-    score.duration = std::max(score.messages.empty() ? 0.0 : score.messages.back().seconds, tempo.seconds(endBeat));
+    std::stable_sort(timed.begin(), timed.end(), [](const TrackMessage &a, const TrackMessage &b) {
+        return a.message.seconds < b.message.seconds;
+    });
+
+    std::vector<double> trackEnds;
+    for (const double beat : trackEndBeats) {
+        trackEnds.push_back(tempo.seconds(beat));
+    }
+    MusicEnd end(std::move(trackEnds));
+    Score score;
+    score.messages.reserve(timed.size());
+    for (const auto &at : timed) {
+        end.hear(at);
+        score.messages.push_back(at.message);
+    }
+    score.duration = end.finish();
+    score.notes = end.notes;
     return score;
 }
 

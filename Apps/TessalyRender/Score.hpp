@@ -25,12 +25,17 @@ struct TimedMessage {
 struct Score {
     /// In time order; messages at one time keep their file order.
     std::vector<TimedMessage> messages;
-    /// The time of the last message (or the end of track, when later).
+    /// Where the music ends: the last note-on, note-off or release of a pedal that held
+    /// notes. A note or pedal still held when its track ends lasts to the track's end. Meta
+    /// events (tempo changes, the end of a track) do not lengthen it, nor do other messages.
     double duration = 0;
+    /// Note-ons with a velocity above 0.
+    std::size_t notes = 0;
 };
 
 /// Reads the file with the framework's MIDI-file reader. Throws RenderError for a missing,
-/// unreadable or malformed file, and for SMPTE time, which is not supported.
+/// unreadable or malformed file, and for SMPTE time (frames per second), which is not
+/// supported.
 Score readScore(const std::filesystem::path &path);
 
 } // namespace TessalyRender

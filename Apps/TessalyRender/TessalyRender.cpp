@@ -129,6 +129,61 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, doubl
     }
 }
 
+// Removes what a failed render wrote, so that no file claims to be complete.
+void discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::path &path)
+{
+    file.reset();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        std::filesystem::remove(path, error);
+    }
+}
+
+constexpr std::uint64_t kBytesPerFrame = 2 * 3; // stereo, 24-bit
+constexpr std::uint64_t kHeaderBytes = 80;
+
+RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &options,
+                        const std::function<void(double)> &progress,
+                        const std::function<void(const RenderPlan &)> &starting)
+{
+    std::string presetName;
+    const auto piano = makePiano(options, &presetName);
+    RenderReport report{options.output, 0, presetName};
+
+    auto totalFrames = AUEventSampleTime(std::ceil((score.duration + options.tailSeconds) * options.sampleRate));
+    const bool stopsEarly =
+        options.maxLength && AUEventSampleTime(std::llround(*options.maxLength * options.sampleRate)) < totalFrames;
+    if (stopsEarly) {
+        totalFrames = AUEventSampleTime(std::llround(*options.maxLength * options.sampleRate));
+    }
+    if (starting) {
+        starting(RenderPlan{options.input ? options.input->string() : std::string("the demo piece"), score.duration,
+                            score.notes, presetName, options.sampleRate, double(totalFrames) / options.sampleRate,
+                            stopsEarly, std::uint64_t(totalFrames) * kBytesPerFrame + kHeaderBytes});
+    }
+
+    Player player(*piano, score, options);
+    while (player.sampleTime() < totalFrames) {
+        const AVAudioPCMBuffer &buffer = player.next(totalFrames);
+        try {
+            file.write(buffer);
+        } catch (const NSError &error) {
+            std::string reason = error.localizedDescription();
+            while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+                reason.pop_back();
+            }
+            throw RenderError("cannot write " + options.output.string() + ": " + reason +
+                              "; the unfinished file is removed");
+        }
+        if (progress) {
+            progress(double(player.sampleTime()) / double(totalFrames));
+        }
+    }
+    piano->deallocateRenderResources();
+    report.seconds = double(totalFrames) / options.sampleRate;
+    return report;
+}
+
 } // namespace
 
 std::string usage()
@@ -146,8 +201,17 @@ std::string usage()
            "                           (counting from 0)\n"
            "  -r, --sample-rate HZ     22050 to 192000 (default 44100)\n"
            "  -b, --buffer-size N      frames per render call, 16 to 16384 (default 512)\n"
-           "  -t, --tail SECONDS       release tail after the last event, 0 to 60 (default 3)\n"
-           "  -h, --help               this text\n";
+           "  -t, --tail SECONDS       release tail after the music's end, 0 to 60 (default 3)\n"
+           "      --max-length SECONDS stop the output at this length, 0.1 or more (default: no\n"
+           "                           limit)\n"
+           "  -h, --help               this text\n"
+           "\n"
+           "The music ends at its last note-on, note-off or release of a pedal that held notes; a\n"
+           "note or pedal still held when its track ends lasts to the end of that track. Meta\n"
+           "events (tempo changes, the end of a track) and other messages after that point do not\n"
+           "lengthen it. The output is the music and the tail. Before rendering, a line on\n"
+           "standard error tells the music's length, its notes, the preset and the rate, with a\n"
+           "warning when the music is longer than 2 hours. WAV files past 4 GB are written as RF64.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)
@@ -177,6 +241,8 @@ Options parseOptions(const std::vector<std::string> &arguments)
             options.bufferSize = std::uint32_t(number(argument, value(), 16, 16384));
         } else if (argument == "-t" || argument == "--tail") {
             options.tailSeconds = number(argument, value(), 0, 60);
+        } else if (argument == "--max-length") {
+            options.maxLength = number(argument, value(), 0.1, 1e9);
         } else if (!argument.empty() && argument[0] == '-') {
             throw RenderError("unknown option " + argument + " (see --help)");
         } else if (!options.input) {
@@ -198,7 +264,43 @@ void registerPiano()
     TessalyPianoComponent::registerAudioUnit();
 }
 
-RenderReport render(const Options &options, const std::function<void(double)> &progress)
+std::string lengthText(double seconds)
+{
+    if (seconds < 59.95) {
+        return Foundation::describe(std::round(seconds * 10) / 10) + " s";
+    }
+    if (seconds < 3600 - 0.5) {
+        const auto whole = std::llround(seconds);
+        return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+    }
+    const auto minutes = std::llround(seconds / 60);
+    return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+}
+
+std::string describePlan(const RenderPlan &plan)
+{
+    const auto rate = plan.sampleRate == std::floor(plan.sampleRate) ? std::to_string(std::llround(plan.sampleRate))
+                                                                       : Foundation::describe(plan.sampleRate);
+    std::string text = "Rendering " + plan.input + ": " + lengthText(plan.musicSeconds) + " of music, " +
+                       std::to_string(plan.notes) + (plan.notes == 1 ? " note, " : " notes, ") +
+                       (plan.preset.empty() ? "the piano's own sound" : "preset \"" + plan.preset + "\"") +
+                       ", " + rate + " Hz";
+    if (plan.stopsAtMaxLength) {
+        text += "; stopping at " + lengthText(plan.outputSeconds) + " (--max-length)";
+    }
+    text += "\n";
+    if (plan.musicSeconds > kLongMusicSeconds) {
+        const double bytes = double(plan.outputBytes);
+        const auto size = bytes >= 1e9 ? Foundation::describe(std::round(bytes / 1e8) / 10) + " GB"
+                                       : Foundation::describe(std::round(bytes / 1e5) / 10) + " MB";
+        text += "tessaly-render: warning: " + plan.input + " is " + lengthText(plan.musicSeconds) +
+                " long; this writes " + size + "\n";
+    }
+    return text;
+}
+
+RenderReport render(const Options &options, const std::function<void(double)> &progress,
+                    const std::function<void(const RenderPlan &)> &starting)
 {
     std::optional<std::filesystem::path> demo;
     Score score;
@@ -217,23 +319,12 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         throw;
     }
     auto file = openOutput(options.output, options.sampleRate);
-
-    std::string presetName;
-    const auto piano = makePiano(options, &presetName);
-    RenderReport report{options.output, 0, presetName};
-
-    const auto totalFrames = AUEventSampleTime(std::ceil((score.duration + options.tailSeconds) * options.sampleRate));
-    Player player(*piano, score, options);
-    while (player.sampleTime() < totalFrames) {
-        const AVAudioPCMBuffer &buffer = player.next(totalFrames);
-        file->write(buffer);
-        if (progress) {
-            progress(double(player.sampleTime()) / double(totalFrames));
-        }
+    try {
+        return renderInto(*file, score, options, progress, starting);
+    } catch (...) {
+        discard(std::move(file), options.output);
+        throw;
     }
-    piano->deallocateRenderResources();
-    report.seconds = double(totalFrames) / options.sampleRate;
-    return report;
 }
 
 std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName)
@@ -305,7 +396,8 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
             err << "\r[" << std::string(std::size_t(filled), '#') << std::string(std::size_t(40 - filled), ' ') << "] "
                 << percent << "%" << std::flush;
         };
-        const RenderReport report = render(options, bar);
+        const RenderReport report =
+            render(options, bar, [&](const RenderPlan &plan) { err << describePlan(plan) << std::flush; });
         if (terminal) {
             err << "\n";
         }

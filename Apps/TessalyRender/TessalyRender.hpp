@@ -8,6 +8,7 @@
 #include "Platform/AudioToolbox/AURenderBlock.hpp"
 #include "Score.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <functional>
@@ -27,6 +28,7 @@ struct Options {
     double sampleRate = 44100;
     std::uint32_t bufferSize = 512;
     double tailSeconds = 3;
+    std::optional<double> maxLength; ///< seconds; none: the music and its tail, however long
     bool help = false;
 };
 
@@ -40,10 +42,32 @@ struct RenderReport {
     std::string preset; ///< the preset selected, empty for the unit's own sound
 };
 
-/// Renders as the options say; `progress` hears the fraction done after each buffer.
-/// Throws RenderError (unknown preset, unwritable output, bad MIDI file) and what the unit
-/// throws.
-RenderReport render(const Options &options, const std::function<void(double)> &progress = {});
+/// What a render is about to do, told before it starts.
+struct RenderPlan {
+    std::string input; ///< the MIDI file as named, or "the demo piece"
+    double musicSeconds = 0;
+    std::size_t notes = 0;
+    std::string preset; ///< empty for the unit's own sound
+    double sampleRate = 0;
+    double outputSeconds = 0;       ///< the music and its tail, or the maximum length
+    bool stopsAtMaxLength = false;  ///< the maximum length ends it before the music and tail
+    std::uint64_t outputBytes = 0;  ///< of the WAV file, near enough
+};
+
+/// Music longer than this is announced with a warning: a damaged file shows at once.
+inline constexpr double kLongMusicSeconds = 2 * 60 * 60;
+
+/// "2 min 46 s", "14 h 3 min", "1.5 s".
+std::string lengthText(double seconds);
+/// The line told before a render, and a warning line when the music is longer than 2 hours.
+std::string describePlan(const RenderPlan &plan);
+
+/// Renders as the options say; `starting` hears the plan before the first buffer, `progress`
+/// the fraction done after each buffer. Throws RenderError (unknown preset, unwritable output,
+/// a failed write, bad MIDI file) and what the unit throws; a file that could not be written
+/// whole is removed.
+RenderReport render(const Options &options, const std::function<void(double)> &progress = {},
+                    const std::function<void(const RenderPlan &)> &starting = {});
 
 /// The whole program: options, progress bar on a terminal, messages; returns the exit status.
 int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err, bool terminal);

@@ -2,6 +2,7 @@
 
 #include "Platform/AudioToolbox/AudioFile.hpp"
 #include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
+#include "Platform/AudioToolbox/MediaDecoder.hpp"
 #include "Platform/Foundation/NSError.hpp"
 
 #include <sndfile.h>
@@ -11,12 +12,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 struct AVAudioFile::Handle {
     SNDFILE *file = nullptr;
+    // Compressed files are decoded whole when opened: interleaved floats.
+    std::optional<std::vector<float>> decoded;
     ~Handle()
     {
         if (file) {
@@ -91,18 +95,6 @@ AVAudioFormat formatOrThrow(AVAudioCommonFormat commonFormat, double sampleRate,
                             std::to_string(sampleRate) + " Hz");
     }
     return *format;
-}
-
-std::optional<double> number(const AVAudioSettings &settings, const std::string &key)
-{
-    const PropertyList *value = find(settings, key);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (auto b = value->boolean()) {
-        return *b ? 1.0 : 0.0;
-    }
-    return value->real();
 }
 
 // Frames move between a buffer and the file's interleaved frames through these, one per
@@ -231,6 +223,11 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
     if (!std::filesystem::is_regular_file(url_, error)) {
         throw fileError(kAudioFileFileNotFoundError, "no audio file at " + url_.string());
     }
+    const std::string ext = extensionOf(url_);
+    if (ext == "m4a" || ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "aac" || ext == "mpg") {
+        openCompressed(commonFormat, interleaved);
+        return;
+    }
     SF_INFO info{};
     handle_->file = sf_open(url_.c_str(), SFM_READ, &info);
     if (!handle_->file) {
@@ -245,6 +242,24 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
     sf_command(handle_->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
 }
 
+void AVAudioFile::openCompressed(AVAudioCommonFormat commonFormat, bool interleaved)
+{
+    if (commonFormat != AVAudioCommonFormat::pcmFormatFloat32) {
+        throw fileError(kAudioFileUnsupportedDataFormatError, "compressed files read as 32-bit floats only");
+    }
+    auto decoder = MediaDecoder::open(url_);
+    const std::uint32_t channels = decoder->channels();
+    std::vector<float> samples;
+    std::vector<float> chunk(4096 * std::size_t(channels));
+    while (const std::size_t frames = decoder->read(chunk.data(), 4096)) {
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(frames * channels));
+    }
+    fileFormat_ = formatOrThrow(AVAudioCommonFormat::pcmFormatFloat32, decoder->sampleRate(), channels, true);
+    processingFormat_ = formatOrThrow(commonFormat, decoder->sampleRate(), channels, interleaved);
+    length_ = AVAudioFramePosition(samples.size() / channels);
+    handle_->decoded = std::move(samples);
+}
+
 void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonFormat commonFormat,
                                  bool interleaved)
 {
@@ -254,18 +269,18 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
         throw fileError(kAudioFileUnsupportedFileTypeError,
                         "no audio container for " + url_.filename().string());
     }
-    if (auto id = number(settings, AVFormatIDKey); id && *id != double(kAudioFormatLinearPCM)) {
+    if (auto id = settingNumber(settings, AVFormatIDKey); id && *id != double(kAudioFormatLinearPCM)) {
         throw fileError(kAudioFileUnsupportedDataFormatError, "only linear PCM can be written");
     }
-    const auto rate = number(settings, AVSampleRateKey);
-    const auto channels = number(settings, AVNumberOfChannelsKey);
+    const auto rate = settingNumber(settings, AVSampleRateKey);
+    const auto channels = settingNumber(settings, AVNumberOfChannelsKey);
     if (!rate || !channels || *channels != std::floor(*channels)) {
         throw fileError(kAudioFileUnsupportedDataFormatError,
                         "settings need a sample rate and a channel count");
     }
-    const int bits = static_cast<int>(number(settings, AVLinearPCMBitDepthKey).value_or(16.0));
-    const bool isFloat = number(settings, AVLinearPCMIsFloatKey).value_or(0.0) != 0.0;
-    const bool nonInterleaved = number(settings, AVLinearPCMIsNonInterleaved).value_or(0.0) != 0.0;
+    const int bits = static_cast<int>(settingNumber(settings, AVLinearPCMBitDepthKey).value_or(16.0));
+    const bool isFloat = settingNumber(settings, AVLinearPCMIsFloatKey).value_or(0.0) != 0.0;
+    const bool nonInterleaved = settingNumber(settings, AVLinearPCMIsNonInterleaved).value_or(0.0) != 0.0;
 
     int subtype = 0;
     AVAudioCommonFormat stored = AVAudioCommonFormat::pcmFormatFloat32;
@@ -295,7 +310,13 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     SF_INFO info{};
     info.samplerate = static_cast<int>(*rate);
     info.channels = static_cast<int>(*channels);
-    info.format = *container | subtype;
+    // A WAV file's sizes are 32-bit: it is written as RF64, which libsndfile turns back into
+    // plain WAV on every header update while the file is under 4 GB.
+    info.format = (*container == SF_FORMAT_WAV ? SF_FORMAT_RF64 : *container) | subtype;
+    // CAF holds either byte order and says which; the settings choose it when they name one.
+    if (const auto bigEndian = settingNumber(settings, AVLinearPCMIsBigEndianKey); bigEndian && *container == SF_FORMAT_CAF) {
+        info.format |= *bigEndian != 0.0 ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
+    }
     if (!sf_format_check(&info)) {
         throw fileError(kAudioFileUnsupportedDataFormatError, "the container cannot hold these samples");
     }
@@ -303,6 +324,9 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     if (!handle_->file) {
         throw fileError(kAudioFileUnspecifiedError,
                         "cannot create " + url_.string() + ": " + sf_strerror(nullptr));
+    }
+    if (*container == SF_FORMAT_WAV) {
+        sf_command(handle_->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     }
     sf_command(handle_->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     sf_command(handle_->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -319,6 +343,10 @@ void AVAudioFile::setFramePosition(AVAudioFramePosition position)
         throw fileError(kAudioFileNotOpenError, "a file being written cannot move its position");
     }
     position = std::clamp<AVAudioFramePosition>(position, 0, length_);
+    if (handle_->decoded) {
+        position_ = position;
+        return;
+    }
     if (sf_seek(handle_->file, position, SEEK_SET) < 0) {
         throw fileError(kAudioFileUnspecifiedError,
                         std::string("cannot seek: ") + sf_strerror(handle_->file));
@@ -342,6 +370,23 @@ void AVAudioFile::read(AVAudioPCMBuffer &buffer, AVAudioFrameCount frames)
     const sf_count_t wanted = std::min<sf_count_t>(std::min(frames, buffer.frameCapacity()),
                                                    std::max<sf_count_t>(length_ - position_, 0));
     sf_count_t done = 0;
+    if (wanted > 0 && handle_->decoded) {
+        const std::uint32_t channels = processingFormat_.channelCount();
+        const float *from = handle_->decoded->data() + std::size_t(position_) * channels;
+        for (sf_count_t i = 0; i < wanted; ++i) {
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                const float sample = from[std::size_t(i) * channels + c];
+                if (processingFormat_.isInterleaved()) {
+                    channel<float>(buffer, 0)[std::size_t(i) * channels + c] = sample;
+                } else {
+                    channel<float>(buffer, c)[i] = sample;
+                }
+            }
+        }
+        position_ += wanted;
+        buffer.setFrameLength(static_cast<AVAudioFrameCount>(wanted));
+        return;
+    }
     if (wanted > 0) {
         done = bySampleType(processingFormat_.commonFormat(), [&](auto sample) {
             return readInto<decltype(sample)>(handle_->file, buffer, wanted);
@@ -377,6 +422,6 @@ void AVAudioFile::write(const AVAudioPCMBuffer &buffer)
     position_ += std::max<sf_count_t>(done, 0);
     if (done != frames) {
         throw fileError(kAudioFileUnspecifiedError,
-                        std::string("cannot write: ") + sf_strerror(handle_->file));
+                        std::string("writing failed: ") + sf_strerror(handle_->file));
     }
 }

@@ -22,13 +22,14 @@ class AVAudioFile {
         explicit ForWriting() = default;
     };
 
-    /// Opens an existing file. Processing format: 32-bit float, deinterleaved, at the file's
-    /// rate and channel count.
+    /// Opens an existing file: linear PCM and MP3 through libsndfile; MPEG-4, QuickTime, ADTS
+    /// and MPEG files decoded whole to floats when opened. Processing format: 32-bit float,
+    /// deinterleaved, at the file's rate and channel count.
     AVAudioFile(ForReading, const URL &url);
     /// Opens an existing file, reading its samples as the given sample type and layout.
     AVAudioFile(ForReading, const URL &url, AVAudioCommonFormat commonFormat, bool interleaved);
-    /// Creates (or replaces) a file of the container its extension names: "caf", "wav",
-    /// "aif"/"aiff"/"aifc". The settings describe linear PCM samples: rate and channel count
+    /// Creates (or replaces) a file of the container its extension names: "caf", "wav" (RF64
+    /// once it passes 4 GB), "aif"/"aiff"/"aifc". The settings describe linear PCM samples: rate and channel count
     /// (required), bit depth (8, 16, 24, 32, or 32 and 64 for float; 16 by default), float flag.
     /// Processing format: 32-bit float, deinterleaved, at the settings' rate and channel count.
     AVAudioFile(ForWriting, const URL &url, const AVAudioSettings &settings);
@@ -62,6 +63,7 @@ class AVAudioFile {
     struct Handle;
 
     void openForReading(AVAudioCommonFormat commonFormat, bool interleaved);
+    void openCompressed(AVAudioCommonFormat commonFormat, bool interleaved);
     void openForWriting(const AVAudioSettings &settings, AVAudioCommonFormat commonFormat, bool interleaved);
 
     URL url_;

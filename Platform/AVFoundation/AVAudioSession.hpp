@@ -45,6 +45,8 @@ struct AVAudioSessionPortDescription {
     /// No value when the port reports no list at all.
     std::optional<std::vector<AVAudioSessionDataSourceDescription>> dataSources;
     std::optional<int> channelCount;
+    /// The data source the port uses now, if it has one selected.
+    std::optional<AVAudioSessionDataSourceDescription> selectedDataSource;
     friend bool operator==(const AVAudioSessionPortDescription &,
                            const AVAudioSessionPortDescription &) = default;
 };

@@ -2,6 +2,18 @@
 
 #include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
 
+std::optional<double> settingNumber(const AVAudioSettings &settings, const std::string &key)
+{
+    const PropertyList *value = find(settings, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (auto b = value->boolean()) {
+        return *b ? 1.0 : 0.0;
+    }
+    return value->real();
+}
+
 AVAudioSettings audioSettings(const AVAudioFormat &format)
 {
     const bool isFloat = format.commonFormat() == AVAudioCommonFormat::pcmFormatFloat32 ||

@@ -16,7 +16,12 @@ inline const std::string AVLinearPCMBitDepthKey = "AVLinearPCMBitDepthKey";
 inline const std::string AVLinearPCMIsBigEndianKey = "AVLinearPCMIsBigEndianKey";
 inline const std::string AVLinearPCMIsFloatKey = "AVLinearPCMIsFloatKey";
 inline const std::string AVLinearPCMIsNonInterleaved = "AVLinearPCMIsNonInterleaved";
+inline const std::string AVEncoderBitRateKey = "AVEncoderBitRateKey";
+inline const std::string AVEncoderBitRateStrategyKey = "AVEncoderBitRateStrategyKey";
+inline const std::string AVAudioBitRateStrategy_Constant = "AVAudioBitRateStrategy_Constant";
 
 /// The settings that describe a format (its `settings`): linear PCM at its rate, channel
 /// count, bit depth, sample type and interleaving, little-endian.
 AVAudioSettings audioSettings(const AVAudioFormat &format);
+/// A setting as a number (true and false as 1 and 0); none when absent or not a number.
+std::optional<double> settingNumber(const AVAudioSettings &settings, const std::string &key);

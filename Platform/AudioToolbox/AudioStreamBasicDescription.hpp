@@ -23,4 +23,9 @@ struct AudioStreamBasicDescription {
     std::uint32_t mBytesPerFrame = 0;
     std::uint32_t mChannelsPerFrame = 0;
     std::uint32_t mBitsPerChannel = 0;
+    std::uint32_t mReserved = 0;
 };
+static_assert(sizeof(AudioStreamBasicDescription) == 40);
+
+inline constexpr std::uint32_t kAudioFormatMPEG4AAC = 0x61616320; // 'aac '
+inline constexpr std::uint32_t kAudioFormatMPEGLayer3 = 0x2e6d7033; // '.mp3'

@@ -275,7 +275,7 @@ void DispatchQueue::sync(const std::function<void()> &work)
 
 Timer::Timer(double interval, bool repeats, Block block)
     : interval_(std::isfinite(interval) ? std::max(interval, 0.0) : 0.0), repeats_(repeats),
-      block_(std::move(block))
+      block_(std::make_shared<Block>(std::move(block)))
 {
     // A repeating timer needs a period, or one turn of the loop would never end.
     if (repeats_ && interval_ < 0.0001) {
@@ -295,15 +295,50 @@ std::shared_ptr<Timer> Timer::scheduledTimer(RunLoop &runLoop, double interval, 
     return timer;
 }
 
+void Timer::invalidate()
+{
+    valid_.store(false);
+    // Declared first so it goes last: the released block may hold the timer's last owner.
+    const auto self = weak_from_this().lock();
+    std::shared_ptr<Block> released;
+    {
+        std::lock_guard guard(blockMutex_);
+        released = std::move(block_);
+    }
+    // Released outside the lock: the block may own what invalidates this timer.
+}
+
+bool Timer::holdsBlock() const
+{
+    std::lock_guard guard(blockMutex_);
+    return block_ != nullptr;
+}
+
 void Timer::fire()
 {
     if (!isValid()) {
         return;
     }
+    std::shared_ptr<Block> block;
+    {
+        std::lock_guard guard(blockMutex_);
+        block = block_;
+    }
+    if (!block || !*block) {
+        return;
+    }
+    // The local reference keeps the block alive should it invalidate its own timer.
+    try {
+        (*block)(*this);
+    } catch (...) {
+        if (!repeats_) {
+            invalidate();
+        }
+        throw;
+    }
     if (!repeats_) {
         invalidate();
     }
-    block_(*this);
 }
 
 // MARK: - RunLoop

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -95,7 +96,9 @@ struct Thread {
 class RunLoop;
 
 /// A run-loop timer: fires its block on the run loop it was scheduled on, once or repeatedly,
-/// until invalidated. The run loop keeps a pending timer alive.
+/// until invalidated. The run loop keeps a pending timer alive. A non-repeating timer stays
+/// valid while its block runs; a spent or invalidated timer lets go of its block, and with it
+/// whatever the block holds.
 class Timer : public std::enable_shared_from_this<Timer> {
   public:
     using Block = std::function<void(Timer &)>;
@@ -105,10 +108,12 @@ class Timer : public std::enable_shared_from_this<Timer> {
     static std::shared_ptr<Timer> scheduledTimer(RunLoop &runLoop, double interval, bool repeats,
                                                  Block block);
 
-    void invalidate() { valid_.store(false); }
+    void invalidate();
     bool isValid() const { return valid_.load(); }
     /// Runs the block now when valid; a non-repeating timer is then spent.
     void fire();
+    /// False once the block has been let go.
+    bool holdsBlock() const;
     double timeInterval() const { return interval_; }
     bool repeats() const { return repeats_; }
 
@@ -118,7 +123,8 @@ class Timer : public std::enable_shared_from_this<Timer> {
     friend class RunLoop;
     double interval_;
     bool repeats_;
-    Block block_;
+    mutable std::mutex blockMutex_;
+    std::shared_ptr<Block> block_;
     std::atomic<bool> valid_{true};
     std::weak_ptr<Dispatch::Core> runLoop_;
     DispatchTime deadline_;

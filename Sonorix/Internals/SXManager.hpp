@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class SXDevice;
 class SXMIDI;
 class SXMixer;
 class SXNode;
@@ -89,6 +90,23 @@ class SXManager {
     static std::shared_ptr<AVAudioNode> connectPlaceholderToEmptyMixer(const std::shared_ptr<AVAudioNode> &node);
     /// While running, grows destination mixers to the requested buses with stand-in inputs.
     static void growMixerInputs(const std::vector<AVAudioConnectionPoint> &points);
+
+    // Devices (SXManager+Devices.cpp), read from the audio session on every call.
+    /// One device per data source of a port that lists some, else one per port; none when
+    /// the session reports no list (an empty list gives an empty list).
+    static std::optional<std::vector<std::shared_ptr<SXDevice>>> inputDevices();
+    /// The current route's outputs; none when the route has no outputs.
+    static std::optional<std::vector<std::shared_ptr<SXDevice>>> outputDevices();
+    /// The preferred input, else the route's first input.
+    static std::shared_ptr<SXDevice> inputDevice();
+    /// The route's first output.
+    static std::shared_ptr<SXDevice> outputDevice();
+    /// Makes the device's port the preferred input, and its data source the input's. Throws
+    /// `SXError::DeviceNotFound` when no available input has its name, or the session's error.
+    static void setInputDevice(const SXDevice &device);
+    /// Succeeds only for an output of the current route (routing follows the session, so
+    /// nothing changes); any other device throws `SXError::DeviceNotFound`.
+    static void setOutputDevice(const SXDevice &device);
 
     // Test harness (SXManager+Testing.cpp).
     /// The tester of the latest `test` run.

@@ -14,6 +14,10 @@ inline constexpr const char *identifier = "com.tessaly.piano.assets";
 inline constexpr const char *version = "1.0";
 /// The information dictionary at the top of the bundle folder (an XML property list).
 inline constexpr const char *infoDictionaryFile = "Info.plist";
+/// The information dictionary's word for the piano layer's samples: "recorded" or "synthesised".
+inline constexpr const char *pianoSamplesKey = "TessalyPianoSamples";
+/// The attribution of recorded samples, at the top of a bundle that holds them.
+inline constexpr const char *creditsFile = "Credits.txt";
 
 /// Reads the folder's information dictionary and registers the folder as a bundle under its
 /// "CFBundleIdentifier". Null, registering nothing, when the dictionary is missing or

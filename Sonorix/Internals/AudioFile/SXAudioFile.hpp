@@ -6,15 +6,19 @@
 #include "Platform/Foundation/NSError.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class AVAssetExportSession;
+class AVURLAsset;
+
 /// The framework's audio file: a platform file with cached views of all its audio (one buffer,
 /// per-channel float lists, the peak level), read on first use and kept for the object's life.
 /// One object is used by one thread at a time.
-class SXAudioFile : public AVAudioFile {
+class SXAudioFile : public AVAudioFile, public std::enable_shared_from_this<SXAudioFile> {
   public:
     /// Where files are made or found by name.
     enum class BaseDirectory { temp, documents, resources, custom };
@@ -74,7 +78,51 @@ class SXAudioFile : public AVAudioFile {
     std::shared_ptr<SXAudioFile> extracted(std::int64_t fromSample, std::int64_t toSample,
                                            BaseDirectory baseDir, const std::string &name);
 
+    // MARK: Queued processing (one serial background queue for every file)
+
+    /// Called once per request, on the queue, with exactly one of the two.
+    using CompletionHandler = std::function<void(std::shared_ptr<SXAudioFile>, std::optional<NSError>)>;
+    class ProcessFactory;
+
+    /// Requests scheduled and not yet completed (the running one included).
+    static std::int64_t queuedAsyncProcessCount();
+    /// Requests ever scheduled.
+    static std::int64_t scheduledAsyncProcessesCount();
+    static std::int64_t completedAsyncProcessesCount();
+
+    // Each runs its synchronous operation later on the queue; the request holds this file
+    // (which must be owned by a shared pointer) until then.
+    void normalizeAsynchronously(BaseDirectory baseDir, const std::string &name, float newMaxLevel,
+                                 CompletionHandler completionHandler);
+    void reverseAsynchronously(BaseDirectory baseDir, const std::string &name, CompletionHandler completionHandler);
+    void appendAsynchronously(std::shared_ptr<SXAudioFile> file, BaseDirectory baseDir, const std::string &name,
+                              CompletionHandler completionHandler);
+    void extractAsynchronously(std::int64_t fromSample, std::int64_t toSample, BaseDirectory baseDir,
+                               const std::string &name, CompletionHandler completionHandler);
+
+    // MARK: Asynchronous export (one export at a time, whatever the source)
+
+    enum class ExportFormat { wav, aif, mp4, m4a, caf };
+    /// "wav", "aif", "mp4", "m4a", "caf": the extension and the name in messages.
+    static std::string name(ExportFormat format);
+    /// The platform file type written; mp4 is written as Apple M4A.
+    static std::string fileType(ExportFormat format);
+    class ExportSession;
+    class ExportFactory;
+
+    /// The file as an asset of the platform's media layer.
+    std::shared_ptr<AVURLAsset> avAsset() const;
+    /// The platform session of the latest accepted export; nothing reads it back.
+    std::shared_ptr<AVAssetExportSession> currentExportSession() const { return currentExportSession_; }
+
+    /// Writes frames |fromSample| up to `toSample` (0: the end) to a new file. A refusal calls
+    /// the callback before returning; an accepted export calls it on the export thread with
+    /// the new file opened for reading.
+    void exportAsynchronously(const std::string &name, BaseDirectory baseDir, ExportFormat exportFormat,
+                              std::int64_t fromSample, std::int64_t toSample, CompletionHandler callback);
+
   private:
+    std::shared_ptr<AVAssetExportSession> currentExportSession_;
     /// The whole file's buffer, or the error that kept it from being read.
     std::shared_ptr<AVAudioPCMBuffer> requirePCMBuffer();
     /// The channel lists; the read error, or the file-creation error when the samples are not floats.

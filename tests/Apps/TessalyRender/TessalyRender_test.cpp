@@ -1,14 +1,18 @@
 #include "DemoPiece.hpp"
+#include "Sonorix/MIDI/MIDIFile/MIDIFileTestSupport.hpp"
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
 #include "Platform/Foundation/FileManager.hpp"
+#include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
 #include "TessalyRender.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 
 using namespace TessalyRender;
 
@@ -37,15 +41,30 @@ struct Channel {
     double rate = 0;
 };
 
-Channel readLeft(const std::filesystem::path &path)
+/// The file's channel (0 left, 1 right).
+Channel readChannel(const std::filesystem::path &path, int which)
 {
     AVAudioFile file(AVAudioFile::ForReading(), path);
     auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(file.length()));
     file.read(*buffer);
     Channel channel;
     channel.rate = file.processingFormat().sampleRate();
-    channel.left.assign(buffer->floatChannelData()[0], buffer->floatChannelData()[0] + buffer->frameLength());
+    const float *samples = buffer->floatChannelData()[which];
+    channel.left.assign(samples, samples + buffer->frameLength());
     return channel;
+}
+
+Channel readLeft(const std::filesystem::path &path)
+{
+    return readChannel(path, 0);
+}
+
+/// Whether the built bundle's piano layer is the recorded grand.
+bool recordedPiano()
+{
+    const auto bundle = TessalyPianoAssetBundle::registerBuiltBundle();
+    const auto *value = bundle ? bundle->object(TessalyPianoAssetBundle::pianoSamplesKey) : nullptr;
+    return value && value->string() && *value->string() == "recorded";
 }
 
 class TessalyRenderTest : public ::testing::Test {
@@ -74,6 +93,8 @@ TEST(TessalyRenderOptions, ReadsEveryOptionAndNamesTheOutputAfterTheInput)
     EXPECT_EQ(given.sampleRate, 48000);
     EXPECT_EQ(given.bufferSize, 256u);
     EXPECT_EQ(given.tailSeconds, 1.5);
+    EXPECT_FALSE(given.maxLength) << "no limit unless asked";
+    EXPECT_EQ(parseOptions({"--max-length", "90"}).maxLength, 90.0);
 
     const Options none = parseOptions({});
     EXPECT_FALSE(none.input);
@@ -93,6 +114,7 @@ TEST(TessalyRenderOptions, RefusesWhatItCannotUse)
         {{"-r", "fast"}, "-r needs a number from 22050.0 to 192000.0"},
         {{"-b", "100000"}, "-b needs a number from 16.0 to 16384.0"},
         {{"-t", "-1"}, "-t needs a number"},
+        {{"--max-length", "0"}, "--max-length needs a number from 0.1"},
         {{"a.mid", "b.mid"}, "more than one input file"},
     };
     for (const auto &c : cases) {
@@ -155,6 +177,25 @@ TEST_F(TessalyRenderTest, WithoutArgumentsRendersTheDemoPiece)
     EXPECT_GT(double(rendered.left.size()) / kRate, 15.0) << "the whole piece";
     EXPECT_GT(sxtest::rms(rendered.left), 0.005);
     EXPECT_LT(sxtest::peak(rendered.left), 1.0);
+
+    // Either bundle: no clipping, and the level of the factory presets, which were voiced on the
+    // synthesised piano: over this piece they render from -33 to -13 dBFS (a decibel of margin).
+    const Channel right = readChannel(at("tessaly-demo.wav"), 1);
+    for (const auto *channel : {&rendered.left, &right.left}) {
+        EXPECT_LT(sxtest::peak(*channel), 1.0);
+        EXPECT_GT(sxtest::decibels(sxtest::rms(*channel)), -34.0);
+        EXPECT_LT(sxtest::decibels(sxtest::rms(*channel)), -12.0);
+    }
+    // The recorded grand has a stereo image: identical channels give a side signal of exactly 0;
+    // 40 dB below the mid signal is far above any rounding.
+    if (recordedPiano()) {
+        std::vector<float> mid(right.left.size()), side(right.left.size());
+        for (std::size_t n = 0; n < mid.size(); ++n) {
+            mid[n] = 0.5f * (rendered.left[n] + right.left[n]);
+            side[n] = 0.5f * (rendered.left[n] - right.left[n]);
+        }
+        EXPECT_GT(sxtest::decibels(sxtest::rms(side)) - sxtest::decibels(sxtest::rms(mid)), -40.0);
+    }
 }
 
 TEST_F(TessalyRenderTest, FailsClearlyWithANonZeroStatus)
@@ -188,9 +229,113 @@ TEST_F(TessalyRenderTest, FailsClearlyWithANonZeroStatus)
 TEST_F(TessalyRenderTest, HelpListsTheOptions)
 {
     ASSERT_EQ(runWith({"-h"}), 0);
-    for (const char *option : {"--input", "--output", "--preset", "--sample-rate", "--buffer-size", "--tail"}) {
+    for (const char *option :
+         {"--input", "--output", "--preset", "--sample-rate", "--buffer-size", "--tail", "--max-length"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
+    EXPECT_NE(out.str().find("The music ends at its last note-on, note-off or release of a pedal"), std::string::npos);
+}
+
+// A note for one beat, then a text event two hours later (a damaged delta time looks so).
+std::vector<std::uint8_t> noteThenLateMetaEvent()
+{
+    using namespace midifile;
+    return join({header(0, 1, 480), track(join({event(0, {0x90, 69, 100}), event(480, {0x80, 69, 0}),
+                                                 event(2 * 60 * 60 * 2 * 480, {0xFF, 0x01, 0x01, 'x'}),
+                                                 event(0, {0xFF, 0x2F, 0x00})}))});
+}
+
+TEST_F(TessalyRenderTest, RendersToTheLastNotePlusTheTailNotToALateMetaEvent)
+{
+    writeBytes(at("late.mid"), noteThenLateMetaEvent());
+    ASSERT_EQ(runWith({at("late.mid").string(), "-o", at("late.wav").string(), "-r", "22050", "-t", "0.5"}), 0)
+        << err.str();
+    EXPECT_EQ(readLeft(at("late.wav")).left.size(), std::size_t(kRate)) << "half a second of note, half of tail";
+    EXPECT_NE(err.str().find("Rendering " + at("late.mid").string() + ": 0.5 s of music, 1 note,"),
+              std::string::npos)
+        << "the length line comes off a terminal too: " << err.str();
+}
+
+TEST_F(TessalyRenderTest, MaxLengthStopsTheOutputThere)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    ASSERT_EQ(runWith({at("two.mid").string(), "-o", at("short.wav").string(), "-r", "22050", "--max-length",
+                       "0.2"}),
+              0)
+        << err.str();
+    EXPECT_EQ(readLeft(at("short.wav")).left.size(), std::size_t(0.2 * kRate));
+    EXPECT_NE(err.str().find("; stopping at 0.2 s (--max-length)"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("Wrote 0.2 seconds"), std::string::npos) << out.str();
+}
+
+TEST(TessalyRenderPlan, TheLengthLineAndTheWarningForLongMusic)
+{
+    const struct {
+        RenderPlan plan;
+        std::string text;
+    } cases[] = {
+        {{"two.mid", 1.0, 2, "", 22050, 1.5, false, 198524},
+         "Rendering two.mid: 1.0 s of music, 2 notes, the piano's own sound, 22050 Hz\n"},
+        {{"waltz.mid", 165.6, 851, "Warm", 44100, 168.6, false, 0},
+         "Rendering waltz.mid: 2 min 46 s of music, 851 notes, preset \"Warm\", 44100 Hz\n"},
+        {{"one.mid", 59.97, 1, "Warm", 48000, 10, true, 0},
+         "Rendering one.mid: 1 min 0 s of music, 1 note, preset \"Warm\", 48000 Hz; stopping at 10.0 s "
+         "(--max-length)\n"},
+        {{"damaged.mid", 50580, 851, "", 44100, 50583, false, 13'384'258'280},
+         "Rendering damaged.mid: 14 h 3 min of music, 851 notes, the piano's own sound, 44100 Hz\n"
+         "tessaly-render: warning: damaged.mid is 14 h 3 min long; this writes 13.4 GB\n"},
+        {{"long.mid", 7300, 3, "", 22050, 60, true, 7'938'080},
+         "Rendering long.mid: 2 h 2 min of music, 3 notes, the piano's own sound, 22050 Hz; stopping at 1 min 0 s "
+         "(--max-length)\n"
+         "tessaly-render: warning: long.mid is 2 h 2 min long; this writes 7.9 MB\n"},
+        {{"edge.mid", kLongMusicSeconds, 3, "", 22050, 7203, false, 0},
+         "Rendering edge.mid: 2 h 0 min of music, 3 notes, the piano's own sound, 22050 Hz\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(describePlan(c.plan), c.text);
+    }
+}
+
+TEST_F(TessalyRenderTest, AFailedWriteEndsWithStatusOneAndLeavesNoFile)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    EXPECT_EQ(runWith({at("two.mid").string(), "-o", at("no/such/folder/x.wav").string(), "-r", "22050"}), 1);
+    EXPECT_NE(err.str().find("tessaly-render: cannot write " + at("no/such/folder/x.wav").string()),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(std::filesystem::exists(at("no/such/folder/x.wav")));
+
+    // A full disk, as a limit on file size: the render fails part-way through.
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 64 * 1024; // of the 1.5 s file's 198 kB
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int status = runWith({at("two.mid").string(), "-o", at("full.wav").string(), "-r", "22050", "-t", "0.5"});
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.str().find("tessaly-render: cannot write " + at("full.wav").string() + ": "), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("the unfinished file is removed"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(at("full.wav")));
+    EXPECT_TRUE(out.str().empty()) << out.str();
+}
+
+TEST_F(TessalyRenderTest, TheOutputIsWrittenAsRF64KeptPlainWAVUnder4GB)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    ASSERT_EQ(runWith({at("two.mid").string(), "-o", at("two.wav").string(), "-r", "22050", "-t", "0"}), 0)
+        << err.str();
+    std::ifstream file(at("two.wav"), std::ios::binary);
+    char head[16] = {};
+    file.read(head, sizeof head);
+    EXPECT_EQ(std::string(head, 4), "RIFF") << "a small file stays plain WAV";
+    EXPECT_EQ(std::string(head + 8, 4), "WAVE");
+    // The RF64 writer keeps room for its 64-bit sizes in a JUNK chunk ahead of the format.
+    EXPECT_EQ(std::string(head + 12, 4), "JUNK") << "written by the RF64 writer, ready to pass 4 GB";
+    EXPECT_EQ(readLeft(at("two.wav")).left.size(), std::size_t(kRate));
 }
 
 } // namespace

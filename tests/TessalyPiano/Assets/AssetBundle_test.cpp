@@ -1,5 +1,7 @@
 // The asset bundle the build writes: its layout, the sample maps the piano's loader reads, and the
-// sound of the samples (pitch, decay, loops), measured from the files themselves.
+// sound of the samples (pitch, decay, loops, stereo, loudness by velocity), measured from the files
+// themselves. The build writes the recorded grand when its samples are in the cache and the
+// synthesised piano otherwise; a test that needs one of them says so and is skipped on the other.
 
 #include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
 #include "TessalyPiano/DataModel/PresetBank.hpp"
@@ -77,7 +79,14 @@ std::vector<Region> readMap(const fs::path &file)
     return regions;
 }
 
-std::vector<short> readWav(const fs::path &file, int *sampleRate = nullptr)
+/// A sample file's values, channels interleaved.
+struct Pcm {
+    std::vector<short> values;
+    int channels = 0;
+    int rate = 0;
+};
+
+Pcm readWav(const fs::path &file)
 {
     SF_INFO info{};
     SNDFILE *sf = sf_open(file.c_str(), SFM_READ, &info);
@@ -85,17 +94,14 @@ std::vector<short> readWav(const fs::path &file, int *sampleRate = nullptr)
         ADD_FAILURE() << "cannot open " << file;
         return {};
     }
-    EXPECT_EQ(info.channels, 1) << file;
-    std::vector<short> values(static_cast<std::size_t>(info.frames * info.channels));
-    sf_read_short(sf, values.data(), static_cast<sf_count_t>(values.size()));
+    Pcm pcm{std::vector<short>(static_cast<std::size_t>(info.frames * info.channels)), info.channels,
+            info.samplerate};
+    sf_read_short(sf, pcm.values.data(), static_cast<sf_count_t>(pcm.values.size()));
     sf_close(sf);
-    if (sampleRate) {
-        *sampleRate = info.samplerate;
-    }
-    return values;
+    return pcm;
 }
 
-std::vector<int> readWavPack(const fs::path &file)
+std::vector<int> readWavPack(const fs::path &file, int channels)
 {
     char error[80] = {};
     WavpackContext *context = WavpackOpenFileInput(file.c_str(), error, OPEN_2CH_MAX, 0);
@@ -104,20 +110,22 @@ std::vector<int> readWavPack(const fs::path &file)
         return {};
     }
     EXPECT_EQ(WavpackGetBitsPerSample(context), 16);
-    EXPECT_EQ(WavpackGetReducedChannels(context), 1);
-    std::vector<int32_t> values(static_cast<std::size_t>(WavpackGetNumSamples64(context)));
-    const auto unpacked = WavpackUnpackSamples(context, values.data(), static_cast<uint32_t>(values.size()));
+    EXPECT_EQ(WavpackGetReducedChannels(context), channels);
+    const auto frames = static_cast<std::size_t>(WavpackGetNumSamples64(context));
+    std::vector<int32_t> values(frames * static_cast<std::size_t>(channels));
+    const auto unpacked = WavpackUnpackSamples(context, values.data(), static_cast<uint32_t>(frames));
     WavpackCloseFile(context);
-    EXPECT_EQ(unpacked, values.size());
+    EXPECT_EQ(unpacked, frames);
     return {values.begin(), values.end()};
 }
 
-std::vector<float> toFloat(const std::vector<short> &values)
+/// One channel of a sample file, in floats.
+std::vector<float> channel(const Pcm &pcm, int which)
 {
-    std::vector<float> out;
-    out.reserve(values.size());
-    for (short v : values) {
-        out.push_back(static_cast<float>(v) / 32768.0f);
+    const auto step = static_cast<std::size_t>(pcm.channels);
+    std::vector<float> out(pcm.values.size() / step);
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        out[n] = static_cast<float>(pcm.values[n * step + static_cast<std::size_t>(which)]) / 32768.0f;
     }
     return out;
 }
@@ -142,9 +150,14 @@ std::vector<float> sustained(const std::vector<float> &x, const Region &r, std::
 /// The fundamental's pitch: the sound narrowed to the fundamental by band-passes at the expected
 /// pitch (the stiff string's sharp partials would pull a plain period estimate up), then the lag
 /// near a whole number of expected periods at which it best matches itself, refined between samples.
-double measuredPitch(const std::vector<float> &x, double expected, double sampleRate)
+/// Below 80 Hz a recorded string's fundamental is too weak to measure: there `lowPartials` measures
+/// the lowest partial above 80 Hz and divides by its number (its stretch is under 3 cents).
+double measuredPitch(const std::vector<float> &x, double expected, double sampleRate,
+                     std::size_t window = 8192, bool lowPartials = false)
 {
-    const std::size_t settle = 4096, window = 8192;
+    const double partial = lowPartials ? std::max(1.0, std::ceil(80.0 / expected)) : 1.0;
+    expected *= partial;
+    const std::size_t settle = 4096;
     std::vector<double> y(x.begin(), x.end());
     const double w = 2.0 * std::numbers::pi * expected / sampleRate, alpha = std::sin(w) / (2.0 * 4.0);
     const double b0 = alpha / (1 + alpha), a1 = -2 * std::cos(w) / (1 + alpha),
@@ -190,7 +203,18 @@ double measuredPitch(const std::vector<float> &x, double expected, double sample
     }
     const double a = correlation(best - 1), b = bestValue, c = correlation(best + 1);
     const double shift = 0.5 * (a - c) / (a - 2 * b + c);
-    return periods * sampleRate / (static_cast<double>(best) + shift);
+    return periods * sampleRate / (static_cast<double>(best) + shift) / partial;
+}
+
+/// The level of the loudest 50 ms, in dB.
+double loudestLevel(const std::vector<float> &x, double sampleRate)
+{
+    const auto window = static_cast<std::size_t>(0.05 * sampleRate);
+    double loudest = 0;
+    for (std::size_t at = 0; at + window <= x.size(); at += window) {
+        loudest = std::max(loudest, sxtest::rms(std::span<const float>(x).subspan(at, window)));
+    }
+    return sxtest::decibels(loudest);
 }
 
 double levelAt(const std::vector<float> &x, double seconds, double sampleRate)
@@ -214,6 +238,12 @@ class AssetBundleTest : public ::testing::Test {
         EXPECT_FALSE(regions.empty()) << name;
         return regions;
     }
+    /// Which piano layer the build wrote, as its information dictionary says.
+    static bool recorded()
+    {
+        const auto *value = bundle_->object(TessalyPianoAssetBundle::pianoSamplesKey);
+        return value && value->string() && *value->string() == "recorded";
+    }
 
     static std::shared_ptr<Bundle> bundle_;
 };
@@ -227,6 +257,9 @@ TEST_F(AssetBundleTest, IsFoundByItsIdentifierWithItsLayout)
     EXPECT_EQ(*found->object("CFBundleIdentifier")->string(), "com.tessaly.piano.assets");
     EXPECT_TRUE(found->path("s700", "sfz", "Sounds/Sampler Instruments"));
     EXPECT_TRUE(found->path("cs80", "sfz", "Sounds/Sampler Instruments"));
+    ASSERT_TRUE(found->object(TessalyPianoAssetBundle::pianoSamplesKey));
+    const auto samples = *found->object(TessalyPianoAssetBundle::pianoSamplesKey)->string();
+    EXPECT_TRUE(samples == "recorded" || samples == "synthesised") << samples;
 
     std::vector<fs::path> noises, banks;
     for (const auto &entry : fs::directory_iterator(found->resourcePath() / "Sounds" / "tessaly")) {
@@ -244,6 +277,21 @@ TEST_F(AssetBundleTest, IsFoundByItsIdentifierWithItsLayout)
     EXPECT_EQ(banks.size(), 1u);
 }
 
+TEST_F(AssetBundleTest, TheRecordedPianoIsCreditedAndTheSynthesisedOneIsNot)
+{
+    const auto credits = bundle_->resourcePath() / TessalyPianoAssetBundle::creditsFile;
+    if (!recorded()) {
+        EXPECT_FALSE(fs::exists(credits));
+        return;
+    }
+    std::ifstream in(credits);
+    std::ostringstream text;
+    text << in.rdbuf();
+    for (const char *words : {"Salamander Grand Piano V3", "Alexander Holm", "CC BY 3.0"}) {
+        EXPECT_NE(text.str().find(words), std::string::npos) << words;
+    }
+}
+
 TEST_F(AssetBundleTest, OnlyAFolderWithThePianosInformationDictionaryRegisters)
 {
     sxtest::ScratchFolder scratch;
@@ -259,6 +307,7 @@ TEST_F(AssetBundleTest, OnlyAFolderWithThePianosInformationDictionaryRegisters)
     EXPECT_EQ(Bundle::withIdentifier("com.tessaly.piano.assets")->bundlePath(), bundle_->bundlePath());
 }
 
+// Either bundle.
 TEST_F(AssetBundleTest, MapsCoverTheKeyboardWithRootsAtMostThreeSemitonesApart)
 {
     for (const auto *name : {"s700.sfz", "cs80.sfz"}) {
@@ -291,13 +340,31 @@ TEST_F(AssetBundleTest, MapsCoverTheKeyboardWithRootsAtMostThreeSemitonesApart)
             }
         }
         EXPECT_EQ(nextVelocity, 128);
-        EXPECT_EQ(layers.size(), std::string(name) == "s700.sfz" ? 2u : 1u);
+        const std::size_t expected = std::string(name) == "cs80.sfz" ? 1u : recorded() ? 4u : 2u;
+        EXPECT_EQ(layers.size(), expected);
     }
 }
 
+// Either bundle.
+TEST_F(AssetBundleTest, EveryKeyOfThePianoAndEveryVelocityPlayExactlyOneRegion)
+{
+    const auto regions = map("s700.sfz");
+    for (int key = 21; key <= 108; ++key) {
+        for (int velocity = 1; velocity <= 127; ++velocity) {
+            const auto count = std::count_if(regions.begin(), regions.end(), [&](const Region &r) {
+                return r.lowKey <= key && key <= r.highKey && r.lowVelocity <= velocity &&
+                       velocity <= r.highVelocity;
+            });
+            ASSERT_EQ(count, 1) << "key " << key << ", velocity " << velocity;
+        }
+    }
+}
+
+// Either bundle: the recorded piano and the noise layer's recordings in stereo, the rest mono.
 TEST_F(AssetBundleTest, EverySampleExistsInBothFormsWithTheSameSamples)
 {
     for (const auto *name : {"s700.sfz", "cs80.sfz"}) {
+        const int channels = recorded() && std::string(name) == "s700.sfz" ? 2 : 1;
         for (const auto &r : map(name)) {
             SCOPED_TRACE(r.sample);
             const auto wav = samplerFolder() / r.sample;
@@ -305,99 +372,210 @@ TEST_F(AssetBundleTest, EverySampleExistsInBothFormsWithTheSameSamples)
             wv.replace_extension(".wv");
             ASSERT_TRUE(fs::exists(wav));
             ASSERT_TRUE(fs::exists(wv));
-            int rate = 0;
-            const auto pcm = readWav(wav, &rate);
-            const auto packed = readWavPack(wv);
-            EXPECT_EQ(rate, 44100);
-            ASSERT_EQ(pcm.size(), packed.size());
-            EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), packed.begin()));
+            const auto pcm = readWav(wav);
+            const auto packed = readWavPack(wv, channels);
+            EXPECT_EQ(pcm.rate, 44100);
+            EXPECT_EQ(pcm.channels, channels);
+            ASSERT_EQ(pcm.values.size(), packed.size());
+            EXPECT_TRUE(std::equal(pcm.values.begin(), pcm.values.end(), packed.begin()));
         }
     }
 }
 
-TEST_F(AssetBundleTest, SustainedSamplesSoundAtTheirRootNotes)
+// Either bundle; a synthesised sample is measured as the sampler sustains it, a recorded one from a
+// second on (a hard strike starts some cents sharp and settles within it).
+TEST_F(AssetBundleTest, SamplesSoundAtTheirRootNotesInEqualTemperament)
 {
     for (const auto *name : {"s700.sfz", "cs80.sfz"}) {
         for (const auto &r : map(name)) {
             SCOPED_TRACE(r.sample);
-            int rate = 0;
-            const auto x = toFloat(readWav(samplerFolder() / r.sample, &rate));
-            const auto y = sustained(x, r, 4096 + 8192 + 4096);
-            const double pitch = measuredPitch(y, noteFrequency(r.root), rate);
+            const auto pcm = readWav(samplerFolder() / r.sample);
+            const bool loops = r.loopMode == "loop_continuous";
+            std::vector<float> x = channel(pcm, 0);
+            if (pcm.channels == 2) {
+                const auto right = channel(pcm, 1);
+                for (std::size_t n = 0; n < x.size(); ++n) {
+                    x[n] = 0.5f * (x[n] + right[n]);
+                }
+            }
+            // A recorded note's two or three strings beat against each other and sway its pitch by
+            // tens of cents over a tenth of a second: it is measured over a second, a looping one
+            // over the first half of its loop (the second half cross-fades into the seam).
+            // The top octave (C7 up) fades within seconds: measured from 0.3 s.
+            std::size_t window = 8192,
+                        begin = static_cast<std::size_t>((r.root >= 96 ? 0.3 : 1.0) * pcm.rate);
+            if (pcm.channels == 2 && loops) {
+                begin = static_cast<std::size_t>(r.loopStart) - 4096;
+                window = static_cast<std::size_t>(r.loopEnd - r.loopStart) / 2 - 4096;
+            } else if (pcm.channels == 2) {
+                window = static_cast<std::size_t>(pcm.rate);
+            }
+            const std::size_t length = 4096 + window + 4096;
+            const bool sustain = loops && pcm.channels == 1;
+            ASSERT_TRUE(sustain || x.size() >= begin + length);
+            const auto y =
+                sustain ? sustained(x, r, length)
+                        : std::vector<float>(x.begin() + long(begin), x.begin() + long(begin + length));
+            const double pitch = measuredPitch(y, noteFrequency(r.root), pcm.rate, window, pcm.channels == 2);
             ASSERT_GT(pitch, 0.0);
             EXPECT_NEAR(1200.0 * std::log2(pitch / noteFrequency(r.root)), 0.0, 5.0) << pitch << " Hz";
         }
     }
 }
 
+// Either bundle: every sample of the synthesised layers loops; a recorded one loops only where it
+// is cut short while still sounding, else it plays out to near silence.
 TEST_F(AssetBundleTest, LoopsLieInsideTheirSamplesAndJoinWithoutAClick)
 {
     for (const auto *name : {"s700.sfz", "cs80.sfz"}) {
+        const bool recordings = recorded() && std::string(name) == "s700.sfz";
         for (const auto &r : map(name)) {
             SCOPED_TRACE(r.sample);
-            EXPECT_EQ(r.loopMode, "loop_continuous");
-            const auto x = toFloat(readWav(samplerFolder() / r.sample));
-            const auto start = static_cast<std::size_t>(r.loopStart);
-            const auto end = static_cast<std::size_t>(r.loopEnd);
-            ASSERT_EQ(static_cast<double>(start), r.loopStart);
-            ASSERT_EQ(static_cast<double>(end), r.loopEnd);
-            ASSERT_GT(start, 1u); // frame indices, not fractions
-            ASSERT_LT(start + 1000, end);
-            ASSERT_LT(end, x.size());
-            // Past the loop end the sampler goes on at loopStart + 1: that step must be no larger
-            // than the steps the loop itself takes.
-            double largestStep = 0;
-            for (std::size_t n = start; n < end; ++n) {
-                largestStep = std::max(largestStep, double(std::abs(x[n + 1] - x[n])));
+            const auto pcm = readWav(samplerFolder() / r.sample);
+            if (recordings && r.loopMode == "no_loop") {
+                const auto x = channel(pcm, 0);
+                const double last = sxtest::rms(std::span<const float>(x).last(std::size_t(0.05 * pcm.rate)));
+                EXPECT_LT(sxtest::decibels(last) - loudestLevel(x, pcm.rate), -40.0) << "it plays out";
+                continue;
             }
-            const double seam = std::abs(x[start + 1] - x[end]);
-            EXPECT_LE(seam, largestStep + 2.0 / 32768);
-            EXPECT_LE(std::abs(x[end] - x[start]), 0.01 * largestStep + 2.0 / 32768);
-            // The loop holds the sound, not silence.
-            const double loopLevel = sxtest::rms(std::span<const float>(x).subspan(start, end - start));
-            EXPECT_GT(sxtest::decibels(loopLevel), -50.0);
-            EXPECT_LT(sxtest::peak(x), 1.0);
+            EXPECT_EQ(r.loopMode, "loop_continuous");
+            for (int c = 0; c < pcm.channels; ++c) {
+                const auto x = channel(pcm, c);
+                const auto start = static_cast<std::size_t>(r.loopStart);
+                const auto end = static_cast<std::size_t>(r.loopEnd);
+                ASSERT_EQ(static_cast<double>(start), r.loopStart);
+                ASSERT_EQ(static_cast<double>(end), r.loopEnd);
+                ASSERT_GT(start, 1u); // frame indices, not fractions
+                ASSERT_LT(start + 1000, end);
+                ASSERT_LT(end, x.size());
+                // Past the loop end the sampler goes on at loopStart + 1: that step must be no larger
+                // than the steps the loop itself takes.
+                double largestStep = 0;
+                for (std::size_t n = start; n < end; ++n) {
+                    largestStep = std::max(largestStep, double(std::abs(x[n + 1] - x[n])));
+                }
+                const double seam = std::abs(x[start + 1] - x[end]);
+                EXPECT_LE(seam, largestStep + 2.0 / 32768);
+                EXPECT_LE(std::abs(x[end] - x[start]), 0.01 * largestStep + 2.0 / 32768);
+                // The loop holds the sound, not silence: a recording loops where it still sounds
+                // within 45 dB of its loudest, so over the loop within 50 dB.
+                const double loopLevel = sxtest::rms(std::span<const float>(x).subspan(start, end - start));
+                EXPECT_GT(sxtest::decibels(loopLevel), recordings ? loudestLevel(x, pcm.rate) - 50.0 : -50.0);
+                EXPECT_LT(sxtest::peak(x), 1.0);
+            }
         }
     }
 }
 
+// Either bundle decays; the synthesised piano's higher notes decay faster, as its model makes them
+// (a recorded string's decay runs in two stages and is no such simple order).
 TEST_F(AssetBundleTest, PianoSamplesDecayAndHigherNotesDecayFaster)
 {
-    const double rate = 44100;
-    std::map<int, double> decayRate; // dB per second, hard strikes
+    std::map<std::pair<int, int>, double> decayRate; // dB per second by velocity layer and root
     for (const auto &r : map("s700.sfz")) {
         SCOPED_TRACE(r.sample);
-        const auto x = toFloat(readWav(samplerFolder() / r.sample));
+        const auto pcm = readWav(samplerFolder() / r.sample);
+        const auto x = channel(pcm, 0);
+        const double rate = pcm.rate;
         const double early = 0.04;
-        const double late = r.loopStart / rate - 0.03;
+        const double late = (r.loopMode == "loop_continuous" ? r.loopStart : double(x.size())) / rate - 0.03;
         const double drop = levelAt(x, early, rate) - levelAt(x, late, rate);
         EXPECT_GT(drop, 3.0);
-        if (r.lowVelocity > 0) {
-            decayRate[r.root] = drop / (late - early);
-        }
+        decayRate[{r.lowVelocity, r.root}] = drop / (late - early);
     }
     ASSERT_FALSE(decayRate.empty());
-    for (const auto &[root, dbPerSecond] : decayRate) {
-        if (const auto higher = decayRate.find(root + 12); higher != decayRate.end()) {
-            EXPECT_GT(higher->second, dbPerSecond) << "root " << root;
+    if (recorded()) {
+        return;
+    }
+    for (const auto &[layerAndRoot, dbPerSecond] : decayRate) {
+        const auto [layer, root] = layerAndRoot;
+        if (const auto higher = decayRate.find({layer, root + 12}); higher != decayRate.end()) {
+            EXPECT_GT(higher->second, dbPerSecond) << "root " << root << ", velocities from " << layer;
         }
     }
 }
 
-TEST_F(AssetBundleTest, ActionNoisesFitTheNoiseLayersLoop)
+/// The onset's level: the first quarter second over every channel, in dB.
+double onsetLevel(const Pcm &pcm)
+{
+    const auto frames = static_cast<std::size_t>(0.25 * pcm.rate) * static_cast<std::size_t>(pcm.channels);
+    double sum = 0;
+    for (std::size_t i = 0; i < std::min(frames, pcm.values.size()); ++i) {
+        const double v = pcm.values[i] / 32768.0;
+        sum += v * v;
+    }
+    return 10.0 * std::log10(sum / static_cast<double>(frames));
+}
+
+// The recorded bundle. The sampler plays a sample at velocity / 127 of its level, so a note's
+// loudness is the onset's level plus 20·log10(velocity / 127): the softest velocity of each layer
+// must sound louder than the loudest of the layer below, and so loudness rises with velocity on
+// every key. (The synthesised piano's two strikes are each scaled to a peak, not to a loudness.)
+TEST_F(AssetBundleTest, LouderVelocitiesPlayLouderNotesAcrossTheLayers)
+{
+    if (!recorded()) {
+        GTEST_SKIP() << "the synthesised piano's strikes are scaled to a peak";
+    }
+    std::map<int, std::vector<Region>> byRoot;
+    for (const auto &r : map("s700.sfz")) {
+        byRoot[r.root].push_back(r);
+    }
+    for (auto &[root, regions] : byRoot) {
+        std::sort(regions.begin(), regions.end(),
+                  [](auto &a, auto &b) { return a.lowVelocity < b.lowVelocity; });
+        ASSERT_GE(regions.size(), 2u);
+        for (std::size_t i = 1; i < regions.size(); ++i) {
+            const auto &soft = regions[i - 1], &loud = regions[i];
+            SCOPED_TRACE(soft.sample + " below " + loud.sample);
+            const double top = onsetLevel(readWav(samplerFolder() / soft.sample)) +
+                               20 * std::log10(std::max(soft.highVelocity, 1) / 127.0);
+            const double bottom = onsetLevel(readWav(samplerFolder() / loud.sample)) +
+                                  20 * std::log10(loud.lowVelocity / 127.0);
+            EXPECT_GT(bottom, top);
+        }
+    }
+}
+
+// The recorded bundle: a stereo recording, its channels never the same. Identical channels give a
+// side signal of exactly 0; 40 dB below the mid signal is far above 16-bit rounding.
+TEST_F(AssetBundleTest, RecordedPianoSamplesAreStereo)
+{
+    if (!recorded()) {
+        GTEST_SKIP() << "the synthesised piano is mono";
+    }
+    for (const auto &r : map("s700.sfz")) {
+        SCOPED_TRACE(r.sample);
+        const auto pcm = readWav(samplerFolder() / r.sample);
+        ASSERT_EQ(pcm.channels, 2);
+        double mid = 0, side = 0; // energies
+        for (std::size_t i = 0; i + 1 < pcm.values.size(); i += 2) {
+            const double left = pcm.values[i], right = pcm.values[i + 1];
+            mid += (left + right) * (left + right);
+            side += (left - right) * (left - right);
+        }
+        EXPECT_GT(10.0 * std::log10(side / mid), -40.0);
+    }
+}
+
+// Either bundle.
+TEST_F(AssetBundleTest, NoiseLayerSamplesFitItsLoop)
 {
     constexpr std::size_t loopLength = 79380;
     for (const auto &entry : fs::directory_iterator(bundle_->resourcePath() / "Sounds" / "tessaly")) {
         SCOPED_TRACE(entry.path().filename().string());
-        const auto x = toFloat(readWav(entry.path()));
-        ASSERT_GT(x.size(), loopLength); // the loop end is a frame of the file
-        EXPECT_LT(std::abs(x[loopLength] - x[0]), 2.0f / 32768);
-        EXPECT_GT(sxtest::peak(x), 0.05);
-        EXPECT_LT(sxtest::peak(x), 1.0);
-        // The event at the start stands well above the rest of the loop.
-        const double event = sxtest::rms(std::span<const float>(x).subspan(0, 4410));
-        const double rest = sxtest::rms(std::span<const float>(x).subspan(22050, 44100));
-        EXPECT_GT(sxtest::decibels(event) - sxtest::decibels(rest), 20.0);
+        const auto pcm = readWav(entry.path());
+        EXPECT_EQ(pcm.rate, 44100);
+        for (int c = 0; c < pcm.channels; ++c) {
+            const auto x = channel(pcm, c);
+            ASSERT_GT(x.size(), loopLength); // the loop end is a frame of the file
+            EXPECT_LT(std::abs(x[loopLength] - x[0]), 2.0f / 32768);
+            EXPECT_GT(sxtest::peak(x), 0.05);
+            EXPECT_LT(sxtest::peak(x), 1.0);
+            // The event at the start stands well above the rest of the loop.
+            const double event = sxtest::rms(std::span<const float>(x).subspan(0, 4410));
+            const double rest = sxtest::rms(std::span<const float>(x).subspan(22050, 44100));
+            EXPECT_GT(sxtest::decibels(event) - sxtest::decibels(rest), 20.0);
+        }
     }
 }
 

@@ -35,7 +35,24 @@ inline Bytes track(const Bytes &events)
     return chunk("MTrk", events);
 }
 
-inline Bytes join(std::initializer_list<Bytes> parts)
+/// A delta time as a variable-length quantity.
+inline Bytes delta(std::uint32_t ticks)
+{
+    Bytes bytes{std::uint8_t(ticks & 0x7F)};
+    while (ticks >>= 7)
+        bytes.insert(bytes.begin(), std::uint8_t(0x80 | (ticks & 0x7F)));
+    return bytes;
+}
+
+/// An event after `ticks`: its delta time, then its bytes.
+inline Bytes event(std::uint32_t ticks, const Bytes &message)
+{
+    Bytes bytes = delta(ticks);
+    bytes.insert(bytes.end(), message.begin(), message.end());
+    return bytes;
+}
+
+inline Bytes join(const std::vector<Bytes> &parts)
 {
     Bytes all;
     for (const auto &part : parts)
