@@ -130,11 +130,11 @@ class AVAssetReader : public std::enable_shared_from_this<AVAssetReader> {
     /// Test faults, taken by the next reader made.
     struct Fault {
         /// After this many buffers the reader fails (or is cancelled) instead of giving more.
-        std::optional<int> afterBuffers;
+        std::optional<int> afterBuffers{};
         AVAssetReaderStatus endsAs = AVAssetReaderStatus::failed;
         /// `startReading` answers false, holding this error (none: no error).
         bool refuseStart = false;
-        std::optional<NSError> startError;
+        std::optional<NSError> startError{};
         bool refuseOutput = false;
     };
     static void injectFault(Fault fault);

@@ -105,6 +105,9 @@ AVAudioEngine::AVAudioEngine(Key)
         if (outError) {
             *outError = status;
         }
+        if (inputNode_ && inputNode_->takeInputStarved()) {
+            return AVAudioEngineManualRenderingStatus::insufficientDataFromInputNode;
+        }
         return status == noErr ? AVAudioEngineManualRenderingStatus::success
                                : AVAudioEngineManualRenderingStatus::error;
     };
@@ -665,8 +668,11 @@ AVAudioEngineManualRenderingStatus AVAudioEngine::renderOffline(AVAudioFrameCoun
     AudioBufferList list = *buffer.audioBufferList();
     const OSStatus status = renderInto(list, numberOfFrames);
     buffer.setFrameLength(status == noErr ? numberOfFrames : 0);
-    const auto result =
+    auto result =
         status == noErr ? AVAudioEngineManualRenderingStatus::success : AVAudioEngineManualRenderingStatus::error;
+    if (inputNode_ && inputNode_->takeInputStarved()) {
+        result = AVAudioEngineManualRenderingStatus::insufficientDataFromInputNode;
+    }
     return offlineStatusFilter_ ? offlineStatusFilter_(result) : result;
 }
 

@@ -46,7 +46,7 @@ struct AVAudioSessionPortDescription {
     std::optional<std::vector<AVAudioSessionDataSourceDescription>> dataSources;
     std::optional<int> channelCount;
     /// The data source the port uses now, if it has one selected.
-    std::optional<AVAudioSessionDataSourceDescription> selectedDataSource;
+    std::optional<AVAudioSessionDataSourceDescription> selectedDataSource{};
     friend bool operator==(const AVAudioSessionPortDescription &,
                            const AVAudioSessionPortDescription &) = default;
 };

@@ -1,5 +1,7 @@
 #include "Platform/AVFoundation/AVAudioUnit.hpp"
 
+#include "Platform/AudioToolbox/AUAudioUnit.hpp"
+
 #include <cstring>
 
 AVAudioUnit::AVAudioUnit(std::shared_ptr<AURenderUnit> unit) : unit_(std::move(unit))
@@ -78,4 +80,52 @@ class SilentInstrument : public AURenderUnit {
 };
 } // namespace
 
-AVAudioUnitSampler::AVAudioUnitSampler() : AVAudioUnit(std::make_shared<SilentInstrument>()) {}
+AVAudioUnitSampler::AVAudioUnitSampler() : AVAudioUnitMIDIInstrument(std::make_shared<SilentInstrument>()) {}
+
+AudioComponentDescription AVAudioUnit::audioComponentDescription() const
+{
+    const auto unit = audioUnit();
+    return unit ? unit->componentDescription() : AudioComponentDescription{};
+}
+
+void AVAudioUnitMIDIInstrument::send(std::uint8_t status, std::uint8_t channel, std::uint8_t data1,
+                                     std::uint8_t data2, int length)
+{
+    const auto unit = audioUnit();
+    if (!unit || !unit->scheduleMIDIEventBlock()) {
+        return;
+    }
+    const std::uint8_t bytes[3] = {std::uint8_t(status | (channel & 0x0F)), std::uint8_t(data1 & 0x7F),
+                                   std::uint8_t(data2 & 0x7F)};
+    unit->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate, 0, length, bytes);
+}
+
+void AVAudioUnitMIDIInstrument::startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel)
+{
+    send(0x90, channel, note, velocity, 3);
+}
+
+void AVAudioUnitMIDIInstrument::stopNote(std::uint8_t note, std::uint8_t channel)
+{
+    send(0x80, channel, note, 0, 3);
+}
+
+void AVAudioUnitMIDIInstrument::sendController(std::uint8_t controller, std::uint8_t value, std::uint8_t channel)
+{
+    send(0xB0, channel, controller, value, 3);
+}
+
+void AVAudioUnitMIDIInstrument::sendPressureForKey(std::uint8_t key, std::uint8_t value, std::uint8_t channel)
+{
+    send(0xA0, channel, key, value, 3);
+}
+
+void AVAudioUnitMIDIInstrument::sendPressure(std::uint8_t pressure, std::uint8_t channel)
+{
+    send(0xD0, channel, pressure, 0, 2);
+}
+
+void AVAudioUnitMIDIInstrument::sendPitchBend(std::uint16_t pitchbend, std::uint8_t channel)
+{
+    send(0xE0, channel, std::uint8_t(pitchbend & 0x7F), std::uint8_t((pitchbend >> 7) & 0x7F), 3);
+}

@@ -22,6 +22,10 @@ class AVAudioUnit : public AVAudioNode {
     const std::shared_ptr<AURenderUnit> &auAudioUnit() const { return unit_; }
     /// The component's audio unit, when the node was instantiated from the component registry.
     std::shared_ptr<AUAudioUnit> audioUnit() const;
+    /// The component's description; all zero for a unit outside the registry.
+    AudioComponentDescription audioComponentDescription() const;
+    /// The component's name; "" when it has none.
+    std::string name() const { return audioUnitName().value_or(std::string()); }
 
     using Completion = std::function<void(std::shared_ptr<AVAudioUnit> unit, std::optional<NSError> error)>;
     /// Instantiates the unit registered under the description as a node (an AVAudioUnitEffect
@@ -49,8 +53,26 @@ class AVAudioUnit : public AVAudioNode {
     bool allocationFailed_ = false; // while running: not retried before the next start
 };
 
+// An instrument played by MIDI. Each call queues the message, lock-free, for the unit's next
+// render cycle; a unit outside the component registry takes none.
+class AVAudioUnitMIDIInstrument : public AVAudioUnit {
+  public:
+    using AVAudioUnit::AVAudioUnit;
+    const char *className() const override { return "AVAudioUnitMIDIInstrument"; }
+    void startNote(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel);
+    void stopNote(std::uint8_t note, std::uint8_t channel);
+    void sendController(std::uint8_t controller, std::uint8_t value, std::uint8_t channel);
+    void sendPressureForKey(std::uint8_t key, std::uint8_t value, std::uint8_t channel);
+    void sendPressure(std::uint8_t pressure, std::uint8_t channel);
+    /// A 14-bit value, 8192 at rest.
+    void sendPitchBend(std::uint16_t pitchbend, std::uint8_t channel);
+
+  private:
+    void send(std::uint8_t status, std::uint8_t channel, std::uint8_t data1, std::uint8_t data2, int length);
+};
+
 // A sampler instrument. Here it plays nothing: the engine uses it as a stand-in input.
-class AVAudioUnitSampler : public AVAudioUnit {
+class AVAudioUnitSampler : public AVAudioUnitMIDIInstrument {
   public:
     static std::shared_ptr<AVAudioUnitSampler> make() { return std::make_shared<AVAudioUnitSampler>(); }
     AVAudioUnitSampler();

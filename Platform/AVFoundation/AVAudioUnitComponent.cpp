@@ -3,6 +3,73 @@
 #include "Platform/AVFoundation/AVAudioUnit.hpp"
 #include "Platform/AVFoundation/AVAudioUnitEffect.hpp"
 
+#include <regex>
+
+AVAudioUnitComponent::AVAudioUnitComponent(std::string name, AudioComponentDescription description,
+                                           std::uint32_t version)
+    : name_(std::move(name)), typeName_(AVAudioUnitTypeName(description.componentType)),
+      description_(description), version_(version)
+{
+}
+
+const std::string &AVAudioUnitTypeName(OSType componentType)
+{
+    static const std::string other = "Other";
+    if (componentType == kAudioUnitType_Effect) {
+        return AVAudioUnitTypeEffect;
+    }
+    if (componentType == kAudioUnitType_MusicEffect) {
+        return AVAudioUnitTypeMusicEffect;
+    }
+    if (componentType == kAudioUnitType_MusicDevice) {
+        return AVAudioUnitTypeMusicDevice;
+    }
+    if (componentType == kAudioUnitType_MIDIProcessor) {
+        return AVAudioUnitTypeMIDIProcessor;
+    }
+    if (componentType == kAudioUnitType_Output) {
+        return AVAudioUnitTypeOutput;
+    }
+    if (componentType == kAudioUnitType_Generator) {
+        return AVAudioUnitTypeGenerator;
+    }
+    if (componentType == kAudioUnitType_Mixer) {
+        return AVAudioUnitTypeMixer;
+    }
+    if (componentType == kAudioUnitType_FormatConverter) {
+        return AVAudioUnitTypeFormatConverter;
+    }
+    return other;
+}
+
+AVAudioUnitComponentManager &AVAudioUnitComponentManager::shared()
+{
+    static AVAudioUnitComponentManager manager;
+    return manager;
+}
+
+std::vector<AVAudioUnitComponent>
+AVAudioUnitComponentManager::componentsMatchingPredicate(const NSPredicate &predicate) const
+{
+    static const std::regex form(R"(^\s*typeName\s+(CONTAINS|==)\s+'([^']*)'\s*$)");
+    std::smatch match;
+    if (!std::regex_match(predicate.predicateFormat, match, form)) {
+        NSException::raise(NSInvalidArgumentException,
+                           "unsupported component predicate: " + predicate.predicateFormat);
+    }
+    const bool contains = match[1] == "CONTAINS";
+    const std::string value = match[2];
+    std::vector<AVAudioUnitComponent> found;
+    for (const auto &entry : AUAudioUnit::registeredComponents()) {
+        AVAudioUnitComponent component(entry.name, entry.description, entry.version);
+        const std::string &type = component.typeName();
+        if (contains ? type.find(value) != std::string::npos : type == value) {
+            found.push_back(std::move(component));
+        }
+    }
+    return found;
+}
+
 std::uint32_t AUAudioUnitRenderUnit::inputBusCount() const
 {
     return std::uint32_t(unit_->inputBusses()->count());
@@ -58,6 +125,8 @@ void AVAudioUnit::instantiate(const AudioComponentDescription &description,
             if (description.componentType == kAudioUnitType_Effect ||
                 description.componentType == kAudioUnitType_MusicEffect) {
                 completion(std::make_shared<AVAudioUnitEffect>(std::move(adapter)), std::nullopt);
+            } else if (description.componentType == kAudioUnitType_MusicDevice) {
+                completion(std::make_shared<AVAudioUnitMIDIInstrument>(std::move(adapter)), std::nullopt);
             } else {
                 completion(std::make_shared<AVAudioUnit>(std::move(adapter)), std::nullopt);
             }

@@ -1,6 +1,8 @@
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
 #include "Platform/AVFoundation/SystemEffects/AUSystemEffect.hpp"
+#include "Platform/AVFoundation/SystemInstruments/AUSineInstrument.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -313,6 +315,8 @@ struct Registry {
             entries.push_back(
                 {unit.description, std::move(unit.factory), std::move(unit.name), unit.version});
         }
+        auto sine = AudioComponentSineInstrument();
+        entries.push_back({sine.description, std::move(sine.factory), std::move(sine.name), sine.version});
     }
 
     std::mutex mutex;
@@ -342,9 +346,54 @@ void AUAudioUnit::registerSubclass(Factory factory, const AudioComponentDescript
                                    std::string name, uint32_t version)
 {
     auto &r = registry();
+    {
+        std::lock_guard lock(r.mutex);
+        std::erase_if(r.entries, [&](const Registration &e) { return e.description.identifies(description); });
+        r.entries.push_back({description, std::move(factory), std::move(name), version});
+    }
+    NotificationCenter::defaultCenter().post(kAudioComponentRegistrationsChangedNotification);
+}
+
+std::vector<AudioComponentInfo> AUAudioUnit::registeredComponents()
+{
+    auto &r = registry();
     std::lock_guard lock(r.mutex);
-    std::erase_if(r.entries, [&](const Registration &e) { return e.description.identifies(description); });
-    r.entries.push_back({description, std::move(factory), std::move(name), version});
+    std::vector<AudioComponentInfo> list;
+    for (const auto &entry : r.entries) {
+        list.push_back({entry.description, entry.name, entry.version});
+    }
+    return list;
+}
+
+void AUAudioUnit::simulateInstanceInvalidation(const std::shared_ptr<AUAudioUnit> &unit)
+{
+    NotificationCenter::defaultCenter().post(Notification::posting(
+        kAudioComponentInstanceInvalidationNotification, unit, unit ? unit->description() : std::string()));
+}
+
+void AUAudioUnit::simulateInstanceInvalidation(std::shared_ptr<void> object, std::string description)
+{
+    NotificationCenter::defaultCenter().post(Notification::posting(kAudioComponentInstanceInvalidationNotification,
+                                                                   std::move(object), std::move(description)));
+}
+
+namespace {
+std::string fourCharText(FourCharCode code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((code >> shift) & 0xFF);
+        text += (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
+}
+} // namespace
+
+std::string AUAudioUnit::description() const
+{
+    return "<" + (name_.empty() ? std::string("AUAudioUnit") : name_) + ": " +
+           fourCharText(description_.componentType) + "/" + fourCharText(description_.componentSubType) + "/" +
+           fourCharText(description_.componentManufacturer) + ">";
 }
 
 std::optional<std::string> AUAudioUnit::registeredName(const AudioComponentDescription &description)

@@ -22,6 +22,21 @@
 
 class AUAudioUnit;
 
+/// Posted on the default notification center after each registration of a unit class.
+inline const std::string kAudioComponentRegistrationsChangedNotification =
+    "AudioComponentRegistrationsChangedNotification";
+/// Posted when a unit instance stopped working; its object is the unit (posted as an AUAudioUnit)
+/// or whatever else the system reports.
+inline const std::string kAudioComponentInstanceInvalidationNotification =
+    "AudioComponentInstanceInvalidationNotification";
+
+/// One entry of the component registry.
+struct AudioComponentInfo {
+    AudioComponentDescription description;
+    std::string name;
+    uint32_t version = 0;
+};
+
 /// The unit's own render call: the host's render call plus the cycle's events.
 using AUInternalRenderBlock = std::function<OSStatus(
     AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp, AUAudioFrameCount frameCount,
@@ -147,6 +162,12 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     virtual std::shared_ptr<AUParameterTree> parameterTree() const { return parameterTree_; }
     virtual void setParameterTree(std::shared_ptr<AUParameterTree> tree) { parameterTree_ = std::move(tree); }
     virtual void reset() {}
+    /// Seconds the unit keeps sounding after its input stops.
+    virtual double tailTime() const { return 0; }
+    /// Seconds of delay the unit adds.
+    virtual double latency() const { return 0; }
+    /// "<name: type/subtype/manufacturer>", as debug output shows a unit.
+    std::string description() const;
     /// False when the unit may sit out cycles nobody hears (see AURenderUnit); it then copes
     /// with the gap in resumeAfterSkippedCycles, on the render thread.
     virtual bool rendersEveryCycle() const { return true; }
@@ -184,6 +205,12 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
                             AudioComponentInstantiationOptions options, const Completion &completion);
     /// The registered name of a description, if any.
     static std::optional<std::string> registeredName(const AudioComponentDescription &description);
+    /// Every registration, in registration order.
+    static std::vector<AudioComponentInfo> registeredComponents();
+    /// What the system does when a hosted instance dies: posts the invalidation notification
+    /// with the unit (or another object and its description) on the calling thread.
+    static void simulateInstanceInvalidation(const std::shared_ptr<AUAudioUnit> &unit);
+    static void simulateInstanceInvalidation(std::shared_ptr<void> object, std::string description);
 
   protected:
     /// Second phase of construction, where subclasses may call their own virtual operations;

@@ -28,8 +28,10 @@ inline constexpr OSType kAudioUnitType_FormatConverter = fourCharCode("aufc");
 inline constexpr OSType kAudioUnitType_Effect = fourCharCode("aufx");
 inline constexpr OSType kAudioUnitType_Mixer = fourCharCode("aumx");
 inline constexpr OSType kAudioUnitType_Generator = fourCharCode("augn");
+inline constexpr OSType kAudioUnitType_MIDIProcessor = fourCharCode("aumi");
 
 inline constexpr uint32_t kAudioComponentFlag_SandboxSafe = 2;
+inline constexpr uint32_t kAudioComponentFlag_CanLoadInProcess = 16;
 
 struct AudioComponentDescription {
     OSType componentType = 0;

@@ -216,6 +216,12 @@ DispatchQueue &DispatchQueue::main()
     return *queue;
 }
 
+DispatchQueue &DispatchQueue::global()
+{
+    static DispatchQueue *queue = new DispatchQueue("global.default");
+    return *queue;
+}
+
 std::size_t DispatchQueue::runMainUntilIdle()
 {
     return RunLoop::main().runUntilIdle();

@@ -56,6 +56,8 @@ class DispatchQueue {
     DispatchQueue &operator=(const DispatchQueue &) = delete;
 
     static DispatchQueue &main();
+    /// The shared background queue: work runs in order on a thread of its own.
+    static DispatchQueue &global();
     /// Runs every main-queue item and main-run-loop timer that is due, including work they
     /// queue in turn; returns how many ran. This is how tests turn the main loop.
     static std::size_t runMainUntilIdle();

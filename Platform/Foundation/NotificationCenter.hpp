@@ -11,11 +11,37 @@
 
 class DispatchQueue;
 
+#include <typeinfo>
+
 struct Notification {
     std::string name;
     /// The poster, or null.
     std::shared_ptr<void> object;
     PropertyList::Dictionary userInfo;
+    /// The static type the object was posted as, when the poster said (see `posting`).
+    const std::type_info *objectType = nullptr;
+    /// How the object describes itself, when the poster said.
+    std::string objectDescription{};
+
+    /// A notification whose observers can recover the object's type with `objectAs`.
+    template <class T>
+    static Notification posting(std::string name, std::shared_ptr<T> object, std::string objectDescription = {},
+                                PropertyList::Dictionary userInfo = {})
+    {
+        return Notification{std::move(name), std::static_pointer_cast<void>(std::move(object)),
+                            std::move(userInfo), &typeid(T), std::move(objectDescription)};
+    }
+    /// The object when it was posted as a T, else null.
+    template <class T> std::shared_ptr<T> objectAs() const
+    {
+        return objectType && *objectType == typeid(T) ? std::static_pointer_cast<T>(object) : nullptr;
+    }
+    /// "<name> object: <object's description or nil>".
+    std::string description() const
+    {
+        return name + " object: " + (object ? (objectDescription.empty() ? std::string("?") : objectDescription)
+                                            : std::string("nil"));
+    }
 };
 
 /// Delivers posted notifications to the observers of their name (and object). Delivery is

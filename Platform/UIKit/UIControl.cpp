@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIControl.hpp"
 
+#include <utility>
+
 UIControlState UIControl::state() const
 {
     unsigned s = UIControlState::normal;
@@ -42,6 +44,7 @@ void UIControl::touchesBegan(const UITouchSet &touches, const UIEvent *event)
     if (!isEnabled() || touches.empty()) {
         return;
     }
+    touched_ = true;
     tracking_ = beginTracking(*touches.first(), event);
     setHighlighted(true);
     sendActions({UIControlEvents::touchDown});
@@ -69,7 +72,9 @@ void UIControl::touchesEnded(const UITouchSet &touches, const UIEvent *event)
     }
     tracking_ = false;
     setHighlighted(false);
-    if (isEnabled()) {
+    // Only a touch the control took at touch-down ends in its actions: a subclass that keeps
+    // the touch-down to itself sends none.
+    if (isEnabled() && std::exchange(touched_, false)) {
         sendActions({inside ? UIControlEvents::touchUpInside : UIControlEvents::touchUpOutside});
     }
 }
@@ -81,5 +86,7 @@ void UIControl::touchesCancelled(const UITouchSet &, const UIEvent *event)
     }
     tracking_ = false;
     setHighlighted(false);
-    sendActions({UIControlEvents::touchCancel});
+    if (std::exchange(touched_, false)) {
+        sendActions({UIControlEvents::touchCancel});
+    }
 }

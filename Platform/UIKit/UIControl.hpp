@@ -54,4 +54,6 @@ class UIControl : public UIView {
     bool selected_ = false;
     bool highlighted_ = false;
     bool tracking_ = false;
+    /// A touch-down reached this control's own handling.
+    bool touched_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/UIKit/UIBarButtonItem.hpp"
 #include "Platform/UIKit/UIView.hpp"
 
 #include <functional>
@@ -106,6 +107,8 @@ class UIViewController : public UIResponder, public std::enable_shared_from_this
     CGSize preferredContentSize;
     virtual bool prefersStatusBarHidden() const { return false; }
     virtual bool prefersHomeIndicatorAutoHidden() const { return false; }
+    /// What a navigation controller shows for this controller.
+    UINavigationItem &navigationItem() { return navigationItem_; }
 
     // Storyboards
     std::shared_ptr<UIStoryboard> storyboard() const { return storyboard_; }
@@ -140,4 +143,5 @@ class UIViewController : public UIResponder, public std::enable_shared_from_this
     std::string sceneIdentifier_;
     bool appeared_ = false;
     bool loading_ = false;
+    UINavigationItem navigationItem_;
 };

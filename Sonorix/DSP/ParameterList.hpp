@@ -26,6 +26,17 @@ class ParameterList {
             args_[count_++] = address;
     }
 
+    /// A continuous control.
+    void slider(const char *label, float *address, float init, float min, float max, float step) noexcept
+    {
+        declare(label, address, init, min, max, step);
+    }
+    /// An on/off control: 0 or 1.
+    void checkBox(const char *label, float *address) noexcept
+    {
+        declare(label, address, 0.0f, 0.0f, 1.0f, 1.0f);
+    }
+
   private:
     float **args_;
     int32_t &count_;

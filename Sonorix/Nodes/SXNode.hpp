@@ -79,8 +79,11 @@ class SXPolyphonicNode : public SXNode, public SXPolyphonic {
     ~SXPolyphonicNode() override;
 
     /// A platform MIDI instrument for classes that use one.
-    virtual std::shared_ptr<AVAudioUnit> midiInstrument() const { return midiInstrument_; }
-    virtual void setMidiInstrument(std::shared_ptr<AVAudioUnit> instrument) { midiInstrument_ = std::move(instrument); }
+    virtual std::shared_ptr<AVAudioUnitMIDIInstrument> midiInstrument() const { return midiInstrument_; }
+    virtual void setMidiInstrument(std::shared_ptr<AVAudioUnitMIDIInstrument> instrument)
+    {
+        midiInstrument_ = std::move(instrument);
+    }
 
     /// Plays nothing here: it logs that a subclass should.
     void play(std::uint8_t noteNumber, std::uint8_t velocity, double frequency, std::uint8_t channel) override;
@@ -94,5 +97,5 @@ class SXPolyphonicNode : public SXNode, public SXPolyphonic {
     static void setTuningTable(std::shared_ptr<SXTuningTable> table);
 
   private:
-    std::shared_ptr<AVAudioUnit> midiInstrument_;
+    std::shared_ptr<AVAudioUnitMIDIInstrument> midiInstrument_;
 };

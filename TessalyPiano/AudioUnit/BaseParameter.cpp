@@ -1,6 +1,7 @@
 #include "TessalyPiano/AudioUnit/BaseParameter.hpp"
 
 #include "Sonorix/Internals/SXHelpers.hpp"
+#include "TessalyPiano/Drawing/Float+TessalyPiano.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -136,6 +137,5 @@ std::string displayString(BaseParameter parameter, float normalized)
         break;
     }
     // The percentage of the normalized value, not of the engine value.
-    const float percent = normalized * 100.0f;
-    return std::to_string(long(std::trunc(percent))) + "%";
+    return percentageString(normalized);
 }

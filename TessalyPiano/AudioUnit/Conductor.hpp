@@ -51,6 +51,9 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     std::unique_ptr<TessalyPianoInstrument> tessalyPiano;
     /// A square at 440 Hz for trying the output; never connected or started.
     std::shared_ptr<SXOscillator> testOsc;
+    /// The object of the instrument's announcements: its uid, one object for every post, so
+    /// observers can select them.
+    const std::shared_ptr<std::string> &announcer() const { return announcer_; }
 
     TessalyPianoParameter volumeMasterControl{BaseParameter::volume};
     TessalyPianoParameter tremoloRateControl{BaseParameter::tremoloRate};
@@ -149,9 +152,6 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     };
 
     TessalyPianoParameter *control(BaseParameter parameter) const;
-    /// The object of the instrument's announcements: its uid, one object for every post, so
-    /// observers can select them.
-    const std::shared_ptr<std::string> &announcer() const { return announcer_; }
     bool passesChannelFilter(std::uint8_t channel) const noexcept;
     /// The node half of the observer; safe on the render thread.
     void applyToNodes(BaseParameter parameter, double x) noexcept;

@@ -99,6 +99,26 @@ void runTwoOut(benchmark::State &state, sp_data *sp, Record *record, Compute com
     reportPerSample(state);
 }
 
+inline constexpr std::size_t kTriggerPeriod = kSampleRate / 10; // triggers at 10 Hz
+
+/// Runs a module whose input is a trigger (or, with `gate`, a gate changing) at 10 Hz.
+template <class Record, class Compute>
+void runTriggered(benchmark::State &state, sp_data *sp, Record *record, Compute compute, bool gate = false)
+{
+    std::array<float, kBlockFrames> output{};
+    std::size_t phase = 0; // frames into the trigger period
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBlockFrames; ++i) {
+            float x = gate ? (phase < kTriggerPeriod / 2 ? 1.0f : 0.0f) : (phase == 0 ? 1.0f : 0.0f);
+            compute(sp, record, &x, &output[i]);
+            phase = phase + 1 == kTriggerPeriod ? 0 : phase + 1;
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+
 /// A one-in, one-out module at the benchmarks' sample rate; arguments go to its init.
 template <class Record, int (*Create)(Record **), auto Init,
           int (*Compute)(sp_data *, Record *, float *, float *), int (*Destroy)(Record **)>
@@ -110,6 +130,14 @@ class MonoModule : public sxsupport::MonoModule<Record, Create, Init, Compute, D
     {
     }
 };
+
+/// Runs a module on a trigger (or gate) input at 10 Hz for as long as the benchmark wants.
+template <class Module> void runTriggered(benchmark::State &state, Module &module, bool gate = false)
+{
+    runTriggered(
+        state, module.context(), module.record(),
+        [&module](sp_data *, auto *, float *in, float *out) { *out = module(*in); }, gate);
+}
 
 /// Runs a module over the noise block for as long as the benchmark wants.
 template <class Module> void runMono(benchmark::State &state, Module &module)

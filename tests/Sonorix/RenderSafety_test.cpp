@@ -12,6 +12,7 @@
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
+#include "tests/Sonorix/Core/EngineUnitTesting.hpp"
 #include "tests/Sonorix/Nodes/Effects/SystemEffectNodeTesting.hpp"
 #include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
@@ -57,6 +58,24 @@ void *operator new(std::size_t size) { return allocate(size); }
 void *operator new[](std::size_t size) { return allocate(size); }
 void *operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
 void *operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
+// The nothrow forms too (the library's temporary buffers use them), so that every delete frees
+// what these allocated.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
@@ -222,6 +241,25 @@ TEST_F(RenderSafety, OscillatorAndNoiseRenderWithoutAllocating)
     }
     EXPECT_EQ(allocationsSeen.load(), 0u);
     EXPECT_GT(loudest, 0.3);
+}
+
+TEST_F(RenderSafety, EngineWrappingUnitRendersWithoutAllocating)
+{
+    for (const bool starved : {false, true}) {
+        SCOPED_TRACE(starved);
+        engine()->stop();
+        SXManager::setEngine(AVAudioEngine::make());
+        sxtest::playToneThroughEngineUnit(starved, block);
+        allocationsSeen.store(0);
+        for (int i = 0; i < 20; ++i) {
+            renderWatched();
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        EXPECT_EQ(allocationsSeen.load(), 0u);
+        EXPECT_GT(loudest, 0.1);
+    }
 }
 
 } // namespace

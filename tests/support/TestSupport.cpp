@@ -63,6 +63,23 @@ double magnitudeAt(std::span<const float> samples, double frequency, double samp
     return 2.0 * std::hypot(re, im) / double(samples.size());
 }
 
+double zeroCrossingFrequency(std::span<const float> samples, double sampleRate)
+{
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            const double at = double(i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
+            if (first < 0) {
+                first = at;
+            }
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * sampleRate / (last - first) : 0;
+}
+
 ScratchFolder::ScratchFolder()
 {
     static std::atomic<int> counter{0};

@@ -18,6 +18,9 @@ double decibels(double linear);
 bool allFiniteAndNormal(std::span<const float> samples);
 /// Magnitude of one frequency in a signal, by correlation (no FFT needed for a test).
 double magnitudeAt(std::span<const float> samples, double frequency, double sampleRate);
+/// Frequency of a steady tone from its rising zero crossings, interpolated between samples;
+/// 0 with fewer than two.
+double zeroCrossingFrequency(std::span<const float> samples, double sampleRate);
 
 /// A fresh, empty folder under the system's temporary directory, removed on destruction.
 class ScratchFolder {

@@ -303,6 +303,20 @@ TEST(UIControlTracking, TouchUpInsideOnlyWhenEndingInside)
     EXPECT_FALSE(button->isTracking());
 }
 
+TEST(UIControlTracking, SubclassKeepingTouchDownToItselfSendsNoActions)
+{
+    struct OwnTouches : UIButton {
+        void touchesBegan(const UITouchSet &, const UIEvent *) override {}
+    };
+    Screen s;
+    auto button = s.add<OwnTouches>(CGRect::make(0, 0, 100, 40));
+    int actions = 0;
+    button->addTarget([&](UIControl &) { ++actions; }, {UIControlEvents::allEvents});
+    s.driver.tap({50, 20});
+    s.driver.cancel(s.driver.begin({{50, 20}}));
+    EXPECT_EQ(actions, 0);
+}
+
 TEST(UIButtonStates, PerStateValuesFallBackToNormal)
 {
     auto button = UIView::make<UIButton>(CGRect::make(0, 0, 100, 40));

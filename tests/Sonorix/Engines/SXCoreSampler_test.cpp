@@ -84,22 +84,9 @@ Rendered render(SXCoreSampler &engine, double seconds, unsigned block = 256)
     return r;
 }
 
-/// Frequency from the rising zero crossings, interpolated between samples.
 double pitchOf(std::span<const float> s)
 {
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (size_t i = 1; i < s.size(); ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            const double t = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-            if (first < 0) {
-                first = t;
-            }
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : (crossings - 1) * rate / (last - first);
+    return sxtest::zeroCrossingFrequency(s, rate);
 }
 
 /// Amplitude of a sine from its RMS.

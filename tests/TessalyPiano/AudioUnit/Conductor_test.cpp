@@ -1,4 +1,5 @@
 #include "../DataModel/PresetStorageFixture.hpp"
+#include "ConductorFixture.hpp"
 #include "Platform/AVFoundation/AVAudioSession.hpp"
 #include "Sonorix/Internals/SXManager.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
@@ -21,11 +22,8 @@ class ConductorTest : public presettest::StorageTest {
     void SetUp() override
     {
         StorageTest::SetUp();
-        SXSettings::resetToDefaults();
-        SXManager::setEngine(AVAudioEngine::make());
-        TessalyPianoAssetBundle::registerBuiltBundle();
         presets = std::make_shared<PresetsManager>();
-        conductor = Conductor::make(presets);
+        conductor = conductortest::makeConductor(presets);
         token = LocalNotificationCenter::shared().center.addObserver("", nullptr, [this](const Notification &n) {
             posted.push_back(n.name);
         });
@@ -33,8 +31,7 @@ class ConductorTest : public presettest::StorageTest {
     void TearDown() override
     {
         LocalNotificationCenter::shared().center.removeObserver(token);
-        conductor.reset();
-        SXManager::setEngine(AVAudioEngine::make());
+        conductortest::releaseConductor(conductor);
         StorageTest::TearDown();
     }
     AUParameter &parameter(BaseParameter p) { return *conductor->parameterTree()->parameterWithAddress(AUParameterAddress(p)); }

@@ -31,6 +31,9 @@ constexpr bool kCountsAllocations = true;
 } // namespace
 
 #if !defined(__SANITIZE_ADDRESS__)
+// The replacements pair malloc with free themselves; GCC cannot see through that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(std::size_t size)
 {
     if (countingThisThread) {
@@ -46,6 +49,7 @@ void operator delete(void *memory) noexcept { std::free(memory); }
 void operator delete[](void *memory) noexcept { std::free(memory); }
 void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void *memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 #endif
 
 namespace {

@@ -1,0 +1,42 @@
+#pragma once
+
+// Properties of a unit instance by number: size and writability, reads, writes, listeners.
+// Only the global scope, element 0, holds properties here.
+
+#include "Platform/AudioToolbox/AudioComponent.hpp"
+#include "Platform/AudioToolbox/OSStatus.hpp"
+
+#include <cstdint>
+
+using AudioUnitPropertyID = std::uint32_t;
+using AudioUnitScope = std::uint32_t;
+using AudioUnitElement = std::uint32_t;
+
+inline constexpr AudioUnitScope kAudioUnitScope_Global = 0;
+inline constexpr AudioUnitScope kAudioUnitScope_Input = 1;
+inline constexpr AudioUnitScope kAudioUnitScope_Output = 2;
+
+inline constexpr AudioUnitPropertyID kAudioUnitProperty_Latency = 12;
+inline constexpr AudioUnitPropertyID kAudioUnitProperty_TailTime = 20;
+inline constexpr AudioUnitPropertyID kAudioUnitProperty_BypassEffect = 21;
+inline constexpr AudioUnitPropertyID kAudioUnitProperty_MaximumFramesPerSlice = 1011;
+
+using AudioUnitPropertyListenerProc = void (*)(void *inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
+                                               AudioUnitScope inScope, AudioUnitElement inElement);
+
+/// Maximum frames per slice (UInt32, writable; -10849 while render resources are allocated),
+/// bypass (UInt32, writable), latency and tail time (Float64, read only: -10865). Unknown
+/// properties -10879; a null unit or a size too small -50.
+OSStatus AudioUnitGetPropertyInfo(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                  AudioUnitElement inElement, std::uint32_t *outDataSize, bool *outWritable);
+/// `ioDataSize` holds the room at `outData` and becomes the size written.
+OSStatus AudioUnitGetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                              AudioUnitElement inElement, void *outData, std::uint32_t *ioDataSize);
+/// A successful write calls that property's listeners on the calling thread.
+OSStatus AudioUnitSetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                              AudioUnitElement inElement, const void *inData, std::uint32_t inDataSize);
+OSStatus AudioUnitAddPropertyListener(AudioUnit inUnit, AudioUnitPropertyID inID,
+                                      AudioUnitPropertyListenerProc inProc, void *inProcUserData);
+/// Removes one registration of exactly that callback and user data; -50 when there is none.
+OSStatus AudioUnitRemovePropertyListenerWithUserData(AudioUnit inUnit, AudioUnitPropertyID inID,
+                                                     AudioUnitPropertyListenerProc inProc, void *inProcUserData);

@@ -1,0 +1,52 @@
+#include "Sonorix/Sequencing/Sequencer/SXCallbackInstrument.hpp"
+
+#include "Sonorix/Internals/AVAudioUnit+Sonorix.hpp"
+#include "Sonorix/Internals/SXLog.hpp"
+
+std::shared_ptr<SXCallbackInstrument> SXCallbackInstrument::make()
+{
+    auto instrument = std::make_shared<SXCallbackInstrument>(Key{});
+    registerComponent();
+    std::weak_ptr<SXCallbackInstrument> weak = instrument;
+    instantiateAudioUnit(ComponentDescription, [weak](std::shared_ptr<AVAudioUnit> avUnit) {
+        auto self = weak.lock();
+        if (!self) {
+            SXLog({"Error: self is nil"});
+            return;
+        }
+        self->setAvAudioUnit(avUnit);
+        self->setAvAudioNode(avUnit);
+        self->setMidiInstrument(std::dynamic_pointer_cast<AVAudioUnitMIDIInstrument>(avUnit));
+        self->internalAU = std::dynamic_pointer_cast<SXCallbackInstrumentAudioUnit>(avUnit->audioUnit());
+    });
+    return instrument;
+}
+
+SXCallbackInstrument::~SXCallbackInstrument()
+{
+    if (internalAU) {
+        internalAU->destroy();
+    }
+}
+
+void SXCallbackInstrument::setCallback(Callback callback)
+{
+    if (internalAU) {
+        internalAU->setCallback(callback);
+    }
+    callback_ = std::move(callback);
+}
+
+void SXCallbackInstrument::play(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t, double)
+{
+    if (internalAU) {
+        internalAU->startNote(noteNumber, velocity);
+    }
+}
+
+void SXCallbackInstrument::stop(std::uint8_t noteNumber)
+{
+    if (internalAU) {
+        internalAU->stopNote(noteNumber);
+    }
+}
