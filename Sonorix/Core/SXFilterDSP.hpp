@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -83,7 +84,10 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
     {
         if constexpr (ParameterCount > 0) {
             if (address < ParameterCount) {
-                ramps_[address].set(table_[address].clamp(value), immediate);
+                // NaN has no place in a range and would reach the modules; ±inf clamps.
+                if (!std::isnan(value)) {
+                    ramps_[address].set(table_[address].clamp(value), immediate);
+                }
             } else if (address == rampDurationAddress) {
                 const int64_t samples = rampTime_.set(sampleRate, value);
                 for (auto &ramp : ramps_) {

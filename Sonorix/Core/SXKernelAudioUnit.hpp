@@ -40,3 +40,9 @@ class SXKernelAudioUnit : public SXAudioUnitBase {
   private:
     double rampDuration_ = 0.0;
 };
+
+/// The unit of a kernel-backed generator: the same tree and kernel, no input bus.
+class SXGeneratorKernelAudioUnit : public SXKernelAudioUnit {
+  public:
+    bool shouldAllocateInputBus() const override { return false; }
+};

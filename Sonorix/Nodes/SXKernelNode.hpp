@@ -96,8 +96,10 @@ class SXKernelBackedNode : public SXKernelNode, public SXComponent<Node, Unit> {
 
   protected:
     /// The node with its values, registered, instantiated, connected and pushed.
+    /// `upload` runs in the completion, on the unit that arrived, before the values are pushed.
     static std::shared_ptr<Node> create(const std::shared_ptr<SXNode> &input,
-                                        std::initializer_list<double> values)
+                                        std::initializer_list<double> values,
+                                        std::function<void(Unit &)> upload = {})
     {
         auto node = std::make_shared<Node>(Key{});
         std::size_t index = 0;
@@ -106,8 +108,12 @@ class SXKernelBackedNode : public SXKernelNode, public SXComponent<Node, Unit> {
         }
         SXComponent<Node, Unit>::registerComponent();
         node->instantiate(Node::ComponentDescription, input,
-                          [](const std::shared_ptr<AUAudioUnit> &unit) -> std::shared_ptr<SXKernelAudioUnit> {
-                              return std::dynamic_pointer_cast<Unit>(unit);
+                          [upload](const std::shared_ptr<AUAudioUnit> &unit) -> std::shared_ptr<SXKernelAudioUnit> {
+                              auto typed = std::dynamic_pointer_cast<Unit>(unit);
+                              if (typed && upload) {
+                                  upload(*typed);
+                              }
+                              return typed;
                           });
         return node;
     }

@@ -83,6 +83,7 @@ std::shared_ptr<Conductor> Conductor::make(std::shared_ptr<PresetsManager> prese
 
 Conductor::Conductor(Key, std::shared_ptr<PresetsManager> presets, const TessalyPianoInstrument::Assets &assets)
     : uid(UUID().uuidString()), tessalyPiano(std::make_unique<TessalyPianoInstrument>(assets)),
+      testOsc(SXOscillator::make(std::make_shared<SXTable>(SXTableType::square, 0.0f, 4096), 440.0, 1.0, 0.0, 1.0)),
       presetsList(std::move(presets)),
       controls_{&volumeMasterControl, &tremoloRateControl, &tremoloDepthControl, &driftRateControl,
                 &driftDepthControl,   &releaseControl,     &tuningControl,       &reverbEnableControl,

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Sonorix/Engines/LockFreeQueue.hpp"
 #include "Sonorix/MIDI/Listeners/SXMIDIListener.hpp"
+#include "Sonorix/Nodes/Generators/Oscillators/SXOscillator.hpp"
 #include "TessalyPiano/Audio/TessalyPianoInstrument.hpp"
 #include "TessalyPiano/AudioUnit/MIDICCDefinition.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPianoParameter.hpp"
@@ -48,6 +49,8 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
 
     const std::string uid;
     std::unique_ptr<TessalyPianoInstrument> tessalyPiano;
+    /// A square at 440 Hz for trying the output; never connected or started.
+    std::shared_ptr<SXOscillator> testOsc;
     /// The object of the instrument's announcements: its uid, one object for every post, so
     /// observers can select them.
     const std::shared_ptr<std::string> &announcer() const { return announcer_; }

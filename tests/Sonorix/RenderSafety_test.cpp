@@ -6,6 +6,8 @@
 #include "Sonorix/Nodes/Effects/Dynamics/SXCompressor.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXPeakLimiter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
+#include "Sonorix/Nodes/Generators/Noise/SXNoise.hpp"
+#include "Sonorix/Nodes/Generators/Oscillators/SXOscillator.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
@@ -162,6 +164,30 @@ TEST_F(RenderSafety, DynamicsAndDecimatorChainRendersWithoutAllocating)
     }
     EXPECT_EQ(allocationsSeen.load(), 0u);
     EXPECT_GT(loudest, 0.05);
+}
+
+TEST_F(RenderSafety, OscillatorAndNoiseRenderWithoutAllocating)
+{
+    const auto oscillator = SXOscillator::make(std::make_shared<SXTable>(SXTableType::square), 440.0, 0.5);
+    const auto noise = SXPinkNoise::make(0.3);
+    const auto mixer = SXMixer::make({oscillator, noise});
+    SXManager::setOutput(mixer);
+    startOffline(block);
+    oscillator->start();
+    allocationsSeen.store(0);
+
+    for (int i = 0; i < 40; ++i) {
+        if (i % 10 == 5) {
+            oscillator->setFrequency(220.0 + 10.0 * i);
+            noise->setAmplitude(0.1 + 0.01 * i);
+        }
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+    EXPECT_GT(loudest, 0.3);
 }
 
 TEST_F(RenderSafety, EngineWrappingUnitRendersWithoutAllocating)

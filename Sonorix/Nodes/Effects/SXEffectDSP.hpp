@@ -47,6 +47,7 @@ template <std::size_t N> class SXRampedParameters {
         if (address == rampDurationAddress) {
             duration_.store(rampSamples(sampleRate, value), std::memory_order_relaxed);
             durationChanges_.fetch_add(1, std::memory_order_release);
+            anyChanges_.fetch_add(1, std::memory_order_release);
             return;
         }
         if (address >= N) {
@@ -60,6 +61,7 @@ template <std::size_t N> class SXRampedParameters {
             immediate_[address].store(value, std::memory_order_relaxed);
             goal_[address].store(value, std::memory_order_relaxed);
             immediateChanges_[address].fetch_add(1, std::memory_order_release);
+            anyChanges_.fetch_add(1, std::memory_order_release);
         }
     }
 
@@ -75,6 +77,12 @@ template <std::size_t N> class SXRampedParameters {
     /// Render thread, every frame: takes up immediate values and a new ramp duration.
     void takeUpChanges() noexcept
     {
+        // One load a frame when nothing changed, which is nearly always.
+        const uint32_t any = anyChanges_.load(std::memory_order_acquire);
+        if (any == anySeen_) {
+            return;
+        }
+        anySeen_ = any;
         const uint32_t durations = durationChanges_.load(std::memory_order_acquire);
         if (durations != durationsSeen_) {
             durationsSeen_ = durations;
@@ -102,6 +110,16 @@ template <std::size_t N> class SXRampedParameters {
         }
     }
 
+    /// Render thread, every frame: takes up changes, and steps the ramps on frames whose
+    /// offset in the cycle is a multiple of 8.
+    void step(uint32_t frame, int64_t cycleStart) noexcept
+    {
+        takeUpChanges();
+        if ((frame & 7) == 0) {
+            advanceTo(cycleStart + frame);
+        }
+    }
+
     /// Render thread: the value the modules use now.
     float operator[](std::size_t index) const noexcept { return ramps_[index].value; }
 
@@ -117,6 +135,8 @@ template <std::size_t N> class SXRampedParameters {
     std::atomic<int64_t> duration_{SXDefaultRampSamples};
     std::atomic<uint32_t> durationChanges_{0};
     uint32_t durationsSeen_ = 0;
+    std::atomic<uint32_t> anyChanges_{0};
+    uint32_t anySeen_ = 0;
 };
 
 /// A module-based effect kernel. `Derived` provides
@@ -146,10 +166,7 @@ template <class Derived, std::size_t N> class SXEffectDSP : public SXModuleDSPBa
         auto &self = static_cast<Derived &>(*this);
         for (uint32_t i = 0; i < frameCount; ++i) {
             const uint32_t frame = bufferOffset + i;
-            parameters.takeUpChanges();
-            if ((frame & 7) == 0) {
-                parameters.advanceTo(now + frame);
-            }
+            parameters.step(frame, now);
             self.applyParameters();
             if (started) {
                 self.processFrame(frame);

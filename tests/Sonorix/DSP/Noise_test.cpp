@@ -2,10 +2,10 @@
 
 #include "DSPFixture.hpp"
 #include "MonoModule.hpp"
+#include "support/Spectrum.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
-#include <kiss_fftr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,40 +97,8 @@ TEST_F(SharedContext, ModulesDrawOneSequenceInCallOrder)
     sp_noise_destroy(&b);
 }
 
-/// Power in the octave bands 250 Hz … 16 kHz, in dB, from averaged Hann-windowed spectra.
-std::vector<double> octaveBandPowers(const std::vector<float> &x, double R)
-{
-    constexpr int N = 4096;
-    kiss_fftr_cfg cfg = kiss_fftr_alloc(N, 0, nullptr, nullptr);
-    std::vector<double> power(N / 2 + 1, 0.0);
-    std::vector<float> frame(N);
-    std::vector<kiss_fft_cpx> bins(N / 2 + 1);
-    for (std::size_t start = 0; start + N <= x.size(); start += N) {
-        for (int i = 0; i < N; ++i)
-            frame[i] = x[start + i] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / N));
-        kiss_fftr(cfg, frame.data(), bins.data());
-        for (int k = 0; k <= N / 2; ++k)
-            power[k] += double(bins[k].r) * bins[k].r + double(bins[k].i) * bins[k].i;
-    }
-    kiss_fftr_free(cfg);
-    std::vector<double> bands;
-    for (double centre = 250.0; centre <= 16000.0; centre *= 2.0) {
-        double sum = 0.0;
-        for (int k = 1; k <= N / 2; ++k) {
-            const double f = k * R / N;
-            if (f >= centre / std::sqrt(2.0) && f < centre * std::sqrt(2.0))
-                sum += power[k];
-        }
-        bands.push_back(10.0 * std::log10(sum));
-    }
-    return bands;
-}
-
-double spread(const std::vector<double> &levels)
-{
-    const auto [lo, hi] = std::minmax_element(levels.begin(), levels.end());
-    return *hi - *lo;
-}
+using sxtest::octaveBandPowers;
+using sxtest::spread;
 
 TEST(PinkNoise, EqualPowerPerOctave)
 {

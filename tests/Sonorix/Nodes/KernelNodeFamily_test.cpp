@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,26 @@ TEST_P(KernelNodeFamily, KernelClampsToTheRangeOnlyWhereItsKindDoes)
         // The node keeps the value as set, whatever the kernel makes of it.
         node->setValue(k, p.maximum + 1.0);
         EXPECT_EQ(node->value(k), p.maximum + 1.0);
+    }
+}
+
+TEST_P(KernelNodeFamily, ClampingKernelsIgnoreNaNAndClampInfinities)
+{
+    const FamilyCase &c = GetParam();
+    if (!c.kernelClamps) {
+        return;
+    }
+    for (std::size_t k = 0; k < c.parameters.size(); ++k) {
+        SCOPED_TRACE(c.parameters[k].identifier);
+        const ExpectedParameter &p = c.parameters[k];
+        const float inside = (p.minimum + p.maximum) / 2;
+        node->kernelUnit()->setParameterImmediatelyWithAddress(k, inside);
+        node->kernelUnit()->setParameterImmediatelyWithAddress(k, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ(node->kernelUnit()->parameterWithAddress(k), inside);
+        node->kernelUnit()->setParameterImmediatelyWithAddress(k, std::numeric_limits<float>::infinity());
+        EXPECT_EQ(node->kernelUnit()->parameterWithAddress(k), p.maximum);
+        node->kernelUnit()->setParameterImmediatelyWithAddress(k, -std::numeric_limits<float>::infinity());
+        EXPECT_EQ(node->kernelUnit()->parameterWithAddress(k), p.minimum);
     }
 }
 

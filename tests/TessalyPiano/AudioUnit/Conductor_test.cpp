@@ -83,6 +83,21 @@ TEST_F(ConductorTest, StartsAtTheBuiltInDefaults)
     EXPECT_EQ(piano().reverbInputBypass->volume(), 0);
 }
 
+TEST_F(ConductorTest, HoldsAnIdleSquareTestOscillator)
+{
+    const auto &osc = conductor->testOsc;
+    ASSERT_TRUE(osc);
+    ASSERT_TRUE(osc->waveform());
+    EXPECT_EQ(osc->waveform()->type(), SXTableType::square);
+    EXPECT_EQ(osc->waveform()->count(), 4096);
+    EXPECT_EQ(osc->frequency(), 440.0);
+    EXPECT_EQ(osc->amplitude(), 1.0);
+    EXPECT_EQ(osc->detuningOffset(), 0.0);
+    EXPECT_EQ(osc->detuningMultiplier(), 1.0);
+    EXPECT_FALSE(osc->isStarted());
+    EXPECT_TRUE(osc->connectionPoints().empty());
+}
+
 TEST_F(ConductorTest, TheReverbSwitchAloneOpensTheReverbInput)
 {
     TessalyPianoPreset preset("Wet but off");
