@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every fuzz target (fuzz/<name>_fuzz.cpp) with clang-16, libFuzzer and the address and
 # undefined-behaviour sanitizers in build/fuzz, then runs them all at once for a bounded time
-# (seconds, default 60) from their seed corpora (fuzz/corpus/<name>/). Fails on any finding;
+# (seconds, default 60) from their seed corpora (fuzz/corpus/<name>/), with fuzz/<name>.dict as
+# the dictionary where there is one. Fails on any finding;
 # the input that found it is kept in build/fuzz/findings/<name>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,8 +29,11 @@ for source in fuzz/*_fuzz.cpp; do
   work=$dir/corpus/$name
   findings=$dir/findings/$name
   mkdir -p "$work" "$findings"
+  # A reader of a language has the words of that language as a dictionary (fuzz/<name>.dict).
+  dict=()
+  [ -f "fuzz/${name%_fuzz}.dict" ] && dict=(-dict="fuzz/${name%_fuzz}.dict")
   # New inputs go to the working corpus; the seeds in the repository stay as they are.
-  "$dir/fuzz/$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+  "$dir/fuzz/$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 "${dict[@]}" \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" >"$dir/$name.log" 2>&1 &
   pids+=($!)
 done

@@ -13,6 +13,7 @@
 #include "tests/Sonorix/Core/EngineUnitTesting.hpp"
 #include "tests/Sonorix/Nodes/Effects/SystemEffectNodeTesting.hpp"
 #include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
+#include "tests/Sonorix/support/AllocationCounting.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -24,64 +25,10 @@
 
 namespace {
 
-std::atomic<bool> watching{false};
-std::atomic<std::size_t> allocationsSeen{0};
-
-void *allocate(std::size_t size)
-{
-    if (watching.load(std::memory_order_relaxed)) {
-        allocationsSeen.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void *allocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (watching.load(std::memory_order_relaxed)) {
-        allocationsSeen.fetch_add(1, std::memory_order_relaxed);
-    }
-    const auto a = std::size_t(alignment);
-    if (void *p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
+std::atomic<bool> &watching = sxtest::allocationsWatched;
+std::atomic<std::size_t> &allocationsSeen = sxtest::allocationsCounted;
 
 } // namespace
-
-void *operator new(std::size_t size) { return allocate(size); }
-void *operator new[](std::size_t size) { return allocate(size); }
-void *operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void *operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-// The nothrow forms too (the library's temporary buffers use them), so that every delete frees
-// what these allocated.
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
-void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
