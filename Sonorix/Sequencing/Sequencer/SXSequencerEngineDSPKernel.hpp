@@ -1,0 +1,89 @@
+#pragma once
+
+// The sequencer engine's kernel: events and notes at beat positions, sent one cycle ahead to
+// a target unit with sample offsets. Edits take a short flag that the render step only tries:
+// a cycle that finds an edit under way delivers nothing and moves on.
+
+#include "Platform/AudioToolbox/AUAudioUnit.hpp"
+#include "Sonorix/Core/ParameterRamper.hpp"
+#include "Sonorix/Core/SXDSPKernel.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct MIDIEvent {
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+    double beat = 0.0;
+};
+
+struct MIDINote {
+    MIDIEvent noteOn;
+    MIDIEvent noteOff;
+};
+
+class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
+  public:
+    static constexpr std::size_t kMaximumPlayingNotes = 1024;
+
+    SXSequencerEngineDSPKernel();
+
+    void process(uint32_t frameCount, uint32_t bufferOffset) noexcept override;
+    /// Address 0 only, clamped to 0…10.
+    void startRamp(uint64_t address, float value, uint32_t duration) noexcept override;
+    void handleMIDIEvent(const AUMIDIEvent &) noexcept override {}
+    /// Keeps the channel count and rate of construction.
+    void init(int32_t, double) override {}
+
+    void addMIDIEvent(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, double beat);
+    void addMIDINote(std::uint8_t note, std::uint8_t velocity, double beat, double duration);
+    void removeEvent(double beat);
+    void removeNote(double beat);
+    void clear();
+    void stopPlayingNotes();
+    void seekTo(double beat);
+    void rewind() { seekTo(0.0); }
+    void start() { started = isPlaying = true; }
+    void stop() { started = isPlaying = false; }
+
+    double tempo() const { return tempo_.load(); }
+    /// Keeps the beat position within the loop.
+    void setTempo(double tempo);
+    double currentPosition() const;
+
+    std::atomic<AUAudioUnit *> targetAU{nullptr};
+    std::atomic<std::int64_t> positionInSamples{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> isPlaying{false};
+    std::atomic<bool> seqEnabled{true};
+    std::atomic<bool> loopEnabled{true};
+    std::atomic<double> length{4.0};
+    std::atomic<std::int32_t> maximumPlayCount{0};
+    bool resetted = false;
+    ParameterRamper startPointRamper{1.0f};
+
+  private:
+    std::int32_t samplesOf(double beat) const noexcept;
+    std::int64_t posMod(std::int64_t lengthSamples) const noexcept;
+    void send(const MIDIEvent &event, std::uint32_t offset) noexcept;
+
+    /// RAII edit on the control side: a mutex between callers, then the flag the render step tries.
+    struct Edit {
+        explicit Edit(SXSequencerEngineDSPKernel &k);
+        ~Edit();
+        SXSequencerEngineDSPKernel &kernel;
+        std::lock_guard<std::mutex> lock;
+    };
+
+    std::atomic<double> tempo_{120.0};
+    bool wasPlaying = false;
+    std::mutex editLock_;
+    std::atomic<bool> editing_{false};
+    std::atomic<bool> rendering_{false};
+    std::vector<MIDIEvent> events_;
+    std::vector<MIDINote> notes_;
+    std::vector<MIDINote> playingNotes_;
+};

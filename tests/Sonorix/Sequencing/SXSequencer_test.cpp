@@ -1,0 +1,314 @@
+// The framework's sequencer: notes in beats reach an instrument at the exact sample, rendered
+// offline — the track's engine one cycle, then the instrument that cycle's next buffer frame
+// by frame, so that each callback knows its sample.
+
+#include "Platform/Foundation/Log.hpp"
+#include "Sonorix/Sequencing/Sequencer/SXCallbackInstrument.hpp"
+#include "Sonorix/Sequencing/Sequencer/SXSequencer.hpp"
+#include "support/UnitRendering.hpp"
+#include "tests/Sonorix/MIDI/MIDIFile/MIDIFileTestSupport.hpp"
+#include "tests/Sonorix/support/SXGraphFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr AUAudioFrameCount N = 512;
+
+struct Delivery {
+    std::int64_t sample;
+    int status, data1, data2;
+    friend bool operator==(const Delivery &, const Delivery &) = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Delivery &d)
+{
+    return os << "(" << d.sample << ": " << d.status << " " << d.data1 << " " << d.data2 << ")";
+}
+
+struct Sequencing : sxtest::GraphFixture {
+    Sequencing()
+    {
+        instrument->setCallback([this](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
+            received.push_back({frame, s, d1, d2});
+        });
+        track->setTarget(instrument);
+        engine().allocateRenderResources();
+        target().allocateRenderResources();
+    }
+    SXSequencerEngine &engine() { return *track->internalAU; }
+    SXCallbackInstrumentAudioUnit &target() { return *instrument->internalAU; }
+
+    /// Engine cycle k serves the next buffer, which the instrument then renders.
+    void render(int cycles)
+    {
+        for (int k = 0; k < cycles; ++k) {
+            sxtest::renderCycle(engine(), N, double(cycle * N));
+            ++cycle;
+            for (AUAudioFrameCount i = 0; i < N; ++i) {
+                frame = std::int64_t(cycle * N + i);
+                sxtest::renderCycle(target(), 1, double(frame));
+            }
+        }
+    }
+    std::vector<Delivery> noteOns() const
+    {
+        std::vector<Delivery> ons;
+        for (const auto &d : received) {
+            if ((d.status & 0xF0) == 0x90) {
+                ons.push_back(d);
+            }
+        }
+        return ons;
+    }
+
+    std::shared_ptr<SXCallbackInstrument> instrument = SXCallbackInstrument::make();
+    std::shared_ptr<SXSequencerTrack> track = SXSequencerTrack::make();
+    std::vector<Delivery> received;
+    std::int64_t cycle = 0;
+    std::int64_t frame = 0;
+};
+
+TEST_F(Sequencing, TheTrackIsAnInstrumentUnitOfItsOwnWaitingForTheManager)
+{
+    ASSERT_NE(track->internalAU, nullptr);
+    EXPECT_EQ(track->avAudioUnit()->audioComponentDescription(),
+              (AudioComponentDescription{kAudioUnitType_MusicDevice, fourCharCode("sqcr"), fourCharCode("Snrx"), 2, 0}));
+    EXPECT_EQ(track->avAudioUnit()->name(), "Local SXSequencerTrack");
+    const auto waiting = SXManager::internalConnections();
+    EXPECT_NE(std::find(waiting.begin(), waiting.end(), track), waiting.end());
+    EXPECT_EQ(track->tempo(), 120.0);
+    EXPECT_EQ(track->length(), 4.0);
+    EXPECT_TRUE(track->loopEnabled());
+    EXPECT_TRUE(engine().isSetUp());
+}
+
+TEST_F(Sequencing, ANoteLandsOnItsSamplesAndTheEngineStaysSilent)
+{
+    track->add(64, 100, 9, 0.5, 0.25); // the channel is not kept: channel 1
+    track->playFromStart();
+    const auto sound = sxtest::renderCycle(engine(), N, 0);
+    EXPECT_TRUE(std::all_of(sound.begin(), sound.end(), [](float s) { return s == 0.0f; }));
+    cycle = 1;
+    render(40);
+    EXPECT_EQ(received, (std::vector<Delivery>{{11025, 0x90, 64, 100}, {16537, 0x80, 64, 100}}));
+}
+
+TEST_F(Sequencing, ABeatZeroNoteSoundsAfterAStartAndEveryPassOfTheLoop)
+{
+    track->add(60, 90, 0, 0.0, 0.5);
+    track->playFromStart();
+    render(3 * 88200 / int(N) + 2); // a 4-beat loop of 88,200 samples, three passes
+    const std::int64_t L = 88200;
+    // Late in the first buffer only, then on the loop's first sample each pass.
+    EXPECT_EQ(noteOns(), (std::vector<Delivery>{{N, 0x90, 60, 90}, {L, 0x90, 60, 90}, {2 * L, 0x90, 60, 90},
+                                               {3 * L, 0x90, 60, 90}}));
+}
+
+TEST_F(Sequencing, EventsComeBeforeNoteOffsBeforeNoteOnsAndVelocityZeroOnlyEnds)
+{
+    track->add(62, 80, 0, 0.0, 1.0);                                            // ends at beat 1
+    track->add(64, 80, 0, 1.0, 0.5);                                            // begins at beat 1
+    track->add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 2), 7, 99, 1.0); // an event at beat 1
+    track->add(65, 0, 0, 2.0, 0.5);                                             // velocity 0
+    track->playFromStart();
+    render(90);
+    const std::int64_t beat = 22050;
+    EXPECT_EQ(received, (std::vector<Delivery>{{N, 0x90, 62, 80},
+                                               {beat, 0xB2, 7, 99},
+                                               {beat, 0x80, 62, 80},
+                                               {beat, 0x90, 64, 80},
+                                               {beat * 3 / 2, 0x80, 64, 80},
+                                               {2 * beat, 0x80, 65, 0}}));
+}
+
+TEST_F(Sequencing, OnlyThreeByteChannelVoiceEventsAreAdded)
+{
+    track->add(SXMIDIEvent({0xC0, 0x05}, 0), 1.0);        // program change: two bytes
+    track->add(SXMIDIEvent({0xF2, 0x01, 0x02}, 0), 1.0); // a system message
+    track->add(SXMIDIEvent({0xE1, 0x00, 0x40}, 0), 1.0);
+    track->playFromStart();
+    render(50);
+    EXPECT_EQ(received, (std::vector<Delivery>{{22050, 0xE1, 0x00, 0x40}}));
+}
+
+TEST_F(Sequencing, ATempoChangeKeepsTheBeat)
+{
+    track->seek(2.0);
+    EXPECT_DOUBLE_EQ(track->currentPosition(), 2.0);
+    track->setTempo(60.0);
+    EXPECT_EQ(engine().kernel().positionInSamples.load(), 88200);
+    EXPECT_DOUBLE_EQ(track->currentPosition(), 2.0);
+}
+
+TEST_F(Sequencing, PlayingAfterADelayWaitsThatManyBeats)
+{
+    track->add(60, 90, 0, 0.0, 0.25);
+    track->playAfterDelay(2.0);
+    EXPECT_EQ(engine().kernel().positionInSamples.load(), -44100);
+    render(90);
+    ASSERT_FALSE(noteOns().empty());
+    EXPECT_EQ(noteOns().front(), (Delivery{44100, 0x90, 60, 90}));
+}
+
+TEST_F(Sequencing, AtTheEndWithoutLoopingPlaybackStopsAndSoundingNotesEnd)
+{
+    track->setLoopEnabled(false);
+    track->setLength(1.0);
+    track->add(60, 90, 0, 0.5, 4.0); // would end far beyond the end
+    track->playFromStart();
+    render(50);
+    EXPECT_FALSE(track->isPlaying());
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], (Delivery{11025, 0x90, 60, 90}));
+    EXPECT_EQ(received[1].status, 0x80);
+    EXPECT_LE(received[1].sample, 22050 + 2 * std::int64_t(N));
+}
+
+TEST_F(Sequencing, ANoteEndingPastTheLoopEndsInTheNextPass)
+{
+    track->add(60, 90, 0, 3.5, 1.0); // ends at beat 4.5: beat 0.5 of the next pass
+    track->playFromStart();
+    render(88200 / int(N) + 40);
+    EXPECT_EQ(received, (std::vector<Delivery>{{77175, 0x90, 60, 90}, {88200 + 11025, 0x80, 60, 90}}));
+}
+
+TEST_F(Sequencing, EditsRemoveByBeatAndClearKeepsSoundingNotesPending)
+{
+    for (int i = 0; i < 3; ++i) {
+        track->add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), 1, std::uint8_t(i), 1.0);
+    }
+    track->removeEvent(1.0);
+    track->add(60, 90, 0, 0.25, 1.0);
+    track->add(61, 90, 0, 0.5, 1.0);
+    track->removeNote(0.5);
+    track->playFromStart();
+    render(12000 / int(N));
+    track->clear();
+    track->stop();
+    track->stopPlayingNotes();
+    const std::int64_t nextBuffer = (cycle + 1) * N;
+    render(1);
+    EXPECT_EQ(received, (std::vector<Delivery>{{5512, 0x90, 60, 90}, {nextBuffer, 0x80, 60, 90}}));
+}
+
+TEST_F(Sequencing, WithSequencingOffNothingIsSentButNotesStillEnd)
+{
+    track->add(60, 90, 0, 0.0, 0.25);
+    track->setSeqEnabled(false);
+    track->playFromStart();
+    render(30);
+    track->setSeqEnabled(true);
+    track->stopPlayingNotes(); // its note-off fell due already
+    render(1);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(Sequencing, ATrackWithoutEngineReadsZeroAndIgnoresWrites)
+{
+    track->internalAU.reset();
+    track->setTempo(90.0);
+    track->add(60, 90, 0, 0.0, 1.0);
+    track->play();
+    EXPECT_EQ(track->tempo(), 0.0);
+    EXPECT_EQ(track->length(), 0.0);
+    EXPECT_FALSE(track->isPlaying());
+    EXPECT_FALSE(track->loopEnabled());
+}
+
+// ---- the multi-track sequencer ----
+
+using namespace midifile;
+
+struct MultiTrack : Sequencing {
+    /// A track of one note at `noteBeat` and its end-of-track at `endBeat` (480 ticks a beat).
+    static Bytes trackBytes(int note, std::uint32_t noteBeat, std::uint32_t endBeat)
+    {
+        return midifile::track(join({event(noteBeat * 480, {0x90, std::uint8_t(note), 100}),
+                           event(240, {0x80, std::uint8_t(note), 0}),
+                           event((endBeat - noteBeat) * 480 - 240, {0xFF, 0x2F, 0x00})}));
+    }
+    SXMIDIFile file(const std::vector<Bytes> &tracks)
+    {
+        // Format 1: a leading tempo track, then the note tracks.
+        std::vector<Bytes> parts{header(1, std::uint16_t(tracks.size() + 1), 480),
+                                 midifile::track(join({event(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}),
+                                                       event(0, {0xFF, 0x2F, 0x00})}))};
+        parts.insert(parts.end(), tracks.begin(), tracks.end());
+        return SXMIDIFile(write(folder, "song.mid", join(parts)));
+    }
+    static bool logged(const LogCapture &capture, const std::string &text)
+    {
+        const auto messages = capture.messages();
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string &m) { return m.find(text) != std::string::npos; });
+    }
+    MultiTrack() { SXSettings::setEnableLogging(true); }
+    sxtest::ScratchFolder folder;
+};
+
+TEST_F(MultiTrack, AggregatesFollowTheTracks)
+{
+    SXSequencer none(std::nullopt);
+    EXPECT_EQ(none.tempo(), 0.0);
+    none.setTempo(100.0);
+    EXPECT_EQ(none.length(), 0.0);
+    EXPECT_FALSE(none.isPlaying());
+
+    SXSequencer sequencer(std::vector<std::shared_ptr<SXNode>>{instrument, instrument});
+    ASSERT_EQ(sequencer.tracks.size(), 2u);
+    sequencer.tracks[1]->setLength(2.0);
+    EXPECT_EQ(sequencer.length(), 2.0);
+    sequencer.setTempo(90.0);
+    EXPECT_EQ(sequencer.tracks[1]->tempo(), 90.0);
+    sequencer.play();
+    EXPECT_TRUE(sequencer.isPlaying());
+    EXPECT_EQ(sequencer.getTrackFor(instrument), sequencer.tracks[0]);
+}
+
+TEST_F(MultiTrack, AnIndexOutOfRangeAddsNothingAndSaysSo)
+{
+    LogCapture capture;
+    SXSequencer sequencer(std::vector<std::shared_ptr<SXNode>>{instrument, instrument});
+    sequencer.add(60, 90, 0, 0.0, 1.0, 5);
+    EXPECT_TRUE(logged(capture, "Track index 5 out of range (sequencer has 2 tracks)"));
+}
+
+TEST_F(MultiTrack, LoadingGivesEveryTrackTheLongestLengthSoLateNotesPlay)
+{
+    SXSequencer sequencer(std::vector<std::shared_ptr<SXNode>>{instrument, instrument});
+    sequencer.load(file({trackBytes(60, 1, 16), trackBytes(62, 10, 12)}));
+    EXPECT_EQ(sequencer.tracks[0]->length(), 16.0);
+    EXPECT_EQ(sequencer.tracks[1]->length(), 16.0);
+    // Drive the second track's engine: its note at beat 10 sounds.
+    track = sequencer.tracks[1];
+    track->setTarget(instrument);
+    engine().allocateRenderResources();
+    track->playFromStart();
+    render(10 * 22050 / int(N) + 2);
+    EXPECT_EQ(noteOns(), (std::vector<Delivery>{{10 * 22050, 0x90, 62, 100}}));
+}
+
+TEST_F(MultiTrack, CountMismatchesAreLoggedAndTheSurplusLeftAlone)
+{
+    {
+        LogCapture capture;
+        SXSequencer three(std::vector<std::shared_ptr<SXNode>>{instrument, instrument, instrument});
+        three.tracks[2]->setLength(7.0);
+        three.load(file({trackBytes(60, 1, 4), trackBytes(62, 1, 4)}));
+        EXPECT_TRUE(logged(capture, "Error: Track count less than file track count, ignoring 1 nodes"));
+        EXPECT_EQ(three.tracks[0]->length(), 4.0);
+    }
+    {
+        LogCapture capture;
+        SXSequencer one(instrument);
+        one.load(file({trackBytes(60, 1, 4), trackBytes(62, 1, 8), trackBytes(64, 1, 8)}));
+        EXPECT_TRUE(logged(capture, "Error: Track count and file track count do not match, dropped 2 tracks"));
+        EXPECT_EQ(one.length(), 4.0);
+    }
+}
+
+} // namespace
