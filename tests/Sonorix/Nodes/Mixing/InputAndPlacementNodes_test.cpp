@@ -14,6 +14,7 @@
 #include "Sonorix/Nodes/Mixing/SXFader.hpp"
 #include "Sonorix/Nodes/Mixing/SXStereoFieldLimiter.hpp"
 #include "tests/Sonorix/Nodes/support/NodeRender.hpp"
+#include "tests/Sonorix/support/AllocationCounting.hpp"
 #include "tests/support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,48 @@ TEST_F(InputAndPlacementNodes, AFaderStopsThroughItsBypassAndRampsScheduledGains
     EXPECT_EQ(out[0][999], 1.0f);
     EXPECT_EQ(out[0][1000], 0.0f);
     EXPECT_EQ(out[1][1000], 1.0f);
+}
+
+TEST_F(InputAndPlacementNodes, AChainFromTheDeviceInputRendersWithoutAllocating)
+{
+    const AVAudioFormat format(rate, 2);
+    auto tone = AVAudioPCMBuffer::make(format, 441);
+    for (uint32_t c = 0; c < 2; ++c) {
+        for (uint32_t i = 0; i < 441; ++i) {
+            tone->floatChannelData()[c][i] = float(0.5 * std::sin(2.0 * std::numbers::pi * i / 441.0));
+        }
+    }
+    tone->setFrameLength(441);
+    engine()->inputNode()->setLoopedInput(tone);
+    const auto input = SXStereoInput::make();
+    const auto panner = SXAutoPanner::make(input, 2.0, 1.0);
+    const auto fader = SXFader::make(panner, 0.8);
+    const auto limiter = SXStereoFieldLimiter::make(fader, 0.5);
+    const auto balancer = SXBalancer::make(limiter, toneNode(330.0, 0.3));
+    const auto placed = SX3DPanner::make(balancer, 0.5, 0.0, -1.0);
+    SXManager::setOutput(placed);
+    startOffline();
+    auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), 512);
+    double loudest = 0.0;
+    const auto counted = sxtest::allocationsDuring([&] {
+        for (int i = 0; i < 40; ++i) {
+            if (i % 10 == 5) {
+                // A ramp of the fader's gains inside the next buffer.
+                fader->internalAU()->scheduleParameterBlock()(AUEventSampleTimeImmediate + 100, 256,
+                                                              SXFaderDSP::leftGain, 0.2f + 0.02f * i);
+            }
+            ASSERT_EQ(engine()->renderOffline(512, *buffer), AVAudioEngineManualRenderingStatus::success);
+            for (uint32_t c = 0; c < 2; ++c) {
+                const std::span<const float> channel(buffer->floatChannelData()[c], 512);
+                ASSERT_TRUE(sxtest::allFiniteAndNormal(channel));
+                loudest = std::max(loudest, sxtest::peak(channel));
+            }
+        }
+    });
+    EXPECT_EQ(counted.cpp, 0u);
+    EXPECT_EQ(counted.c, 0u);
+    EXPECT_GT(loudest, 0.01);
+    EXPECT_LT(loudest, 1.0);
 }
 
 TEST_F(InputAndPlacementNodes, AChainOfThemRendersFiniteAndUnderFullScale)
