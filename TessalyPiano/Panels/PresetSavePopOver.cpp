@@ -59,6 +59,7 @@ SceneDefinition PresetSavePopOver::scene()
                 pop.popupView = popup;
                 auto field = UIView::decode<UITextField>(NSCoder{CGRect::make(16, 16, 268, 34), {}});
                 field->placeholder = "Preset name";
+                field->setBackgroundColor(rgb255(58, 58, 64));
                 field->delegate = std::dynamic_pointer_cast<UITextFieldDelegate>(pop.shared_from_this());
                 popup->addSubview(field);
                 pop.nameTextField = field;

@@ -659,9 +659,22 @@ void PresetsController::documentPicker(UIDocumentPickerViewController &, const s
     const std::string favorites = presetsList->favoritesBank().name;
     auto collection = visibleCollection();
     const auto *visible = dynamic_cast<PresetBank *>(collection.get());
-    const PresetBank target = visible && visible->name != favorites ? *visible : presetsList->bank("Import Bank");
-    const auto imported = presetsList->importPreset(url, target);
+    bool madeImportBank = false;
+    std::optional<PresetBank> target;
+    if (visible && visible->name != favorites) {
+        target = *visible;
+    } else {
+        const auto banks = presetsList->bankList();
+        madeImportBank = std::none_of(banks.begin(), banks.end(), [](const PresetBank &b) { return b.name == "Import Bank"; });
+        target = presetsList->bank("Import Bank");
+    }
+    const auto imported = presetsList->importPreset(url, *target);
     if (!imported) {
+        // A file that cannot be read leaves no empty bank behind.
+        if (madeImportBank) {
+            DiskManager::removeItem(DiskManager::bankPath(target->name));
+            presetsList->loadBanks();
+        }
         return;
     }
     if (conductor) {
