@@ -1,6 +1,7 @@
 #include "TessalyPiano/Panels/PresetSavePopOver.hpp"
 
 #include "TessalyPiano/Drawing/KitShapes.hpp"
+#include "TessalyPiano/Panels/PopOverSupport.hpp"
 
 using kit::rgb255;
 
@@ -16,20 +17,15 @@ void PresetSavePopOver::viewDidLoad()
 
 void PresetSavePopOver::setupCallbacks()
 {
+    cancelButton->callback = popover::closing(*this);
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    cancelButton->callback = [weak](double) {
-        if (auto self = weak.lock()) {
-            self->dismiss(true);
-        }
-    };
     saveButton->callback = [weak](double) {
         auto self = std::static_pointer_cast<PresetSavePopOver>(weak.lock());
         if (!self) {
             return;
         }
         if (auto d = self->delegate.lock()) {
-            const auto &text = self->nameTextField->text;
-            d->didFinishEditing(text && !text->empty() ? *text : std::string("Unnamed"), self->isEditingPreset);
+            d->didFinishEditing(popover::enteredName(*self->nameTextField), self->isEditingPreset);
         }
         self->dismiss(true);
     };
