@@ -102,7 +102,8 @@ TEST_F(Vocoder, ARestartOverANewTableReplacesTheSound)
     render(4096);
     setUpSine(*kernel, 660.0);
     kernel->start();
-    const std::span<const float> steady = std::span<const float>(render(16384)[0]).subspan(8192);
+    const Channels out = render(16384);
+    const std::span<const float> steady = std::span<const float>(out[0]).subspan(8192);
     EXPECT_GT(sxtest::magnitudeAt(steady, 660.0, rate), 5.0 * sxtest::magnitudeAt(steady, 440.0, rate));
     kernel->deinit();
     EXPECT_EQ(sxtest::peak(render(1024)[0]), 0.0);
