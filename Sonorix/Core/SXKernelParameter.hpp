@@ -83,6 +83,7 @@ class SXRampTime {
         seconds_.store(seconds, std::memory_order_relaxed);
         return rampSamples(sampleRate, seconds);
     }
+    bool isSet() const noexcept { return !std::isnan(seconds_.load(std::memory_order_relaxed)); }
     /// The seconds set last; before any set, the length of `samples` at the rate.
     float seconds(double sampleRate, int64_t samples) const noexcept
     {
