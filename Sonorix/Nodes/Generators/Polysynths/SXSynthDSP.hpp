@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-class SXSynthDSP final : public SXDSPBase {
+class SXSynthDSP : public SXDSPBase {
   public:
     static constexpr uint32_t chunkFrames = 16;
     static constexpr uint64_t rampDurationAddress = 14;
