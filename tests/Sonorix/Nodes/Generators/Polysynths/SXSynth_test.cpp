@@ -5,6 +5,7 @@
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
 #include "Sonorix/Core/AudioComponentDescription+Sonorix.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
+#include "Sonorix/Nodes/support/RecordingNode.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
 #include "support/TestSupport.hpp"
 #include "support/UnitRendering.hpp"
@@ -233,38 +234,8 @@ TEST(SXSynthAudioUnit, ClearsItsOutputAndStillSoundsWhenBypassed)
 
 // MARK: node
 
-struct Call {
-    uint64_t address;
-    float value;
-    bool immediate;
-};
-
-struct RecordingDSP : SXSynthDSP {
-    void setParameter(uint64_t address, float value, bool immediate) override
-    {
-        calls.push_back({address, value, immediate});
-        SXSynthDSP::setParameter(address, value, immediate);
-    }
-    std::vector<Call> calls;
-};
-
-struct RecordingUnit : SXSynthAudioUnit {
-  protected:
-    std::unique_ptr<SXDSPBase> initDSP(double, uint32_t) override { return std::make_unique<RecordingDSP>(); }
-};
-
-struct RecordingSynth : SXSynth {
-    explicit RecordingSynth(const Parameters &values) : SXSynth(values) {}
-    void registerAudioUnit() override
-    {
-        AUAudioUnit::registerSubclass<RecordingUnit>(ComponentDescription, "Local SXSynth", UINT32_MAX);
-    }
-    RecordingDSP &kernel() const { return *static_cast<RecordingDSP *>(internalAU->dsp()); }
-    std::vector<Call> callsSince(std::size_t from) const
-    {
-        return {kernel().calls.begin() + std::ptrdiff_t(from), kernel().calls.end()};
-    }
-};
+using Call = sxtest::ParameterCall;
+using RecordingSynth = sxtest::RecordingNode<SXSynth, SXSynthAudioUnit, SXSynthDSP>;
 
 struct Synth : sxtest::GraphFixture {};
 
@@ -376,7 +347,7 @@ TEST_F(Synth, PlaysMiddleCEndToEndAndFallsSilentAfterItsRelease)
     const std::span<const float> steady(sounding.data() + 4096, 32768);
     const auto loudestIn = [&](double from, double to) {
         double best = from, loudest = 0;
-        for (double f = from; f <= to; f += 0.1) {
+        for (double f = from; f <= to; f += 0.25) {
             if (const double m = sxtest::magnitudeAt(steady, f, rate); m > loudest) {
                 loudest = m;
                 best = f;
