@@ -1,7 +1,5 @@
 #include "Sonorix/Engines/DrawbarsOscillator.hpp"
 
-#include "Sonorix/Engines/OscillatorPhase.hpp"
-
 namespace SonorixCore {
 
 void DrawbarsOscillator::init(double sampleRate, const WaveStack *stack) noexcept
@@ -26,20 +24,6 @@ void DrawbarsOscillator::setFrequency(float frequency) noexcept
         leftOut[i] = level >= WaveStack::levelCount;
         octave[i] = leftOut[i] ? 0 : level;
     }
-}
-
-float DrawbarsOscillator::getSample() noexcept
-{
-    float sum = 0.0f;
-    for (int i = 0; i < harmonicCount; ++i) {
-        const float level = levelTables[i];
-        if (level == 0.0f || leftOut[i]) {
-            continue;
-        }
-        sum += level * sharedWaveStack->interp(octave[i], phase[i]);
-        phase[i] = advancePhase(phase[i], phaseStepMultiplier, phaseStep[i]);
-    }
-    return sum;
 }
 
 } // namespace SonorixCore

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Sonorix/Engines/FusedMultiplyAdd.hpp"
+
+#include "Sonorix/Engines/OscillatorPhase.hpp"
 #include "Sonorix/Engines/WaveStack.hpp"
 
 #include <array>
@@ -28,7 +31,7 @@ struct DrawbarsOscillator {
     /// The sum of the audible harmonics; a harmonic at level 0 neither sounds nor moves.
     float getSample() noexcept;
     /// Adds the sample times the gain to both sides; a gain of 0 moves nothing.
-    void getSamples(float *left, float *right, float gain) noexcept
+    SX_INLINE_INTO_CLONES void getSamples(float *left, float *right, float gain) noexcept
     {
         if (gain == 0.0f) {
             return;
@@ -38,5 +41,19 @@ struct DrawbarsOscillator {
         *right += s;
     }
 };
+
+SX_INLINE_INTO_CLONES inline float DrawbarsOscillator::getSample() noexcept
+{
+    float sum = 0.0f;
+    for (int i = 0; i < harmonicCount; ++i) {
+        const float level = levelTables[i];
+        if (level == 0.0f || leftOut[i]) {
+            continue;
+        }
+        sum += level * sharedWaveStack->interp(octave[i], phase[i]);
+        phase[i] = advancePhase(phase[i], phaseStepMultiplier, phaseStep[i]);
+    }
+    return sum;
+}
 
 } // namespace SonorixCore

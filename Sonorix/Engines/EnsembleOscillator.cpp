@@ -86,21 +86,4 @@ void EnsembleOscillator::setFrequency(float frequency) noexcept
     }
 }
 
-void EnsembleOscillator::getSamples(float *left, float *right, float gain) noexcept
-{
-    float leftSum = 0.0f;
-    float rightSum = 0.0f;
-    for (int i = 0; i < phaseCount; ++i) {
-        if (leftOut[i]) {
-            continue;
-        }
-        const float s = sharedWaveStack->interp(octave[i], phase[i]);
-        phase[i] = advancePhase(phase[i], phaseStepMultiplier, phaseStep[i]);
-        leftSum += leftGain[i] * gain * s;
-        rightSum += rightGain[i] * gain * s;
-    }
-    *left += leftSum;
-    *right += rightSum;
-}
-
 } // namespace SonorixCore

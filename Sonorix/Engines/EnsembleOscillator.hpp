@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Sonorix/Engines/FusedMultiplyAdd.hpp"
+
+#include "Sonorix/Engines/OscillatorPhase.hpp"
 #include "Sonorix/Engines/WaveStack.hpp"
 
 #include <array>
@@ -53,5 +56,23 @@ struct EnsembleOscillator {
     /// Adds the phases to left and right; the phases move even at gain 0, except those left out.
     void getSamples(float *left, float *right, float gain) noexcept;
 };
+
+SX_INLINE_INTO_CLONES inline void EnsembleOscillator::getSamples(float *left, float *right,
+                                                                 float gain) noexcept
+{
+    float leftSum = 0.0f;
+    float rightSum = 0.0f;
+    for (int i = 0; i < phaseCount; ++i) {
+        if (leftOut[i]) {
+            continue;
+        }
+        const float s = sharedWaveStack->interp(octave[i], phase[i]);
+        phase[i] = advancePhase(phase[i], phaseStepMultiplier, phaseStep[i]);
+        leftSum += leftGain[i] * gain * s;
+        rightSum += rightGain[i] * gain * s;
+    }
+    *left += leftSum;
+    *right += rightSum;
+}
 
 } // namespace SonorixCore

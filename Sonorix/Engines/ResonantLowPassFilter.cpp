@@ -52,20 +52,4 @@ void ResonantLowPassFilter::setParameters(double cutoffHz, double resLinear) noe
     b2 = 2.0 * beta;
 }
 
-float ResonantLowPassFilter::process(float sample) noexcept
-{
-    const double x = sample;
-    double y = a0 * x;
-    y = std::fma(a1, x1, y);
-    y = std::fma(a2, x2, y);
-    y = std::fma(-b1, y1, y);
-    y = std::fma(-b2, y2, y);
-    const float out = float(y);
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = out;
-    return out;
-}
-
 } // namespace SonorixCore

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Sonorix/Engines/FusedMultiplyAdd.hpp"
+
+#include <cmath>
+
 namespace SonorixCore {
 
 /// A second-order resonant low-pass section from a cutoff in hertz and a linear damping
@@ -25,6 +29,22 @@ struct ResonantLowPassFilter {
     /// One sample through the section: fused multiply-adds in double, rounded to float.
     float process(float sample) noexcept;
 };
+
+SX_INLINE_INTO_CLONES inline float ResonantLowPassFilter::process(float sample) noexcept
+{
+    const double x = sample;
+    double y = a0 * x;
+    y = std::fma(a1, x1, y);
+    y = std::fma(a2, x2, y);
+    y = std::fma(-b1, y1, y);
+    y = std::fma(-b2, y2, y);
+    const float out = float(y);
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = out;
+    return out;
+}
 
 /// sin 2πx from the shared 2048-point table.
 float sineLookup(float x) noexcept;

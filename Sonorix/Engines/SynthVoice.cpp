@@ -1,5 +1,7 @@
 #include "Sonorix/Engines/SynthVoice.hpp"
 
+#include "Sonorix/Engines/FusedMultiplyAdd.hpp"
+
 #include <cmath>
 
 namespace SonorixCore {
@@ -148,7 +150,7 @@ bool SynthVoice::prepToGetSamples(float masterVolume, float phaseDeltaMultiplier
     return false;
 }
 
-int SynthVoice::getSamples(int frames, float *left, float *right) noexcept
+SX_FMA_CLONES int SynthVoice::getSamples(int frames, float *left, float *right) noexcept
 {
     const SynthVoiceParameters &p = *parameterRecord;
     const bool filtered = p.filterStages != 0;
