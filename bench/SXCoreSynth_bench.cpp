@@ -6,6 +6,8 @@
 #include "Sonorix/Engines/MultiStageFilter.hpp"
 #include "Sonorix/Engines/SXCoreSynth.hpp"
 
+#include "bench/VoiceEngineBench.hpp"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
@@ -26,22 +28,7 @@ void SynthVoices(benchmark::State &state)
         const unsigned note = unsigned(36 + v);
         engine.playNote(note, 100, float(440.0 * std::pow(2.0, (int(note) - 69) / 12.0)));
     }
-    std::vector<float> left(block), right(block);
-    float *const outputs[2] = {left.data(), right.data()};
-    for (auto _ : state) {
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
-        for (unsigned o = 0; o < block; o += 16) {
-            float *const chunk[2] = {outputs[0] + o, outputs[1] + o};
-            engine.render(2, 16, chunk);
-        }
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["ns_per_voice_sample"] =
-        benchmark::Counter(double(voiceCount) * block * 1e-9,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    sxbench::runVoiceEngine(state, engine, voiceCount, block);
 }
 
 void EnsembleFourPhases(benchmark::State &state)
