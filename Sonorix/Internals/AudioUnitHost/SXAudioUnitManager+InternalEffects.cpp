@@ -8,6 +8,8 @@
 #include "Sonorix/Nodes/Effects/Distortion/SXRingModulator.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXCompressor.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXDCBlock.hpp"
+#include "Sonorix/Nodes/Effects/ModulatedDelay/SXChorus.hpp"
+#include "Sonorix/Nodes/Effects/ModulatedDelay/SXFlanger.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneComplementFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
 #include "Sonorix/Nodes/Effects/SXBitCrusher.hpp"
@@ -45,6 +47,8 @@ const std::map<std::string, Factory> &internalEffectTable()
         {"SXToneFilter", [] { return SXToneFilter::make(nullptr, 1000); }},
         {"SXTarkelGuitarProcessor", [] { return SXTarkelGuitarProcessor::make(nullptr, 5, 0.7, 0, 0, 0, 1); }},
         {"SXCostelloReverb", [] { return SXCostelloReverb::make(nullptr, 0.6, 4000); }},
+        {"SXChorus", [] { return SXChorus::make(); }},
+        {"SXFlanger", [] { return SXFlanger::make(); }},
         {"SXBooster", [] { return SXBooster::make(nullptr, 1); }},
         {"SXPanner", [] { return SXPanner::make(nullptr, 0); }},
         {"SXFader", [] { return SXFader::make(nullptr, 1, 1, 0, 0); }},
