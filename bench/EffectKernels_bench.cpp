@@ -7,6 +7,7 @@
 #include "Sonorix/Nodes/Effects/SXCostelloReverbDSP.hpp"
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessorDSPKernel.hpp"
 #include "Sonorix/Nodes/Effects/SXTremoloDSP.hpp"
+#include "Sonorix/Nodes/Effects/StereoDelay/SXStereoDelayDSP.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -92,10 +93,20 @@ void modulatedDelay(benchmark::State &state, std::unique_ptr<SXModulatedDelayDSP
 void chorus(benchmark::State &state) { modulatedDelay(state, createChorusDSP(2, kRate)); }
 void flanger(benchmark::State &state) { modulatedDelay(state, createFlangerDSP(2, kRate)); }
 
+void stereoDelay(benchmark::State &state)
+{
+    auto kernel = createStereoDelayDSP(2, kRate);
+    kernel->setParameter(SXStereoDelayDSP::timeAddress, 0.3f, true);
+    kernel->setParameter(SXStereoDelayDSP::feedbackAddress, 0.5f, true);
+    kernel->setParameter(SXStereoDelayDSP::pingPongAddress, 1.0f, true);
+    renderSecond(state, *kernel);
+}
+
 } // namespace
 
 BENCHMARK(chorus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(flanger)->Unit(benchmark::kMicrosecond);
+BENCHMARK(stereoDelay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tremolo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bitCrusher)->Unit(benchmark::kMicrosecond);
 BENCHMARK(costelloReverb)->Unit(benchmark::kMicrosecond);

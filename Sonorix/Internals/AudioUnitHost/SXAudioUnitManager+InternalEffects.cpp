@@ -16,6 +16,7 @@
 #include "Sonorix/Nodes/Effects/SXCostelloReverb.hpp"
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessor.hpp"
 #include "Sonorix/Nodes/Effects/SXTremolo.hpp"
+#include "Sonorix/Nodes/Effects/StereoDelay/SXStereoDelay.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
 #include "Sonorix/Nodes/Mixing/SXFader.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
@@ -49,6 +50,7 @@ const std::map<std::string, Factory> &internalEffectTable()
         {"SXCostelloReverb", [] { return SXCostelloReverb::make(nullptr, 0.6, 4000); }},
         {"SXChorus", [] { return SXChorus::make(); }},
         {"SXFlanger", [] { return SXFlanger::make(); }},
+        {"SXStereoDelay", [] { return SXStereoDelay::make(); }},
         {"SXBooster", [] { return SXBooster::make(nullptr, 1); }},
         {"SXPanner", [] { return SXPanner::make(nullptr, 0); }},
         {"SXFader", [] { return SXFader::make(nullptr, 1, 1, 0, 0); }},

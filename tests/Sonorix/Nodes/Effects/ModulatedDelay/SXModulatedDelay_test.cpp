@@ -199,13 +199,7 @@ TEST_F(SXModulatedDelayGraph, NodesRenderTheirDefaults)
     EXPECT_EQ(chorus->internalAU->parameterTree()->parameterWithAddress(5)->identifier(), "chorusMode");
     start(flanger);
     const Channels out = render(40);
-    float peak = 0.0f;
-    for (const auto &channel : out) {
-        for (float v : channel) {
-            ASSERT_TRUE(std::isfinite(v));
-            peak = std::max(peak, std::fabs(v));
-        }
-    }
+    const float peak = sxtest::peakLevel(out);
     EXPECT_GT(peak, 0.1f);
     EXPECT_LT(peak, 1.0f);
     EXPECT_NE(SXAudioUnitManager::createInternalEffect("SXChorus"), nullptr);
