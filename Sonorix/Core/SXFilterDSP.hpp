@@ -116,6 +116,9 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
         return 0.0f;
     }
 
+    /// Control side: the length in samples of a parameter's ramps.
+    int64_t rampDurationSamples(std::size_t index) const noexcept { return ramps_[index].duration(); }
+
     void process(uint32_t frameCount, uint32_t bufferOffset) noexcept override
     {
         // The recursive filters decay into denormals on silence.
