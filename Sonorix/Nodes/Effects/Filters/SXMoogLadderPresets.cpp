@@ -3,20 +3,6 @@
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXMoogLadder.hpp"
 
-#include <cstdio>
-#include <string>
-
-namespace {
-
-std::string threeDecimals(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%0.3f", value);
-    return text;
-}
-
-} // namespace
-
 void SXMoogLadder::presetFogMoogLadder()
 {
     setCutoffFrequency(515.578);
@@ -32,8 +18,8 @@ void SXMoogLadder::presetDullNoiseMoogLadder()
 void SXMoogLadder::printCurrentValuesAsPreset() const
 {
     SXLog({"public func presetSomeNewMoogLadderFilter() {"});
-    SXLog({"    cutoffFrequency = " + threeDecimals(cutoffFrequency())});
-    SXLog({"    resonance = " + threeDecimals(resonance())});
-    SXLog({"    ramp duration = " + threeDecimals(rampDuration())});
+    SXLog({SXPresetLine("cutoffFrequency", cutoffFrequency())});
+    SXLog({SXPresetLine("resonance", resonance())});
+    SXLog({SXPresetLine("ramp duration", rampDuration())});
     SXLog({"}\n"});
 }
