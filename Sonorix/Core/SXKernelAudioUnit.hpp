@@ -63,4 +63,7 @@ class SXTableKernelAudioUnit : public SXKernelAudioUnit {
 class SXGeneratorKernelAudioUnit : public SXKernelAudioUnit {
   public:
     bool shouldAllocateInputBus() const override { return false; }
+    void trigger() { target().trigger(); }
+    void triggerFrequency(float frequency, float amplitude) { target().triggerFrequencyAmplitude(frequency, amplitude); }
+    void triggerType(float type, float amplitude) { target().triggerTypeAmplitude(type, amplitude); }
 };
