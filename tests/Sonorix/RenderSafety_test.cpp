@@ -5,6 +5,10 @@
 #include "Sonorix/Nodes/Effects/Distortion/SXDecimator.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXCompressor.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXPeakLimiter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassButterworthFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXMoogLadder.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXPeakingParametricEqualizerFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
 #include "Sonorix/Nodes/Generators/Noise/SXNoise.hpp"
 #include "Sonorix/Nodes/Generators/Oscillators/SXOscillator.hpp"
@@ -16,6 +20,7 @@
 #include "tests/Sonorix/Core/EngineUnitTesting.hpp"
 #include "tests/Sonorix/Nodes/Effects/SystemEffectNodeTesting.hpp"
 #include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
+#include "tests/Sonorix/Nodes/support/KernelRender.hpp"
 #include "tests/Sonorix/support/AllocationCounting.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -211,6 +216,60 @@ TEST_F(RenderSafety, DynamicsAndDecimatorChainRendersWithoutAllocating)
     }
     EXPECT_EQ(allocationsSeen.load(), 0u);
     EXPECT_GT(loudest, 0.05);
+}
+
+// Kernel filters and a filter over a system unit in one chain, stereo at 48 kHz, with their
+// values changing between buffers.
+TEST_F(RenderSafety, NoiseThroughFilterKindsRendersWithoutAllocatingAndCutsTheHighs)
+{
+    constexpr double chainRate = 48000.0;
+    SXSettings::setSampleRate(chainRate);
+    buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), block);
+    ASSERT_EQ(buffer->format().channelCount(), 2u);
+    const auto noise = SXWhiteNoise::make(0.5);
+    const auto butterworth = SXLowPassButterworthFilter::make(noise, 2000.0);
+    const auto ladder = SXMoogLadder::make(butterworth, 3000.0, 0.3);
+    const auto peaking = SXPeakingParametricEqualizerFilter::make(ladder, 1000.0, 2.0, 0.707);
+    const auto lowPass = SXLowPassFilter::make(peaking, 4000.0, 0.0);
+    SXManager::setOutput(lowPass);
+    startOffline(block);
+    noise->start();
+    allocationsSeen.store(0);
+
+    sxtest::Channels out(2);
+    for (int i = 0; i < 94; ++i) { // about a second
+        if (i % 10 == 5) {
+            butterworth->setCutoffFrequency(1800.0 + 10.0 * i);
+            ladder->setResonance(0.2 + 0.01 * i);
+            peaking->setGain(1.5 + 0.01 * i);
+            lowPass->setCutoffFrequency(3900.0 + i);
+        }
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+        for (uint32_t c = 0; c < 2; ++c) {
+            out[c].insert(out[c].end(), buffer->floatChannelData()[c], buffer->floatChannelData()[c] + block);
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+
+    // Noise bins scatter; a band's mean level does not.
+    const auto bandLevel = [&](const std::vector<float> &channel, double from, double to) {
+        const std::span<const float> settled = std::span<const float>(channel).subspan(4800);
+        double sum = 0.0;
+        int count = 0;
+        for (double f = from; f <= to; f += 50.0, ++count) {
+            sum += sxtest::magnitudeAt(settled, f, chainRate);
+        }
+        return sum / count;
+    };
+    for (uint32_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const double passed = bandLevel(out[c], 300.0, 700.0), high = bandLevel(out[c], 9500.0, 10500.0);
+        EXPECT_GT(passed, 0.0);
+        EXPECT_LT(sxtest::decibels(high / passed), -40.0) << "10 kHz well down";
+    }
 }
 
 TEST_F(RenderSafety, OscillatorAndNoiseRenderWithoutAllocating)
