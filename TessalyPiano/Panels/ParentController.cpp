@@ -652,6 +652,8 @@ void ParentController::prepare(const UIStoryboardSegue &segue, UIResponder *send
     segue.destination->preferredContentSize = look->size;
     if (auto *popover = segue.destination->popoverPresentationController()) {
         popover->backgroundColor = UIColor(look->grey / 255, look->grey / 255, look->grey / 255, 1);
+        // The storyboard anchors each pop-over at its button.
+        popover->sourceView = look->source->shared_from_this();
         popover->sourceRect = look->source->bounds();
     }
 }
