@@ -17,48 +17,43 @@ struct EntryCase {
     const char *unusedScene; // removed, so only the expected scene can serve
 };
 
-TEST_F(ScreenTest, EntryEmbedsTheScreenOfTheIdiomAndHandsItTheConductorInBothOrders)
+class EntryTest : public ScreenTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryTest, EmbedsTheScreenOfTheIdiomAndHandsItTheConductor)
 {
-    const EntryCase cases[] = {{UIUserInterfaceIdiom::pad, true, "iPhoneParentController"},
-                               {UIUserInterfaceIdiom::pad, false, "iPhoneParentController"},
-                               {UIUserInterfaceIdiom::phone, true, "ParentController"},
-                               {UIUserInterfaceIdiom::phone, false, "ParentController"}};
+    const EntryCase &c = GetParam();
     Bundle::setMain(std::make_shared<Bundle>("com.tessaly.piano.extension", std::filesystem::temp_directory_path(),
                                              PropertyList::Dictionary{{AudioUnitViewController::crashReportSecretKey,
                                                                        PropertyList(std::string("secret-from-info"))}}));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.unusedScene) + (c.unitFirst ? ", unit first" : ", view first"));
-        registerExtensionScenes();
-        UIStoryboard::unregisterScene("Parent", c.unusedScene);
-        UIDevice::current().setUserInterfaceIdiom(c.idiom);
-        CrashReportClient::reset();
-        entry = UIStoryboard::make("MainInterface")->instantiateViewController<AudioUnitViewController>("AudioUnitViewController");
-        window = UIWindow::make(CGRect::make(0, 0, 1024, 768));
-        if (c.unitFirst) {
-            open();
-        } else {
-            show();
-            createUnit();
-        }
-        const auto parent = screen();
-        ASSERT_TRUE(parent);
-        EXPECT_EQ(entry->children().size(), 1u);
-        EXPECT_EQ(parent->conductor(), conductor());
-        EXPECT_EQ(parent->mainController()->conductor, conductor());
-        EXPECT_EQ(parent->moreController()->conductor, conductor());
-        EXPECT_EQ(parent->presetsController()->conductor, conductor());
-        EXPECT_EQ(parent->view()->frame(), entry->containerView->bounds());
-        EXPECT_EQ(parent->view()->autoresizingMask().rawValue, 18u);
-        ASSERT_EQ(CrashReportClient::starts().size(), 1u);
-        EXPECT_EQ(CrashReportClient::starts()[0].secret, "secret-from-info");
-        window.reset();
-        entry.reset();
-        unit.reset();
-        DispatchQueue::runMainUntilIdle();
-        std::filesystem::remove(settingsFile());
+    UIStoryboard::unregisterScene("Parent", c.unusedScene);
+    UIDevice::current().setUserInterfaceIdiom(c.idiom);
+    CrashReportClient::reset();
+    if (c.unitFirst) {
+        open();
+    } else {
+        show();
+        createUnit();
     }
     Bundle::setMain(nullptr);
+    const auto parent = screen();
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(entry->children().size(), 1u);
+    EXPECT_EQ(parent->conductor(), conductor());
+    EXPECT_EQ(parent->mainController()->conductor, conductor());
+    EXPECT_EQ(parent->moreController()->conductor, conductor());
+    EXPECT_EQ(parent->presetsController()->conductor, conductor());
+    EXPECT_EQ(parent->view()->frame(), entry->containerView->bounds());
+    EXPECT_EQ(parent->view()->autoresizingMask().rawValue, 18u);
+    ASSERT_EQ(CrashReportClient::starts().size(), 1u);
+    EXPECT_EQ(CrashReportClient::starts()[0].secret, "secret-from-info");
+    EXPECT_EQ(CrashReportClient::starts()[0].services, std::vector<std::string>{CrashReportClient::crashesService});
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, EntryTest,
+                         ::testing::Values(EntryCase{UIUserInterfaceIdiom::pad, true, "iPhoneParentController"},
+                                           EntryCase{UIUserInterfaceIdiom::pad, false, "iPhoneParentController"},
+                                           EntryCase{UIUserInterfaceIdiom::phone, true, "ParentController"},
+                                           EntryCase{UIUserInterfaceIdiom::phone, false, "ParentController"}));
 
 TEST_F(ScreenTest, FailedUnitConstructionKeepsThePreviousUnitAndConductor)
 {
@@ -87,40 +82,42 @@ struct FirstRunCase {
     std::int64_t exponent;
 };
 
-TEST_F(ScreenTest, FirstAppearanceWritesTheSettingsAndAppliesTheFirstRunLengthOnce)
+class FirstRunTest : public ScreenTest, public ::testing::WithParamInterface<FirstRunCase> {};
+
+TEST_P(FirstRunTest, FirstAppearanceWritesTheSettingsAndAppliesTheFirstRunLength)
 {
-    const FirstRunCase cases[] = {{UIUserInterfaceIdiom::pad, "iPad8,1", 9},
-                                  {UIUserInterfaceIdiom::phone, "iPhone10,3", 10},
-                                  {UIUserInterfaceIdiom::pad, "iPad3,5", 10}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.machine);
-        std::filesystem::remove(settingsFile());
-        SXSettings::resetToDefaults();
-        UIDevice::current().setUserInterfaceIdiom(c.idiom);
-        UIDevice::current().setMachineIdentifier(c.machine);
-        entry = UIStoryboard::make("MainInterface")->instantiateViewController<AudioUnitViewController>("AudioUnitViewController");
-        window = UIWindow::make(CGRect::make(0, 0, 1024, 768));
-        open();
-        // Defaults, then the gathered values; the introduction's gather follows.
-        EXPECT_EQ(screen()->settingsWrites(), 3u);
-        const auto file = settings();
-        std::vector<std::string> keys;
-        for (const auto &item : file.items()) {
-            keys.push_back(item.key());
-        }
-        EXPECT_EQ(keys, kKeys);
-        EXPECT_EQ(file["launches"], 1);
-        EXPECT_EQ(file["firstRun"], false);
-        EXPECT_EQ(file["hasShownIntroScreen"], true);
-        EXPECT_EQ(file["bufferLengthRawValue"], c.exponent);
-        EXPECT_EQ(int(SXSettings::bufferLength()), c.exponent);
+    const FirstRunCase &c = GetParam();
+    UIDevice::current().setUserInterfaceIdiom(c.idiom);
+    UIDevice::current().setMachineIdentifier(c.machine);
+    open();
+    // Defaults, then the gathered values; the introduction's gather follows.
+    EXPECT_EQ(screen()->settingsWrites(), 3u);
+    const auto file = settings();
+    std::vector<std::string> keys;
+    for (const auto &item : file.items()) {
+        keys.push_back(item.key());
     }
-    // The user picks 128 frames; a later screen keeps it.
+    EXPECT_EQ(keys, kKeys);
+    EXPECT_EQ(file["launches"], 1);
+    EXPECT_EQ(file["firstRun"], false);
+    EXPECT_EQ(file["hasShownIntroScreen"], true);
+    EXPECT_EQ(file["bufferLengthRawValue"], c.exponent);
+    EXPECT_EQ(int(SXSettings::bufferLength()), c.exponent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FirstRunTest,
+                         ::testing::Values(FirstRunCase{UIUserInterfaceIdiom::pad, "iPad8,1", 9},
+                                           FirstRunCase{UIUserInterfaceIdiom::phone, "iPhone10,3", 10},
+                                           FirstRunCase{UIUserInterfaceIdiom::pad, "iPad3,5", 10}));
+
+TEST_F(ScreenTest, ASecondScreenKeepsTheLengthChosenAfterTheFirstRun)
+{
+    open();
     SXSettings::setBufferLength(SXSettings::BufferLength::samples128);
     screen()->bufferLengthChanged();
     entry = UIStoryboard::make("MainInterface")->instantiateViewController<AudioUnitViewController>("AudioUnitViewController");
     window = UIWindow::make(CGRect::make(0, 0, 1024, 768));
-    open();
+    show();
     EXPECT_EQ(SXSettings::bufferLength(), SXSettings::BufferLength::samples128);
     EXPECT_EQ(settings()["bufferLengthRawValue"], 7);
     EXPECT_EQ(settings()["launches"], 2);

@@ -172,18 +172,23 @@ TEST_F(ScreenTest, StoredSettingsApplyByTheirTypes)
          }},
         {"an array", "[1,2,3]",
          [](ScreenTest &t, ParentController &s, Conductor &) {
-             EXPECT_EQ(s.appSettings->launches, 1);
+             EXPECT_EQ(s.appSettings->velocity, 85) << "the record kept";
+             EXPECT_EQ(s.keyboardView->currentVelocity, 85) << "and applied";
              EXPECT_TRUE(t.settings().is_object());
          }},
     };
+    open();
+    auto &parent = *screen();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SXSettings::resetToDefaults();
+        parent.appSettings = std::make_shared<AppSetting>();
+        for (auto *control : conductor()->controls()) {
+            control->setMidiControllers({});
+        }
         writeSettings(c.file);
-        entry = UIStoryboard::make("MainInterface")->instantiateViewController<AudioUnitViewController>("AudioUnitViewController");
-        window = UIWindow::make(CGRect::make(0, 0, 1024, 768));
-        open();
-        c.check(*this, *screen(), *conductor());
+        parent.loadSettingsFromDevice();
+        parent.saveAppSettingValues();
+        c.check(*this, parent, *conductor());
     }
 }
 
