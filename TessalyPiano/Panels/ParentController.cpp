@@ -358,7 +358,7 @@ void ParentController::receivedNotif(const Notification &notification)
     }
 }
 
-void ParentController::receivedNoteOn(const Notification &notification)
+void ParentController::showMIDIKey(const Notification &notification, bool pressed)
 {
     const auto info = userInfo(notification);
     const auto k = info ? byteEntry(*info, "key") : std::nullopt;
@@ -366,27 +366,21 @@ void ParentController::receivedNoteOn(const Notification &notification)
         return;
     }
     auto weak = weakSelf();
-    DispatchQueue::main().async([weak, k] {
+    // Shown only: the sound already came from the MIDI input.
+    DispatchQueue::main().async([weak, k, pressed] {
         if (auto self = weak.lock()) {
-            self->keyboardView->pressAdded(*k, 127, false);
+            if (pressed) {
+                self->keyboardView->pressAdded(*k, 127, false);
+            } else {
+                self->keyboardView->pressRemoved(*k, nullptr, false);
+            }
         }
     });
 }
 
-void ParentController::receivedNoteOff(const Notification &notification)
-{
-    const auto info = userInfo(notification);
-    const auto k = info ? byteEntry(*info, "key") : std::nullopt;
-    if (!k) {
-        return;
-    }
-    auto weak = weakSelf();
-    DispatchQueue::main().async([weak, k] {
-        if (auto self = weak.lock()) {
-            self->keyboardView->pressRemoved(*k, nullptr, false);
-        }
-    });
-}
+void ParentController::receivedNoteOn(const Notification &notification) { showMIDIKey(notification, true); }
+
+void ParentController::receivedNoteOff(const Notification &notification) { showMIDIKey(notification, false); }
 
 void ParentController::receivedModwheel(const Notification &notification)
 {

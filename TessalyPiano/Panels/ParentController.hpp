@@ -175,6 +175,7 @@ class ParentController : public UIViewController,
     std::shared_ptr<UIViewController> panelController(ChildView view);
     void deselectTabs(const std::vector<std::weak_ptr<NavButton>> &buttons);
     std::weak_ptr<ParentController> weakSelf();
+    void showMIDIKey(const Notification &notification, bool pressed);
 
     std::shared_ptr<Conductor> conductor_;
     std::weak_ptr<MainController> mainControllerCache_;

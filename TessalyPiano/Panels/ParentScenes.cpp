@@ -6,6 +6,7 @@
 #include "TessalyPiano/Drawing/TessalyPianoImages.hpp"
 #include "TessalyPiano/Panels/AboutController.hpp"
 #include "TessalyPiano/Panels/KnobPanels.hpp"
+#include "TessalyPiano/Panels/SceneSupport.hpp"
 #include "TessalyPiano/Panels/ParentController.hpp"
 #include "TessalyPiano/Panels/PresetsController.hpp"
 
@@ -249,14 +250,9 @@ std::shared_ptr<UIView> tipsView(UIViewController &owner, CGSize size)
     return root;
 }
 
-template <class T>
-SceneDefinition scene(std::shared_ptr<UIView> (*build)(UIViewController &, CGSize), CGSize size,
-                      std::vector<SegueDefinition> segues = {})
-{
-    return {[](const NSCoder &c) -> std::shared_ptr<UIViewController> { return UIViewController::decode<T>(c); },
-            [build, size](UIViewController &owner) { return build(owner, size); }, std::move(segues)};
-}
 } // namespace
+
+using scenes::scene;
 
 void registerParentScenes()
 {

@@ -15,6 +15,7 @@ struct EntryCase {
     UIUserInterfaceIdiom idiom;
     bool unitFirst;
     const char *unusedScene; // removed, so only the expected scene can serve
+    const char *name;
 };
 
 class EntryTest : public ScreenTest, public ::testing::WithParamInterface<EntryCase> {};
@@ -50,10 +51,11 @@ TEST_P(EntryTest, EmbedsTheScreenOfTheIdiomAndHandsItTheConductor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, EntryTest,
-                         ::testing::Values(EntryCase{UIUserInterfaceIdiom::pad, true, "iPhoneParentController"},
-                                           EntryCase{UIUserInterfaceIdiom::pad, false, "iPhoneParentController"},
-                                           EntryCase{UIUserInterfaceIdiom::phone, true, "ParentController"},
-                                           EntryCase{UIUserInterfaceIdiom::phone, false, "ParentController"}));
+                         ::testing::Values(EntryCase{UIUserInterfaceIdiom::pad, true, "iPhoneParentController", "padUnitFirst"},
+                                           EntryCase{UIUserInterfaceIdiom::pad, false, "iPhoneParentController", "padViewFirst"},
+                                           EntryCase{UIUserInterfaceIdiom::phone, true, "ParentController", "phoneUnitFirst"},
+                                           EntryCase{UIUserInterfaceIdiom::phone, false, "ParentController", "phoneViewFirst"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, FailedUnitConstructionKeepsThePreviousUnitAndConductor)
 {
@@ -80,6 +82,7 @@ struct FirstRunCase {
     UIUserInterfaceIdiom idiom;
     const char *machine;
     std::int64_t exponent;
+    const char *name;
 };
 
 class FirstRunTest : public ScreenTest, public ::testing::WithParamInterface<FirstRunCase> {};
@@ -106,9 +109,10 @@ TEST_P(FirstRunTest, FirstAppearanceWritesTheSettingsAndAppliesTheFirstRunLength
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FirstRunTest,
-                         ::testing::Values(FirstRunCase{UIUserInterfaceIdiom::pad, "iPad8,1", 9},
-                                           FirstRunCase{UIUserInterfaceIdiom::phone, "iPhone10,3", 10},
-                                           FirstRunCase{UIUserInterfaceIdiom::pad, "iPad3,5", 10}));
+                         ::testing::Values(FirstRunCase{UIUserInterfaceIdiom::pad, "iPad8,1", 9, "pad"},
+                                           FirstRunCase{UIUserInterfaceIdiom::phone, "iPhone10,3", 10, "phone"},
+                                           FirstRunCase{UIUserInterfaceIdiom::pad, "iPad3,5", 10, "iPad4"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, ASecondScreenKeepsTheLengthChosenAfterTheFirstRun)
 {
