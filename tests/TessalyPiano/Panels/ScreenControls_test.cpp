@@ -440,7 +440,12 @@ TEST_F(PopOverTest, RestoreBringsFactoryValuesBackAndKeepsUserPresets)
     };
     ASSERT_NE(find(original.presets[0].uid), restored.presets.end());
     EXPECT_EQ(find(original.presets[0].uid)->infoText, original.presets[0].infoText);
-    EXPECT_EQ(find(original.presets[0].uid)->parameterValues.size(), original.presets[0].parameterValues.size());
+    const auto &values = find(original.presets[0].uid)->parameterValues;
+    ASSERT_EQ(values.size(), original.presets[0].parameterValues.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].identifier(), original.presets[0].parameterValues[i].identifier());
+        EXPECT_EQ(values[i].value(), original.presets[0].parameterValues[i].value());
+    }
     EXPECT_NE(find(original.presets[1].uid), restored.presets.end()) << "the missing one is back";
     EXPECT_NE(find(mine.uid), restored.presets.end()) << "the user's preset stays";
 }
