@@ -311,6 +311,14 @@ bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process
     // loop runs without the per-sample checks, on the same arithmetic.
     const double limit = std::min({endPoint, double(frames - 1), loops ? loopEnd : endPoint});
     if (hasData && step >= 0.0 && position >= 0.0 && position + step * double(sampleCount + 1) + 1.0 < limit) {
+        // Dozens of voices each read a line or two a chunk, more streams than the hardware
+        // follows: ask for the next chunk's lines while the other voices play.
+        const double ahead = step * double(sampleCount);
+        for (const double at : {position + ahead, position + 2.0 * ahead + 1.0}) {
+            const long k = std::min(long(at), frames - 1);
+            __builtin_prefetch(channel0 + k);
+            __builtin_prefetch(channel1 + k);
+        }
         const auto run = [&](auto stereo) {
             for (int i = 0; i < sampleCount; ++i) {
                 if (rampSamples >= 1) {
