@@ -19,8 +19,7 @@
 
 TessalyPianoInstrument::Assets TessalyPianoInstrument::Assets::fromAssetBundle()
 {
-    return {FileConstants::samplerInstrumentsPath().value_or(""), FileConstants::assetBundleIdentifier,
-            std::nullopt};
+    return {FileConstants::samplerInstrumentsPath().value_or(""), FileConstants::assetBundleIdentifier};
 }
 
 TessalyPianoInstrument::TessalyPianoInstrument(const Assets &assets)

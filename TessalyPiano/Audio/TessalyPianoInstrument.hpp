@@ -35,7 +35,7 @@ class TessalyPianoInstrument {
         std::string bundleIdentifier;
         /// The only keys that will be played (an offline render knows them): the piano layers
         /// load just the regions those keys can sound, every velocity layer of each. None: all.
-        std::optional<std::bitset<128>> playedKeys;
+        std::optional<std::bitset<128>> playedKeys = std::nullopt;
         /// The asset bundle found by its configured identifier.
         static Assets fromAssetBundle();
     };
