@@ -593,6 +593,7 @@ void SXCoreSampler::renderChunk(int frames, float *left, float *right) noexcept
     p.isVintageFilterADSR = isVintageFilterADSR.load(std::memory_order_relaxed);
     p.isJunoFilter = isJunoFilter.load(std::memory_order_relaxed);
     p.userCutoff = float(userCutoff.load(std::memory_order_relaxed));
+    p.sharedPitch = &chunkPitch;
     const bool restartLFO = restartVoiceLFO.load(std::memory_order_relaxed);
     const bool stopping = stoppingAll.load(std::memory_order_relaxed);
     const bool keepRunOutVoices =

@@ -231,6 +231,7 @@ class SXCoreSampler {
     ADSREnvelopeParameters pitchEnvelopeParameters;
     std::unique_ptr<std::array<SamplerVoice, voiceCount>> voices;
     FunctionTableOscillator vibratoLFO;
+    PitchMultiplier chunkPitch; // render thread
     SustainPedalLogic pedalLogic;
 };
 

@@ -242,11 +242,19 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
     vibratoSemitones = voiceLFO.step() * p.voiceLFODepth;
 
     const float semitones = glideSemitones + p.pitchOffset + pitchEnvelopeSemitones + vibratoSemitones;
-    if (!(semitones == multipliedSemitones_)) {
-        multipliedSemitones_ = semitones;
-        semitoneMultiplier_ = std::exp2(semitones / 12.0);
+    if (!(semitones == pitch_.semitones)) {
+        pitch_.semitones = semitones;
+        PitchMultiplier *shared = p.sharedPitch;
+        if (shared == nullptr) {
+            pitch_.multiplier = std::exp2(semitones / 12.0);
+        } else {
+            if (!(semitones == shared->semitones)) {
+                *shared = {semitones, std::exp2(semitones / 12.0)};
+            }
+            pitch_.multiplier = shared->multiplier;
+        }
     }
-    oscillator.multiplier = semitoneMultiplier_;
+    oscillator.multiplier = pitch_.multiplier;
 
     const float velocityFactor =
         (1.0f - p.cutoffEnvelopeVelocityScaling) + p.cutoffEnvelopeVelocityScaling * noteVolume;
