@@ -291,19 +291,33 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
 template <typename Process>
 bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept
 {
-    // Locals, so the per-sample state stays in registers whatever the outputs alias.
-    SampleReader &reader = oscillator;
-    const SampleBuffer *buffer = reader.sampleBuffer;
+    const SampleBuffer *buffer = oscillator.sampleBuffer;
     if (buffer == nullptr) {
         return sampleCount > 0;
     }
+    if (buffer->samples16) {
+        return readValues(buffer->samples16.get(), sampleCount, left, right, process);
+    }
+    return readValues(buffer->samples.get(), sampleCount, left, right, process);
+}
+
+template <typename Sample, typename Process>
+bool SamplerVoice::readValues(const Sample *values, int sampleCount, float *left, float *right,
+                              Process &&process) noexcept
+{
+    // Locals, so the per-sample state stays in registers whatever the outputs alias.
+    SampleReader &reader = oscillator;
+    const SampleBuffer *buffer = reader.sampleBuffer;
     const long frames = buffer->sampleCount;
-    const float *channel0 = buffer->samples.get();
+    const Sample *channel0 = values;
     const bool hasData = channel0 != nullptr && frames > 0;
-    const float *channel1 = hasData && buffer->channelCount >= 2 ? channel0 + frames : channel0;
-    const auto frameAt = [frames](const float *channel, long k) {
-        return k >= 0 && k < frames ? channel[k] : 0.0f;
+    const Sample *channel1 = hasData && buffer->channelCount >= 2 ? channel0 + frames : channel0;
+    const auto frameAt = [frames](const Sample *channel, long k) {
+        return k >= 0 && k < frames ? channel[k] : Sample(0);
     };
+    // 16-bit values interpolate as integers, their unit joining the gain: scaling by a power
+    // of two is exact in double, so the result is the float samples' to the bit.
+    constexpr double unit = std::is_same_v<Sample, float> ? 1.0 : double(SampleBuffer::unit16);
     const double step = reader.increment * reader.multiplier;
     const bool loops = buffer->isLooping && reader.isLooping;
     const double endPoint = buffer->endPoint;
@@ -333,7 +347,7 @@ bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process
                     level += increment;
                     --rampSamples;
                 }
-                const float gain = chunkGain * level;
+                const double gain = double(chunkGain * level) * unit;
                 const long k = long(position);
                 const double fraction = position - double(k);
                 float l = float(((1.0 - fraction) * channel0[k] + fraction * channel0[k + 1]) * gain);
@@ -364,7 +378,7 @@ bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process
             level += increment;
             --rampSamples;
         }
-        const float gain = chunkGain * level;
+        const double gain = double(chunkGain * level) * unit;
         if (position > endPoint) {
             ranOut = true;
             break;

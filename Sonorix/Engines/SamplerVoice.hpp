@@ -113,6 +113,9 @@ class SamplerVoice {
     void setFilterParameters(double cutoff, double resonance, bool isJunoFilter) noexcept;
     template <typename Process>
     bool readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept;
+    template <typename Sample, typename Process>
+    bool readValues(const Sample *values, int sampleCount, float *left, float *right,
+                    Process &&process) noexcept;
 
     const std::atomic<float> *glideSecondsPerOctave = nullptr;
     // The last pitch factor and key-tracking term, by what they were computed from: most
