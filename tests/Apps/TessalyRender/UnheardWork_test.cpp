@@ -154,7 +154,12 @@ TEST_F(PianoTakes, LoadingOnlyThePlayedKeysSamplesSoundsAsAWholeLoad)
     }
     ASSERT_GT(score.keys.count(), 5u);
     ASSERT_LT(score.keys.count(), 80u) << "some keys are not played";
-    for (const int preset : {0, 8}) {
+#if defined(__SANITIZE_ADDRESS__)
+    const std::vector<int> presets = {0}; // each take loads the piano: the other in the plain build
+#else
+    const std::vector<int> presets = {0, 8};
+#endif
+    for (const int preset : presets) {
         SCOPED_TRACE("preset " + std::to_string(preset));
         std::vector<std::size_t> whole, some;
         const auto all = take(score, true, preset, nullptr, &whole);
