@@ -34,8 +34,9 @@ bool isPackable(const AudioStreamBasicDescription &f)
         return false;
     }
     const std::uint32_t bits = f.mBitsPerChannel;
-    const bool depthOK = (f.mFormatFlags & kAudioFormatFlagIsFloat) ? (bits == 32 || bits == 64)
-                                                                    : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool depthOK = (f.mFormatFlags & kAudioFormatFlagIsFloat)
+                             ? (bits == 32 || bits == 64)
+                             : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     return depthOK && std::uint64_t(f.mChannelsPerFrame) * bits / 8 == f.mBytesPerFrame;
 }
 
@@ -167,6 +168,27 @@ struct OpaqueExtAudioFile {
 
     AudioStreamBasicDescription fileFormat;
     AudioStreamBasicDescription clientFormat;
+    std::filesystem::path url;
+
+    // Frames at the file's rate: the container's count, else counted by a second decoding.
+    std::int64_t fileLengthFrames() const
+    {
+        std::int64_t frames = decoder->frameCount();
+        if (frames >= 0) {
+            return frames;
+        }
+        try {
+            auto counter = MediaDecoder::open(url);
+            std::vector<float> scratch(4096 * std::size_t(std::max(counter->channels(), 1u)));
+            frames = 0;
+            while (const std::size_t n = counter->read(scratch.data(), 4096)) {
+                frames += std::int64_t(n);
+            }
+        } catch (const NSError &) {
+            frames = 0;
+        }
+        return frames;
+    }
 
     ~OpaqueExtAudioFile()
     {
@@ -255,6 +277,7 @@ OSStatus ExtAudioFileOpenURL(const std::filesystem::path &url, ExtAudioFileRef *
         return OSStatus(error.code());
     }
     opened->fileFormat = opened->decoder->storedFormat();
+    opened->url = url;
     // Until told otherwise, clients get floats at the file's rate and channel count.
     AudioStreamBasicDescription client;
     client.mSampleRate = opened->fileFormat.mSampleRate;
@@ -286,10 +309,17 @@ OSStatus ExtAudioFileCreateWithURL(const std::filesystem::path &url, AudioFileTy
     }
     int container = 0;
     switch (fileType) {
-    case kAudioFileAIFFType: container = SF_FORMAT_AIFF; break;
-    case kAudioFileWAVEType: container = SF_FORMAT_WAV; break;
-    case kAudioFileCAFType: container = SF_FORMAT_CAF; break;
-    default: return kAudioFileUnsupportedFileTypeError;
+    case kAudioFileAIFFType:
+        container = SF_FORMAT_AIFF;
+        break;
+    case kAudioFileWAVEType:
+        container = SF_FORMAT_WAV;
+        break;
+    case kAudioFileCAFType:
+        container = SF_FORMAT_CAF;
+        break;
+    default:
+        return kAudioFileUnsupportedFileTypeError;
     }
     if (!isPackable(*format) || format->mSampleRate > 2147483647.0) {
         return kAudioFileUnsupportedDataFormatError;
@@ -309,11 +339,20 @@ OSStatus ExtAudioFileCreateWithURL(const std::filesystem::path &url, AudioFileTy
         }
         subtype = isSigned ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8;
         break;
-    case 16: subtype = SF_FORMAT_PCM_16; break;
-    case 24: subtype = SF_FORMAT_PCM_24; break;
-    case 32: subtype = isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_32; break;
-    case 64: subtype = SF_FORMAT_DOUBLE; break;
-    default: return kAudioFileUnsupportedDataFormatError;
+    case 16:
+        subtype = SF_FORMAT_PCM_16;
+        break;
+    case 24:
+        subtype = SF_FORMAT_PCM_24;
+        break;
+    case 32:
+        subtype = isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_32;
+        break;
+    case 64:
+        subtype = SF_FORMAT_DOUBLE;
+        break;
+    default:
+        return kAudioFileUnsupportedDataFormatError;
     }
     if (format->mBitsPerChannel > 8 && !isFloat && !isSigned) {
         return kAudioFileUnsupportedDataFormatError;
@@ -355,6 +394,15 @@ OSStatus ExtAudioFileGetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID pr
     }
     if (const OSStatus status = injected(Operation::getProperty)) {
         return status;
+    }
+    if (property == kExtAudioFileProperty_FileLengthFrames) {
+        if (*size < sizeof(std::int64_t) || !file->decoder) {
+            return kAudio_ParamError;
+        }
+        const std::int64_t frames = file->fileLengthFrames();
+        std::memcpy(data, &frames, sizeof frames);
+        *size = sizeof frames;
+        return noErr;
     }
     if (*size < sizeof(AudioStreamBasicDescription)) {
         return kAudio_ParamError;
