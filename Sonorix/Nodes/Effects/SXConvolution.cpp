@@ -109,6 +109,9 @@ void SXConvolution::readAudioFile(const std::filesystem::path &url, SXConvolutio
         logStatus("Error = ", kAudio_ParamError);
         return;
     }
+    if (frames == 0) {
+        return; // nothing to convolve with
+    }
     std::vector<float> samples(static_cast<std::size_t>(frames));
     AudioBufferList list;
     list.mNumberBuffers = 1;
