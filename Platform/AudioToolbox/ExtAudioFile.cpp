@@ -161,7 +161,9 @@ struct OpaqueExtAudioFile {
     std::size_t mappedStart = 0;
     std::size_t mappedFrames = 0;
     bool endOfInput = false;
-    std::vector<float> converted; // client channels, client rate
+    std::vector<float> converted;  // client channels, client rate
+    std::size_t decodedTotal = 0;  // file frames decoded so far
+    std::size_t producedTotal = 0; // client frames delivered so far
 
     // Writing.
     SNDFILE *writer = nullptr;
@@ -212,6 +214,7 @@ struct OpaqueExtAudioFile {
         Media::mapChannels(decoded.data(), in, mapped.data(), out, frames);
         mappedStart = 0;
         mappedFrames = frames;
+        decodedTotal += frames;
         return frames > 0;
     }
 
@@ -248,7 +251,15 @@ struct OpaqueExtAudioFile {
             }
             mappedStart += std::size_t(data.input_frames_used);
             done += std::size_t(data.output_frames_gen);
+            producedTotal += std::size_t(data.output_frames_gen);
             if (endOfInput && data.output_frames_gen == 0) {
+                // The resampler keeps back the last fraction of a frame: the stream still
+                // lasts ceil(frames × ratio) frames, its end silent.
+                const auto whole = std::size_t(std::ceil(double(decodedTotal) * data.src_ratio - 1e-9));
+                const std::size_t pad =
+                    std::min(frames - done, whole > producedTotal ? whole - producedTotal : 0);
+                done += pad;
+                producedTotal += pad;
                 break;
             }
         }
@@ -454,6 +465,7 @@ OSStatus ExtAudioFileSetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID pr
     file->clientFormat = client;
     file->mapped.clear();
     file->mappedStart = file->mappedFrames = 0;
+    file->decodedTotal = file->producedTotal = 0;
     return noErr;
 }
 
