@@ -6,23 +6,16 @@
 
 namespace {
 
-struct Bounds {
-    float minimum, maximum;
-};
 // The direct setters keep durations at 20 ms or more; the address-based operations at 0.1 ms.
-constexpr std::array<Bounds, 5> kDirectBounds{{{1, 20}, {-100, 0}, {20, 500}, {20, 500}, {0.1f, 20}}};
-constexpr std::array<Bounds, 5> kAddressBounds{{{1, 20}, {-100, 0}, {0.1f, 500}, {0.1f, 500}, {0.1f, 20}}};
-
-float clamp(float value, Bounds bounds) noexcept
-{
-    return std::min(std::max(value, bounds.minimum), bounds.maximum);
-}
+constexpr ParameterRamperBank<5>::Bounds kDirectBounds{
+    {{1, 20}, {-100, 0}, {20, 500}, {20, 500}, {0.1f, 20}}};
+constexpr ParameterRamperBank<5>::Bounds kAddressBounds{
+    {{1, 20}, {-100, 0}, {0.1f, 500}, {0.1f, 500}, {0.1f, 20}}};
 
 } // namespace
 
 SXFerocelCompressorDSPKernel::SXFerocelCompressorDSPKernel()
-    : rampers{ParameterRamper(1.0f), ParameterRamper(0.0f), ParameterRamper(0.1f), ParameterRamper(0.1f),
-              ParameterRamper(0.1f)}
+    : rampers({1.0f, 0.0f, 0.1f, 0.1f, 0.1f}, kDirectBounds, kAddressBounds, kAddressBounds)
 {
 }
 
@@ -34,17 +27,13 @@ void SXFerocelCompressorDSPKernel::init(int32_t channelCount, double rate)
     data.rightCompressor.emplace(data.threshold, data.ratio, data.attackDuration, data.releaseDuration, s);
     data.leftRageProcessor.emplace(s);
     data.rightRageProcessor.emplace(s);
-    for (ParameterRamper &ramper : rampers) {
-        ramper.init();
-    }
+    rampers.init();
 }
 
 void SXFerocelCompressorDSPKernel::reset() noexcept
 {
     resetted.store(true, std::memory_order_release);
-    for (ParameterRamper &ramper : rampers) {
-        ramper.reset();
-    }
+    rampers.reset();
 }
 
 float &SXFerocelCompressorDSPKernel::field(uint64_t address) noexcept
@@ -55,29 +44,23 @@ float &SXFerocelCompressorDSPKernel::field(uint64_t address) noexcept
 
 void SXFerocelCompressorDSPKernel::setDirect(uint64_t address, float value) noexcept
 {
-    value = clamp(value, kDirectBounds[address]);
-    field(address) = value;
-    rampers[address].setImmediate(value);
+    field(address) = rampers.setImmediate(address, value);
 }
 
 void SXFerocelCompressorDSPKernel::setParameter(uint64_t address, float value) noexcept
 {
-    if (address < rampers.size()) {
-        rampers[address].setUIValue(clamp(value, kAddressBounds[address]));
-    }
+    rampers.setUIValue(address, value);
 }
 
 float SXFerocelCompressorDSPKernel::getParameter(uint64_t address) const noexcept
 {
-    return address < rampers.size() ? rampers[address].getUIValue() : 0.0f;
+    return rampers.getUIValue(address);
 }
 
 void SXFerocelCompressorDSPKernel::startRamp(uint64_t address, float value,
                                              uint32_t durationInFrames) noexcept
 {
-    if (address < rampers.size()) {
-        rampers[address].startRamp(clamp(value, kAddressBounds[address]), durationInFrames);
-    }
+    rampers.startRamp(address, value, durationInFrames);
 }
 
 void SXFerocelCompressorDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset) noexcept

@@ -5,7 +5,7 @@
 // every other channel shares the second. Five parameters, each a ramper stepped every frame.
 
 #include "Sonorix/Core/DSPKernel.hpp"
-#include "Sonorix/Core/ParameterRamper.hpp"
+#include "Sonorix/Core/ParameterRamperBank.hpp"
 #include "Sonorix/Core/SXDSPKernel.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/Compressor.hpp"
 #include "Sonorix/Nodes/Effects/RageProcessor.hpp"
@@ -68,5 +68,5 @@ class SXFerocelCompressorDSPKernel : public SXDSPKernel, public SXBuffered {
     float &field(uint64_t address) noexcept;
 
     InternalData data;
-    std::array<ParameterRamper, 5> rampers;
+    ParameterRamperBank<5> rampers;
 };

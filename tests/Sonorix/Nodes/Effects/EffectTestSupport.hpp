@@ -39,6 +39,25 @@ inline Signal sine(double frequency, double amplitude, double sampleRate = 44100
     };
 }
 
+/// A framework effect's description: "aufx", the subtype, "Snrx", flags 2, mask 0.
+inline void expectEffectDescription(const AudioComponentDescription &description, const std::string &subType)
+{
+    EXPECT_EQ(description.componentType, fourCharCode("aufx"));
+    EXPECT_EQ(description.componentSubType, fourCharCode(subType));
+    EXPECT_EQ(description.componentManufacturer, fourCharCode("Snrx"));
+    EXPECT_EQ(description.componentFlags, 2u);
+    EXPECT_EQ(description.componentFlagsMask, 0u);
+}
+
+/// An inline kernel as its unit leaves it after allocation.
+template <class Kernel> std::unique_ptr<Kernel> allocatedKernel(int32_t channels = 2, double rate = 44100.0)
+{
+    auto kernel = std::make_unique<Kernel>();
+    kernel->init(channels, rate);
+    kernel->reset();
+    return kernel;
+}
+
 /// One parameter of a unit's tree as it must read.
 struct TreeRow {
     std::string identifier;

@@ -197,11 +197,7 @@ class ModuleEffectNodes : public sxtest::EffectGraph, public ::testing::WithPara
 TEST_P(ModuleEffectNodes, ComponentAndParameterTree)
 {
     const KindCase &c = GetParam();
-    EXPECT_EQ(c.description.componentType, fourCharCode("aufx"));
-    EXPECT_EQ(c.description.componentSubType, fourCharCode(c.subType));
-    EXPECT_EQ(c.description.componentManufacturer, fourCharCode("Snrx"));
-    EXPECT_EQ(c.description.componentFlags, 2u);
-    EXPECT_EQ(c.description.componentFlagsMask, 0u);
+    sxtest::expectEffectDescription(c.description, c.subType);
 
     auto node = c.make(nullptr);
     ASSERT_TRUE(node->avAudioUnit());

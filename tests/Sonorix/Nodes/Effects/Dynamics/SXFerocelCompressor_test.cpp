@@ -19,12 +19,9 @@ using Kernel = SXFerocelCompressorDSPKernel;
 
 constexpr double kRate = 44100.0;
 
-std::unique_ptr<Kernel> allocatedKernel(int32_t channels = 2)
+std::unique_ptr<Kernel> allocatedKernel()
 {
-    auto kernel = std::make_unique<Kernel>();
-    kernel->init(channels, kRate);
-    kernel->reset();
-    return kernel;
+    return sxtest::allocatedKernel<Kernel>(2, kRate);
 }
 
 TEST(Compressor, GainComputerSlopeAndKnee)
@@ -106,10 +103,7 @@ using SXFerocelCompressorNode = sxtest::EffectGraph;
 
 TEST_F(SXFerocelCompressorNode, ComponentTreeAndStartingValues)
 {
-    const auto &d = SXFerocelCompressor::ComponentDescription;
-    EXPECT_EQ(d.componentSubType, fourCharCode("dlfc"));
-    EXPECT_EQ(d.componentManufacturer, fourCharCode("Snrx"));
-    EXPECT_EQ(d.componentFlags, 2u);
+    sxtest::expectEffectDescription(SXFerocelCompressor::ComponentDescription, "dlfc");
     auto node = SXFerocelCompressor::make();
     ASSERT_TRUE(node->internalAU);
     EXPECT_EQ(node->avAudioUnit()->audioUnitName(), "Local SXFerocelCompressor");
