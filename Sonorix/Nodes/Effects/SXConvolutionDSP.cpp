@@ -9,6 +9,9 @@
 SXConvolutionDSP::~SXConvolutionDSP()
 {
     releaseEngine();
+    if (engineTable_ != table_ && engineTable_ != nullptr) {
+        sp_ftbl_destroy(&engineTable_);
+    }
     if (table_ != nullptr) {
         sp_ftbl_destroy(&table_);
     }
@@ -21,9 +24,11 @@ bool SXConvolutionDSP::isUsablePartition(int32_t length) noexcept
 
 void SXConvolutionDSP::setUpTable(float *samples, uint32_t count)
 {
-    if (table_ != nullptr) {
+    // The convolvers keep reading the table they were made with until they are made again.
+    if (table_ != nullptr && table_ != engineTable_) {
         sp_ftbl_destroy(&table_);
     }
+    table_ = nullptr;
     tableSize_ = count;
     if (count == 0 || samples == nullptr) {
         return;
@@ -43,6 +48,10 @@ void SXConvolutionDSP::initConvolutionEngine()
 void SXConvolutionDSP::buildEngine()
 {
     releaseEngine();
+    if (engineTable_ != table_ && engineTable_ != nullptr) {
+        sp_ftbl_destroy(&engineTable_);
+    }
+    engineTable_ = table_;
     if (table_ == nullptr || table_->size == 0 || !isUsablePartition(partitionLength_)) {
         return;
     }

@@ -51,7 +51,9 @@ class SXConvolutionDSP final : public SXEffectDSP<SXConvolutionDSP, 0> {
 
     sp_conv *left_ = nullptr;
     sp_conv *right_ = nullptr;
+    /// The latest response handed over, and the one the convolvers were made from.
     sp_ftbl *table_ = nullptr;
+    sp_ftbl *engineTable_ = nullptr;
     uint32_t tableSize_ = 4096;
     int32_t partitionLength_ = defaultPartitionLength;
     bool engineWanted_ = false;

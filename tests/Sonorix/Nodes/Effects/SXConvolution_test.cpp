@@ -197,3 +197,33 @@ TEST_F(ConvolutionTest, AReallocatedUnitConvolvesAgain)
 }
 
 } // namespace
+
+namespace {
+
+// A later response changes nothing until the engine is made again, and then replaces the first.
+TEST(SXConvolutionDSP, ALaterResponseWaitsForTheNextEngine)
+{
+    auto kernel = createConvolutionDSP(1, 44100);
+    auto first = response(300);
+    std::vector<float> second(300, 0.0f);
+    second[10] = 1.0f;
+    kernel->setPartitionLength(64);
+    kernel->setUpTable(first.data(), uint32_t(first.size()));
+    kernel->initConvolutionEngine();
+    kernel->setUpTable(second.data(), uint32_t(second.size()));
+    first.assign(first.size(), 0.0f); // the kernel keeps its own copy
+    auto &convolution = static_cast<SXConvolutionDSP &>(*kernel);
+    const Channels before =
+        sxtest::KernelRunner().run(convolution, sxtest::makeChannels(sxtest::impulse(), 1, 512));
+    const auto expected = response(300);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_NEAR(before[0][64 + i], 0.05 * expected[i], 2e-6) << i;
+    }
+    kernel->initConvolutionEngine();
+    const Channels after =
+        sxtest::KernelRunner().run(convolution, sxtest::makeChannels(sxtest::impulse(), 1, 512));
+    EXPECT_NEAR(after[0][64 + 10], 0.05, 1e-6);
+    EXPECT_NEAR(after[0][64], 0.0, 1e-6);
+}
+
+} // namespace
