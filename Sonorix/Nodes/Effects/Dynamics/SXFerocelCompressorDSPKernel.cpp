@@ -75,9 +75,11 @@ void SXFerocelCompressorDSPKernel::process(uint32_t frameCount, uint32_t bufferO
     const bool isStarted = started.load(std::memory_order_relaxed);
     for (uint32_t i = 0; i < frameCount; ++i) {
         const uint32_t n = bufferOffset + i;
-        for (uint64_t address = ratio; address <= rage; ++address) {
-            field(address) = rampers[address].getAndStep();
-        }
+        data.ratio = rampers[ratio].getAndStep();
+        data.threshold = rampers[threshold].getAndStep();
+        data.attackDuration = rampers[attackDuration].getAndStep();
+        data.releaseDuration = rampers[releaseDuration].getAndStep();
+        data.rage = rampers[rage].getAndStep();
         data.leftCompressor->setParameters(data.threshold, data.ratio, data.attackDuration,
                                            data.releaseDuration);
         data.rightCompressor->setParameters(data.threshold, data.ratio, data.attackDuration,
