@@ -6,7 +6,6 @@
 #include "Sonorix/DSP/PhaserAutoWah.hpp"
 #include "Sonorix/Nodes/Effects/SXModuleEffectDSP.hpp"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -21,11 +20,7 @@ struct SXAutoWahModule {
     static constexpr auto create = sp_autowah_create;
     static constexpr auto destroy = sp_autowah_destroy;
     static constexpr auto compute = sp_autowah_compute;
-    static int init(sp_data *sp, Record *module, float constant)
-    {
-        (void)constant;
-        return sp_autowah_init(sp, module);
-    }
+    static int init(sp_data *sp, Record *module, float) { return sp_autowah_init(sp, module); }
     static void apply(Record &module, const float *values) noexcept
     {
         if (module.wah == nullptr) {

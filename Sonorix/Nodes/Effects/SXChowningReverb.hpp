@@ -9,7 +9,7 @@ class SXChowningReverb final : public SXKernelBackedNode<SXChowningReverb, SXCho
   public:
     static inline const AudioComponentDescription ComponentDescription = effectDescription("jcrv");
 
-    /// Fed by the input (when given); the kernel clamps what it takes, the node keeps the values as set.
+    /// Fed by the input (when given).
     static std::shared_ptr<SXChowningReverb> make(const std::shared_ptr<SXNode> &input = nullptr);
     explicit SXChowningReverb(Key key) : SXKernelBackedNode(key, SXChowningReverbParameters) {}
 };

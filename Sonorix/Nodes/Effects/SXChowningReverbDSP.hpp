@@ -6,24 +6,17 @@
 #include "Sonorix/DSP/Reverberators.hpp"
 #include "Sonorix/Nodes/Effects/SXModuleEffectDSP.hpp"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
-inline constexpr std::array<SXParameterInfo, 0> SXChowningReverbParameters{{
-
-}};
+inline constexpr std::array<SXParameterInfo, 0> SXChowningReverbParameters{};
 
 struct SXChowningModule {
     using Record = sp_jcrev;
     static constexpr auto create = sp_jcrev_create;
     static constexpr auto destroy = sp_jcrev_destroy;
     static constexpr auto compute = sp_jcrev_compute;
-    static int init(sp_data *sp, Record *module, float constant)
-    {
-        (void)constant;
-        return sp_jcrev_init(sp, module);
-    }
+    static int init(sp_data *sp, Record *module, float) { return sp_jcrev_init(sp, module); }
     static void apply(Record &, const float *) noexcept {}
 };
 

@@ -13,7 +13,7 @@ class SXCombFilterReverb final : public SXKernelBackedNode<SXCombFilterReverb, S
     static constexpr double defaultReverbDuration = SXCombFilterReverbParameters[0].defaultValue;
     static constexpr double defaultLoopDuration = 0.1;
 
-    /// Fed by the input (when given); the kernel clamps what it takes, the node keeps the values as set.
+    /// Fed by the input (when given); the kernel raises a negative duration to 0 and keeps any other.
     static std::shared_ptr<SXCombFilterReverb> make(const std::shared_ptr<SXNode> &input = nullptr,
                                                     double reverbDuration = defaultReverbDuration,
                                                     double loopDuration = defaultLoopDuration);

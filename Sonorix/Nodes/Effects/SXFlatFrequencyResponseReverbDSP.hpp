@@ -7,7 +7,6 @@
 #include "Sonorix/DSP/Equalisers.hpp"
 #include "Sonorix/Nodes/Effects/SXModuleEffectDSP.hpp"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 

@@ -7,8 +7,8 @@
 #include "Sonorix/DSP/Delays.hpp"
 #include "Sonorix/Nodes/Effects/SXModuleEffectDSP.hpp"
 
-#include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 
 inline constexpr std::array<SXParameterInfo, 2> SXVariableDelayParameters{{

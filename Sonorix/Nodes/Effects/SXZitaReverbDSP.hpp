@@ -6,7 +6,6 @@
 #include "Sonorix/DSP/Reverberators.hpp"
 #include "Sonorix/Nodes/Effects/SXModuleEffectDSP.hpp"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 

@@ -6,7 +6,6 @@
 #include "Sonorix/DSP/Distortion.hpp"
 #include "Sonorix/Nodes/Effects/SXModuleEffectDSP.hpp"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -19,11 +18,7 @@ struct SXClipModule {
     static constexpr auto create = sp_clip_create;
     static constexpr auto destroy = sp_clip_destroy;
     static constexpr auto compute = sp_clip_compute;
-    static int init(sp_data *sp, Record *module, float constant)
-    {
-        (void)constant;
-        return sp_clip_init(sp, module);
-    }
+    static int init(sp_data *sp, Record *module, float) { return sp_clip_init(sp, module); }
     static void apply(Record &module, const float *values) noexcept { module.limit = values[0]; }
 };
 

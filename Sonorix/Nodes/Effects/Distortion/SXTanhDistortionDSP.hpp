@@ -6,7 +6,6 @@
 #include "Sonorix/DSP/Distortion.hpp"
 #include "Sonorix/Nodes/Effects/SXModuleEffectDSP.hpp"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -22,11 +21,7 @@ struct SXTanhDistortionModule {
     static constexpr auto create = sp_dist_create;
     static constexpr auto destroy = sp_dist_destroy;
     static constexpr auto compute = sp_dist_compute;
-    static int init(sp_data *sp, Record *module, float constant)
-    {
-        (void)constant;
-        return sp_dist_init(sp, module);
-    }
+    static int init(sp_data *sp, Record *module, float) { return sp_dist_init(sp, module); }
     static void apply(Record &module, const float *values) noexcept
     {
         module.pregain = values[0];

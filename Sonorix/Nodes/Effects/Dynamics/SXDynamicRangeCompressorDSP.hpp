@@ -7,7 +7,6 @@
 #include "Sonorix/DSP/Dynamics.hpp"
 #include "Sonorix/Nodes/Effects/SXModuleEffectDSP.hpp"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
