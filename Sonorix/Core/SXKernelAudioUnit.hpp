@@ -16,6 +16,10 @@
 
 #include <span>
 
+/// Installs the tree of the table on the unit (each parameter with the table's flags), then
+/// sets every value to its default, which reaches the kernel through the tree's observer.
+void publishParameterTable(SXAudioUnitBase &unit, std::span<const SXParameterInfo> table);
+
 class SXKernelAudioUnit : public SXAudioUnitBase {
   public:
     /// Seconds; the node keeps it in step with its own.

@@ -11,6 +11,7 @@
 #include "Sonorix/Nodes/Effects/SXZitaReverb.hpp"
 #include "Sonorix/Nodes/Generators/Noise/SXNoise.hpp"
 #include "Sonorix/Nodes/Generators/Oscillators/SXOscillator.hpp"
+#include "Sonorix/Nodes/Generators/Polysynths/SXSynth.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
@@ -133,6 +134,52 @@ TEST_F(RenderSafety, SamplerThroughFilterBoosterPannerAndMixerRendersWithoutAllo
             sampler->setAttackDuration(0.002 * i);
             sampler->setFilterEnable(i % 16 == 7);
             mixer->setVolume(0.9);
+            break;
+        }
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+    EXPECT_GT(loudest, 0.05) << "the notes sounded";
+}
+
+TEST_F(RenderSafety, SynthChordsWithPedalStealsAndRampsRenderWithoutAllocating)
+{
+    const auto synth = SXSynth::make();
+    synth->setReleaseDuration(0.05);
+    synth->setRampDuration(0.01);
+    SXManager::setOutput(synth);
+    startOffline(block);
+    allocationsSeen.store(0);
+
+    for (int i = 0; i < 40; ++i) {
+        const uint8_t root = uint8_t(36 + (i * 5) % 48);
+        switch (i % 4) {
+        case 0: // a chord of twelve: with what still sounds, voices get stolen
+            for (uint8_t k = 0; k < 12; ++k) {
+                synth->play(uint8_t(root + 2 * k), uint8_t(60 + k), uint8_t(0),
+                            0.0); // pitch from the tuning table
+            }
+            break;
+        case 1:
+            synth->sustainPedal(true);
+            synth->stop(root);
+            synth->setFilterCutoff(2.0 + i % 5); // ramped in the kernel
+            synth->setVibratoDepth(0.3);
+            break;
+        case 2:
+            synth->sustainPedal(false);
+            synth->silence(uint8_t(root + 2));
+            synth->setAttackDuration(0.001 * i); // envelope times the voices take up while they render
+            synth->setFilterResonance(double(i % 12));
+            break;
+        default:
+            for (uint8_t k = 0; k < 12; k += 3) {
+                synth->stop(uint8_t(root + 2 * k));
+            }
+            synth->setPitchBend(i % 8 == 3 ? 1.0 : 0.0);
             break;
         }
         renderWatched();

@@ -28,6 +28,7 @@
 #include "Sonorix/Nodes/Effects/SXVariableDelay.hpp"
 #include "Sonorix/Nodes/Effects/SXZitaReverb.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
+#include "Sonorix/Nodes/Mixing/SXFader.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
 
 #include <algorithm>
@@ -77,6 +78,7 @@ const std::map<std::string, Factory> &internalEffectTable()
          [] { return SXFlatFrequencyResponseReverb::make(nullptr, 0.5, 0.1); }},
         {"SXZitaReverb", [] { return SXZitaReverb::make(nullptr, 60, 200, 3, 2, 6000, 315, 0, 1500, 0, 1); }},
         {"SXAmplitudeEnvelope", [] { return SXAmplitudeEnvelope::make(nullptr, 0.1, 0.1, 1, 0.1); }},
+        {"SXFader", [] { return SXFader::make(nullptr, 1, 1, 0, 0); }},
     };
     return table;
 }
