@@ -125,6 +125,19 @@ template <AUParameterAddress Width, bool FilterSynth> class SXPulseVoiceOscillat
     sp_blsquare *blsquare = nullptr;
 };
 
+namespace SXPolysynth {
+
+/// Gives every voice's pulse oscillator its state at the kernel's rate, so that starting a
+/// note later only clears it.
+template <class NoteState> void initialisePulses(SXPolysynthDSPKernel &kernel) noexcept
+{
+    for (auto &voice : kernel.noteStates) {
+        static_cast<NoteState &>(*voice).osc.initialise(kernel.sp);
+    }
+}
+
+} // namespace SXPolysynth
+
 /// Crossfades the kernel's four tables at position index / 3, per call.
 template <AUParameterAddress Index> class SXMorphVoiceOscillator {
   public:

@@ -16,8 +16,6 @@ class SXPWMOscillatorBankDSPKernel final : public SXBankDSPKernel {
     void init(int32_t channelCount, double rate) override
     {
         SXBankDSPKernel::init(channelCount, rate);
-        for (auto &voice : noteStates) {
-            static_cast<NoteState &>(*voice).osc.initialise(sp);
-        }
+        SXPolysynth::initialisePulses<NoteState>(*this);
     }
 };

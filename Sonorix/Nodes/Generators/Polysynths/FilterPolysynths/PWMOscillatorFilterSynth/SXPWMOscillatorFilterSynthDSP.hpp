@@ -14,4 +14,11 @@ class SXPWMOscillatorFilterSynthDSPKernel final : public SXFilterSynthDSPKernel 
     {
         makeFilterVoices<NoteState>();
     }
+    /// Every voice's pulse state is made here, off the render thread; a note from stageOff
+    /// clears it in place.
+    void init(int32_t channelCount, double rate) override
+    {
+        SXFilterSynthDSPKernel::init(channelCount, rate);
+        SXPolysynth::initialisePulses<NoteState>(*this);
+    }
 };
