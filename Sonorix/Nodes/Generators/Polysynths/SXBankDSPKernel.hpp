@@ -27,30 +27,19 @@ class SXBankDSPKernel : public SXPolysynthDSPKernel {
 };
 
 /// A bank voice over one of the oscillators.
-template <class Oscillator> class SXBankVoice final : public SXBankDSPKernel::NoteState {
-    using NoteState = SXBankDSPKernel::NoteState;
-
+template <class Oscillator>
+class SXBankVoice final : public SXOscillatorVoice<SXBankDSPKernel::NoteState, Oscillator> {
   public:
-    template <class... Arguments>
-    explicit SXBankVoice(SXPolysynthDSPKernel &owner, Arguments &...arguments)
-        : NoteState(owner), osc(arguments...)
-    {
-    }
+    using SXOscillatorVoice<SXBankDSPKernel::NoteState, Oscillator>::SXOscillatorVoice;
+    using SXBankDSPKernel::NoteState::kernel, SXBankDSPKernel::NoteState::adsr,
+        SXBankDSPKernel::NoteState::gate, SXBankDSPKernel::NoteState::amp,
+        SXOscillatorVoice<SXBankDSPKernel::NoteState, Oscillator>::osc;
 
     void init() noexcept override
     {
         sp_adsr_init(kernel.sp, adsr);
         osc.start(kernel.sp);
     }
-    void noteOn(uint8_t note, uint8_t velocity, float frequency) noexcept override
-    {
-        NoteState::noteOn(note, velocity, frequency);
-        if (velocity != 0) {
-            osc.take(frequency, velocity);
-        }
-    }
-    using NoteState::noteOn;
-
     void run(uint32_t frameCount, float *outL, float *outR) noexcept override
     {
         using A = SXBankParameter;
@@ -58,7 +47,7 @@ template <class Oscillator> class SXBankVoice final : public SXBankDSPKernel::No
         const float fb = SXPolysynth::bent(f0, kernel.value(A::pitchBend));
         osc.frequency() = fb;
         osc.prepare(kernel);
-        takeEnvelope();
+        this->takeEnvelope();
         const float depth = kernel.value(A::vibratoDepth) / 12.0f;
         const float rate = kernel.value(A::vibratoRate);
         for (uint32_t i = 0; i < frameCount; ++i) {
@@ -73,8 +62,6 @@ template <class Oscillator> class SXBankVoice final : public SXBankDSPKernel::No
             }
         }
         osc.frequency() = f0;
-        endIfFaded();
+        this->endIfFaded();
     }
-
-    Oscillator osc;
 };

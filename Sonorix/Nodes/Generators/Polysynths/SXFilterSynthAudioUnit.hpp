@@ -6,13 +6,6 @@
 
 class SXFilterSynthAudioUnit : public SXPolysynthAudioUnit {
   public:
-    SX_POLYSYNTH_UNIT_VALUE(attackDuration, AttackDuration, SXFilterSynthParameter::attackDuration)
-    SX_POLYSYNTH_UNIT_VALUE(decayDuration, DecayDuration, SXFilterSynthParameter::decayDuration)
-    SX_POLYSYNTH_UNIT_VALUE(sustainLevel, SustainLevel, SXFilterSynthParameter::sustainLevel)
-    SX_POLYSYNTH_UNIT_VALUE(releaseDuration, ReleaseDuration, SXFilterSynthParameter::releaseDuration)
-    SX_POLYSYNTH_UNIT_VALUE(pitchBend, PitchBend, SXFilterSynthParameter::pitchBend)
-    SX_POLYSYNTH_UNIT_VALUE(vibratoDepth, VibratoDepth, SXFilterSynthParameter::vibratoDepth)
-    SX_POLYSYNTH_UNIT_VALUE(vibratoRate, VibratoRate, SXFilterSynthParameter::vibratoRate)
     SX_POLYSYNTH_UNIT_VALUE(filterCutoffFrequency, FilterCutoffFrequency,
                             SXFilterSynthParameter::filterCutoffFrequency)
     SX_POLYSYNTH_UNIT_VALUE(filterResonance, FilterResonance, SXFilterSynthParameter::filterResonance)

@@ -69,13 +69,14 @@ inline float keyTrackingOffset(float bentFrequency, float cutoff, float tracking
 } // namespace SXPolysynth
 
 template <class Oscillator, SXFilterVoiceShape Shape>
-class SXFilterSynthVoice final : public SXFilterSynthDSPKernel::NoteState {
+class SXFilterSynthVoice final : public SXOscillatorVoice<SXFilterSynthDSPKernel::NoteState, Oscillator> {
+    using NoteState = SXFilterSynthDSPKernel::NoteState;
+
   public:
-    template <class... Arguments>
-    explicit SXFilterSynthVoice(SXPolysynthDSPKernel &owner, Arguments &...arguments)
-        : NoteState(owner), osc(arguments...)
-    {
-    }
+    using SXOscillatorVoice<NoteState, Oscillator>::SXOscillatorVoice;
+    using NoteState::kernel, NoteState::adsr, NoteState::gate, NoteState::amp, NoteState::filter,
+        NoteState::filterAdsr, NoteState::pitchAdsr, NoteState::filterEnv,
+        SXOscillatorVoice<NoteState, Oscillator>::osc;
 
     void init() noexcept override
     {
@@ -89,15 +90,6 @@ class SXFilterSynthVoice final : public SXFilterSynthDSPKernel::NoteState {
             sp_adsr_init(kernel.sp, pitchAdsr);
         }
     }
-    void noteOn(uint8_t note, uint8_t velocity, float frequency) noexcept override
-    {
-        NoteState::noteOn(note, velocity, frequency);
-        if (velocity != 0) {
-            osc.take(frequency, velocity);
-        }
-    }
-    using NoteState::noteOn;
-
     void run(uint32_t frameCount, float *outL, float *outR) noexcept override
     {
         using A = SXFilterSynthParameter;
@@ -107,7 +99,7 @@ class SXFilterSynthVoice final : public SXFilterSynthDSPKernel::NoteState {
         const float fb = bent(f0, k.value(A::pitchBend));
         osc.frequency() = fb;
         osc.prepare(k);
-        takeEnvelope();
+        this->takeEnvelope();
         const float cutoff = k.value(A::filterCutoffFrequency);
         filter->freq = cutoff;
         filter->res = k.value(A::filterResonance);
@@ -179,8 +171,6 @@ class SXFilterSynthVoice final : public SXFilterSynthDSPKernel::NoteState {
             }
         }
         osc.frequency() = f0;
-        endIfFaded();
+        this->endIfFaded();
     }
-
-    Oscillator osc;
 };

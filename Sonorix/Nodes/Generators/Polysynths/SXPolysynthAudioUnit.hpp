@@ -12,8 +12,28 @@
 #include <array>
 #include <memory>
 
+/// A unit setter (applied at once) and its getter for the parameter at the address.
+#define SX_POLYSYNTH_UNIT_VALUE(name, Name, address)                                                         \
+    void set##Name(float value)                                                                              \
+    {                                                                                                        \
+        setValue(address, value);                                                                            \
+    }                                                                                                        \
+    float name() const noexcept                                                                              \
+    {                                                                                                        \
+        return value(address);                                                                               \
+    }
+
 class SXPolysynthAudioUnit : public SXAudioUnit {
   public:
+    // The amplitude envelope, bend and vibrato: the same addresses in both families.
+    SX_POLYSYNTH_UNIT_VALUE(attackDuration, AttackDuration, SXBankParameter::attackDuration)
+    SX_POLYSYNTH_UNIT_VALUE(decayDuration, DecayDuration, SXBankParameter::decayDuration)
+    SX_POLYSYNTH_UNIT_VALUE(sustainLevel, SustainLevel, SXBankParameter::sustainLevel)
+    SX_POLYSYNTH_UNIT_VALUE(releaseDuration, ReleaseDuration, SXBankParameter::releaseDuration)
+    SX_POLYSYNTH_UNIT_VALUE(pitchBend, PitchBend, SXBankParameter::pitchBend)
+    SX_POLYSYNTH_UNIT_VALUE(vibratoDepth, VibratoDepth, SXBankParameter::vibratoDepth)
+    SX_POLYSYNTH_UNIT_VALUE(vibratoRate, VibratoRate, SXBankParameter::vibratoRate)
+
     void setKernelPtr(SXPolysynthDSPKernel *kernel) noexcept { kernel_ = kernel; }
     SXPolysynthDSPKernel *kernelPtr() const noexcept { return kernel_; }
     bool isSetUp() const override { return kernel_->resetted; }

@@ -131,6 +131,38 @@ template <class Unit> bool write(Unit &unit, const SXTable &waveform)
     return true;
 }
 
+/// Triangle, square, sine and sawtooth of 4096 points: the morphing nodes' default tables.
+inline std::vector<SXTable> morphTables()
+{
+    return {SXTable(SXTableType::triangle, 0.0f, 4096), SXTable(SXTableType::square, 0.0f, 4096),
+            SXTable(SXTableType::sine, 0.0f, 4096), SXTable(SXTableType::sawtooth, 0.0f, 4096)};
+}
+
+/// Each table set up in its slot, then every point from 0 up.
+template <class Unit> void uploadMorph(Unit &unit, const std::vector<SXTable> &tables)
+{
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        unit.setupWaveform(uint32_t(t), int32_t(tables[t].count()));
+        for (int64_t i = 0; i < tables[t].count(); ++i) {
+            unit.setWaveform(uint32_t(t), tables[t][i], uint32_t(i));
+        }
+    }
+}
+
+/// The points into the existing slots; a table longer than those set up is refused whole.
+template <class Unit> void writeMorph(Unit &unit, const std::vector<SXTable> &tables)
+{
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (uint64_t(tables[t].count()) > unit.waveformSize()) {
+            SXLog({"Morph table " + std::to_string(t) + " refused: longer than the tables set up"});
+            continue;
+        }
+        for (int64_t i = 0; i < tables[t].count(); ++i) {
+            unit.setWaveform(uint32_t(t), tables[t][i], uint32_t(i));
+        }
+    }
+}
+
 } // namespace SXPolysynth
 
 /// A node value property over the parameter at the address.
@@ -178,6 +210,15 @@ class SXPolysynthNode : public SXPolyphonicNode, public SXComponent<Node, Unit> 
             internalAU->stopNote(noteNumber);
         }
     }
+
+    // The amplitude envelope, bend and vibrato: the same addresses in both families.
+    SX_POLYSYNTH_NODE_VALUE(attackDuration, AttackDuration, SXBankParameter::attackDuration)
+    SX_POLYSYNTH_NODE_VALUE(decayDuration, DecayDuration, SXBankParameter::decayDuration)
+    SX_POLYSYNTH_NODE_VALUE(sustainLevel, SustainLevel, SXBankParameter::sustainLevel)
+    SX_POLYSYNTH_NODE_VALUE(releaseDuration, ReleaseDuration, SXBankParameter::releaseDuration)
+    SX_POLYSYNTH_NODE_VALUE(pitchBend, PitchBend, SXBankParameter::pitchBend)
+    SX_POLYSYNTH_NODE_VALUE(vibratoDepth, VibratoDepth, SXBankParameter::vibratoDepth)
+    SX_POLYSYNTH_NODE_VALUE(vibratoRate, VibratoRate, SXBankParameter::vibratoRate)
 
     /// The parameter reference fetched for the address; null without a unit.
     std::shared_ptr<AUParameter> parameter(AUParameterAddress address) const
@@ -255,4 +296,19 @@ class SXPolysynthNode : public SXPolyphonicNode, public SXComponent<Node, Unit> 
     std::array<double, SXPolysynthAddressCount> values_{};
     std::array<std::shared_ptr<AUParameter>, SXPolysynthAddressCount> parameters_{};
     double rampDuration_ = 0.0;
+};
+
+/// The filter values every filter-synth node shows.
+template <class Node, class Unit> class SXFilterSynthNode : public SXPolysynthNode<Node, Unit> {
+  public:
+    using A = SXFilterSynthParameter;
+    SX_POLYSYNTH_NODE_VALUE(filterCutoffFrequency, FilterCutoffFrequency, A::filterCutoffFrequency)
+    SX_POLYSYNTH_NODE_VALUE(filterResonance, FilterResonance, A::filterResonance)
+    SX_POLYSYNTH_NODE_VALUE(filterAttackDuration, FilterAttackDuration, A::filterAttackDuration)
+    SX_POLYSYNTH_NODE_VALUE(filterDecayDuration, FilterDecayDuration, A::filterDecayDuration)
+    SX_POLYSYNTH_NODE_VALUE(filterSustainLevel, FilterSustainLevel, A::filterSustainLevel)
+    SX_POLYSYNTH_NODE_VALUE(filterReleaseDuration, FilterReleaseDuration, A::filterReleaseDuration)
+    SX_POLYSYNTH_NODE_VALUE(filterEnvelopeStrength, FilterEnvelopeStrength, A::filterEnvelopeStrength)
+    SX_POLYSYNTH_NODE_VALUE(filterLFODepth, FilterLFODepth, A::filterLFODepth)
+    SX_POLYSYNTH_NODE_VALUE(filterLFORate, FilterLFORate, A::filterLFORate)
 };

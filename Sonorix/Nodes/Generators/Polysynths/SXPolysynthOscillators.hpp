@@ -235,3 +235,24 @@ template <AUParameterAddress Amount, bool FilterSynth> class SXPhaseDistortionVo
     const SXWaveformTable &table_;
     bool reading_ = false;
 };
+
+/// A voice of the family `Base` over one of the oscillators: a note-on takes the frequency
+/// and the velocity's amplitude into the oscillator.
+template <class Base, class Oscillator> class SXOscillatorVoice : public Base {
+  public:
+    template <class... Arguments>
+    explicit SXOscillatorVoice(SXPolysynthDSPKernel &owner, Arguments &...arguments)
+        : Base(owner), osc(arguments...)
+    {
+    }
+    void noteOn(uint8_t note, uint8_t velocity, float frequency) noexcept override
+    {
+        Base::noteOn(note, velocity, frequency);
+        if (velocity != 0) {
+            osc.take(frequency, velocity);
+        }
+    }
+    using Base::noteOn;
+
+    Oscillator osc;
+};

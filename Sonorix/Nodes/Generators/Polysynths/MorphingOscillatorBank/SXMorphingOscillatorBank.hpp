@@ -20,22 +20,16 @@ class SXMorphingOscillatorBank final
 
     static std::shared_ptr<SXMorphingOscillatorBank> make(std::vector<SXTable> waveformArray,
                                                           Settings settings);
-    static std::shared_ptr<SXMorphingOscillatorBank> make() { return make(defaultWaveforms(), Settings{}); }
+    static std::shared_ptr<SXMorphingOscillatorBank> make()
+    {
+        return make(SXPolysynth::morphTables(), Settings{});
+    }
     explicit SXMorphingOscillatorBank(Token) {}
 
     SX_POLYSYNTH_NODE_VALUE(index, Index, 8)
-    SX_POLYSYNTH_NODE_VALUE(attackDuration, AttackDuration, SXBankParameter::attackDuration)
-    SX_POLYSYNTH_NODE_VALUE(decayDuration, DecayDuration, SXBankParameter::decayDuration)
-    SX_POLYSYNTH_NODE_VALUE(sustainLevel, SustainLevel, SXBankParameter::sustainLevel)
-    SX_POLYSYNTH_NODE_VALUE(releaseDuration, ReleaseDuration, SXBankParameter::releaseDuration)
-    SX_POLYSYNTH_NODE_VALUE(pitchBend, PitchBend, SXBankParameter::pitchBend)
-    SX_POLYSYNTH_NODE_VALUE(vibratoDepth, VibratoDepth, SXBankParameter::vibratoDepth)
-    SX_POLYSYNTH_NODE_VALUE(vibratoRate, VibratoRate, SXBankParameter::vibratoRate)
     const std::vector<SXTable> &waveformArray() const noexcept { return waveformArray_; }
     /// Stores the tables, then writes every point of each into its slot (not re-created).
     void setWaveformArray(std::vector<SXTable> waveformArray);
-    /// Triangle, square, sine and sawtooth of 4096 points.
-    static std::vector<SXTable> defaultWaveforms();
     /// Silences every voice at once.
     void reset();
 

@@ -22,13 +22,6 @@ class SXOscillatorBank final : public SXPolysynthNode<SXOscillatorBank, SXOscill
     }
     explicit SXOscillatorBank(Token) {}
 
-    SX_POLYSYNTH_NODE_VALUE(attackDuration, AttackDuration, SXBankParameter::attackDuration)
-    SX_POLYSYNTH_NODE_VALUE(decayDuration, DecayDuration, SXBankParameter::decayDuration)
-    SX_POLYSYNTH_NODE_VALUE(sustainLevel, SustainLevel, SXBankParameter::sustainLevel)
-    SX_POLYSYNTH_NODE_VALUE(releaseDuration, ReleaseDuration, SXBankParameter::releaseDuration)
-    SX_POLYSYNTH_NODE_VALUE(pitchBend, PitchBend, SXBankParameter::pitchBend)
-    SX_POLYSYNTH_NODE_VALUE(vibratoDepth, VibratoDepth, SXBankParameter::vibratoDepth)
-    SX_POLYSYNTH_NODE_VALUE(vibratoRate, VibratoRate, SXBankParameter::vibratoRate)
     const std::optional<SXTable> &waveform() const noexcept { return waveform_; }
     /// Writes the points into the unit's existing table (a longer one is refused), then stores it.
     void setWaveform(std::optional<SXTable> waveform);

@@ -22,11 +22,4 @@ class SXPWMOscillatorBank final : public SXPolysynthNode<SXPWMOscillatorBank, SX
     explicit SXPWMOscillatorBank(Token) {}
 
     SX_POLYSYNTH_NODE_VALUE(pulseWidth, PulseWidth, 8)
-    SX_POLYSYNTH_NODE_VALUE(attackDuration, AttackDuration, SXBankParameter::attackDuration)
-    SX_POLYSYNTH_NODE_VALUE(decayDuration, DecayDuration, SXBankParameter::decayDuration)
-    SX_POLYSYNTH_NODE_VALUE(sustainLevel, SustainLevel, SXBankParameter::sustainLevel)
-    SX_POLYSYNTH_NODE_VALUE(releaseDuration, ReleaseDuration, SXBankParameter::releaseDuration)
-    SX_POLYSYNTH_NODE_VALUE(pitchBend, PitchBend, SXBankParameter::pitchBend)
-    SX_POLYSYNTH_NODE_VALUE(vibratoDepth, VibratoDepth, SXBankParameter::vibratoDepth)
-    SX_POLYSYNTH_NODE_VALUE(vibratoRate, VibratoRate, SXBankParameter::vibratoRate)
 };

@@ -10,7 +10,6 @@ class SXPWMOscillatorBankDSPKernel final : public SXBankDSPKernel {
     inline static constexpr auto ownParameters = SXPulseWidthParameters(8);
 
     SXPWMOscillatorBankDSPKernel() : SXBankDSPKernel(ownParameters) { makeBankVoices<NoteState>(); }
-
     /// Every voice's pulse state is initialised here, at the kernel's rate; a note only sets
     /// its inputs.
     void init(int32_t channelCount, double rate) override

@@ -26,13 +26,6 @@ class SXPhaseDistortionOscillatorBank final
     explicit SXPhaseDistortionOscillatorBank(Token) {}
 
     SX_POLYSYNTH_NODE_VALUE(phaseDistortion, PhaseDistortion, 8)
-    SX_POLYSYNTH_NODE_VALUE(attackDuration, AttackDuration, SXBankParameter::attackDuration)
-    SX_POLYSYNTH_NODE_VALUE(decayDuration, DecayDuration, SXBankParameter::decayDuration)
-    SX_POLYSYNTH_NODE_VALUE(sustainLevel, SustainLevel, SXBankParameter::sustainLevel)
-    SX_POLYSYNTH_NODE_VALUE(releaseDuration, ReleaseDuration, SXBankParameter::releaseDuration)
-    SX_POLYSYNTH_NODE_VALUE(pitchBend, PitchBend, SXBankParameter::pitchBend)
-    SX_POLYSYNTH_NODE_VALUE(vibratoDepth, VibratoDepth, SXBankParameter::vibratoDepth)
-    SX_POLYSYNTH_NODE_VALUE(vibratoRate, VibratoRate, SXBankParameter::vibratoRate)
     const std::optional<SXTable> &waveform() const noexcept { return waveform_; }
     /// Only stored: the unit keeps the table it was made with.
     void setWaveform(std::optional<SXTable> waveform) { waveform_ = std::move(waveform); }

@@ -152,35 +152,33 @@ const std::vector<TreeRow> bankRows = {
     {"detuningOffset", "Detuning Offset", 7, -100, 100, U::Cents, false, 0},
 };
 
+/// The bank's first seven, then the filter synth's own.
 std::vector<TreeRow> filterRows()
 {
-    return {
-        {"attackDuration", "Attack", 0, 0, 1, U::Seconds, true, 0.1f},
-        {"decayDuration", "Decay", 1, 0, 1, U::Seconds, true, 0.1f},
-        {"sustainLevel", "Sustain Level", 2, 0, 1, U::Generic, true, 1.0f},
-        {"releaseDuration", "Release", 3, 0, 1, U::Seconds, true, 0.1f},
-        {"pitchBend", "Pitch Bend", 4, -48, 48, U::RelativeSemiTones, false, 0},
-        {"vibratoDepth", "Vibrato Depth", 5, 0, 24, U::RelativeSemiTones, false, 0},
-        {"vibratoRate", "Vibrato Rate", 6, 0, 600, U::Hertz, false, 0},
-        {"filterCutoffFrequency", "Filter Cutoff Frequency", 7, 0, 22050, U::Generic, false, 0.1f},
-        {"filterResonance", "Filter Resonance", 8, 0, 0.99f, U::Generic, false, 0},
-        {"filterAttackDuration", "Filter Attack Duration", 9, 0, 1, U::Generic, false, 0.1f},
-        {"filterDecayDuration", "Filter Decay Duration", 10, 0, 1, U::Generic, false, 0.1f},
-        {"filterSustainLevel", "Filter Sustain Level", 11, 0, 1, U::Generic, false, 1.0f},
-        {"filterReleaseDuration", "Filter Release Duration", 12, 0, 1, U::Generic, false, 0.1f},
-        {"filterEnvelopeStrength", "Filter Envelope Strength", 13, 0, 1, U::Generic, false, 0},
-        {"filterKeyTracking", "Filter Key Tracking", 14, 0, 1, U::Generic, false, 0},
-        {"filterVelocity", "Filter Velocity", 15, 0, 1, U::Generic, false, 0},
-        {"filterLFODepth", "Filter LFO Depth", 16, 0, 1, U::Generic, false, 0},
-        {"filterLFORate", "Filter LFO Rate", 17, 0, 600, U::Generic, false, 0},
-        {"pitchADSRSemitones", "Pitch ADSR Semitones", 19, -100, 100, U::Generic, false, 0},
-        {"pitchAttackDuration", "Pitch Attack Duration", 20, 0, 1, U::Generic, false, 0.002f},
-        {"pitchDecayDuration", "Pitch Decay Duration", 21, 0, 1, U::Generic, false, 0.002f},
-        {"pitchSustainLevel", "Pitch Sustain Level", 22, 0, 1, U::Generic, false, 0},
-        {"pitchReleaseDuration", "Pitch Release Duration", 23, 0, 1, U::Generic, false, 0.002f},
-        {"isMonophonic", "Is Monophonic", 24, 0, 1, U::Generic, false, 0},
-        {"isLegato", "Is Legato", 25, 0, 1, U::Generic, false, 0},
-    };
+    std::vector<TreeRow> rows(bankRows.begin(), bankRows.begin() + 7);
+    rows.insert(
+        rows.end(),
+        {
+            {"filterCutoffFrequency", "Filter Cutoff Frequency", 7, 0, 22050, U::Generic, false, 0.1f},
+            {"filterResonance", "Filter Resonance", 8, 0, 0.99f, U::Generic, false, 0},
+            {"filterAttackDuration", "Filter Attack Duration", 9, 0, 1, U::Generic, false, 0.1f},
+            {"filterDecayDuration", "Filter Decay Duration", 10, 0, 1, U::Generic, false, 0.1f},
+            {"filterSustainLevel", "Filter Sustain Level", 11, 0, 1, U::Generic, false, 1.0f},
+            {"filterReleaseDuration", "Filter Release Duration", 12, 0, 1, U::Generic, false, 0.1f},
+            {"filterEnvelopeStrength", "Filter Envelope Strength", 13, 0, 1, U::Generic, false, 0},
+            {"filterKeyTracking", "Filter Key Tracking", 14, 0, 1, U::Generic, false, 0},
+            {"filterVelocity", "Filter Velocity", 15, 0, 1, U::Generic, false, 0},
+            {"filterLFODepth", "Filter LFO Depth", 16, 0, 1, U::Generic, false, 0},
+            {"filterLFORate", "Filter LFO Rate", 17, 0, 600, U::Generic, false, 0},
+            {"pitchADSRSemitones", "Pitch ADSR Semitones", 19, -100, 100, U::Generic, false, 0},
+            {"pitchAttackDuration", "Pitch Attack Duration", 20, 0, 1, U::Generic, false, 0.002f},
+            {"pitchDecayDuration", "Pitch Decay Duration", 21, 0, 1, U::Generic, false, 0.002f},
+            {"pitchSustainLevel", "Pitch Sustain Level", 22, 0, 1, U::Generic, false, 0},
+            {"pitchReleaseDuration", "Pitch Release Duration", 23, 0, 1, U::Generic, false, 0.002f},
+            {"isMonophonic", "Is Monophonic", 24, 0, 1, U::Generic, false, 0},
+            {"isLegato", "Is Legato", 25, 0, 1, U::Generic, false, 0},
+        });
+    return rows;
 }
 
 TEST_F(Polysynths, TheBankAndFilterSynthTreesPublishTheSharedParameters)

@@ -10,7 +10,7 @@
 #include <vector>
 
 class SXMorphingOscillatorFilterSynth final
-    : public SXPolysynthNode<SXMorphingOscillatorFilterSynth, SXMorphingOscillatorFilterSynthAudioUnit> {
+    : public SXFilterSynthNode<SXMorphingOscillatorFilterSynth, SXMorphingOscillatorFilterSynthAudioUnit> {
   public:
     static inline const AudioComponentDescription ComponentDescription = instrumentDescription("morb");
     struct Settings {
@@ -24,34 +24,12 @@ class SXMorphingOscillatorFilterSynth final
                                                                  Settings settings);
     static std::shared_ptr<SXMorphingOscillatorFilterSynth> make()
     {
-        return make(defaultWaveforms(), Settings{});
+        return make(SXPolysynth::morphTables(), Settings{});
     }
     explicit SXMorphingOscillatorFilterSynth(Token) {}
 
     SX_POLYSYNTH_NODE_VALUE(index, Index, 18)
-    SX_POLYSYNTH_NODE_VALUE(attackDuration, AttackDuration, SXFilterSynthParameter::attackDuration)
-    SX_POLYSYNTH_NODE_VALUE(decayDuration, DecayDuration, SXFilterSynthParameter::decayDuration)
-    SX_POLYSYNTH_NODE_VALUE(sustainLevel, SustainLevel, SXFilterSynthParameter::sustainLevel)
-    SX_POLYSYNTH_NODE_VALUE(releaseDuration, ReleaseDuration, SXFilterSynthParameter::releaseDuration)
-    SX_POLYSYNTH_NODE_VALUE(pitchBend, PitchBend, SXFilterSynthParameter::pitchBend)
-    SX_POLYSYNTH_NODE_VALUE(vibratoDepth, VibratoDepth, SXFilterSynthParameter::vibratoDepth)
-    SX_POLYSYNTH_NODE_VALUE(vibratoRate, VibratoRate, SXFilterSynthParameter::vibratoRate)
-    SX_POLYSYNTH_NODE_VALUE(filterCutoffFrequency, FilterCutoffFrequency,
-                            SXFilterSynthParameter::filterCutoffFrequency)
-    SX_POLYSYNTH_NODE_VALUE(filterResonance, FilterResonance, SXFilterSynthParameter::filterResonance)
-    SX_POLYSYNTH_NODE_VALUE(filterAttackDuration, FilterAttackDuration,
-                            SXFilterSynthParameter::filterAttackDuration)
-    SX_POLYSYNTH_NODE_VALUE(filterDecayDuration, FilterDecayDuration,
-                            SXFilterSynthParameter::filterDecayDuration)
-    SX_POLYSYNTH_NODE_VALUE(filterSustainLevel, FilterSustainLevel,
-                            SXFilterSynthParameter::filterSustainLevel)
-    SX_POLYSYNTH_NODE_VALUE(filterReleaseDuration, FilterReleaseDuration,
-                            SXFilterSynthParameter::filterReleaseDuration)
-    SX_POLYSYNTH_NODE_VALUE(filterEnvelopeStrength, FilterEnvelopeStrength,
-                            SXFilterSynthParameter::filterEnvelopeStrength)
     SX_POLYSYNTH_NODE_VALUE(filterKeyTracking, FilterKeyTracking, SXFilterSynthParameter::filterKeyTracking)
-    SX_POLYSYNTH_NODE_VALUE(filterLFODepth, FilterLFODepth, SXFilterSynthParameter::filterLFODepth)
-    SX_POLYSYNTH_NODE_VALUE(filterLFORate, FilterLFORate, SXFilterSynthParameter::filterLFORate)
     SX_POLYSYNTH_NODE_VALUE(pitchAttackDuration, PitchAttackDuration,
                             SXFilterSynthParameter::pitchAttackDuration)
     SX_POLYSYNTH_NODE_VALUE(pitchDecayDuration, PitchDecayDuration,
@@ -66,8 +44,6 @@ class SXMorphingOscillatorFilterSynth final
     const std::vector<SXTable> &waveformArray() const noexcept { return waveformArray_; }
     /// Stores the tables, then writes every point of each into its slot (not re-created).
     void setWaveformArray(std::vector<SXTable> waveformArray);
-    /// Triangle, square, sine and sawtooth of 4096 points.
-    static std::vector<SXTable> defaultWaveforms();
     /// Silences every voice at once.
     void reset();
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 class SXPWMOscillatorFilterSynth final
-    : public SXPolysynthNode<SXPWMOscillatorFilterSynth, SXPWMOscillatorFilterSynthAudioUnit> {
+    : public SXFilterSynthNode<SXPWMOscillatorFilterSynth, SXPWMOscillatorFilterSynthAudioUnit> {
   public:
     static inline const AudioComponentDescription ComponentDescription = instrumentDescription("pwmb");
     struct Settings {
@@ -24,30 +24,8 @@ class SXPWMOscillatorFilterSynth final
     explicit SXPWMOscillatorFilterSynth(Token) {}
 
     SX_POLYSYNTH_NODE_VALUE(pulseWidth, PulseWidth, 18)
-    SX_POLYSYNTH_NODE_VALUE(attackDuration, AttackDuration, SXFilterSynthParameter::attackDuration)
-    SX_POLYSYNTH_NODE_VALUE(decayDuration, DecayDuration, SXFilterSynthParameter::decayDuration)
-    SX_POLYSYNTH_NODE_VALUE(sustainLevel, SustainLevel, SXFilterSynthParameter::sustainLevel)
-    SX_POLYSYNTH_NODE_VALUE(releaseDuration, ReleaseDuration, SXFilterSynthParameter::releaseDuration)
-    SX_POLYSYNTH_NODE_VALUE(pitchBend, PitchBend, SXFilterSynthParameter::pitchBend)
-    SX_POLYSYNTH_NODE_VALUE(vibratoDepth, VibratoDepth, SXFilterSynthParameter::vibratoDepth)
-    SX_POLYSYNTH_NODE_VALUE(vibratoRate, VibratoRate, SXFilterSynthParameter::vibratoRate)
-    SX_POLYSYNTH_NODE_VALUE(filterCutoffFrequency, FilterCutoffFrequency,
-                            SXFilterSynthParameter::filterCutoffFrequency)
-    SX_POLYSYNTH_NODE_VALUE(filterResonance, FilterResonance, SXFilterSynthParameter::filterResonance)
-    SX_POLYSYNTH_NODE_VALUE(filterAttackDuration, FilterAttackDuration,
-                            SXFilterSynthParameter::filterAttackDuration)
-    SX_POLYSYNTH_NODE_VALUE(filterDecayDuration, FilterDecayDuration,
-                            SXFilterSynthParameter::filterDecayDuration)
-    SX_POLYSYNTH_NODE_VALUE(filterSustainLevel, FilterSustainLevel,
-                            SXFilterSynthParameter::filterSustainLevel)
-    SX_POLYSYNTH_NODE_VALUE(filterReleaseDuration, FilterReleaseDuration,
-                            SXFilterSynthParameter::filterReleaseDuration)
-    SX_POLYSYNTH_NODE_VALUE(filterEnvelopeStrength, FilterEnvelopeStrength,
-                            SXFilterSynthParameter::filterEnvelopeStrength)
     SX_POLYSYNTH_NODE_VALUE(filterKeyTracking, FilterKeyTracking, SXFilterSynthParameter::filterKeyTracking)
     SX_POLYSYNTH_NODE_VALUE(filterVelocity, FilterVelocity, SXFilterSynthParameter::filterVelocity)
-    SX_POLYSYNTH_NODE_VALUE(filterLFODepth, FilterLFODepth, SXFilterSynthParameter::filterLFODepth)
-    SX_POLYSYNTH_NODE_VALUE(filterLFORate, FilterLFORate, SXFilterSynthParameter::filterLFORate)
     SX_POLYSYNTH_NODE_VALUE(pitchAttackDuration, PitchAttackDuration,
                             SXFilterSynthParameter::pitchAttackDuration)
     SX_POLYSYNTH_NODE_VALUE(pitchDecayDuration, PitchDecayDuration,
