@@ -195,6 +195,19 @@ TEST_F(PolysynthNodes, AReplacedWaveformSoundsAtOnceALongerOneIsRefused)
     EXPECT_EQ(unit.kernel().waveform.current()->table[0], -1.0f);
 }
 
+TEST_F(PolysynthNodes, TheHostsResetOfTheEngineNodeReachesAnFMBanksKernel)
+{
+    auto fm = SXFMOscillatorBank::make();
+    auto &unit = *fm->internalAU;
+    unit.allocateRenderResources();
+    double time = 0;
+    fm->play(60, 127, 261.63, 0);
+    EXPECT_GT(sxtest::peak(renderLeft(unit, 4, time)), 0.1);
+    fm->avAudioUnit()->reset();
+    EXPECT_EQ(sxtest::peak(renderLeft(unit, 1, time)), 0.0);
+    EXPECT_EQ(unit.kernel().playingNotesCount, 0);
+}
+
 TEST_F(PolysynthNodes, AChordThroughTheEngineShowsItsThreeFundamentalsAndEndsInExactSilence)
 {
     // The release is one-pole: 0.05 s falls below the end level (11.5 time constants) well
