@@ -50,10 +50,10 @@ class SXBankVoice final : public SXOscillatorVoice<SXBankDSPKernel::NoteState, O
         this->takeEnvelope();
         const float depth = kernel.value(A::vibratoDepth) / 12.0f;
         const float rate = kernel.value(A::vibratoRate);
+        const float *vibrato = kernel.modulation(0, depth, rate, frameCount);
         for (uint32_t i = 0; i < frameCount; ++i) {
-            const float theta =
-                SXPolysynth::modulationAngle(kernel.currentRunningIndex + i, rate, kernel.sampleRate);
-            osc.frequency() = fb * std::exp2f(depth * std::sin(theta));
+            osc.frequency() =
+                fb * (vibrato ? vibrato[i] : SXPolysynth::modulationFactor(kernel, i, depth, rate));
             sp_adsr_compute(kernel.sp, adsr, &gate, &amp);
             const float out = osc.scaled(amp, osc.next(kernel.sp));
             outL[i] += out;

@@ -94,7 +94,7 @@ class SXFilterSynthVoice final : public SXOscillatorVoice<SXFilterSynthDSPKernel
     {
         using A = SXFilterSynthParameter;
         using namespace SXPolysynth;
-        const auto &k = kernel;
+        auto &k = kernel;
         const float f0 = osc.frequency();
         const float fb = bent(f0, k.value(A::pitchBend));
         osc.frequency() = fb;
@@ -133,9 +133,11 @@ class SXFilterSynthVoice final : public SXOscillatorVoice<SXFilterSynthDSPKernel
         const float lfoDepth = k.value(A::filterLFODepth);
         const float lfoRate = k.value(A::filterLFORate);
 
+        // Shared by every voice of the call: the first one computes them.
+        const float *vibrato = k.modulation(0, depth, rate, frameCount);
+        const float *lfos = k.modulation(1, lfoDepth, lfoRate, frameCount);
         for (uint32_t i = 0; i < frameCount; ++i) {
-            const uint64_t n = k.currentRunningIndex + i;
-            const float v = std::exp2f(depth * std::sin(modulationAngle(n, rate, k.sampleRate)));
+            const float v = vibrato ? vibrato[i] : modulationFactor(k, i, depth, rate);
             float frequency = fb * v;
             if constexpr (Shape.pitchEnvelope) {
                 if (semitones != 0.0f) {
@@ -148,7 +150,7 @@ class SXFilterSynthVoice final : public SXOscillatorVoice<SXFilterSynthDSPKernel
             sp_adsr_compute(k.sp, adsr, &gate, &amp);
             float s = osc.next(k.sp);
 
-            const float lfo = std::exp2f(lfoDepth * std::sin(modulationAngle(n, lfoRate, k.sampleRate)));
+            const float lfo = lfos ? lfos[i] : modulationFactor(k, i, lfoDepth, lfoRate);
             const float c = heldCutoff(cutoff * lfo);
             sp_adsr_compute(k.sp, filterAdsr, &gate, &filterEnv);
             filterEnv = filterEnv * strength;

@@ -88,6 +88,7 @@ void SXPolysynthAudioUnit::allocateRenderResources()
         outputBusBuffer_.bus->setFormat(format);
     }
     outputBusBuffer_.allocateBuffer(maximumFramesToRender());
+    kernel_->reserveFrames(maximumFramesToRender());
     kernel_->init(int32_t(format.channelCount()), format.sampleRate());
     kernel_->reset();
 }

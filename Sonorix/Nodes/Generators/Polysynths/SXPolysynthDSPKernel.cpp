@@ -244,8 +244,32 @@ void SXPolysynthDSPKernel::drainCommands() noexcept
     }
 }
 
+void SXPolysynthDSPKernel::reserveFrames(uint32_t frames)
+{
+    for (auto &factors : modulation_) {
+        factors.assign(frames, 1.0f);
+    }
+}
+
+const float *SXPolysynthDSPKernel::modulation(uint32_t slot, float depth, float rate,
+                                              uint32_t frameCount) noexcept
+{
+    auto &factors = modulation_[slot];
+    if (frameCount > factors.size()) {
+        return nullptr;
+    }
+    if (modulationCall_[slot] != call_) {
+        modulationCall_[slot] = call_;
+        for (uint32_t i = 0; i < frameCount; ++i) {
+            factors[i] = SXPolysynth::modulationFactor(*this, i, depth, rate);
+        }
+    }
+    return factors.data();
+}
+
 void SXPolysynthDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
 {
+    ++call_; // the voices' shared modulation is computed afresh
     const AudioBufferList *list = outBufferListPtr;
     if (!list || list->mNumberBuffers == 0) {
         return;

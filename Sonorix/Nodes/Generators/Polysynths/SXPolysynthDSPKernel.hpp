@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct sp_adsr;
 
@@ -106,6 +107,13 @@ class SXPolysynthDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     /// Render thread, at the start of each render call.
     void drainCommands() noexcept;
 
+    /// Room for the shared modulation of calls up to this many frames (off the render thread).
+    void reserveFrames(uint32_t frames);
+    /// The factors 2^(depth × sin(4π × rate × n / sampleRate)) of this call's frames, the same
+    /// for every voice, computed by the first voice that asks (slot 0 vibrato, 1 filter LFO);
+    /// null when the call is longer than the room reserved.
+    const float *modulation(uint32_t slot, float depth, float rate, uint32_t frameCount) noexcept;
+
     std::array<std::unique_ptr<Voice>, noteCount> noteStates;
     Voice *playingNotes = nullptr;
     int32_t playingNotesCount = 0;
@@ -130,6 +138,9 @@ class SXPolysynthDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     std::size_t orderCount_ = 0;
     std::array<float, SXPolysynthAddressCount> values_{};
     SonorixCore::LockFreeQueue<Command, 512> commands_;
+    std::array<std::vector<float>, 2> modulation_;
+    std::array<uint64_t, 2> modulationCall_{};
+    uint64_t call_ = 1;
 };
 
 namespace SXPolysynth {
@@ -153,6 +164,14 @@ inline float squaredVelocity(uint8_t velocity) noexcept
 inline float modulationAngle(uint64_t n, float rate, float sampleRate) noexcept
 {
     return float(double(4 * n) * M_PI * double(rate) / double(sampleRate));
+}
+
+/// 2^(depth × sin θ) at frame i of the call: the vibrato's and the filter LFO's factor.
+inline float modulationFactor(const SXPolysynthDSPKernel &kernel, uint32_t i, float depth,
+                              float rate) noexcept
+{
+    return std::exp2f(depth *
+                      std::sin(modulationAngle(kernel.currentRunningIndex + i, rate, kernel.sampleRate)));
 }
 
 /// f × 2^(semitones / 12), held to 0…22050 Hz.
