@@ -241,8 +241,12 @@ class SXPolysynthNode : public SXPolyphonicNode, public SXComponent<Node, Unit> 
     }
 
   protected:
-    /// Stores a value without sending it.
-    void storeValue(AUParameterAddress address, double value) noexcept { values_[address] = value; }
+    /// A value the node shows but does not send when made: stored, and its parameter fetched.
+    void storeValue(AUParameterAddress address, double value)
+    {
+        values_[address] = value;
+        fetchParameter(address);
+    }
     /// `upload` runs inside the instantiation's completion, with the node's new unit.
     static std::shared_ptr<Node> build(const SXPolysynthValues &values,
                                        std::function<void(Unit &)> upload = {}, bool attachToEngine = false)
@@ -279,12 +283,8 @@ class SXPolysynthNode : public SXPolyphonicNode, public SXComponent<Node, Unit> 
             SXLog({"Parameter Tree Failed"});
             return node;
         }
-        const SXPolysynthDSPKernel &kernel = *node->internalAU->kernelPtr();
-        for (const auto &[address, value] : values) {
-            if (const auto *p = kernel.parameter(address)) {
-                node->parameters_[address] = std::dynamic_pointer_cast<AUParameter>(
-                    tree->valueForKey(std::string(p->info.identifier)));
-            }
+        for (const auto &entry : values) {
+            node->fetchParameter(entry.first);
         }
         for (const auto &[address, value] : values) {
             node->internalAU->setValue(address, float(value));
@@ -293,6 +293,17 @@ class SXPolysynthNode : public SXPolyphonicNode, public SXComponent<Node, Unit> 
     }
 
   private:
+    /// The tree's parameter by the identifier the kernel publishes at the address.
+    void fetchParameter(AUParameterAddress address)
+    {
+        const auto tree = internalAU ? internalAU->parameterTree() : nullptr;
+        const auto *p = tree ? internalAU->kernelPtr()->parameter(address) : nullptr;
+        if (p) {
+            parameters_[address] =
+                std::dynamic_pointer_cast<AUParameter>(tree->valueForKey(std::string(p->info.identifier)));
+        }
+    }
+
     std::array<double, SXPolysynthAddressCount> values_{};
     std::array<std::shared_ptr<AUParameter>, SXPolysynthAddressCount> parameters_{};
     double rampDuration_ = 0.0;

@@ -138,6 +138,19 @@ TEST_F(PolysynthNodes, SettersSendNothingUnchangedThroughTheUnitBeforeAllocation
     EXPECT_EQ(node->attackDuration(), 0.5);
 }
 
+TEST_F(PolysynthNodes, ThePulseFilterSynthShowsItsPitchEnvelopeButLeavesTheUnitsOwnUntilSet)
+{
+    auto node = SXPWMOscillatorFilterSynth::make();
+    auto &unit = *node->internalAU;
+    using A = SXFilterSynthParameter;
+    EXPECT_EQ(node->pitchAttackDuration(), 0.1);
+    EXPECT_EQ(unit.kernel().getParameter(A::pitchAttackDuration), 0.002f);
+    unit.allocateRenderResources();
+    node->setPitchAttackDuration(0.3);
+    sxtest::renderCycle(unit, 64, 0);
+    EXPECT_EQ(unit.kernel().getParameter(A::pitchAttackDuration), 0.3f);
+}
+
 TEST_F(PolysynthNodes, ATreeValueSetBeforeAllocationIsHeardAfterIt)
 {
     // The FM carrier, through the tree before allocation: an octave up once rendering.
