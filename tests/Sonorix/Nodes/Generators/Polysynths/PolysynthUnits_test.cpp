@@ -430,7 +430,8 @@ TEST_F(Polysynths, FullPhaseDistortionReadsTheFirstHalfOfTheTableMinusOneTheSeco
         unit->setPhaseDistortion(amount);
         Renderer render{*unit};
         unit->startNote(57, 127, 220.0f);
-        const auto sound = tail(render.run(8192).left, 1024);
+        const auto rendered = render.run(8192);
+        const auto sound = tail(rendered.left, 1024);
         const auto [low, high] = std::minmax_element(sound.begin(), sound.end());
         if (amount > 0) { // the sine's first half: never below 0
             EXPECT_GE(*low, -1e-6f);
