@@ -15,7 +15,6 @@
 #include "Sonorix/DSP/SampleReaders.hpp"
 #include "Sonorix/DSP/Triggers.hpp"
 #include "tests/Sonorix/Patch/WordRows.hpp"
-#include "tests/Sonorix/support/AllocationCounting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -451,17 +450,7 @@ TEST(PatchEffectWords, ComputePassesOfATwentyOneWordProgramAllocateNothing)
                        "1 p tog + 1 p changed + tick + pos + 0.5 2 p + 0.7 crossfade rms"),
               PATCH_OK)
         << in.messages();
-    in.init();
-    const auto seen = sxtest::allocationsDuring([&] {
-        for (int i = 0; i < 256; i++) {
-            in.clearStack();
-            in.compute();
-        }
-    });
-    EXPECT_EQ(seen.cpp, 0u);
-    EXPECT_EQ(seen.c, 0u);
-    EXPECT_EQ(in.stack().pos, 1);
-    EXPECT_TRUE(std::isfinite(in.top()));
+    patchtest::expectComputeAllocatesNothing(in);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // program is initialised.
 
 #include "tests/Sonorix/Patch/PatchFixture.hpp"
+#include "tests/Sonorix/support/AllocationCounting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,23 @@ inline void checkRows(const std::vector<WordRow> &rows)
         EXPECT_EQ(shortSide.parse(row.setup + " " + row.shortStack), PATCH_NOTOK);
         EXPECT_EQ(shortSide.messages(), row.message + row.word + " returned an error.\n");
     }
+}
+
+/// Initialises `in` and runs 256 compute passes, counting C and C++ allocations: there must be
+/// none, and one finite number must be left.
+inline void expectComputeAllocatesNothing(Interpreter &in)
+{
+    in.init();
+    const auto seen = sxtest::allocationsDuring([&] {
+        for (int i = 0; i < 256; i++) {
+            in.clearStack();
+            in.compute();
+        }
+    });
+    EXPECT_EQ(seen.cpp, 0u);
+    EXPECT_EQ(seen.c, 0u);
+    EXPECT_EQ(in.stack().pos, 1);
+    EXPECT_TRUE(std::isfinite(in.top()));
 }
 
 } // namespace patchtest
