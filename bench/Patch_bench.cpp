@@ -5,6 +5,7 @@
 
 #include "Sonorix/DSP/Oscillators.hpp"
 #include "Sonorix/Patch/Patcher.hpp"
+#include "tests/support/DSPModule.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -85,8 +86,8 @@ BENCHMARK(BM_PatchSineWord);
 // What the word drives: the word's cost is the difference.
 void BM_PatchSineBareOscillator(benchmark::State &state)
 {
-    sp_data *sp = nullptr;
-    sp_create(&sp);
+    sxsupport::DSPContext context(44100);
+    sp_data *sp = context.get();
     sp_ftbl *ft = nullptr;
     sp_ftbl_create(sp, &ft, 8192);
     sp_gen_sine(sp, ft);
@@ -102,7 +103,6 @@ void BM_PatchSineBareOscillator(benchmark::State &state)
     }
     sp_osc_destroy(&osc);
     sp_ftbl_destroy(&ft);
-    sp_destroy(&sp);
 }
 BENCHMARK(BM_PatchSineBareOscillator);
 

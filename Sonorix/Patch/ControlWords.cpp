@@ -135,8 +135,14 @@ struct tpropWord : ModuleRow<sp_prop, sp_prop_create, alreadyInitialised<sp_prop
     }
 };
 
-/// Reads raw numbers from standard input: refused inside a sandbox.
-struct tinWord : ModuleRow<sp_tin, sp_tin_create, sp_tin_init, sp_tin_compute, sp_tin_destroy, 1, 1, false> {
+/// Reads raw numbers from the interpreter's input stream (as "in" does): refused inside a sandbox.
+struct tinWord : ModuleRow<sp_tin, sp_tin_create,
+                           +[](patcher_data *pd, sp_tin *r, const float *, const char *const *) {
+                               const int result = sp_tin_init(pd->sp, r);
+                               r->stream = pd->input;
+                               return result;
+                           },
+                           sp_tin_compute, sp_tin_destroy, 1, 1, false> {
     PATCH_WORD_IDENTITY(tin, 183, "f")
     static int made(patcher_data *pd, sp_tin *, const float *, const char *const *)
     {

@@ -4,6 +4,7 @@
 #include "Sonorix/DSP/Envelopes.hpp"
 #include "Sonorix/DSP/Noise.hpp"
 #include "Sonorix/DSP/ProportionalRhythm.hpp"
+#include "Sonorix/DSP/Routing.hpp"
 #include "Sonorix/DSP/Triggers.hpp"
 #include "tests/Sonorix/Patch/WordRows.hpp"
 
@@ -223,6 +224,37 @@ TEST(PatchControlWords, ARhythmTheModuleRefusesStopsTheParse)
     Interpreter in;
     EXPECT_EQ(in.parse("120 'x?y' prop"), PATCH_NOTOK);
     EXPECT_EQ(in.messages(), "prop returned an error.\n");
+}
+
+TEST(PatchControlWords, TinReadsTheInterpretersInputOnTriggers)
+{
+    const float raw[] = {0.25f, -1.5f, 3.0f};
+    std::FILE *words = std::tmpfile(), *bareInput = std::tmpfile();
+    for (std::FILE *f : {words, bareInput}) {
+        std::fwrite(raw, sizeof raw[0], 3, f);
+        std::rewind(f);
+    }
+    Interpreter in;
+    in.pd()->input = words;
+    ASSERT_EQ(in.parse("1 p tin"), PATCH_OK);
+    in.init();
+    sp_tin *bare = nullptr;
+    sp_tin_create(&bare);
+    sp_tin_init(in.pd()->sp, bare);
+    bare->stream = bareInput;
+    for (int n = 0; n < 1500; n++) { // three triggers
+        in.pd()->p[1] = trigger(n);
+        in.clearStack();
+        in.compute();
+        float t = trigger(n), expected = 0.0f;
+        sp_tin_compute(in.pd()->sp, bare, &t, &expected);
+        ASSERT_EQ(in.top(), expected) << n;
+    }
+    EXPECT_EQ(in.top(), 3.0f);
+    sp_tin_destroy(&bare);
+    in.clean();
+    std::fclose(words);
+    std::fclose(bareInput);
 }
 
 TEST(PatchControlWords, TinIsRefusedInASandbox)

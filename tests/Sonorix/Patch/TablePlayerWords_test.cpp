@@ -3,6 +3,7 @@
 
 #include "Sonorix/DSP/Oscillators.hpp"
 #include "Sonorix/DSP/Routing.hpp"
+#include "Sonorix/DSP/SampleReaders.hpp"
 #include "Sonorix/DSP/SpectralPlayback.hpp"
 #include "tests/Sonorix/Patch/WordRows.hpp"
 
@@ -177,6 +178,30 @@ TEST(PatchTableWords, TblrecLeavesTheInputInCreateAndInit)
     EXPECT_EQ(unknown.parse("0.5 1 'none' tblrec"), PATCH_NOTOK);
     EXPECT_EQ(unknown.messages(), "Could not find an ftable match for none.\ntblrec: could not find table 'none'\n"
                                   "tblrec returned an error.\n");
+}
+
+TEST(PatchTableWords, NsmpSoundsLikeItsModule)
+{
+    const std::string index = testing::TempDir() + "patch_nsmp_index.ini";
+    std::FILE *f = std::fopen(index.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[one]\npos = 0\nsize = 0.002\n[two]\npos = 0.003\nsize = 0.004\n", f);
+    std::fclose(f);
+    checkRows({
+        {"nsmp", "'t' 1024 gen_sine", "1 p 1 44100 '" + index + "' 't' nsmp", 1, 0, "1 44100 '" + index + "' 't' nsmp",
+         "Invalid arguments for nsmp.\n",
+         [&](sp_data *sp) {
+             Table t(sp, 1024, sine);
+             return drive<sp_nsmp>(sp, sp_nsmp_create, sp_nsmp_destroy,
+                                   [&](auto *r) { sp_nsmp_init(sp, r, t.ft, 44100, index.c_str()); },
+                                   [&](auto *r, int n, float *o) {
+                                       r->index = 1;
+                                       float tr = trigger(n);
+                                       sp_nsmp_compute(sp, r, &tr, o);
+                                   });
+         }},
+    });
+    std::remove(index.c_str());
 }
 
 TEST(PatchTableWords, NsmpIsRefusedInASandboxAndReportsAMissingIndex)
