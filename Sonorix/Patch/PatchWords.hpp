@@ -185,9 +185,15 @@ template <class Module> int moduleWord(patch_stack *stack, void *ud)
         stack->error++;
         return PATCH_NOTOK;
     };
+    // An init pass that leaves the module uninitialised also leaves it out of compute.
+    auto skipInit = [&] {
+        if (auto *record = static_cast<Record *>(currentRecord(pd)))
+            drop(pd->last, record);
+        return PATCH_NOTOK;
+    };
     if constexpr (requires { Module::errFirst; }) {
         if (pd->mode != PATCH_DESTROY && stack->error)
-            return PATCH_NOTOK;
+            return pd->mode == PATCH_INIT ? skipInit() : PATCH_NOTOK;
     }
     switch (pd->mode) {
     case PATCH_CREATE: {
@@ -226,8 +232,10 @@ template <class Module> int moduleWord(patch_stack *stack, void *ud)
     }
     case PATCH_INIT: {
         if constexpr (requires { Module::recheckInit; }) {
-            if (patch_check_args(stack, Module::args) != PATCH_OK)
-                return failedCheck();
+            if (patch_check_args(stack, Module::args) != PATCH_OK) {
+                failedCheck();
+                return skipInit();
+            }
         }
         popAll(true);
         auto *record = static_cast<Record *>(currentRecord(pd));
