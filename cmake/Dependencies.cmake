@@ -36,3 +36,28 @@ sx_link(tessalypiano sxplatform nlohmann_json::nlohmann_json PkgConfig::ICU)
 if(TARGET pugixml::pugixml)
   sx_link(tessalypiano pugixml::pugixml)
 endif()
+
+# The physical models play the toolkit's instruments; the raw waves some of them read are
+# carried in the library (written to a folder of their own before an instrument is built).
+if(TARGET sonorix)
+  if(NOT STK_LIBRARY)
+    message(FATAL_ERROR "libstk not found: install libstk-dev")
+  endif()
+  set(SX_RAWWAVE_DIR /usr/share/stk/rawwaves)
+  set(SX_RAWWAVES sinewave.raw fwavblnk.raw mand1.raw mand2.raw mand3.raw mand4.raw mand5.raw mand6.raw
+      mand7.raw mand8.raw mand9.raw mand10.raw mand11.raw mand12.raw mandpluk.raw)
+  set(SX_RAWWAVE_FILES "")
+  foreach(name ${SX_RAWWAVES})
+    list(APPEND SX_RAWWAVE_FILES ${SX_RAWWAVE_DIR}/${name})
+  endforeach()
+  set(SX_RAWWAVE_SOURCE ${CMAKE_BINARY_DIR}/generated/SXRawWaveBytes.cpp)
+  string(REPLACE ";" "," SX_RAWWAVE_NAMES "${SX_RAWWAVES}")
+  add_custom_command(
+    OUTPUT ${SX_RAWWAVE_SOURCE}
+    COMMAND ${CMAKE_COMMAND} -DRAWWAVE_DIR=${SX_RAWWAVE_DIR} -DFILES=${SX_RAWWAVE_NAMES}
+            -DOUTPUT=${SX_RAWWAVE_SOURCE} -P ${CMAKE_SOURCE_DIR}/cmake/EmbedRawWaves.cmake
+    DEPENDS ${SX_RAWWAVE_FILES} ${CMAKE_SOURCE_DIR}/cmake/EmbedRawWaves.cmake
+    COMMENT "Embedding the toolkit's raw waves" VERBATIM)
+  target_sources(sonorix PRIVATE ${SX_RAWWAVE_SOURCE})
+  target_link_libraries(sonorix PUBLIC ${STK_LIBRARY})
+endif()

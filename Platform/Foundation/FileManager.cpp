@@ -1,5 +1,8 @@
 #include "Platform/Foundation/FileManager.hpp"
 
+#include "Platform/Foundation/FilePersistence.hpp"
+#include "Platform/Foundation/NSError.hpp"
+
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -100,4 +103,26 @@ std::string NSTemporaryDirectory()
         text += '/';
     }
     return text;
+}
+
+void FileManager::createDirectory(const std::filesystem::path &url, bool withIntermediateDirectories) const
+{
+    std::error_code error;
+    if (withIntermediateDirectories) {
+        std::filesystem::create_directories(url, error);
+    } else if (!std::filesystem::create_directory(url, error) && !error &&
+               !std::filesystem::is_directory(url, error)) {
+        error = std::make_error_code(std::errc::file_exists);
+    }
+    if (error) {
+        throw NSError(Foundation::FilePersistence::errorDomain, Foundation::FilePersistence::writeUnknownError,
+                      {{NSLocalizedDescriptionKey, "Could not create the folder " + url.string() + ": " +
+                                                       error.message()}});
+    }
+}
+
+bool FileManager::fileExists(const std::filesystem::path &path) const
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
 }

@@ -25,6 +25,11 @@ class FileManager {
     /// Back to the default places.
     void resetLocations();
 
+    /// Creates the folder (and, when asked, the folders above it). An existing folder is
+    /// fine; anything else that stops it throws NSError in the file error domain.
+    void createDirectory(const std::filesystem::path &url, bool withIntermediateDirectories) const;
+    bool fileExists(const std::filesystem::path &path) const;
+
   private:
     FileManager();
     static std::filesystem::path ensured(const std::filesystem::path &folder);

@@ -93,3 +93,9 @@ void LogCapture::clear()
     std::lock_guard guard(mutex_);
     records_.clear();
 }
+
+void NSLog(const std::string &message)
+{
+    static const OSLog log("NSLog", "default");
+    os_log(log, OSLogType::error, message);
+}

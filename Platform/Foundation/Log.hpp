@@ -35,6 +35,9 @@ struct LogRecord {
 /// the standard error stream and the rest is dropped.
 void os_log(const OSLog &log, OSLogType type, const std::string &message);
 
+/// The platform's plain log line: an error record of the "NSLog" subsystem.
+void NSLog(const std::string &message);
+
 /// Replaces the process's log sink; an empty function restores the default. Returns the
 /// previous sink.
 using LogSink = std::function<void(const LogRecord &)>;

@@ -170,9 +170,12 @@ void UIViewController::performSegue(const std::string &identifier, UIResponder *
     const SegueDefinition &def = storyboard_->segue(sceneIdentifier_, identifier);
     auto destination = UIStoryboard::make(def.destinationStoryboard)->instantiateViewController(def.destination);
     UIStoryboardSegue segue{identifier, shared_from_this(), destination};
-    prepare(segue, sender);
+    // The style comes first, so the preparation can dress the pop-over's presentation.
     if (def.style == UIStoryboardSegueStyle::popover) {
         destination->setModalPresentationStyle(UIModalPresentationStyle::popover);
+    }
+    prepare(segue, sender);
+    if (def.style == UIStoryboardSegueStyle::popover) {
         auto *pop = destination->popoverPresentationController();
         std::shared_ptr<UIView> source;
         if (auto *v = dynamic_cast<UIView *>(sender)) {

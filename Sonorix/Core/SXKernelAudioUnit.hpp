@@ -45,4 +45,7 @@ class SXKernelAudioUnit : public SXAudioUnitBase {
 class SXGeneratorKernelAudioUnit : public SXKernelAudioUnit {
   public:
     bool shouldAllocateInputBus() const override { return false; }
+    void trigger() { target().trigger(); }
+    void triggerFrequency(float frequency, float amplitude) { target().triggerFrequencyAmplitude(frequency, amplitude); }
+    void triggerType(float type, float amplitude) { target().triggerTypeAmplitude(type, amplitude); }
 };

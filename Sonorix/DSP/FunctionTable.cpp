@@ -75,6 +75,22 @@ int sp_ftbl_create(sp_data *sp, sp_ftbl **ft, uint64_t size)
     return SP_OK;
 }
 
+int sp_ftbl_adopt(sp_data *sp, sp_ftbl **ft, float *points, uint64_t size)
+{
+    *ft = nullptr;
+    auto *record = points ? static_cast<sp_ftbl *>(std::calloc(1, sizeof(sp_ftbl))) : nullptr;
+    if (!record) {
+        std::free(points);
+        return SP_NOT_OK;
+    }
+    record->size = size;
+    record->table = points;
+    record->owns_table = 1;
+    derivePhaseConstants(sp, record);
+    *ft = record;
+    return SP_OK;
+}
+
 int sp_ftbl_destroy(sp_ftbl **ft)
 {
     if (*ft) {

@@ -25,6 +25,10 @@ struct sp_ftbl {
 /// Allocates a table of `size` zero points (and a zero guard) and derives its phase
 /// constants from the context's rate. SP_OK; SP_NOT_OK (pointer null) when memory runs out.
 int sp_ftbl_create(sp_data *sp, sp_ftbl **ft, uint64_t size);
+/// A table over `size` points (and a guard point after them) that the caller allocated with
+/// std::malloc; the table owns them from here and frees them when destroyed, also when it
+/// refuses (SP_NOT_OK: no points, or no memory for the record).
+int sp_ftbl_adopt(sp_data *sp, sp_ftbl **ft, float *points, uint64_t size);
 /// Frees the points (when owned) and the record; the pointer becomes null. SP_OK.
 int sp_ftbl_destroy(sp_ftbl **ft);
 

@@ -354,6 +354,12 @@ std::optional<TessalyPianoPreset> Conductor::currentPreset() const
     return currentPreset_;
 }
 
+void Conductor::setCurrentPreset(std::optional<TessalyPianoPreset> preset)
+{
+    std::lock_guard lock(presetMutex_);
+    currentPreset_ = std::move(preset);
+}
+
 std::vector<PresetSoundSource::ControlValue> Conductor::presetControlValues() const
 {
     std::vector<ControlValue> values;

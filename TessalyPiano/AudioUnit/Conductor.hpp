@@ -130,6 +130,8 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     std::shared_ptr<AUParameterTree> parameterTree() const override { return parameterTree_; }
     std::shared_ptr<SXNode> outputNode() const override;
     std::optional<TessalyPianoPreset> currentPreset() const override;
+    /// The saved preset becomes current without a reload: the sound already plays its values.
+    void setCurrentPreset(std::optional<TessalyPianoPreset> preset);
     std::vector<ControlValue> presetControlValues() const override;
     ModwheelDestination presetModwheelDestination() const override { return modwheelDest(); }
     void playNote(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel,

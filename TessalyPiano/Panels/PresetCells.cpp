@@ -2,6 +2,7 @@
 
 #include "Platform/UIKit/UIImage.hpp"
 #include "TessalyPiano/Drawing/KitShapes.hpp"
+#include "TessalyPiano/Panels/PopOverSupport.hpp"
 
 using kit::rgb255;
 
@@ -213,20 +214,15 @@ void BankEditorPopOver::viewDidLoad()
 
 void BankEditorPopOver::setupCallbacks()
 {
+    cancelButton->callback = popover::closing(*this);
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    cancelButton->callback = [weak](double) {
-        if (auto self = weak.lock()) {
-            self->dismiss(true);
-        }
-    };
     saveButton->callback = [weak](double) {
         auto self = std::static_pointer_cast<BankEditorPopOver>(weak.lock());
         if (!self || !self->bank) {
             return;
         }
         if (auto d = self->delegate.lock()) {
-            const auto &text = self->nameTextField->text;
-            d->renameBank(*self->bank, text && !text->empty() ? *text : std::string("Unnamed"));
+            d->renameBank(*self->bank, popover::enteredName(*self->nameTextField));
         }
         self->dismiss(true);
     };

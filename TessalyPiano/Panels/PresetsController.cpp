@@ -1,11 +1,14 @@
 #include "TessalyPiano/Panels/PresetsController.hpp"
 
 #include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/FilePersistence.hpp"
 #include "Platform/UIKit/UIImage.hpp"
 #include "Platform/UIKit/UILabel.hpp"
 #include "Platform/UIKit/UIScreen.hpp"
 #include "TessalyPiano/AudioUnit/LocalNotificationCenter.hpp"
+#include "TessalyPiano/DataModel/DebugPrint.hpp"
 #include "TessalyPiano/DataModel/DiskManager.hpp"
+#include "TessalyPiano/DataModel/PresetIdentity.hpp"
 #include "TessalyPiano/Drawing/TessalyPianoImages.hpp"
 #include "TessalyPiano/DataModel/UniqueName.hpp"
 #include "TessalyPiano/Panels/PresetCells.hpp"
@@ -288,6 +291,9 @@ void PresetsController::viewDidLoad()
     reorderButton->callback = bind(&PresetsController::reorderPressed);
     doneEditingButton->callback = bind(&PresetsController::doneEditingPressed);
     cancelEditingButton->callback = bind(&PresetsController::cancelEditingPressed);
+    importButton->callback = bind(&PresetsController::importPressed);
+    newPresetButton->callback = bind(&PresetsController::newPresetPressed);
+    newBankButton->callback = bind(&PresetsController::newBankPressed);
 }
 
 void PresetsController::viewWillAppear(bool animated)
@@ -348,6 +354,7 @@ std::shared_ptr<UITableViewCell> PresetsController::cellForRow(UITableView &tabl
             cell->bankText = std::to_string(*bank->midiBankChangeNumber);
         }
         cell->configureCell();
+        cell->delegate = std::dynamic_pointer_cast<PresetCollectionCellDelegate>(shared_from_this());
         return cell;
     }
     auto collection = visibleCollection();
@@ -372,6 +379,7 @@ std::shared_ptr<UITableViewCell> PresetsController::cellForRow(UITableView &tabl
         bankNumber = presetsList->bankNumber(*preset);
     }
     cell->configureCell(*preset, program, bankNumber, favorite);
+    cell->delegate = std::dynamic_pointer_cast<PresetCellDelegate>(shared_from_this());
     return cell;
 }
 
@@ -497,6 +505,335 @@ void PresetsController::cancelEditingPressed()
     presetDescriptionField->text = current ? current->infoText : std::string("Text here");
 }
 
+// Saving, editing, import and sharing.
+
+namespace {
+
+void dressPopover(UIViewController &destination, const UIColor &background)
+{
+    if (auto *pop = destination.popoverPresentationController()) {
+        pop->backgroundColor = background;
+    }
+}
+
+bool endsWith(const std::string &text, const std::string &suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+void PresetsController::prepare(const UIStoryboardSegue &segue, UIResponder *)
+{
+    const auto current = currentPreset();
+    if (segue.identifier == "SegueToSave") {
+        if (auto pop = std::dynamic_pointer_cast<PresetSavePopOver>(segue.destination)) {
+            pop->delegate = std::dynamic_pointer_cast<PresetPopOverDelegate>(shared_from_this());
+            pop->presetName = current ? current->name : std::string("New Preset");
+            dressPopover(*pop, UIColor(34.0 / 255, 0));
+        }
+    } else if (segue.identifier == "SegueToEdit") {
+        auto pop = std::dynamic_pointer_cast<PresetSavePopOver>(segue.destination);
+        if (pop && current) {
+            pop->delegate = std::dynamic_pointer_cast<PresetPopOverDelegate>(shared_from_this());
+            pop->isEditingPreset = true;
+            pop->presetName = current->name;
+            dressPopover(*pop, UIColor(34.0 / 255, 0));
+        }
+    } else if (segue.identifier == "SegueToBankEdit") {
+        if (auto editor = std::dynamic_pointer_cast<BankEditorPopOver>(segue.destination)) {
+            editor->delegate = std::dynamic_pointer_cast<BankPopOverDelegate>(shared_from_this());
+            auto collection = visibleCollection();
+            if (auto bank = dynamic_cast<PresetBank *>(collection.get())) {
+                editor->bank = *bank;
+            }
+            editor->preferredContentSize = CGSize{300, 320};
+            dressPopover(*editor, UIColor(0.2, 1));
+        }
+    }
+}
+
+void PresetsController::didFinishEditing(const std::string &presetName, bool isEditing)
+{
+    const auto current = currentPreset();
+    if (!conductor || !current) {
+        debugPrint(std::string("didFinishEditing fail - conductor isNil: ") + (conductor ? "false" : "true") +
+                   " currentPreset isNil: " + (current ? "false" : "true"));
+        return;
+    }
+    std::optional<TessalyPianoPreset> result;
+    const auto stored = presetWithUid(*presetsList, current->uid);
+    if (isEditing) {
+        const auto renamed = presetsList->renamePreset(*current, presetName);
+        if (!renamed) {
+            debugPrint("newName was same as old " + presetName);
+            return;
+        }
+        result = *current;
+        result->name = *renamed;
+    } else if (presetName == current->name && stored) {
+        // The stored preset keeps who it is (uid, description, position, flags, favourite and
+        // program change still find it) and takes the sound now playing.
+        auto replacement = *stored;
+        replacement.setParameterValues(*conductor);
+        replacement.version = PresetIdentity::currentBundleVersion();
+        presetsList->overwritePreset(*stored, replacement);
+        result = replacement;
+    } else {
+        TessalyPianoPreset record(presetName);
+        record.infoText = presetDescriptionField->text;
+        record.bankNumber = 0;
+        record.programChangeNumber = 0;
+        record.setParameterValues(*conductor);
+        auto bank = targetBank();
+        if (!indexOfUid(bank.presetUids(), record.uid)) {
+            bank.presets.push_back(record);
+        }
+        DiskManager::save(bank);
+        showBank(bank);
+        result = record;
+    }
+    conductor->setCurrentPreset(result);
+    presetsList->loadBanks();
+    presetsTableView->reloadData();
+    selectCurrentPresetRow();
+    LocalNotificationCenter::shared().center.post(TessalyPianoNotification::presetLoaded, conductor->announcer(),
+                                                  PropertyList::Dictionary{{"preset", PropertyList::object(*result)}});
+}
+
+void PresetsController::newPresetPressed()
+{
+    TessalyPianoPreset preset(presetsList->uniquePresetName("Init Preset"));
+    preset.isUser = true;
+    if (conductor) {
+        conductor->loadPreset(preset, false);
+    }
+    const auto banks = presetsList->bankList();
+    std::optional<PresetBank> bank;
+    for (const auto &b : banks) {
+        if (visibleCollectionName && b.name == *visibleCollectionName) {
+            bank = b;
+            break;
+        }
+    }
+    for (const auto &b : banks) {
+        if (!bank && b.name == "User Bank") {
+            bank = b;
+        }
+    }
+    if (!bank) {
+        bank = PresetBank();
+        bank->name = "User Bank";
+        bank->midiBankChangeNumber = std::uint8_t(banks.size());
+        bank->canDelete = true;
+    }
+    if (!indexOfUid(bank->presetUids(), preset.uid)) {
+        bank->presets.push_back(preset);
+    }
+    DiskManager::save(*bank);
+    presetsList->addOrReplaceBank(*bank);
+    showBank(*bank);
+}
+
+void PresetsController::newBankPressed() { showBank(presetsList->createBank("User Bank", true)); }
+
+void PresetsController::importPressed()
+{
+    auto picker = UIDocumentPickerViewController::make({kUTTypeText}, UIDocumentPickerMode::importMode);
+    picker->delegate = std::dynamic_pointer_cast<UIDocumentPickerDelegate>(shared_from_this());
+    present(picker, true);
+}
+
+void PresetsController::documentPicker(UIDocumentPickerViewController &, const std::filesystem::path &url)
+{
+    const std::string name = url.filename().string();
+    if (endsWith(name, DiskManager::bankSuffix)) {
+        if (auto bank = presetsList->importBank(url)) {
+            showBank(*bank);
+        }
+        return;
+    }
+    if (!endsWith(name, DiskManager::presetSuffix)) {
+        return;
+    }
+    const std::string favorites = presetsList->favoritesBank().name;
+    auto collection = visibleCollection();
+    const auto *visible = dynamic_cast<PresetBank *>(collection.get());
+    bool madeImportBank = false;
+    std::optional<PresetBank> target;
+    if (visible && visible->name != favorites) {
+        target = *visible;
+    } else {
+        const auto banks = presetsList->bankList();
+        madeImportBank = std::none_of(banks.begin(), banks.end(), [](const PresetBank &b) { return b.name == "Import Bank"; });
+        target = presetsList->bank("Import Bank");
+    }
+    const auto imported = presetsList->importPreset(url, *target);
+    if (!imported) {
+        // A file that cannot be read leaves no empty bank behind.
+        if (madeImportBank) {
+            DiskManager::removeItem(DiskManager::bankPath(target->name));
+            presetsList->loadBanks();
+        }
+        return;
+    }
+    if (conductor) {
+        conductor->loadPreset(*imported, false);
+    }
+    (void)targetBank();
+    refreshTables();
+}
+
+bool PresetsController::canEditRow(UITableView &tableView, const IndexPath &indexPath)
+{
+    if (&tableView != banksTableView.get().get()) {
+        return true;
+    }
+    const auto collections = presetsList->presetCollections();
+    if (std::size_t(indexPath.row) >= collections.size()) {
+        return false;
+    }
+    const auto *bank = dynamic_cast<PresetBank *>(collections[std::size_t(indexPath.row)].get());
+    return bank && bank->uuid != presetsList->favoritesBank().uuid;
+}
+
+void PresetsController::commitEditingStyle(UITableView &tableView, UITableViewCellEditingStyle style,
+                                           const IndexPath &indexPath)
+{
+    if (style != UITableViewCellEditingStyle::deleteStyle) {
+        return;
+    }
+    const auto row = std::size_t(indexPath.row);
+    if (&tableView == banksTableView.get().get()) {
+        if (row >= presetsList->presetCollections().size()) {
+            return;
+        }
+        auto cell = std::dynamic_pointer_cast<PresetCollectionCell>(tableView.cellForRow(indexPath));
+        if (auto bank = cell ? std::dynamic_pointer_cast<PresetBank>(cell->collection) : nullptr) {
+            presetsList->deleteBank(*bank);
+            refreshTables();
+        }
+        return;
+    }
+    auto collection = visibleCollection();
+    if (!collection || row >= collection->presetUIDs().size()) {
+        return;
+    }
+    auto cell = std::dynamic_pointer_cast<PresetCell>(tableView.cellForRow(indexPath));
+    if (cell && cell->preset) {
+        presetsList->deletePreset(*cell->preset);
+        presetsList->loadBanks();
+        presetsTableView->reloadData();
+        selectCurrentPresetRow();
+    }
+}
+
+void PresetsController::presentShareSheet(const std::filesystem::path &url)
+{
+    auto sheet = UIActivityViewController::make({url});
+    sheet->excludedActivityTypes = {UIActivityTypes::copyToPasteboard};
+    sheet->completionWithItemsHandler = [url](const std::optional<UIActivityType> &, bool,
+                                              const std::vector<std::filesystem::path> &,
+                                              const std::optional<NSError> &) {
+        try {
+            Foundation::FilePersistence::remove(url);
+        } catch (const NSError &error) {
+            debugPrint("error removing all presets at " + url.string() + " : " + error.localizedDescription());
+        }
+    };
+    if (auto *pop = sheet->popoverPresentationController()) {
+        const CGRect bounds = view()->bounds();
+        pop->sourceView = view();
+        pop->sourceRect = CGRect::make(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2, 0, 0);
+        pop->permittedArrowDirections = UIPopoverArrowDirection{0};
+    }
+    present(sheet, true);
+}
+
+// The cells' and the bank editor's actions.
+
+void PresetsController::duplicatePreset()
+{
+    const auto current = currentPreset();
+    if (!current) {
+        return;
+    }
+    auto bank = targetBank();
+    const auto copy = bank.duplicatePreset(*current);
+    if (!copy) {
+        return;
+    }
+    DiskManager::save(bank);
+    conductor->loadPreset(*copy, false);
+    presetsList->loadBanks();
+    presetsTableView->reloadData();
+    selectCurrentPresetRow();
+}
+
+void PresetsController::editPreset() { performSegue("SegueToEdit", this); }
+
+void PresetsController::sharePreset()
+{
+    const auto current = currentPreset();
+    if (!current) {
+        return;
+    }
+    if (auto url = DiskManager().saveTemporaryPreset(*current)) {
+        presentShareSheet(*url);
+    } else {
+        debugPrint("Share failed");
+    }
+}
+
+void PresetsController::favoritePreset()
+{
+    const auto current = currentPreset();
+    if (!current) {
+        return;
+    }
+    (void)presetsList->toggleFavorite(*current);
+    presetsList->loadBanks();
+    presetsTableView->reloadData();
+    selectCurrentPresetRow();
+}
+
+void PresetsController::editBank(PresetCollectionCell &cell)
+{
+    debugPrint("bankEdit " + (cell.collection ? cell.collection->collectionName() : std::string("no name in collection")) +
+               " - use presetsList.renameBank(bank)");
+    performSegue("SegueToBankEdit", this);
+}
+
+void PresetsController::shareBank()
+{
+    auto collection = visibleCollection();
+    const auto *bank = dynamic_cast<PresetBank *>(collection.get());
+    if (!bank) {
+        return;
+    }
+    if (auto url = DiskManager().saveTemporaryBank(*bank)) {
+        presentShareSheet(*url);
+    } else {
+        debugPrint("Share bank failed");
+    }
+}
+
+void PresetsController::renameBank(const PresetBank &bank, const std::string &name)
+{
+    const std::string oldName = bank.name;
+    const std::string newName = presetsList->uniqueBankName(name);
+    auto renamed = bank;
+    renamed.name = newName;
+    // The new file first: the names differ, so the bank is never without a file.
+    DiskManager::save(renamed);
+    DiskManager::removeItem(DiskManager::bankPath(oldName));
+    presetsList->loadBanks();
+    debugPrint("did rename bank " + oldName + " to " + newName);
+    presetsList->loadBanks();
+    banksTableView->reloadData();
+    selectVisibleCollectionRow();
+}
+
 namespace {
 
 std::shared_ptr<UIView> presetsView(UIViewController &owner, CGSize size)
@@ -543,7 +880,9 @@ SceneDefinition presetsScene(CGSize size)
 {
     return {[](const NSCoder &c) -> std::shared_ptr<UIViewController> { return UIViewController::decode<PresetsController>(c); },
             [size](UIViewController &owner) { return presetsView(owner, size); },
-            {{"SegueToBankEdit", "PresetsPanel", "BankEditorPopOver", UIStoryboardSegueStyle::popover}}};
+            {{"SegueToSave", "PresetsPanel", "PresetSavePopOver", UIStoryboardSegueStyle::popover},
+             {"SegueToEdit", "PresetsPanel", "PresetSavePopOver", UIStoryboardSegueStyle::popover},
+             {"SegueToBankEdit", "PresetsPanel", "BankEditorPopOver", UIStoryboardSegueStyle::popover}}};
 }
 
 } // namespace
@@ -554,4 +893,5 @@ void registerPresetsPanelScenes()
     UIStoryboard::registerScene("PresetsPanel", "PresetsController", presetsScene({640, 300}));
     UIStoryboard::registerScene("PresetsPanel", "iPhonePresetsController", presetsScene({375, 260}));
     UIStoryboard::registerScene("PresetsPanel", "BankEditorPopOver", BankEditorPopOver::scene());
+    UIStoryboard::registerScene("PresetsPanel", "PresetSavePopOver", PresetSavePopOver::scene());
 }

@@ -5,6 +5,7 @@
 // is what shows.
 
 #include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/UIKit/UIActivityViewController.hpp"
 #include "Platform/UIKit/UIStoryboard.hpp"
 #include "Platform/UIKit/UITableView.hpp"
 #include "Platform/UIKit/UITextField.hpp"
@@ -12,6 +13,10 @@
 #include "TessalyPiano/AudioUnit/Conductor.hpp"
 #include "TessalyPiano/Controls/Buttons.hpp"
 #include "TessalyPiano/DataModel/PresetsManager.hpp"
+#include "TessalyPiano/Panels/PresetCells.hpp"
+#include "TessalyPiano/Panels/PresetSavePopOver.hpp"
+
+#include <filesystem>
 
 #include <memory>
 #include <optional>
@@ -20,7 +25,12 @@
 class PresetsController : public UIViewController,
                           public UITableViewDataSource,
                           public UITableViewDelegate,
-                          public UITextViewDelegate {
+                          public UITextViewDelegate,
+                          public UIDocumentPickerDelegate,
+                          public PresetCellDelegate,
+                          public PresetCollectionCellDelegate,
+                          public PresetPopOverDelegate,
+                          public BankPopOverDelegate {
   public:
     UIOutlet<UITableView> presetsTableView{"presetsTableView", "PresetsController"};
     UIOutlet<UITableView> banksTableView{"banksTableView", "PresetsController"};
@@ -47,6 +57,8 @@ class PresetsController : public UIViewController,
     virtual void nextPreset();
     virtual void previousPreset();
     virtual void updateReorderButton();
+    /// Hands a temporary share file to other applications; the file goes however the sheet ends.
+    virtual void presentShareSheet(const std::filesystem::path &url);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -62,10 +74,29 @@ class PresetsController : public UIViewController,
     void willDisplay(UITableView &tableView, UITableViewCell &cell, const IndexPath &indexPath) override;
     void textViewDidBeginEditing(UITextView &) override;
     void textViewDidEndEditing(UITextView &) override;
+    bool canEditRow(UITableView &tableView, const IndexPath &indexPath) override;
+    void commitEditingStyle(UITableView &tableView, UITableViewCellEditingStyle style,
+                            const IndexPath &indexPath) override;
+    void prepare(const UIStoryboardSegue &segue, UIResponder *sender) override;
+    void documentPicker(UIDocumentPickerViewController &controller, const std::filesystem::path &url) override;
+
+    // The save pop-over: save as new, overwrite or rename the current preset.
+    void didFinishEditing(const std::string &presetName, bool isEditing) override;
+    // The cells and the bank editor.
+    void duplicatePreset() override;
+    void editPreset() override;
+    void sharePreset() override;
+    void favoritePreset() override;
+    void editBank(PresetCollectionCell &cell) override;
+    void shareBank() override;
+    void renameBank(const PresetBank &bank, const std::string &name) override;
 
     void reorderPressed();
     void doneEditingPressed();
     void cancelEditingPressed();
+    void importPressed();
+    void newPresetPressed();
+    void newBankPressed();
 
   protected:
     std::shared_ptr<PresetCollection> visibleCollection() const;

@@ -1,0 +1,18 @@
+# Writes OUTPUT: a C++ source holding the bytes of each of FILES (comma-separated names in
+# RAWWAVE_DIR) as a constant array, and a table naming them. Run as `cmake -P` at build time.
+string(REPLACE "," ";" FILES "${FILES}")
+set(body "// Generated from the toolkit's raw waves at build time. Do not edit.\n#include \"Sonorix/Nodes/Generators/PhysicalModels/Toolkit/SXRawWaves.hpp\"\n\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(name ${FILES})
+  file(READ "${RAWWAVE_DIR}/${name}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char wave${index}[${size}] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", {wave${index}, ${size}}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "} // namespace\n\nconst std::span<const SXRawWave> SXRawWaves::all()\n{\n    static const SXRawWave waves[] = {\n${table}    };\n    return waves;\n}\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
