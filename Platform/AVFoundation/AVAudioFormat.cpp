@@ -57,6 +57,16 @@ std::optional<AVAudioFormat> AVAudioFormat::make(AVAudioCommonFormat format, dou
     return AVAudioFormat(format, sampleRate, channels, interleaved);
 }
 
+std::optional<AVAudioFormat> AVAudioFormat::make(AVAudioCommonFormat format, double sampleRate, bool interleaved,
+                                                 const AVAudioChannelLayout &layout)
+{
+    auto made = make(format, sampleRate, layout.channelCount, interleaved);
+    if (made) {
+        made->layout_ = layout;
+    }
+    return made;
+}
+
 std::uint32_t AVAudioFormat::bytesPerSample() const noexcept
 {
     switch (commonFormat_) {

@@ -15,6 +15,13 @@ enum class AVAudioCommonFormat : std::uint32_t {
     pcmFormatInt32 = 4,
 };
 
+/// Which speaker each channel feeds: a layout tag and the channel count it describes.
+struct AVAudioChannelLayout {
+    std::uint32_t tag = 0;
+    AVAudioChannelCount channelCount = 0;
+    friend bool operator==(const AVAudioChannelLayout &, const AVAudioChannelLayout &) = default;
+};
+
 // A linear PCM format. The standard format, the one nodes exchange, is deinterleaved 32-bit float.
 class AVAudioFormat {
   public:
@@ -26,6 +33,9 @@ class AVAudioFormat {
     /// The same checks as the constructors, answering with no format instead of throwing.
     static std::optional<AVAudioFormat> make(AVAudioCommonFormat format, double sampleRate,
                                              AVAudioChannelCount channels, bool interleaved);
+    /// A format over a channel layout, which gives the channel count; none for an empty layout.
+    static std::optional<AVAudioFormat> make(AVAudioCommonFormat format, double sampleRate, bool interleaved,
+                                             const AVAudioChannelLayout &layout);
     static std::optional<AVAudioFormat> standard(double sampleRate, AVAudioChannelCount channels)
     {
         return make(AVAudioCommonFormat::pcmFormatFloat32, sampleRate, channels, false);
@@ -47,11 +57,20 @@ class AVAudioFormat {
     /// where readers split off the class name.
     std::string description() const;
 
-    friend bool operator==(const AVAudioFormat &, const AVAudioFormat &) = default;
+    /// The layout a format was made with, if any.
+    const std::optional<AVAudioChannelLayout> &channelLayout() const noexcept { return layout_; }
+
+    /// Formats are equal by their samples; a layout does not change what a buffer holds.
+    friend bool operator==(const AVAudioFormat &a, const AVAudioFormat &b) noexcept
+    {
+        return a.commonFormat_ == b.commonFormat_ && a.sampleRate_ == b.sampleRate_ &&
+               a.channelCount_ == b.channelCount_ && a.interleaved_ == b.interleaved_;
+    }
 
   private:
     AVAudioCommonFormat commonFormat_;
     double sampleRate_;
     AVAudioChannelCount channelCount_;
     bool interleaved_;
+    std::optional<AVAudioChannelLayout> layout_;
 };

@@ -1,6 +1,9 @@
 #include "Platform/AVFoundation/AVAudioIONode.hpp"
 
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
+
+#include <algorithm>
 
 AVAudioFormat AVAudioOutputNode::outputFormat(AVAudioNodeBus) const
 {
@@ -37,10 +40,37 @@ bool AVAudioInputNode::setManualRenderingInputPCMFormat(const AVAudioFormat &for
     return true;
 }
 
+AVAudioFormat AVAudioInputNode::inputFormat(AVAudioNodeBus) const
+{
+    return deviceFormat_;
+}
+
+void AVAudioInputNode::setLoopedInput(std::shared_ptr<AVAudioPCMBuffer> buffer)
+{
+    looped_ = buffer && buffer->frameLength() > 0 ? std::move(buffer) : nullptr;
+    loopPosition_ = 0;
+}
+
 OSStatus AVAudioInputNode::render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept
 {
     if (!inputBlock_ || !manualFormat_) {
-        AVAudioSilence(output, context.frames);
+        if (!looped_) {
+            AVAudioSilence(output, context.frames);
+            return noErr;
+        }
+        // The loop's channels as a device delivers them: a mono loop feeds every channel.
+        const AVAudioFrameCount length = looped_->frameLength();
+        const std::uint32_t loopChannels = looped_->format().channelCount();
+        for (std::uint32_t c = 0; c < output.mNumberBuffers; ++c) {
+            auto *to = static_cast<float *>(output.mBuffers[c].mData);
+            const float *from = looped_->floatChannelData()[std::min(c, loopChannels - 1)];
+            AVAudioFrameCount position = loopPosition_;
+            for (AVAudioFrameCount i = 0; i < context.frames; ++i) {
+                to[i] = from[position];
+                position = position + 1 == length ? 0 : position + 1;
+            }
+        }
+        loopPosition_ = AVAudioFrameCount((std::uint64_t(loopPosition_) + context.frames) % length);
         return noErr;
     }
     const AudioBufferList *input = inputBlock_(context.frames);

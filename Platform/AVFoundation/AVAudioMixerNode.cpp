@@ -40,6 +40,17 @@ OSStatus AVAudioMixerNode::render(AVAudioNodeRenderContext &context, AudioBuffer
         summed = true;
         const auto *mixer = dynamic_cast<const AVAudioMixerNode *>(context.inputSource(bus));
         const float pan = mixer ? mixer->pan() : 0.0f;
+        if (output.mNumberBuffers == 1 && input->mNumberBuffers > 1) {
+            // Down to one channel: the average of the input's channels.
+            AudioBufferList one = *input;
+            one.mNumberBuffers = 1;
+            const float share = 1.0f / float(input->mNumberBuffers);
+            for (std::uint32_t c = 0; c < input->mNumberBuffers; ++c) {
+                one.mBuffers[0] = input->mBuffers[c];
+                AVAudioMixChannels(one, output, frames, share);
+            }
+            continue;
+        }
         if (pan == 0.0f || output.mNumberBuffers != 2) {
             AVAudioMixChannels(*input, output, frames, 1.0f);
             continue;

@@ -97,10 +97,18 @@ float ParameterRamper::get() const noexcept
     const float p = std::fabs(d.taper.load(relaxed));
     const float skew = d.skew.load(relaxed);
     const float change = d.goal - d.startValue;
-    const float tapered = std::fma(change, std::pow(x, p), d.startValue);
-    const double inverseShape = 1.0 - std::pow(std::fabs(double(x) - 1.0), 1.0 / double(p));
-    const float inverse = float(std::fma(double(change), inverseShape, double(d.startValue)));
-    const float skewed = skew * inverse;
+    // A curve whose weight is 0 is not computed: with skew 0 or 1 the blend below gives the
+    // other curve exactly, and a taper of 1 is the straight line pow would give.
+    float tapered = 0.0f;
+    if (skew != 1.0f) {
+        tapered = std::fma(change, p == 1.0f ? x : std::pow(x, p), d.startValue);
+    }
+    float skewed = 0.0f;
+    if (skew != 0.0f) {
+        const double distance = std::fabs(double(x) - 1.0);
+        const double inverseShape = 1.0 - (p == 1.0f ? distance : std::pow(distance, 1.0 / double(p)));
+        skewed = skew * float(std::fma(double(change), inverseShape, double(d.startValue)));
+    }
     return float(std::fma(double(tapered), double(1.0f - skew), double(skewed)));
 }
 

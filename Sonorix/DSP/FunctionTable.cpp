@@ -102,6 +102,15 @@ int sp_ftbl_destroy(sp_ftbl **ft)
     return SP_OK;
 }
 
+int sp_ftbl_set_rate(sp_data *sp, sp_ftbl *ft) noexcept
+{
+    if (!ft || !sp) {
+        return SP_NOT_OK;
+    }
+    derivePhaseConstants(sp, ft);
+    return SP_OK;
+}
+
 bool sp_ftbl_is_phase_readable(const sp_ftbl *ft) noexcept
 {
     return ft && ft->table && ft->size != 0 && ft->size <= SP_FT_MAXLEN && (ft->size & (ft->size - 1)) == 0;

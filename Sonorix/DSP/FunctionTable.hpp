@@ -35,6 +35,9 @@ int sp_ftbl_destroy(sp_ftbl **ft);
 /// True when the table can be read through the 24-bit phase: a power-of-two size of at
 /// most 2^24 points.
 bool sp_ftbl_is_phase_readable(const sp_ftbl *ft) noexcept;
+/// Derives the table's phase constants again from the context's rate: a table made at one
+/// rate and read at another would play at the wrong speed. SP_NOT_OK for a null table.
+int sp_ftbl_set_rate(sp_data *sp, sp_ftbl *ft) noexcept;
 
 // Generators. Text arguments are numbers separated by spaces. Each refuses a null table
 // with SP_NOT_OK.

@@ -15,6 +15,7 @@
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessor.hpp"
 #include "Sonorix/Nodes/Effects/SXTremolo.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
+#include "Sonorix/Nodes/Mixing/SXFader.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
 
 #include <algorithm>
@@ -46,6 +47,7 @@ const std::map<std::string, Factory> &internalEffectTable()
         {"SXCostelloReverb", [] { return SXCostelloReverb::make(nullptr, 0.6, 4000); }},
         {"SXBooster", [] { return SXBooster::make(nullptr, 1); }},
         {"SXPanner", [] { return SXPanner::make(nullptr, 0); }},
+        {"SXFader", [] { return SXFader::make(nullptr, 1, 1, 0, 0); }},
     };
     return table;
 }
