@@ -1,13 +1,34 @@
 // Cost of the filter and mixing kernels: one second of stereo at 48 kHz in 512-frame cycles,
-// with a parameter ramp running, as a unit renders them in place.
+// with a parameter ramp running, as a unit renders them in place; and the filter kinds over
+// the DSP modules in nanoseconds per stereo frame at their defaults, to set beside their
+// modules' mono figures (DSP/*_bench).
 
+#include "DSP/PerSampleBench.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXBandPassButterworthFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXBandRejectButterworthFilterDSP.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXDCBlockDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXEqualizerFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXFormantFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighPassButterworthFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighShelfParametricEqualizerFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXKorgLowPassFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassButterworthFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowShelfParametricEqualizerFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXModalResonanceFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXMoogLadderDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXPeakingParametricEqualizerFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXResonantFilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXRolandTB303FilterDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXStringResonatorDSP.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXThreePoleLowpassFilterDSP.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilterDSP.hpp"
 #include "Sonorix/Nodes/Mixing/SXBoosterDSP.hpp"
 #include "Sonorix/Nodes/Mixing/SXPannerDSP.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -69,5 +90,53 @@ BENCHMARK(BM_ToneFilterKernel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DCBlockKernel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoosterKernel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PannerKernel)->Unit(benchmark::kMicrosecond);
+
+/// A kernel at its defaults over the noise block on both channels, in place, per stereo frame.
+void renderStereoFrames(benchmark::State &state, std::unique_ptr<SXDSPBase> kernel)
+{
+    std::array<float, sxbench::kBlockFrames> left{}, right{};
+    AudioBufferList list;
+    list.mNumberBuffers = 2;
+    list.mBuffers[0] = {1, uint32_t(sizeof left), left.data()};
+    list.mBuffers[1] = {1, uint32_t(sizeof right), right.data()};
+    kernel->setBuffers(&list, &list);
+    AudioTimeStamp time;
+    double sampleTime = 0.0;
+    const auto &noise = sxbench::noiseBlock();
+    for (auto _ : state) {
+        std::copy(noise.begin(), noise.end(), left.begin());
+        std::copy(noise.rbegin(), noise.rend(), right.begin());
+        time.mSampleTime = sampleTime;
+        kernel->processWithEvents(&time, sxbench::kBlockFrames, nullptr);
+        sampleTime += sxbench::kBlockFrames;
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+    }
+    sxbench::reportPerSample(state);
+}
+
+#define SX_FILTER_KIND_BENCH(Kind)                                                                           \
+    void BM_##Kind##Kernel(benchmark::State &state)                                                          \
+    {                                                                                                        \
+        renderStereoFrames(state, create##Kind##DSP(2, rate));                                               \
+    }                                                                                                        \
+    BENCHMARK(BM_##Kind##Kernel)
+
+SX_FILTER_KIND_BENCH(HighPassButterworthFilter);
+SX_FILTER_KIND_BENCH(LowPassButterworthFilter);
+SX_FILTER_KIND_BENCH(BandPassButterworthFilter);
+SX_FILTER_KIND_BENCH(BandRejectButterworthFilter);
+SX_FILTER_KIND_BENCH(EqualizerFilter);
+SX_FILTER_KIND_BENCH(LowShelfParametricEqualizerFilter);
+SX_FILTER_KIND_BENCH(HighShelfParametricEqualizerFilter);
+SX_FILTER_KIND_BENCH(PeakingParametricEqualizerFilter);
+SX_FILTER_KIND_BENCH(ResonantFilter);
+SX_FILTER_KIND_BENCH(FormantFilter);
+SX_FILTER_KIND_BENCH(MoogLadder);
+SX_FILTER_KIND_BENCH(KorgLowPassFilter);
+SX_FILTER_KIND_BENCH(RolandTB303Filter);
+SX_FILTER_KIND_BENCH(ThreePoleLowpassFilter);
+SX_FILTER_KIND_BENCH(StringResonator);
+SX_FILTER_KIND_BENCH(ModalResonanceFilter);
 
 } // namespace

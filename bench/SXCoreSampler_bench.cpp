@@ -2,6 +2,8 @@
 
 #include "Sonorix/Engines/SXCoreSampler.hpp"
 
+#include "bench/VoiceEngineBench.hpp"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>
@@ -44,20 +46,7 @@ void SamplerVoices(benchmark::State &state)
         engine.playNote(unsigned(30 + v), 100);
     }
 
-    std::vector<float> left(block), right(block);
-    float *outputs[2] = {left.data(), right.data()};
-    for (auto _ : state) {
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
-        engine.render(2, block, outputs);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    // Inverted rate of (voices × frames × 1e-9) per iteration: nanoseconds per voice per sample.
-    state.counters["ns_per_voice_sample"] =
-        benchmark::Counter(double(voiceCount) * block * 1e-9,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    sxbench::runVoiceEngine(state, engine, voiceCount, block);
     state.SetLabel(juno ? "two-section filter" : "one-section filter");
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/AVFoundation/SystemEffects/DistortionDSP.hpp"
 #include "Platform/AVFoundation/SystemEffects/DynamicsProcessorDSP.hpp"
 #include "Platform/AVFoundation/SystemEffects/PeakLimiterDSP.hpp"
+#include "Platform/AVFoundation/SystemEffects/SystemFilterDSP.hpp"
 
 #include <algorithm>
 #include <array>
@@ -54,5 +55,17 @@ void BM_DistortionAllStages(benchmark::State &state)
     runStereo(state, dsp);
 }
 BENCHMARK(BM_DistortionAllStages);
+
+template <class DSP> void BM_SystemFilter(benchmark::State &state)
+{
+    DSP dsp;
+    dsp.setParameter(0, dsp.kParameters[0].defaultValue * 1.1f);
+    dsp.setParameter(1, 6.0f);
+    runStereo(state, dsp);
+}
+BENCHMARK(BM_SystemFilter<HighPassFilterDSP>);
+BENCHMARK(BM_SystemFilter<LowPassFilterDSP>);
+BENCHMARK(BM_SystemFilter<HighShelfFilterDSP>);
+BENCHMARK(BM_SystemFilter<LowShelfFilterDSP>);
 
 } // namespace

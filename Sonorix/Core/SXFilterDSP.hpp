@@ -9,6 +9,9 @@
 //         static void apply(sp_tone &module, const float *values) noexcept { module.cutoff = values[0]; }
 //     };
 //     class SXToneFilterDSP final : public SXFilterDSP<ToneModule, 1> { … };
+//
+// A module description may add `static void prepare(Record &)`, run once per instance after
+// the defaults are applied, for fields no parameter drives.
 
 #include "Platform/AudioToolbox/DenormalGuard.hpp"
 #include "Sonorix/Core/SXKernelParameter.hpp"
@@ -76,6 +79,10 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
         }
         for (Record *module : modules_) {
             Module::apply(*module, defaults.data());
+            // What a kind fixes for the module's life, written once.
+            if constexpr (requires { Module::prepare(*module); }) {
+                Module::prepare(*module);
+            }
         }
     }
     void deinit() override { releaseModules(); }
@@ -108,6 +115,9 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
         }
         return 0.0f;
     }
+
+    /// Control side: the length in samples of a parameter's ramps.
+    int64_t rampDurationSamples(std::size_t index) const noexcept { return ramps_[index].duration(); }
 
     void process(uint32_t frameCount, uint32_t bufferOffset) noexcept override
     {

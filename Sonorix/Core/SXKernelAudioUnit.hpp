@@ -14,7 +14,13 @@
 #include "Sonorix/Core/SXAudioUnitBase.hpp"
 #include "Sonorix/Core/SXKernelParameter.hpp"
 
+#include <cstdint>
+#include <memory>
 #include <span>
+
+/// Installs the tree of the table on the unit (each parameter with the table's flags), then
+/// sets every value to its default, which reaches the kernel through the tree's observer.
+void publishParameterTable(SXAudioUnitBase &unit, std::span<const SXParameterInfo> table);
 
 class SXKernelAudioUnit : public SXAudioUnitBase {
   public:
@@ -39,6 +45,22 @@ class SXKernelAudioUnit : public SXAudioUnitBase {
 
   private:
     double rampDuration_ = 0.0;
+};
+
+/// The unit of a kind that is nothing but its table and its kernel factory:
+///
+///     class SXMoogLadderAudioUnit final
+///         : public SXTableKernelAudioUnit<SXMoogLadderParameters, createMoogLadderDSP> {};
+template <const auto &Table, std::unique_ptr<SXDSPBase> (*MakeKernel)(int32_t, double)>
+class SXTableKernelAudioUnit : public SXKernelAudioUnit {
+  public:
+    std::span<const SXParameterInfo> parameterTable() const override { return Table; }
+
+  protected:
+    std::unique_ptr<SXDSPBase> initDSP(double sampleRate, uint32_t channelCount) override
+    {
+        return MakeKernel(int32_t(channelCount), sampleRate);
+    }
 };
 
 /// The unit of a kernel-backed generator: the same tree and kernel, no input bus.

@@ -17,6 +17,10 @@
 #include <string_view>
 #include <utility>
 
+/// Readable, writable and rampable: the flags of every kernel-backed node's parameters.
+inline constexpr AudioUnitParameterOptions SXDefaultParameterFlags =
+    kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_CanRamp;
+
 /// One published parameter. Addresses follow the table order: 0, 1, …; a kernel's ramp
 /// duration takes the address after the last published one.
 struct SXParameterInfo {
@@ -27,6 +31,8 @@ struct SXParameterInfo {
     double maximum;
     double defaultValue;
     AudioUnitParameterUnit unit;
+    /// What the tree publishes of the parameter; a table that leaves it out gets the default.
+    AudioUnitParameterOptions flags = SXDefaultParameterFlags;
 
     constexpr std::pair<double, double> range() const noexcept { return {minimum, maximum}; }
     /// Raised to the minimum, then lowered to the maximum, as the filter kernels take values.
@@ -53,10 +59,6 @@ inline uint32_t renderableChannels(const SXDSPBase &kernel) noexcept
                      kernel.outBufferListPtr->mNumberBuffers});
 }
 
-/// Readable, writable and rampable: the flags of every kernel-backed node's parameters.
-inline constexpr AudioUnitParameterOptions SXDefaultParameterFlags =
-    kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_CanRamp;
-
 /// The ramp length of a new kernel, until its node sets one.
 inline constexpr int64_t SXDefaultRampSamples = 10'000;
 
@@ -81,6 +83,7 @@ class SXRampTime {
         seconds_.store(seconds, std::memory_order_relaxed);
         return rampSamples(sampleRate, seconds);
     }
+    bool isSet() const noexcept { return !std::isnan(seconds_.load(std::memory_order_relaxed)); }
     /// The seconds set last; before any set, the length of `samples` at the rate.
     float seconds(double sampleRate, int64_t samples) const noexcept
     {

@@ -34,7 +34,10 @@ template <typename Parameters> class SegmentEnvelope {
     static constexpr int attackIndex = 2;
 
     /// The level a release starts from.
-    double currentLevel() const noexcept { return float(generator.isFlat ? generator.target : generator.output); }
+    double currentLevel() const noexcept
+    {
+        return float(generator.isFlat ? generator.target : generator.output);
+    }
 
     const Parameters *parameterRecord = nullptr;
     MultiSegmentEnvelopeGenerator generator;

@@ -2,6 +2,8 @@
 
 #include "Sonorix/Internals/SXSettings.hpp"
 
+#include <cstdio>
+
 namespace SXLogCategory {
 
 namespace {
@@ -34,6 +36,13 @@ const OSLog &fileHandling()
 }
 
 } // namespace SXLogCategory
+
+std::string SXPresetLine(std::string_view name, double value)
+{
+    char number[64];
+    std::snprintf(number, sizeof number, "%0.3f", value);
+    return "    " + std::string(name) + " = " + number;
+}
 
 std::string SXFunctionName(std::string_view signature)
 {

@@ -121,6 +121,9 @@ class SXLogItem {
 /// The function name as log messages show it: "name()".
 std::string SXFunctionName(std::string_view signature);
 
+/// A line of the preset printers: "    name = value", the value with three decimals.
+std::string SXPresetLine(std::string_view name, double value);
+
 /// The framework's one logging call. Writes "file:function:line:items" and the place again in
 /// parentheses, to the given category, only while `SXSettings::enableLogging()` is true.
 void SXLog(std::initializer_list<SXLogItem> items, const OSLog &log, OSLogType type, std::string_view file,

@@ -5,9 +5,14 @@
 #include "Sonorix/Nodes/Effects/Distortion/SXDecimator.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXCompressor.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXPeakLimiter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassButterworthFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXMoogLadder.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXPeakingParametricEqualizerFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
 #include "Sonorix/Nodes/Generators/Noise/SXNoise.hpp"
 #include "Sonorix/Nodes/Generators/Oscillators/SXOscillator.hpp"
+#include "Sonorix/Nodes/Generators/Polysynths/SXSynth.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
@@ -15,6 +20,7 @@
 #include "tests/Sonorix/Core/EngineUnitTesting.hpp"
 #include "tests/Sonorix/Nodes/Effects/SystemEffectNodeTesting.hpp"
 #include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
+#include "tests/Sonorix/Nodes/support/KernelRender.hpp"
 #include "tests/Sonorix/support/AllocationCounting.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -141,6 +147,52 @@ TEST_F(RenderSafety, SamplerThroughFilterBoosterPannerAndMixerRendersWithoutAllo
     EXPECT_GT(loudest, 0.05) << "the notes sounded";
 }
 
+TEST_F(RenderSafety, SynthChordsWithPedalStealsAndRampsRenderWithoutAllocating)
+{
+    const auto synth = SXSynth::make();
+    synth->setReleaseDuration(0.05);
+    synth->setRampDuration(0.01);
+    SXManager::setOutput(synth);
+    startOffline(block);
+    allocationsSeen.store(0);
+
+    for (int i = 0; i < 40; ++i) {
+        const uint8_t root = uint8_t(36 + (i * 5) % 48);
+        switch (i % 4) {
+        case 0: // a chord of twelve: with what still sounds, voices get stolen
+            for (uint8_t k = 0; k < 12; ++k) {
+                synth->play(uint8_t(root + 2 * k), uint8_t(60 + k), uint8_t(0),
+                            0.0); // pitch from the tuning table
+            }
+            break;
+        case 1:
+            synth->sustainPedal(true);
+            synth->stop(root);
+            synth->setFilterCutoff(2.0 + i % 5); // ramped in the kernel
+            synth->setVibratoDepth(0.3);
+            break;
+        case 2:
+            synth->sustainPedal(false);
+            synth->silence(uint8_t(root + 2));
+            synth->setAttackDuration(0.001 * i); // envelope times the voices take up while they render
+            synth->setFilterResonance(double(i % 12));
+            break;
+        default:
+            for (uint8_t k = 0; k < 12; k += 3) {
+                synth->stop(uint8_t(root + 2 * k));
+            }
+            synth->setPitchBend(i % 8 == 3 ? 1.0 : 0.0);
+            break;
+        }
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+    EXPECT_GT(loudest, 0.05) << "the notes sounded";
+}
+
 TEST_F(RenderSafety, DynamicsAndDecimatorChainRendersWithoutAllocating)
 {
     const auto source = std::make_shared<sxtest::SineNode>(1000.0, 0.9);
@@ -164,6 +216,60 @@ TEST_F(RenderSafety, DynamicsAndDecimatorChainRendersWithoutAllocating)
     }
     EXPECT_EQ(allocationsSeen.load(), 0u);
     EXPECT_GT(loudest, 0.05);
+}
+
+// Kernel filters and a filter over a system unit in one chain, stereo at 48 kHz, with their
+// values changing between buffers.
+TEST_F(RenderSafety, NoiseThroughFilterKindsRendersWithoutAllocatingAndCutsTheHighs)
+{
+    constexpr double chainRate = 48000.0;
+    SXSettings::setSampleRate(chainRate);
+    buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), block);
+    ASSERT_EQ(buffer->format().channelCount(), 2u);
+    const auto noise = SXWhiteNoise::make(0.5);
+    const auto butterworth = SXLowPassButterworthFilter::make(noise, 2000.0);
+    const auto ladder = SXMoogLadder::make(butterworth, 3000.0, 0.3);
+    const auto peaking = SXPeakingParametricEqualizerFilter::make(ladder, 1000.0, 2.0, 0.707);
+    const auto lowPass = SXLowPassFilter::make(peaking, 4000.0, 0.0);
+    SXManager::setOutput(lowPass);
+    startOffline(block);
+    noise->start();
+    allocationsSeen.store(0);
+
+    sxtest::Channels out(2);
+    for (int i = 0; i < 94; ++i) { // about a second
+        if (i % 10 == 5) {
+            butterworth->setCutoffFrequency(1800.0 + 10.0 * i);
+            ladder->setResonance(0.2 + 0.01 * i);
+            peaking->setGain(1.5 + 0.01 * i);
+            lowPass->setCutoffFrequency(3900.0 + i);
+        }
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+        for (uint32_t c = 0; c < 2; ++c) {
+            out[c].insert(out[c].end(), buffer->floatChannelData()[c], buffer->floatChannelData()[c] + block);
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+
+    // Noise bins scatter; a band's mean level does not.
+    const auto bandLevel = [&](const std::vector<float> &channel, double from, double to) {
+        const std::span<const float> settled = std::span<const float>(channel).subspan(4800);
+        double sum = 0.0;
+        int count = 0;
+        for (double f = from; f <= to; f += 50.0, ++count) {
+            sum += sxtest::magnitudeAt(settled, f, chainRate);
+        }
+        return sum / count;
+    };
+    for (uint32_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const double passed = bandLevel(out[c], 300.0, 700.0), high = bandLevel(out[c], 9500.0, 10500.0);
+        EXPECT_GT(passed, 0.0);
+        EXPECT_LT(sxtest::decibels(high / passed), -40.0) << "10 kHz well down";
+    }
 }
 
 TEST_F(RenderSafety, OscillatorAndNoiseRenderWithoutAllocating)

@@ -69,8 +69,8 @@ void AUSystemEffectBase::allocateRenderResources()
 
 AUInternalRenderBlock AUSystemEffectBase::internalRenderBlock()
 {
-    return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp,
-                  AUAudioFrameCount frames, std::int64_t, AudioBufferList *output, const AURenderEvent *,
+    return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
+                  std::int64_t, AudioBufferList *output, const AURenderEvent *,
                   const AURenderPullInputBlock &pull) -> OSStatus {
         if (!pull) {
             return kAudioUnitErr_NoConnection;
@@ -111,5 +111,9 @@ std::vector<AudioComponentRegistration> AudioComponentSystemEffects()
 {
     return {systemEffect<AUDynamicsProcessor>(kAudioUnitSubType_DynamicsProcessor, "AUDynamicsProcessor"),
             systemEffect<AUPeakLimiter>(kAudioUnitSubType_PeakLimiter, "AUPeakLimiter"),
-            systemEffect<AUDistortion>(kAudioUnitSubType_Distortion, "AUDistortion")};
+            systemEffect<AUDistortion>(kAudioUnitSubType_Distortion, "AUDistortion"),
+            systemEffect<AUHighPassFilter>(kAudioUnitSubType_HighPassFilter, "AUHighPassFilter"),
+            systemEffect<AULowPassFilter>(kAudioUnitSubType_LowPassFilter, "AULowPassFilter"),
+            systemEffect<AUHighShelfFilter>(kAudioUnitSubType_HighShelfFilter, "AUHighShelfFilter"),
+            systemEffect<AULowShelfFilter>(kAudioUnitSubType_LowShelfFilter, "AULowShelfFilter")};
 }

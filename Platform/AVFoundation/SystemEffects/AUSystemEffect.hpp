@@ -8,6 +8,7 @@
 #include "Platform/AVFoundation/SystemEffects/DistortionDSP.hpp"
 #include "Platform/AVFoundation/SystemEffects/DynamicsProcessorDSP.hpp"
 #include "Platform/AVFoundation/SystemEffects/PeakLimiterDSP.hpp"
+#include "Platform/AVFoundation/SystemEffects/SystemFilterDSP.hpp"
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
 #include <atomic>
@@ -19,6 +20,10 @@ inline constexpr OSType kAudioUnitManufacturer_Apple = fourCharCode("appl");
 inline constexpr OSType kAudioUnitSubType_DynamicsProcessor = fourCharCode("dcmp");
 inline constexpr OSType kAudioUnitSubType_PeakLimiter = fourCharCode("lmtr");
 inline constexpr OSType kAudioUnitSubType_Distortion = fourCharCode("dist");
+inline constexpr OSType kAudioUnitSubType_HighPassFilter = fourCharCode("hpas");
+inline constexpr OSType kAudioUnitSubType_LowPassFilter = fourCharCode("lpas");
+inline constexpr OSType kAudioUnitSubType_HighShelfFilter = fourCharCode("hshf");
+inline constexpr OSType kAudioUnitSubType_LowShelfFilter = fourCharCode("lshf");
 
 /// The shared part: buses and render resources.
 class AUSystemEffectBase : public AUAudioUnit {
@@ -106,6 +111,10 @@ template <class DSP> class AUSystemEffect : public AUSystemEffectBase {
 using AUDynamicsProcessor = AUSystemEffect<DynamicsProcessorDSP>;
 using AUPeakLimiter = AUSystemEffect<PeakLimiterDSP>;
 using AUDistortion = AUSystemEffect<DistortionDSP>;
+using AUHighPassFilter = AUSystemEffect<HighPassFilterDSP>;
+using AULowPassFilter = AUSystemEffect<LowPassFilterDSP>;
+using AUHighShelfFilter = AUSystemEffect<HighShelfFilterDSP>;
+using AULowShelfFilter = AUSystemEffect<LowShelfFilterDSP>;
 
 struct AudioComponentRegistration {
     AudioComponentDescription description;
@@ -113,5 +122,5 @@ struct AudioComponentRegistration {
     std::string name;
     uint32_t version;
 };
-/// The three units under their "appl" descriptions: the component registry starts with them.
+/// The system units under their "appl" descriptions: the component registry starts with them.
 std::vector<AudioComponentRegistration> AudioComponentSystemEffects();

@@ -7,7 +7,27 @@
 #include "Sonorix/Nodes/Effects/Distortion/SXDistortion.hpp"
 #include "Sonorix/Nodes/Effects/Distortion/SXRingModulator.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXCompressor.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXBandPassButterworthFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXBandRejectButterworthFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXDCBlock.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXEqualizerFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXFormantFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighPassButterworthFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighPassFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighShelfFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighShelfParametricEqualizerFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXKorgLowPassFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassButterworthFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowShelfFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowShelfParametricEqualizerFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXModalResonanceFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXMoogLadder.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXPeakingParametricEqualizerFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXResonantFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXRolandTB303Filter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXStringResonator.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXThreePoleLowpassFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneComplementFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
 #include "Sonorix/Nodes/Effects/SXBitCrusher.hpp"
@@ -45,6 +65,30 @@ const std::map<std::string, Factory> &internalEffectTable()
         {"SXToneFilter", [] { return SXToneFilter::make(nullptr, 1000); }},
         {"SXTarkelGuitarProcessor", [] { return SXTarkelGuitarProcessor::make(nullptr, 5, 0.7, 0, 0, 0, 1); }},
         {"SXCostelloReverb", [] { return SXCostelloReverb::make(nullptr, 0.6, 4000); }},
+        {"SXBandPassButterworthFilter", [] { return SXBandPassButterworthFilter::make(nullptr, 2000, 100); }},
+        {"SXBandRejectButterworthFilter",
+         [] { return SXBandRejectButterworthFilter::make(nullptr, 3000, 2000); }},
+        {"SXEqualizerFilter", [] { return SXEqualizerFilter::make(nullptr, 1000, 100, 10); }},
+        {"SXFormantFilter", [] { return SXFormantFilter::make(nullptr, 1000, 0.007, 0.04); }},
+        {"SXHighPassButterworthFilter", [] { return SXHighPassButterworthFilter::make(nullptr, 500); }},
+        {"SXHighPassFilter", [] { return SXHighPassFilter::make(nullptr, 6900, 0); }},
+        {"SXHighShelfFilter", [] { return SXHighShelfFilter::make(nullptr, 10000, 0); }},
+        {"SXHighShelfParametricEqualizerFilter",
+         [] { return SXHighShelfParametricEqualizerFilter::make(nullptr, 1000, 1, 0.707); }},
+        {"SXKorgLowPassFilter", [] { return SXKorgLowPassFilter::make(nullptr, 1000, 1, 0); }},
+        {"SXLowPassButterworthFilter", [] { return SXLowPassButterworthFilter::make(nullptr, 1000); }},
+        {"SXLowPassFilter", [] { return SXLowPassFilter::make(nullptr, 6900, 0); }},
+        {"SXLowShelfFilter", [] { return SXLowShelfFilter::make(nullptr, 80, 0); }},
+        {"SXLowShelfParametricEqualizerFilter",
+         [] { return SXLowShelfParametricEqualizerFilter::make(nullptr, 1000, 1, 0.707); }},
+        {"SXModalResonanceFilter", [] { return SXModalResonanceFilter::make(nullptr, 500, 50); }},
+        {"SXMoogLadder", [] { return SXMoogLadder::make(nullptr, 1000, 0.5); }},
+        {"SXPeakingParametricEqualizerFilter",
+         [] { return SXPeakingParametricEqualizerFilter::make(nullptr, 1000, 1, 0.707); }},
+        {"SXResonantFilter", [] { return SXResonantFilter::make(nullptr, 4000, 1000); }},
+        {"SXRolandTB303Filter", [] { return SXRolandTB303Filter::make(nullptr, 500, 0.5, 2, 0.5); }},
+        {"SXStringResonator", [] { return SXStringResonator::make(nullptr, 100, 0.95); }},
+        {"SXThreePoleLowpassFilter", [] { return SXThreePoleLowpassFilter::make(nullptr, 0.5, 1500, 0.5); }},
         {"SXBooster", [] { return SXBooster::make(nullptr, 1); }},
         {"SXPanner", [] { return SXPanner::make(nullptr, 0); }},
         {"SXFader", [] { return SXFader::make(nullptr, 1, 1, 0, 0); }},

@@ -1,6 +1,5 @@
 #include "Sonorix/Nodes/Effects/SXCostelloReverb.hpp"
 
-#include <cstdio>
 #include <string>
 
 std::shared_ptr<SXCostelloReverb> SXCostelloReverb::make(const std::shared_ptr<SXNode> &input,
@@ -32,19 +31,10 @@ void SXCostelloReverb::presetLowRingingLongTailCostelloReverb()
     setFeedback(0.99);
 }
 
-namespace {
-std::string threeDecimals(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%0.3f", value);
-    return text;
-}
-} // namespace
-
 void SXCostelloReverb::printCurrentValuesAsPreset() const
 {
     SXLog({"public func presetSomeNewReverb() {"});
-    SXLog({"    cutoffFrequency = " + threeDecimals(cutoffFrequency_)});
-    SXLog({"    feedback = " + threeDecimals(feedback_)});
+    SXLog({SXPresetLine("cutoffFrequency", cutoffFrequency_)});
+    SXLog({SXPresetLine("feedback", feedback_)});
     SXLog({"}\n"});
 }

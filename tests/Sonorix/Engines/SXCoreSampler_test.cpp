@@ -399,8 +399,9 @@ TEST(SXCoreSampler, FilterCutoffFollowsTheNoteAndKeyTracking)
         tone.recordedHz = float(c.cutoff * toneHz / played);
         const double expected = lowPassGainAt(c.cutoff, resonance, c.cutoff);
         for (double off : {0.9, 1.1}) {
-            ASSERT_GT(std::abs(sxtest::decibels(lowPassGainAt(c.cutoff * off, resonance, c.cutoff) / expected)),
-                      0.5)
+            ASSERT_GT(
+                std::abs(sxtest::decibels(lowPassGainAt(c.cutoff * off, resonance, c.cutoff) / expected)),
+                0.5)
                 << "a cutoff 10 % off is audible";
         }
         const auto play = [&](bool filtered) {

@@ -258,7 +258,8 @@ TEST(SampleStore, AShortFillShortensTheSample)
     const SampleBuffer *b = engine.lookupSample(60, 1);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->sampleCount, 3);
-    EXPECT_EQ(std::vector<float>(b->samples.get(), b->samples.get() + 6), (std::vector<float>{1, 2, 3, -1, -2, -3}));
+    EXPECT_EQ(std::vector<float>(b->samples.get(), b->samples.get() + 6),
+              (std::vector<float>{1, 2, 3, -1, -2, -3}));
     EXPECT_EQ(b->endPoint, 2);
     EXPECT_FLOAT_EQ(dd.sampleDescriptor.loopEndPoint, 2);
     EXPECT_EQ(b->loopEndPoint, 2);

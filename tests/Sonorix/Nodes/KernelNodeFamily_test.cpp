@@ -2,7 +2,23 @@
 // addresses, ranges, defaults) and how its kernel takes values (clamping, ramp duration).
 
 #include "Platform/AudioToolbox/AudioUnitError.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXBandPassButterworthFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXBandRejectButterworthFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXDCBlock.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXEqualizerFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXFormantFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighPassButterworthFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighShelfParametricEqualizerFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXKorgLowPassFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassButterworthFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowShelfParametricEqualizerFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXModalResonanceFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXMoogLadder.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXPeakingParametricEqualizerFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXResonantFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXRolandTB303Filter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXStringResonator.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXThreePoleLowpassFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneComplementFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
@@ -58,6 +74,112 @@ const FamilyCase familyCases[] = {
      [] { return SXPanner::make(); },
      {{"pan", panName, -1, 1, 0, AudioUnitParameterUnit::Generic}},
      false},
+    {"SXHighPassButterworthFilter",
+     "bthp",
+     [] { return SXHighPassButterworthFilter::make(); },
+     {{"cutoffFrequency", "Cutoff Frequency (Hz)", 12, 20000, 500, AudioUnitParameterUnit::Hertz}},
+     true},
+    {"SXLowPassButterworthFilter",
+     "btlp",
+     [] { return SXLowPassButterworthFilter::make(); },
+     {{"cutoffFrequency", "Cutoff Frequency (Hz)", 12, 20000, 1000, AudioUnitParameterUnit::Hertz}},
+     true},
+    {"SXBandPassButterworthFilter",
+     "btbp",
+     [] { return SXBandPassButterworthFilter::make(); },
+     {{"centerFrequency", "Center Frequency (Hz)", 12, 20000, 2000, AudioUnitParameterUnit::Hertz},
+      {"bandwidth", "Bandwidth (Hz)", 0, 20000, 100, AudioUnitParameterUnit::Hertz}},
+     true},
+    {"SXBandRejectButterworthFilter",
+     "btbr",
+     [] { return SXBandRejectButterworthFilter::make(); },
+     {{"centerFrequency", "Center Frequency (Hz)", 12, 20000, 3000, AudioUnitParameterUnit::Hertz},
+      {"bandwidth", "Bandwidth (Hz)", 0, 20000, 2000, AudioUnitParameterUnit::Hertz}},
+     true},
+    {"SXEqualizerFilter",
+     "eqfl",
+     [] { return SXEqualizerFilter::make(); },
+     {{"centerFrequency", "Center Frequency (Hz)", 12, 20000, 1000, AudioUnitParameterUnit::Hertz},
+      {"bandwidth", "Bandwidth (Hz)", 0, 20000, 100, AudioUnitParameterUnit::Hertz},
+      {"gain", "Gain (%)", 0, 10, 10, AudioUnitParameterUnit::Percent}},
+     true},
+    {"SXLowShelfParametricEqualizerFilter",
+     "peq1",
+     [] { return SXLowShelfParametricEqualizerFilter::make(); },
+     {{"cornerFrequency", "Corner Frequency (Hz)", 12, 20000, 1000, AudioUnitParameterUnit::Hertz},
+      {"gain", "Gain", 0, 10, 1, AudioUnitParameterUnit::Generic},
+      {"q", "Q", 0, 2, 0.707f, AudioUnitParameterUnit::Generic}},
+     true},
+    {"SXHighShelfParametricEqualizerFilter",
+     "peq2",
+     [] { return SXHighShelfParametricEqualizerFilter::make(); },
+     {{"centerFrequency", "Corner Frequency (Hz)", 12, 20000, 1000, AudioUnitParameterUnit::Hertz},
+      {"gain", "Gain", 0, 10, 1, AudioUnitParameterUnit::Generic},
+      {"q", "Q", 0, 2, 0.707f, AudioUnitParameterUnit::Generic}},
+     true},
+    {"SXPeakingParametricEqualizerFilter",
+     "peq0",
+     [] { return SXPeakingParametricEqualizerFilter::make(); },
+     {{"centerFrequency", "Center Frequency (Hz)", 12, 20000, 1000, AudioUnitParameterUnit::Hertz},
+      {"gain", "Gain", 0, 10, 1, AudioUnitParameterUnit::Generic},
+      {"q", "Q", 0, 2, 0.707f, AudioUnitParameterUnit::Generic}},
+     true},
+    {"SXResonantFilter",
+     "resn",
+     [] { return SXResonantFilter::make(); },
+     {{"frequency", "Center frequency of the filter, or frequency position of the peak response.", 100, 20000,
+       4000, AudioUnitParameterUnit::Hertz},
+      {"bandwidth", "Bandwidth of the filter.", 0, 10000, 1000, AudioUnitParameterUnit::Hertz}},
+     true},
+    {"SXFormantFilter",
+     "fofi",
+     [] { return SXFormantFilter::make(); },
+     {{"centerFrequency", "Center Frequency (Hz)", 12, 20000, 1000, AudioUnitParameterUnit::Hertz},
+      {"attackDuration", "Impulse response attack time (Seconds)", 0, 0.1f, 0.007f,
+       AudioUnitParameterUnit::Seconds},
+      {"decayDuration", "Impulse reponse decay time (Seconds)", 0, 0.1f, 0.04f,
+       AudioUnitParameterUnit::Seconds}},
+     true},
+    {"SXMoogLadder",
+     "mgld",
+     [] { return SXMoogLadder::make(); },
+     {{"cutoffFrequency", "Cutoff Frequency (Hz)", 12, 22050, 1000, AudioUnitParameterUnit::Hertz},
+      {"resonance", "Resonance (%)", 0, 2, 0.5f, AudioUnitParameterUnit::Percent}},
+     true},
+    {"SXKorgLowPassFilter",
+     "klpf",
+     [] { return SXKorgLowPassFilter::make(); },
+     {{"cutoffFrequency", "Filter cutoff", 0, 22050, 1000, AudioUnitParameterUnit::Hertz},
+      {"resonance", "Filter resonance (should be between 0-2)", 0, 2, 1, AudioUnitParameterUnit::Generic},
+      {"saturation", "Filter saturation.", 0, 10, 0, AudioUnitParameterUnit::Generic}},
+     true},
+    {"SXRolandTB303Filter",
+     "tb3f",
+     [] { return SXRolandTB303Filter::make(); },
+     {{"cutoffFrequency", "Cutoff Frequency (Hz)", 12, 20000, 500, AudioUnitParameterUnit::Hertz},
+      {"resonance", "Resonance", 0, 2, 0.5f, AudioUnitParameterUnit::Generic},
+      {"distortion", "Distortion", 0, 4, 2, AudioUnitParameterUnit::Generic},
+      {"resonanceAsymmetry", "Resonance Asymmetry", 0, 1, 0.5f, AudioUnitParameterUnit::Generic}},
+     true},
+    {"SXThreePoleLowpassFilter",
+     "lp18",
+     [] { return SXThreePoleLowpassFilter::make(); },
+     {{"distortion", "Distortion (%)", 0, 2, 0.5f, AudioUnitParameterUnit::Percent},
+      {"cutoffFrequency", "Cutoff Frequency (Hz)", 12, 20000, 1500, AudioUnitParameterUnit::Hertz},
+      {"resonance", "Resonance (%)", 0, 2, 0.5f, AudioUnitParameterUnit::Percent}},
+     true},
+    {"SXStringResonator",
+     "stre",
+     [] { return SXStringResonator::make(); },
+     {{"fundamentalFrequency", "Fundamental Frequency (Hz)", 12, 10000, 100, AudioUnitParameterUnit::Hertz},
+      {"feedback", "Feedback (%)", 0, 1, 0.95f, AudioUnitParameterUnit::Generic}},
+     true},
+    {"SXModalResonanceFilter",
+     "modf",
+     [] { return SXModalResonanceFilter::make(); },
+     {{"frequency", "Resonant Frequency (Hz)", 12, 20000, 500, AudioUnitParameterUnit::Hertz},
+      {"qualityFactor", "Quality Factor", 0, 100, 50, AudioUnitParameterUnit::Generic}},
+     true},
 };
 
 void PrintTo(const FamilyCase &c, std::ostream *os)
@@ -108,7 +230,7 @@ TEST_P(KernelNodeFamily, PublishesItsParametersInAddressOrderAtTheirDefaults)
         EXPECT_EQ(parameter->flags(), 0xC2000000u);
         EXPECT_EQ(parameter->value(), expected.defaultValue);
         EXPECT_EQ(kernel().getParameter(k), expected.defaultValue);
-        EXPECT_EQ(node->value(k), expected.defaultValue);
+        EXPECT_EQ(float(node->value(k)), expected.defaultValue) << "the node holds the double of the default";
         EXPECT_EQ(node->parameterHandle(k), parameter) << "the node's handle is the tree's parameter";
     }
     EXPECT_EQ(kernel().getParameter(99), 0.0f);
@@ -213,7 +335,7 @@ class RefusingAudioUnit final : public SXKernelAudioUnit {
 };
 
 constexpr SXParameterInfo refusedParameters[] = {
-    {"level", "Level", 0, 0.0, 1.0, 0.5, AudioUnitParameterUnit::Generic}};
+    {"level", "Level", 0, 0.0f, 1.0f, 0.5f, AudioUnitParameterUnit::Generic}};
 
 class SXRefusedNode final : public SXKernelBackedNode<SXRefusedNode, RefusingAudioUnit> {
   public:

@@ -2,7 +2,6 @@
 
 #include "Sonorix/Internals/SXLog.hpp"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -90,9 +89,7 @@ void SXDistortion::printCurrentValuesAsPreset() const
     };
     SXLog({"public func presetSomeNewDistortion() {"});
     for (const auto &[name, parameter] : kPresetValues) {
-        char number[64];
-        std::snprintf(number, sizeof number, "%0.3f", value(parameter));
-        SXLog({std::string("    ") + name + " = " + number});
+        SXLog({SXPresetLine(name, value(parameter))});
     }
     SXLog({"}\n"});
 }

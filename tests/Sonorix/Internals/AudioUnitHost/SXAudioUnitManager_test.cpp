@@ -280,7 +280,9 @@ TEST_F(UnitHost, FrameworkEffectsByClassNameOrRegistrationName)
     EXPECT_NE(plain, local);
     EXPECT_EQ(plain->audioComponentDescription(), SXTremolo::ComponentDescription);
     EXPECT_EQ(local->audioComponentDescription(), SXTremolo::ComponentDescription);
-    for (const char *name : {"sxtremolo", "SXPeakLimiter", "SXCompressor", "Local SXNothing", ""}) {
+    // The nodes over system units have no unit of their own to hand over.
+    for (const char *name : {"sxtremolo", "SXPeakLimiter", "SXCompressor", "SXLowPassFilter", "SXHighShelfFilter",
+                             "Local SXNothing", ""}) {
         EXPECT_EQ(SXAudioUnitManager::createInternalEffect(name), nullptr) << name;
     }
 }
@@ -289,7 +291,13 @@ TEST_F(UnitHost, EveryWrittenRowYieldsAStartedUnit)
 {
     for (const char *name : {"SXDecimator", "SXDistortion", "SXBitCrusher", "SXRingModulator", "SXTremolo",
                              "SXDCBlock", "SXToneFilter", "SXToneComplementFilter", "SXTarkelGuitarProcessor",
-                             "SXCostelloReverb", "SXBooster", "SXPanner"}) {
+                             "SXCostelloReverb", "SXBooster", "SXPanner", "SXBandPassButterworthFilter",
+                             "SXBandRejectButterworthFilter", "SXEqualizerFilter", "SXFormantFilter",
+                             "SXHighPassButterworthFilter", "SXHighShelfParametricEqualizerFilter",
+                             "SXKorgLowPassFilter", "SXLowPassButterworthFilter",
+                             "SXLowShelfParametricEqualizerFilter", "SXModalResonanceFilter", "SXMoogLadder",
+                             "SXPeakingParametricEqualizerFilter", "SXResonantFilter", "SXRolandTB303Filter",
+                             "SXStringResonator", "SXThreePoleLowpassFilter"}) {
         SCOPED_TRACE(name);
         const auto unit = SXAudioUnitManager::createInternalEffect(name);
         ASSERT_NE(unit, nullptr);

@@ -5,6 +5,7 @@
 #include "Sonorix/Internals/AudioFile/SXAudioFile.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
+#include "Sonorix/Nodes/SXOwnUnit.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -134,22 +135,8 @@ void SXSampler::registerAudioUnit()
 void SXSampler::construct()
 {
     registerAudioUnit();
-    std::weak_ptr<SXSampler> weak = std::dynamic_pointer_cast<SXSampler>(shared_from_this());
-    AVAudioUnit::instantiate(ComponentDescription, kAudioComponentInstantiation_Default,
-                             [weak](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-                                 auto self = weak.lock();
-                                 if (!self) {
-                                     SXLog({"Error: self is nil"});
-                                     return;
-                                 }
-                                 if (!unit) {
-                                     return;
-                                 }
-                                 self->setAvAudioUnit(unit);
-                                 self->setAvAudioNode(unit);
-                                 self->internalAU =
-                                     std::dynamic_pointer_cast<SXSamplerAudioUnit>(unit->audioUnit());
-                             });
+    instantiateOwnUnit(std::dynamic_pointer_cast<SXSampler>(shared_from_this()), &SXSampler::internalAU,
+                       ComponentDescription);
     const auto tree = internalAU ? internalAU->parameterTree() : nullptr;
     if (!tree) {
         SXLog({"Parameter Tree Failed"});

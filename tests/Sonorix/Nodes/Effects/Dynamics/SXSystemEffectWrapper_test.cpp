@@ -1,9 +1,13 @@
-// What the four mixer-wrapped nodes share: the dry/wet mixers, start and stop, detaching.
+// What the mixer-wrapped nodes share: the dry/wet mixers, start and stop, detaching.
 
 #include "Sonorix/Nodes/Effects/Dynamics/SXCompressor.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXDynamicsProcessor.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXExpander.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXPeakLimiter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighPassFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXHighShelfFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassFilter.hpp"
+#include "Sonorix/Nodes/Effects/Filters/SXLowShelfFilter.hpp"
 #include "Sonorix/Nodes/Effects/SystemEffectNodeTesting.hpp"
 
 #include <functional>
@@ -23,6 +27,10 @@ const Kind kKinds[] = {
     {"PeakLimiter", [](const auto &input) { return SXPeakLimiter::make(input); }, true},
     {"DynamicsProcessor", [](const auto &input) { return SXDynamicsProcessor::make(input); }, true},
     {"Expander", [](const auto &input) { return SXExpander::make(input); }, false},
+    {"HighPassFilter", [](const auto &input) { return SXHighPassFilter::make(input); }, true},
+    {"LowPassFilter", [](const auto &input) { return SXLowPassFilter::make(input); }, true},
+    {"HighShelfFilter", [](const auto &input) { return SXHighShelfFilter::make(input); }, true},
+    {"LowShelfFilter", [](const auto &input) { return SXLowShelfFilter::make(input); }, true},
 };
 
 struct WrapperCase {

@@ -1,6 +1,7 @@
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
 
 #include "SamplerTestSupport.hpp"
+#include "Sonorix/Nodes/support/RecordingNode.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
 #include "support/TestSupport.hpp"
 
@@ -15,39 +16,8 @@ namespace {
 
 constexpr double rate = 44100;
 
-struct Call {
-    uint64_t address;
-    float value;
-    bool immediate;
-};
-
-// Forwards to the real kernel and keeps every setParameter call.
-struct RecordingDSP : SXSamplerDSP {
-    void setParameter(uint64_t address, float value, bool immediate) override
-    {
-        calls.push_back({address, value, immediate});
-        SXSamplerDSP::setParameter(address, value, immediate);
-    }
-    std::vector<Call> calls;
-};
-
-struct RecordingUnit : SXSamplerAudioUnit {
-  protected:
-    std::unique_ptr<SXDSPBase> initDSP(double, uint32_t) override { return std::make_unique<RecordingDSP>(); }
-};
-
-struct RecordingSampler : SXSampler {
-    explicit RecordingSampler(const Parameters &values) : SXSampler(values) {}
-    void registerAudioUnit() override
-    {
-        AUAudioUnit::registerSubclass<RecordingUnit>(ComponentDescription, "Local SXSampler", UINT32_MAX);
-    }
-    RecordingDSP &kernel() const { return *static_cast<RecordingDSP *>(internalAU->dsp()); }
-    std::vector<Call> callsSince(std::size_t from) const
-    {
-        return {kernel().calls.begin() + std::ptrdiff_t(from), kernel().calls.end()};
-    }
-};
+using Call = sxtest::ParameterCall;
+using RecordingSampler = sxtest::RecordingNode<SXSampler, SXSamplerAudioUnit, SXSamplerDSP>;
 
 SXSamplerDSP &kernelOf(const SXSampler &node)
 {

@@ -1,0 +1,6 @@
+#include "Sonorix/Nodes/Effects/Filters/SXLowPassButterworthFilterDSP.hpp"
+
+std::unique_ptr<SXDSPBase> createLowPassButterworthFilterDSP(int32_t channelCount, double sampleRate)
+{
+    return makeInitializedKernel<SXLowPassButterworthFilterDSP>(channelCount, sampleRate);
+}
