@@ -69,6 +69,7 @@ class MusicEnd {
         const bool noteOff = kind == 0x80 || (kind == 0x90 && bytes[2] == 0);
         if (noteOn) {
             ++notes;
+            keys.set(bytes[1] & 0x7F);
             Held &note = held_[key(channel, bytes[1])];
             ++note.count;
             note.track = at.track;
@@ -112,6 +113,7 @@ class MusicEnd {
     }
 
     std::size_t notes = 0;
+    std::bitset<128> keys;
     double end = 0;
 
   private:
@@ -219,6 +221,7 @@ Score readScore(const std::filesystem::path &path)
     }
     score.duration = end.finish();
     score.notes = end.notes;
+    score.keys = end.keys;
     return score;
 }
 

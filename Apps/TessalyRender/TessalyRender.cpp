@@ -147,7 +147,8 @@ RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &op
                         const std::function<void(const RenderPlan &)> &starting)
 {
     std::string presetName;
-    const auto piano = makePiano(options, &presetName);
+    // The score is known in advance: only the samples its keys can sound are read.
+    const auto piano = makePiano(options, &presetName, &score.keys);
     RenderReport report{options.output, 0, presetName};
 
     auto totalFrames = AUEventSampleTime(std::ceil((score.duration + options.tailSeconds) * options.sampleRate));
@@ -327,10 +328,25 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     }
 }
 
-std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName)
+std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName,
+                                                  const std::bitset<128> *playedKeys)
 {
     AVAudioSession::sharedInstance().setHardwareSampleRate(options.sampleRate);
-    auto piano = instantiatePiano();
+    std::shared_ptr<TessalyPiano_AudioUnit> piano;
+    if (playedKeys) {
+        // Only for this piano: the engine installed before makes the next one.
+        const auto installed = TessalyPiano_AudioUnit::dependencies();
+        Conductor::installAsPianoSoundEngine(*playedKeys);
+        try {
+            piano = instantiatePiano();
+        } catch (...) {
+            TessalyPiano_AudioUnit::setDependencies(installed);
+            throw;
+        }
+        TessalyPiano_AudioUnit::setDependencies(installed);
+    } else {
+        piano = instantiatePiano();
+    }
     (*piano->outputBusses())[0]->setFormat(AVAudioFormat(options.sampleRate, 2));
     piano->setMaximumFramesToRender(options.bufferSize);
     piano->allocateRenderResources();

@@ -76,8 +76,11 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
 void registerPiano();
 
 /// The registered piano allocated at the options' rate and buffer size, with their preset
-/// selected (its name in `presetName`). Throws RenderError when it cannot be made.
-std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName = nullptr);
+/// selected (its name in `presetName`). With `playedKeys` it loads only the samples those keys
+/// can sound, and sounds the same for them as a piano with every sample. Throws RenderError
+/// when it cannot be made.
+std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName = nullptr,
+                                                  const std::bitset<128> *playedKeys = nullptr);
 
 /// Plays a score into a piano buffer by buffer, from sample time 0.
 class Player {

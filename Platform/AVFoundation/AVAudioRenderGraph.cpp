@@ -1,5 +1,7 @@
 #include "Platform/AVFoundation/AVAudioRenderGraph.hpp"
 
+#include "Platform/AudioToolbox/AURenderContext.hpp"
+
 namespace {
 void pointAt(AudioBufferList &list, float *memory, std::uint32_t channels, AVAudioFrameCount capacity)
 {
@@ -43,6 +45,7 @@ const AudioBufferList *AVAudioRenderGraph::render(AVAudioFrameCount frames, cons
     if (entries_.empty()) {
         return nullptr;
     }
+    const AURenderContext::CycleScope engineCycle;
     ++cycle_;
     frames_ = frames;
     timestamp_ = &timestamp;

@@ -1,5 +1,7 @@
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
+#include "Platform/AudioToolbox/AURenderContext.hpp"
+
 #include "Platform/AVFoundation/SystemEffects/AUSystemEffect.hpp"
 #include "Platform/AVFoundation/SystemInstruments/AUSineInstrument.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
@@ -76,6 +78,7 @@ struct AUAudioUnit::ScheduledEvents {
     struct Cell {
         std::atomic<std::size_t> sequence;
         AURenderEvent event;
+        std::uint64_t cycle; // the engine cycle that sent it from a render; 0 for none
     };
 
     ScheduledEvents()
@@ -86,7 +89,7 @@ struct AUAudioUnit::ScheduledEvents {
     }
 
     // Bounded multi-producer queue: a full queue drops the event rather than block.
-    bool push(const AURenderEvent &event) noexcept
+    bool push(const AURenderEvent &event, std::uint64_t fromCycle = 0) noexcept
     {
         std::size_t position = enqueuePosition.load(std::memory_order_relaxed);
         for (;;) {
@@ -97,6 +100,7 @@ struct AUAudioUnit::ScheduledEvents {
                 if (enqueuePosition.compare_exchange_weak(position, position + 1,
                                                           std::memory_order_relaxed)) {
                     cell.event = event;
+                    cell.cycle = fromCycle;
                     cell.sequence.store(position + 1, std::memory_order_release);
                     return true;
                 }
@@ -108,7 +112,7 @@ struct AUAudioUnit::ScheduledEvents {
         }
     }
 
-    bool pop(AURenderEvent &event) noexcept
+    bool pop(AURenderEvent &event, std::uint64_t &fromCycle) noexcept
     {
         const std::size_t position = dequeuePosition;
         Cell &cell = cells[position & (kQueueSize - 1)];
@@ -116,6 +120,7 @@ struct AUAudioUnit::ScheduledEvents {
             return false;
         }
         event = cell.event;
+        fromCycle = cell.cycle;
         dequeuePosition = position + 1;
         cell.sequence.store(position + kQueueSize, std::memory_order_release);
         return true;
@@ -126,11 +131,16 @@ struct AUAudioUnit::ScheduledEvents {
     const AURenderEvent *eventsForCycle(AUEventSampleTime cycleStart, AUAudioFrameCount frameCount) noexcept
     {
         AURenderEvent event;
-        while (pendingCount < kMaxPending && pop(event)) {
+        std::uint64_t fromCycle = 0;
+        while (pendingCount < kMaxPending && pop(event, fromCycle)) {
             AUEventSampleTime &time = event.head.eventSampleTime;
             if (time >= AUEventSampleTimeImmediate &&
                 time < AUEventSampleTimeImmediate + INT64_C(4294967296)) {
                 time = cycleStart + (time - AUEventSampleTimeImmediate);
+                // Sent earlier in this same engine cycle: it belongs to the next one.
+                if (fromCycle != 0 && fromCycle == AURenderContext::cycle()) {
+                    time += AUEventSampleTime(frameCount);
+                }
             }
             auto *end = pending + pendingCount;
             auto *at = std::upper_bound(pending, end, time, [](AUEventSampleTime t, const AURenderEvent &e) {
@@ -206,6 +216,20 @@ AUAudioUnit::AUAudioUnit()
 }
 
 AUAudioUnit::~AUAudioUnit() = default;
+
+void AUAudioUnit::scheduleMIDIEventAfterCycle(std::uint64_t cycle, AUEventSampleTime offset, std::int64_t length,
+                                              const uint8_t *bytes) noexcept
+{
+    if (length <= 0 || length > 3 || bytes == nullptr) {
+        return;
+    }
+    AURenderEvent event{};
+    event.MIDI.eventSampleTime = AUEventSampleTimeImmediate + offset;
+    event.MIDI.eventType = AURenderEventType::MIDI;
+    event.MIDI.length = uint16_t(length);
+    std::memcpy(event.MIDI.data, bytes, std::size_t(length));
+    scheduled_->push(event, cycle);
+}
 
 void AUAudioUnit::initWithComponentDescription(const AudioComponentDescription &description,
                                                AudioComponentInstantiationOptions)
@@ -288,6 +312,7 @@ OSStatus AUAudioUnit::render(AudioUnitRenderActionFlags *actionFlags, const Audi
     if (timestamp == nullptr || outputData == nullptr) {
         return kAudio_ParamError;
     }
+    const AURenderContext::UnitScope rendering(this);
     const auto cycleStart = AUEventSampleTime(timestamp->mSampleTime);
     const AURenderEvent *events = scheduled_->eventsForCycle(cycleStart, frameCount);
     return internalBlock_(actionFlags, timestamp, frameCount, outputBusNumber, outputData, events,

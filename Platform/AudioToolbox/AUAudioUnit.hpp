@@ -155,6 +155,10 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     const AURenderBlock &renderBlock() const noexcept { return renderBlock_; }
     const AUScheduleParameterBlock &scheduleParameterBlock() const noexcept { return scheduleParameter_; }
     const AUScheduleMIDIEventBlock &scheduleMIDIEventBlock() const noexcept { return scheduleMIDI_; }
+    /// Queues MIDI sent from a render of engine cycle `cycle`: it applies at `offset` into the
+    /// unit's next cycle after that one, whether the unit has rendered this cycle yet or not.
+    void scheduleMIDIEventAfterCycle(std::uint64_t cycle, AUEventSampleTime offset, std::int64_t length,
+                                     const uint8_t *bytes) noexcept;
 
     virtual bool canProcessInPlace() const { return false; }
     virtual bool shouldBypassEffect() const { return bypass_; }

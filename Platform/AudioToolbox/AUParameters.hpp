@@ -48,6 +48,7 @@ enum class AudioUnitParameterUnit : uint32_t {
 using AudioUnitParameterOptions = uint32_t;
 inline constexpr AudioUnitParameterOptions kAudioUnitParameterFlag_CanRamp = 0x02000000;
 inline constexpr AudioUnitParameterOptions kAudioUnitParameterFlag_IsHighResolution = 0x00800000;
+inline constexpr AudioUnitParameterOptions kAudioUnitParameterFlag_DisplayLogarithmic = 0x00400000;
 inline constexpr AudioUnitParameterOptions kAudioUnitParameterFlag_NonRealTime = 0x01000000;
 inline constexpr AudioUnitParameterOptions kAudioUnitParameterFlag_IsReadable = 0x40000000;
 inline constexpr AudioUnitParameterOptions kAudioUnitParameterFlag_IsWritable = 0x80000000;

@@ -34,8 +34,9 @@ bool isPackable(const AudioStreamBasicDescription &f)
         return false;
     }
     const std::uint32_t bits = f.mBitsPerChannel;
-    const bool depthOK = (f.mFormatFlags & kAudioFormatFlagIsFloat) ? (bits == 32 || bits == 64)
-                                                                    : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool depthOK = (f.mFormatFlags & kAudioFormatFlagIsFloat)
+                             ? (bits == 32 || bits == 64)
+                             : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     return depthOK && std::uint64_t(f.mChannelsPerFrame) * bits / 8 == f.mBytesPerFrame;
 }
 
@@ -160,13 +161,36 @@ struct OpaqueExtAudioFile {
     std::size_t mappedStart = 0;
     std::size_t mappedFrames = 0;
     bool endOfInput = false;
-    std::vector<float> converted; // client channels, client rate
+    std::vector<float> converted;  // client channels, client rate
+    std::size_t decodedTotal = 0;  // file frames decoded so far
+    std::size_t producedTotal = 0; // client frames delivered so far
 
     // Writing.
     SNDFILE *writer = nullptr;
 
     AudioStreamBasicDescription fileFormat;
     AudioStreamBasicDescription clientFormat;
+    std::filesystem::path url;
+
+    // Frames at the file's rate: the container's count, else counted by a second decoding.
+    std::int64_t fileLengthFrames() const
+    {
+        std::int64_t frames = decoder->frameCount();
+        if (frames >= 0) {
+            return frames;
+        }
+        try {
+            auto counter = MediaDecoder::open(url);
+            std::vector<float> scratch(4096 * std::size_t(std::max(counter->channels(), 1u)));
+            frames = 0;
+            while (const std::size_t n = counter->read(scratch.data(), 4096)) {
+                frames += std::int64_t(n);
+            }
+        } catch (const NSError &) {
+            frames = 0;
+        }
+        return frames;
+    }
 
     ~OpaqueExtAudioFile()
     {
@@ -190,6 +214,7 @@ struct OpaqueExtAudioFile {
         Media::mapChannels(decoded.data(), in, mapped.data(), out, frames);
         mappedStart = 0;
         mappedFrames = frames;
+        decodedTotal += frames;
         return frames > 0;
     }
 
@@ -226,7 +251,15 @@ struct OpaqueExtAudioFile {
             }
             mappedStart += std::size_t(data.input_frames_used);
             done += std::size_t(data.output_frames_gen);
+            producedTotal += std::size_t(data.output_frames_gen);
             if (endOfInput && data.output_frames_gen == 0) {
+                // The resampler keeps back the last fraction of a frame: the stream still
+                // lasts ceil(frames × ratio) frames, its end silent.
+                const auto whole = std::size_t(std::ceil(double(decodedTotal) * data.src_ratio - 1e-9));
+                const std::size_t pad =
+                    std::min(frames - done, whole > producedTotal ? whole - producedTotal : 0);
+                done += pad;
+                producedTotal += pad;
                 break;
             }
         }
@@ -255,6 +288,7 @@ OSStatus ExtAudioFileOpenURL(const std::filesystem::path &url, ExtAudioFileRef *
         return OSStatus(error.code());
     }
     opened->fileFormat = opened->decoder->storedFormat();
+    opened->url = url;
     // Until told otherwise, clients get floats at the file's rate and channel count.
     AudioStreamBasicDescription client;
     client.mSampleRate = opened->fileFormat.mSampleRate;
@@ -286,10 +320,17 @@ OSStatus ExtAudioFileCreateWithURL(const std::filesystem::path &url, AudioFileTy
     }
     int container = 0;
     switch (fileType) {
-    case kAudioFileAIFFType: container = SF_FORMAT_AIFF; break;
-    case kAudioFileWAVEType: container = SF_FORMAT_WAV; break;
-    case kAudioFileCAFType: container = SF_FORMAT_CAF; break;
-    default: return kAudioFileUnsupportedFileTypeError;
+    case kAudioFileAIFFType:
+        container = SF_FORMAT_AIFF;
+        break;
+    case kAudioFileWAVEType:
+        container = SF_FORMAT_WAV;
+        break;
+    case kAudioFileCAFType:
+        container = SF_FORMAT_CAF;
+        break;
+    default:
+        return kAudioFileUnsupportedFileTypeError;
     }
     if (!isPackable(*format) || format->mSampleRate > 2147483647.0) {
         return kAudioFileUnsupportedDataFormatError;
@@ -309,11 +350,20 @@ OSStatus ExtAudioFileCreateWithURL(const std::filesystem::path &url, AudioFileTy
         }
         subtype = isSigned ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8;
         break;
-    case 16: subtype = SF_FORMAT_PCM_16; break;
-    case 24: subtype = SF_FORMAT_PCM_24; break;
-    case 32: subtype = isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_32; break;
-    case 64: subtype = SF_FORMAT_DOUBLE; break;
-    default: return kAudioFileUnsupportedDataFormatError;
+    case 16:
+        subtype = SF_FORMAT_PCM_16;
+        break;
+    case 24:
+        subtype = SF_FORMAT_PCM_24;
+        break;
+    case 32:
+        subtype = isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_32;
+        break;
+    case 64:
+        subtype = SF_FORMAT_DOUBLE;
+        break;
+    default:
+        return kAudioFileUnsupportedDataFormatError;
     }
     if (format->mBitsPerChannel > 8 && !isFloat && !isSigned) {
         return kAudioFileUnsupportedDataFormatError;
@@ -355,6 +405,15 @@ OSStatus ExtAudioFileGetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID pr
     }
     if (const OSStatus status = injected(Operation::getProperty)) {
         return status;
+    }
+    if (property == kExtAudioFileProperty_FileLengthFrames) {
+        if (*size < sizeof(std::int64_t) || !file->decoder) {
+            return kAudio_ParamError;
+        }
+        const std::int64_t frames = file->fileLengthFrames();
+        std::memcpy(data, &frames, sizeof frames);
+        *size = sizeof frames;
+        return noErr;
     }
     if (*size < sizeof(AudioStreamBasicDescription)) {
         return kAudio_ParamError;
@@ -406,6 +465,7 @@ OSStatus ExtAudioFileSetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID pr
     file->clientFormat = client;
     file->mapped.clear();
     file->mappedStart = file->mappedFrames = 0;
+    file->decodedTotal = file->producedTotal = 0;
     return noErr;
 }
 

@@ -28,13 +28,16 @@ inline constexpr std::uint32_t kAudioFileFlags_EraseFile = 1;
 
 inline constexpr ExtAudioFilePropertyID kExtAudioFileProperty_FileDataFormat = 0x66666d74;   // 'ffmt'
 inline constexpr ExtAudioFilePropertyID kExtAudioFileProperty_ClientDataFormat = 0x63666d74; // 'cfmt'
+/// The file's length in frames at its own rate, an SInt64 (8 bytes); readable only.
+inline constexpr ExtAudioFilePropertyID kExtAudioFileProperty_FileLengthFrames = 0x666c656e; // 'flen'
 
 OSStatus ExtAudioFileOpenURL(const std::filesystem::path &url, ExtAudioFileRef *file);
 /// Refuses 0 channels, depths other than 8, 16, 24 and 32 (64 for float) and a frame size
 /// other than channels × bits ÷ 8; refuses an existing file unless the erase flag is given.
 OSStatus ExtAudioFileCreateWithURL(const std::filesystem::path &url, AudioFileTypeID fileType,
-                                   const AudioStreamBasicDescription *format, const AudioChannelLayout *layout,
-                                   std::uint32_t flags, ExtAudioFileRef *file);
+                                   const AudioStreamBasicDescription *format,
+                                   const AudioChannelLayout *layout, std::uint32_t flags,
+                                   ExtAudioFileRef *file);
 OSStatus ExtAudioFileGetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID property, std::uint32_t *size,
                                  void *data);
 OSStatus ExtAudioFileSetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID property, std::uint32_t size,

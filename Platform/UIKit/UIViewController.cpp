@@ -170,12 +170,10 @@ void UIViewController::performSegue(const std::string &identifier, UIResponder *
     const SegueDefinition &def = storyboard_->segue(sceneIdentifier_, identifier);
     auto destination = UIStoryboard::make(def.destinationStoryboard)->instantiateViewController(def.destination);
     UIStoryboardSegue segue{identifier, shared_from_this(), destination};
-    // The style comes first, so the preparation can dress the pop-over's presentation.
+    // The style and the anchor come first, so the preparation can dress the pop-over's
+    // presentation and move its anchor.
     if (def.style == UIStoryboardSegueStyle::popover) {
         destination->setModalPresentationStyle(UIModalPresentationStyle::popover);
-    }
-    prepare(segue, sender);
-    if (def.style == UIStoryboardSegueStyle::popover) {
         auto *pop = destination->popoverPresentationController();
         std::shared_ptr<UIView> source;
         if (auto *v = dynamic_cast<UIView *>(sender)) {
@@ -186,6 +184,7 @@ void UIViewController::performSegue(const std::string &identifier, UIResponder *
         pop->sourceView = source;
         pop->sourceRect = source->bounds();
     }
+    prepare(segue, sender);
     present(destination, true);
 }
 

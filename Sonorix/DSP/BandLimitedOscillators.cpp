@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -58,8 +59,14 @@ template <class State> void advance(State *d) noexcept
     d->previous_started = d->started;
 }
 
+/// A second init clears the state it already has: re-initialising a voice on the render
+/// thread neither allocates nor leaks.
 template <class Record, class State> int allocateState(Record *p)
 {
+    if (p->dsp) {
+        std::memset(static_cast<void *>(p->dsp), 0, sizeof(State));
+        return SP_OK;
+    }
     p->dsp = static_cast<State *>(std::calloc(1, sizeof(State)));
     return p->dsp ? SP_OK : SP_NOT_OK;
 }

@@ -180,7 +180,17 @@ int sp_dist_compute(sp_data *, sp_dist *p, float *in, float *out) noexcept
     const float s2 = static_cast<float>(p->negative_shape * 4.096 - pg);
     const float post = static_cast<float>(p->postgain * 0.61035156 * 0.5);
     const double x = *in;
-    *out = static_cast<float>((std::exp(x * s1) - std::exp(x * s2)) / std::cosh(x * pg) * post);
+    // (e^(s1·x) − e^(s2·x)) / cosh(pg·x), with every exponent lowered by m = |pg·x| so that
+    // the exponentials stay finite where the quotient is: a large input then meets the curve's
+    // limit of ±2 × post-gain instead of ∞/∞, and so does a value beyond the float range.
+    const double m = std::abs(x * pg);
+    const double y = 2.0 * (std::exp(x * s1 - m) - std::exp(x * s2 - m)) / (1.0 + std::exp(-2.0 * m)) * post;
+    const float narrowed = static_cast<float>(y);
+    if (std::isfinite(narrowed) || std::isnan(x)) {
+        *out = narrowed;
+    } else {
+        *out = static_cast<float>(std::copysign(2.0 * post, x));
+    }
     return SP_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "Sonorix/DSP/Routing.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -377,7 +379,8 @@ int sp_rpt_compute(sp_data *, sp_rpt *p, float *trigger, float *in, float *out) 
         p->play_position = 0;
         p->record_position = 0;
         p->running = 1;
-        p->remaining_passes = p->active_repeats + 1;
+        // The heard pass and the repeats, held to the counter's range for a huge repeat count.
+        p->remaining_passes = static_cast<int32_t>(std::min<int64_t>(int64_t{p->active_repeats} + 1, INT32_MAX));
     }
     if (p->status != 0 && p->record_position < capacity) {
         rptSize(p);

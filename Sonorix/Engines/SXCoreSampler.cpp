@@ -153,6 +153,25 @@ void SXCoreSampler::loadSampleData(SXSampleDataDescriptor &descriptor)
 void SXCoreSampler::loadSampleValues(SXSampleDataDescriptor &descriptor,
                                      const std::function<int(float *planar)> &fill)
 {
+    storeSample(descriptor, [&](SampleBuffer &buffer, int channels, int frames) {
+        buffer.init(descriptor.sampleRate, channels, frames);
+        return fill(buffer.samples.get());
+    });
+}
+
+void SXCoreSampler::loadSampleValues16(SXSampleDataDescriptor &descriptor,
+                                       const std::function<int(std::int16_t *planar)> &fill)
+{
+    storeSample(descriptor, [&](SampleBuffer &buffer, int channels, int frames) {
+        buffer.init16(descriptor.sampleRate, channels, frames);
+        return fill(buffer.samples16.get());
+    });
+}
+
+void SXCoreSampler::storeSample(
+    SXSampleDataDescriptor &descriptor,
+    const std::function<int(SampleBuffer &buffer, int channels, int frames)> &fill)
+{
     const SXSampleDescriptor &sd = descriptor.sampleDescriptor;
     auto buffer = std::make_unique<SampleBuffer>();
     buffer->minimumNoteNumber = sd.minimumNoteNumber;
@@ -161,8 +180,7 @@ void SXCoreSampler::loadSampleValues(SXSampleDataDescriptor &descriptor,
     buffer->maximumVelocity = sd.maximumVelocity;
     const int channels = std::max(descriptor.channelCount, 0);
     int frames = std::max(descriptor.sampleCount, 0);
-    buffer->init(descriptor.sampleRate, channels, frames);
-    const int written = std::clamp(fill(buffer->samples.get()), 0, frames);
+    const int written = std::clamp(fill(*buffer, channels, frames), 0, frames);
     if (written < frames) {
         buffer->shorten(written);
         frames = written;
@@ -593,6 +611,7 @@ void SXCoreSampler::renderChunk(int frames, float *left, float *right) noexcept
     p.isVintageFilterADSR = isVintageFilterADSR.load(std::memory_order_relaxed);
     p.isJunoFilter = isJunoFilter.load(std::memory_order_relaxed);
     p.userCutoff = float(userCutoff.load(std::memory_order_relaxed));
+    p.sharedPitch = &chunkPitch;
     const bool restartLFO = restartVoiceLFO.load(std::memory_order_relaxed);
     const bool stopping = stoppingAll.load(std::memory_order_relaxed);
     const bool keepRunOutVoices =

@@ -76,6 +76,10 @@ class SXCoreSampler {
     /// (planar, channelCount × sampleCount, not cleared; descriptor.data is not read) and
     /// returns the frames it wrote: fewer shorten the sample to them.
     void loadSampleValues(SXSampleDataDescriptor &descriptor, const std::function<int(float *planar)> &fill);
+    /// As loadSampleValues, for a 16-bit source: `fill` writes its integers, which the sample
+    /// keeps as they are (each v / 32768).
+    void loadSampleValues16(SXSampleDataDescriptor &descriptor,
+                            const std::function<int(std::int16_t *planar)> &fill);
     void unloadAllSamples();
     /// Note numbers outside 0…127 change nothing; takes effect at the next key-map build.
     void setNoteFrequency(int noteNumber, float frequency);
@@ -191,6 +195,10 @@ class SXCoreSampler {
     // Control side (storeMutex held).
     void publishKeyMap();
     void collectRetired();
+    /// Makes a sample of the descriptor's size with `fill` (which allocates its values in the
+    /// buffer and writes them, returning the frames written) and adds it to the store.
+    void storeSample(SXSampleDataDescriptor &descriptor,
+                     const std::function<int(SampleBuffer &buffer, int channels, int frames)> &fill);
     void clearKeyMap();
 
     // Render side.
@@ -231,6 +239,7 @@ class SXCoreSampler {
     ADSREnvelopeParameters pitchEnvelopeParameters;
     std::unique_ptr<std::array<SamplerVoice, voiceCount>> voices;
     FunctionTableOscillator vibratoLFO;
+    PitchMultiplier chunkPitch; // render thread
     SustainPedalLogic pedalLogic;
 };
 

@@ -6,10 +6,23 @@ namespace SonorixCore {
 
 void SampleBuffer::init(float rate, int channels, int frameCount)
 {
+    samples.reset(new float[size_t(channels) * size_t(frameCount)]);
+    samples16.reset();
+    span(rate, channels, frameCount);
+}
+
+void SampleBuffer::init16(float rate, int channels, int frameCount)
+{
+    samples16.reset(new std::int16_t[size_t(channels) * size_t(frameCount)]);
+    samples.reset();
+    span(rate, channels, frameCount);
+}
+
+void SampleBuffer::span(float rate, int channels, int frameCount)
+{
     sampleRate = rate;
     channelCount = channels;
     sampleCount = frameCount;
-    samples.reset(new float[size_t(channels) * size_t(frameCount)]);
     startPoint = 0;
     loopStartPoint = 0;
     endPoint = float(frameCount - 1);
@@ -21,9 +34,16 @@ void SampleBuffer::shorten(int frameCount)
     if (frameCount < 0 || frameCount >= sampleCount) {
         return;
     }
-    for (int c = 1; c < channelCount; ++c) {
-        const float *from = samples.get() + size_t(c) * size_t(sampleCount);
-        std::copy(from, from + frameCount, samples.get() + size_t(c) * size_t(frameCount));
+    const auto relay = [&](auto *values) {
+        for (int c = 1; c < channelCount; ++c) {
+            const auto *from = values + size_t(c) * size_t(sampleCount);
+            std::copy(from, from + frameCount, values + size_t(c) * size_t(frameCount));
+        }
+    };
+    if (samples16) {
+        relay(samples16.get());
+    } else if (samples) {
+        relay(samples.get());
     }
     sampleCount = frameCount;
     endPoint = float(frameCount - 1);
@@ -32,7 +52,7 @@ void SampleBuffer::shorten(int frameCount)
 
 void SampleBuffer::setData(unsigned index, float value)
 {
-    if (size_t(index) < size_t(channelCount) * size_t(sampleCount)) {
+    if (samples && size_t(index) < size_t(channelCount) * size_t(sampleCount)) {
         samples[index] = value;
     }
 }

@@ -242,11 +242,19 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
     vibratoSemitones = voiceLFO.step() * p.voiceLFODepth;
 
     const float semitones = glideSemitones + p.pitchOffset + pitchEnvelopeSemitones + vibratoSemitones;
-    if (!(semitones == multipliedSemitones_)) {
-        multipliedSemitones_ = semitones;
-        semitoneMultiplier_ = std::exp2(semitones / 12.0);
+    if (!(semitones == pitch_.semitones)) {
+        pitch_.semitones = semitones;
+        PitchMultiplier *shared = p.sharedPitch;
+        if (shared == nullptr) {
+            pitch_.multiplier = std::exp2(semitones / 12.0);
+        } else {
+            if (!(semitones == shared->semitones)) {
+                *shared = {semitones, std::exp2(semitones / 12.0)};
+            }
+            pitch_.multiplier = shared->multiplier;
+        }
     }
-    oscillator.multiplier = semitoneMultiplier_;
+    oscillator.multiplier = pitch_.multiplier;
 
     const float velocityFactor =
         (1.0f - p.cutoffEnvelopeVelocityScaling) + p.cutoffEnvelopeVelocityScaling * noteVolume;
@@ -283,19 +291,33 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
 template <typename Process>
 bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept
 {
-    // Locals, so the per-sample state stays in registers whatever the outputs alias.
-    SampleReader &reader = oscillator;
-    const SampleBuffer *buffer = reader.sampleBuffer;
+    const SampleBuffer *buffer = oscillator.sampleBuffer;
     if (buffer == nullptr) {
         return sampleCount > 0;
     }
+    if (buffer->samples16) {
+        return readValues(buffer->samples16.get(), sampleCount, left, right, process);
+    }
+    return readValues(buffer->samples.get(), sampleCount, left, right, process);
+}
+
+template <typename Sample, typename Process>
+bool SamplerVoice::readValues(const Sample *values, int sampleCount, float *left, float *right,
+                              Process &&process) noexcept
+{
+    // Locals, so the per-sample state stays in registers whatever the outputs alias.
+    SampleReader &reader = oscillator;
+    const SampleBuffer *buffer = reader.sampleBuffer;
     const long frames = buffer->sampleCount;
-    const float *channel0 = buffer->samples.get();
+    const Sample *channel0 = values;
     const bool hasData = channel0 != nullptr && frames > 0;
-    const float *channel1 = hasData && buffer->channelCount >= 2 ? channel0 + frames : channel0;
-    const auto frameAt = [frames](const float *channel, long k) {
-        return k >= 0 && k < frames ? channel[k] : 0.0f;
+    const Sample *channel1 = hasData && buffer->channelCount >= 2 ? channel0 + frames : channel0;
+    const auto frameAt = [frames](const Sample *channel, long k) {
+        return k >= 0 && k < frames ? channel[k] : Sample(0);
     };
+    // 16-bit values interpolate as integers, their unit joining the gain: scaling by a power
+    // of two is exact in double, so the result is the float samples' to the bit.
+    constexpr double unit = std::is_same_v<Sample, float> ? 1.0 : double(SampleBuffer::unit16);
     const double step = reader.increment * reader.multiplier;
     const bool loops = buffer->isLooping && reader.isLooping;
     const double endPoint = buffer->endPoint;
@@ -311,13 +333,21 @@ bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process
     // loop runs without the per-sample checks, on the same arithmetic.
     const double limit = std::min({endPoint, double(frames - 1), loops ? loopEnd : endPoint});
     if (hasData && step >= 0.0 && position >= 0.0 && position + step * double(sampleCount + 1) + 1.0 < limit) {
+        // Dozens of voices each read a line or two a chunk, more streams than the hardware
+        // follows: ask for the next chunk's lines while the other voices play.
+        const double ahead = step * double(sampleCount);
+        for (const double at : {position + ahead, position + 2.0 * ahead + 1.0}) {
+            const long k = std::min(long(at), frames - 1);
+            __builtin_prefetch(channel0 + k);
+            __builtin_prefetch(channel1 + k);
+        }
         const auto run = [&](auto stereo) {
             for (int i = 0; i < sampleCount; ++i) {
                 if (rampSamples >= 1) {
                     level += increment;
                     --rampSamples;
                 }
-                const float gain = chunkGain * level;
+                const double gain = double(chunkGain * level) * unit;
                 const long k = long(position);
                 const double fraction = position - double(k);
                 float l = float(((1.0 - fraction) * channel0[k] + fraction * channel0[k + 1]) * gain);
@@ -348,7 +378,7 @@ bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process
             level += increment;
             --rampSamples;
         }
-        const float gain = chunkGain * level;
+        const double gain = double(chunkGain * level) * unit;
         if (position > endPoint) {
             ranOut = true;
             break;

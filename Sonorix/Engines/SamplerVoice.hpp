@@ -21,6 +21,13 @@ struct SampleReader {
     const SampleBuffer *sampleBuffer = nullptr;
 };
 
+/// 2^(semitones / 12), kept for the semitones it was computed from (NaN matches nothing, so
+/// the first call computes).
+struct PitchMultiplier {
+    float semitones = std::numeric_limits<float>::quiet_NaN();
+    double multiplier = 1;
+};
+
 /// The engine's values that a voice takes up once per chunk.
 struct VoiceChunkParameters {
     float masterVolume = 1;
@@ -37,6 +44,8 @@ struct VoiceChunkParameters {
     bool isVintageFilterADSR = false;
     bool isJunoFilter = false;
     float userCutoff = 22050;
+    /// The engine's last pitch factor: the voices of a chunk mostly ask for the same one.
+    PitchMultiplier *sharedPitch = nullptr;
 };
 
 /// Plays one note of the sampler engine: envelopes, pitch and filter once per chunk, then the
@@ -104,12 +113,14 @@ class SamplerVoice {
     void setFilterParameters(double cutoff, double resonance, bool isJunoFilter) noexcept;
     template <typename Process>
     bool readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept;
+    template <typename Sample, typename Process>
+    bool readValues(const Sample *values, int sampleCount, float *left, float *right,
+                    Process &&process) noexcept;
 
     const std::atomic<float> *glideSecondsPerOctave = nullptr;
     // The last pitch factor and key-tracking term, by what they were computed from: most
     // chunks ask for the same again (NaN matches nothing, so the first always computes).
-    float multipliedSemitones_ = std::numeric_limits<float>::quiet_NaN();
-    double semitoneMultiplier_ = 1;
+    PitchMultiplier pitch_;
     float trackedPitch_ = std::numeric_limits<float>::quiet_NaN();
     double keyTrackingRise_ = 0;
 };

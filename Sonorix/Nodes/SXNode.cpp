@@ -2,6 +2,7 @@
 
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
 #include "Platform/Foundation/NumberText.hpp"
+#include "Sonorix/Internals/AVAudioUnit+Sonorix.hpp"
 #include "Sonorix/Internals/Microtonality/SXTuningTable.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Internals/SXManager.hpp"
@@ -12,6 +13,22 @@
 #include <string>
 
 SXNode::SXNode() : avAudioNode_(AVAudioNode::make()) {}
+
+void SXNode::instantiateUnit(const std::shared_ptr<SXNode> &node, const AudioComponentDescription &description,
+                             const std::function<void(SXNode &, const std::shared_ptr<AVAudioUnit> &)> &adopt)
+{
+    std::weak_ptr<SXNode> weak = node;
+    instantiateAudioUnit(description, [weak, adopt](std::shared_ptr<AVAudioUnit> avUnit) {
+        const auto self = weak.lock();
+        if (!self) {
+            SXLog({"Error: self is nil"});
+            return;
+        }
+        self->setAvAudioUnit(avUnit);
+        self->setAvAudioNode(avUnit);
+        adopt(*self, avUnit);
+    });
+}
 
 SXNode::SXNode(std::shared_ptr<AVAudioNode> avAudioNode, bool attach) : avAudioNode_(std::move(avAudioNode))
 {

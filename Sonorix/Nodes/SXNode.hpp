@@ -5,6 +5,7 @@
 #include "Sonorix/Internals/SXConnection.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,11 @@ class SXNode : public virtual SXOutput {
     virtual void setAvAudioNode(std::shared_ptr<AVAudioNode> node) { avAudioNode_ = std::move(node); }
     virtual std::shared_ptr<AVAudioUnit> avAudioUnit() const { return avAudioUnit_; }
     virtual void setAvAudioUnit(std::shared_ptr<AVAudioUnit> unit) { avAudioUnit_ = std::move(unit); }
+    /// Instantiates the described unit for `node`; when it comes it becomes the node's unit and
+    /// engine node, and `adopt` takes it from there. A node released before then logs
+    /// "Error: self is nil".
+    static void instantiateUnit(const std::shared_ptr<SXNode> &node, const AudioComponentDescription &description,
+                                const std::function<void(SXNode &node, const std::shared_ptr<AVAudioUnit> &unit)> &adopt);
     /// The audio unit when there is one, else the engine node.
     virtual std::shared_ptr<AVAudioNode> avAudioUnitOrNode() const;
     /// Every connection starts from bus 0 of this node.

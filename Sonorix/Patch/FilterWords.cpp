@@ -68,8 +68,6 @@ struct hilbertWord {
 
 } // namespace
 
-#define PATCH_WORD_OF(word)                                                                                      \
-    int patch_##word(patch_stack *stack, void *ud) { return moduleWord<word##Word>(stack, ud); }
 PATCH_WORD_OF(butlp)
 PATCH_WORD_OF(buthp)
 PATCH_WORD_OF(butbp)
@@ -92,4 +90,3 @@ PATCH_WORD_OF(clip)
 PATCH_WORD_OF(pdhalf)
 PATCH_WORD_OF(scale)
 PATCH_WORD_OF(biscale)
-#undef PATCH_WORD_OF

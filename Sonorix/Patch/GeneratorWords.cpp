@@ -35,8 +35,6 @@ PATCH_GENERATOR_WORD(randi, 139, "fff", randi, &sp_randi::min, &sp_randi::max, &
 
 } // namespace
 
-#define PATCH_WORD_OF(word)                                                                                      \
-    int patch_##word(patch_stack *stack, void *ud) { return moduleWord<word##Word>(stack, ud); }
 PATCH_WORD_OF(saw)
 PATCH_WORD_OF(square)
 PATCH_WORD_OF(triangle)
@@ -48,4 +46,3 @@ PATCH_WORD_OF(jitter)
 PATCH_WORD_OF(rspline)
 PATCH_WORD_OF(randh)
 PATCH_WORD_OF(randi)
-#undef PATCH_WORD_OF

@@ -115,27 +115,42 @@ void GeneratorBank::track(const NoteEvent &event) noexcept
     // A full queue (a thousand notes unhandled) drops the bookkeeping, never the render.
     if (noteEvents_.push(event)) {
         given_.fetch_add(1, std::memory_order_acq_rel);
-        wake_.release();
+        // Waking the tracker is a system call: only when it sleeps, so a chord costs one.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (trackerAsleep_.exchange(false, std::memory_order_acq_rel)) {
+            wake_.release();
+        }
     }
 }
 
 void GeneratorBank::runNoteTracker()
 {
-    while (true) {
-        wake_.acquire();
-        if (stopping_.load(std::memory_order_acquire)) {
-            return;
+    NoteEvent event;
+    const auto handle = [&] {
+        if (event.on) {
+            trackNoteOn(event);
+        } else {
+            trackNoteOff(event);
         }
-        NoteEvent event;
+        handled_.fetch_add(1, std::memory_order_acq_rel);
+        handled_.notify_all();
+    };
+    while (!stopping_.load(std::memory_order_acquire)) {
         while (noteEvents_.pop(event)) {
-            if (event.on) {
-                trackNoteOn(event);
-            } else {
-                trackNoteOff(event);
-            }
-            handled_.fetch_add(1, std::memory_order_acq_rel);
-            handled_.notify_all();
+            handle();
         }
+        trackerAsleep_.store(true, std::memory_order_release);
+        // A note pushed before the flag was seen found the tracker awake and woke no one: look
+        // once more before sleeping.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (noteEvents_.pop(event)) {
+            if (!trackerAsleep_.exchange(false, std::memory_order_acq_rel)) {
+                wake_.acquire(); // a note's wake came meanwhile: take it, it is this one
+            }
+            handle();
+            continue;
+        }
+        wake_.acquire();
     }
 }
 

@@ -131,6 +131,7 @@ class GeneratorBank {
     // that the render thread hands it notes without allocating or locking.
     SonorixCore::LockFreeQueue<NoteEvent, 1024> noteEvents_;
     std::counting_semaphore<> wake_{0};
+    std::atomic<bool> trackerAsleep_{false}; // set by the tracker before it sleeps on `wake_`
     std::atomic<bool> stopping_{false};
     std::atomic<uint64_t> given_{0};
     std::atomic<uint64_t> handled_{0};

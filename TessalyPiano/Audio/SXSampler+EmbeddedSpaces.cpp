@@ -72,10 +72,20 @@ void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
     }
 }
 
+bool reachesAny(const EmbeddedSpacesSfzRegion &region, const std::bitset<128> &keys)
+{
+    for (int32_t key = std::max(region.lowestNote, 0); key <= std::min(region.highestNote, 127); ++key) {
+        if (keys.test(std::size_t(key))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::string &folderPath,
-                                            const std::string &sfzFileName)
+                                            const std::string &sfzFileName, const std::bitset<128> *onlyKeys)
 {
     sampler.unloadAllSamples();
     try {
@@ -87,7 +97,9 @@ void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::strin
         const std::filesystem::path folder(folderPath);
         for (const EmbeddedSpacesSfzRegion &region :
              parseEmbeddedSpacesSfz(readASCII(folder / sfzFileName))) {
-            loadRegion(sampler, folder, region);
+            if (!onlyKeys || reachesAny(region, *onlyKeys)) {
+                loadRegion(sampler, folder, region);
+            }
         }
     } catch (const std::exception &error) {
         SXLog({std::string(error.what())});

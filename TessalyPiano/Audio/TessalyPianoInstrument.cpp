@@ -48,11 +48,12 @@ TessalyPianoInstrument::TessalyPianoInstrument(const Assets &assets)
 
     buildChain();
 
+    const std::bitset<128> *keys = assets.playedKeys ? &*assets.playedKeys : nullptr;
     core->sampler1->stopAllVoices();
-    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler1, assets.sampleFolder, firstLayerMap);
+    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler1, assets.sampleFolder, firstLayerMap, keys);
     core->sampler1->restartVoices();
     core->sampler2->stopAllVoices();
-    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler2, assets.sampleFolder, secondLayerMap);
+    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler2, assets.sampleFolder, secondLayerMap, keys);
     core->sampler2->restartVoices();
 
     applyInitialSettings();

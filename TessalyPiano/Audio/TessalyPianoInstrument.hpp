@@ -8,7 +8,9 @@
 #include "TessalyPiano/Audio/BalanceMixer.hpp"
 #include "TessalyPiano/Audio/GeneratorBank.hpp"
 
+#include <bitset>
 #include <memory>
+#include <optional>
 #include <string>
 
 class SXBitCrusher;
@@ -31,6 +33,9 @@ class TessalyPianoInstrument {
         std::string sampleFolder;
         /// The bundle holding the noise recordings in "Sounds/tessaly".
         std::string bundleIdentifier;
+        /// The only keys that will be played (an offline render knows them): the piano layers
+        /// load just the regions those keys can sound, every velocity layer of each. None: all.
+        std::optional<std::bitset<128>> playedKeys = std::nullopt;
         /// The asset bundle found by its configured identifier.
         static Assets fromAssetBundle();
     };

@@ -105,11 +105,8 @@ void Conductor::controller(std::uint8_t c, std::uint8_t value, std::uint8_t chan
     }
     const float learned = float(value) / 127.0f;
     for (TessalyPianoParameter *control : controls_) {
-        for (std::uint8_t assigned : control->midiControllers) {
-            if (assigned == c) {
-                setControl(*control, learned, rendering);
-                break;
-            }
+        if (control->answersController(c)) {
+            setControl(*control, learned, rendering);
         }
     }
     if (c == kModulationWheel) {
@@ -187,7 +184,7 @@ std::vector<MIDICCDefinition> Conductor::midiCCDefinitions() const
 {
     std::vector<MIDICCDefinition> definitions;
     for (const TessalyPianoParameter *c : controls_) {
-        definitions.push_back({identifier(c->baseParameter), c->midiControllers});
+        definitions.push_back({identifier(c->baseParameter), c->midiControllers()});
     }
     return definitions;
 }
@@ -197,7 +194,7 @@ void Conductor::applyMIDICCDefinitions(const std::vector<MIDICCDefinition> &defi
     for (const auto &definition : definitions) {
         for (TessalyPianoParameter *c : controls_) {
             if (identifier(c->baseParameter) == definition.identifier) {
-                c->midiControllers = definition.ccs;
+                c->setMidiControllers(definition.ccs);
                 break;
             }
         }

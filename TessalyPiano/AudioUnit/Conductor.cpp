@@ -111,12 +111,15 @@ Conductor::Conductor(Key, std::shared_ptr<PresetsManager> presets, const Tessaly
 
 Conductor::~Conductor() = default;
 
-void Conductor::installAsPianoSoundEngine()
+void Conductor::installAsPianoSoundEngine(std::optional<std::bitset<128>> playedKeys)
 {
     TessalyPiano_AudioUnit::setDependencies(
         {[] { return PresetsManager::shared(); },
-         [](const std::shared_ptr<PresetsManager> &presets) -> std::shared_ptr<TessalyPianoSoundEngine> {
-             return Conductor::make(presets);
+         [playedKeys](
+             const std::shared_ptr<PresetsManager> &presets) -> std::shared_ptr<TessalyPianoSoundEngine> {
+             auto assets = TessalyPianoInstrument::Assets::fromAssetBundle();
+             assets.playedKeys = playedKeys;
+             return Conductor::make(presets, assets);
          }});
 }
 

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,8 +45,9 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     Conductor(Key, std::shared_ptr<PresetsManager> presets, const TessalyPianoInstrument::Assets &assets);
     ~Conductor() override;
 
-    /// Makes conductors the piano unit's sound engine.
-    static void installAsPianoSoundEngine();
+    /// Makes conductors the piano unit's sound engine; with `playedKeys`, pianos made from now
+    /// on load only the samples those keys can sound (see TessalyPianoInstrument::Assets).
+    static void installAsPianoSoundEngine(std::optional<std::bitset<128>> playedKeys = std::nullopt);
 
     const std::string uid;
     std::unique_ptr<TessalyPianoInstrument> tessalyPiano;

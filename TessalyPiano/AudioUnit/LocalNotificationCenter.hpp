@@ -28,6 +28,7 @@ inline constexpr const char *keyReleasedViaMIDI = "KeyReleasedViaMIDI";
 inline constexpr const char *modWheelViaMIDI = "ModWheelViaMIDI";
 inline constexpr const char *pitchBendViaMIDI = "PitchBendViaMIDI";
 inline constexpr const char *midiController = "MIDIController";
+inline constexpr const char *midiKnobTouched = "MIDIKnobTouched";
 inline constexpr const char *audioInterruptionBegan = "AudioInterruptionBegan";
 inline constexpr const char *audioInterruptionEnded = "AudioInterruptionEnded";
 inline constexpr const char *audioRouteChange = "AudioRouteChange";

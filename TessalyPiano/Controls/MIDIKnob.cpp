@@ -14,7 +14,7 @@ void MIDIKnob::setActive(bool active)
     hotspotView->layer()->borderColor = active ? rgb(116, 159, 185) : rgb(62, 62, 67);
     hotspotView->layer()->borderWidth = active ? 3 : 2;
     if (active) {
-        LocalNotificationCenter::shared().center.post("MIDIKnobTouched");
+        LocalNotificationCenter::shared().center.post(TessalyPianoNotification::midiKnobTouched);
     }
 }
 

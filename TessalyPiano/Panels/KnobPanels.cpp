@@ -1,4 +1,5 @@
 #include "TessalyPiano/Panels/KnobPanels.hpp"
+#include "TessalyPiano/Panels/SceneSupport.hpp"
 
 #include "TessalyPiano/AudioUnit/Conductor.hpp"
 #include "TessalyPiano/Drawing/TessalyPianoImages.hpp"
@@ -135,15 +136,9 @@ std::shared_ptr<UIView> introView(UIViewController &owner, CGSize size)
     return root;
 }
 
-template <class T>
-SceneDefinition scene(std::shared_ptr<UIView> (*build)(UIViewController &, CGSize), CGSize size,
-                      std::vector<SegueDefinition> segues = {})
-{
-    return {[](const NSCoder &c) -> std::shared_ptr<UIViewController> { return UIViewController::decode<T>(c); },
-            [build, size](UIViewController &owner) { return build(owner, size); },
-            std::move(segues)};
-}
 } // namespace
+
+using scenes::scene;
 
 void registerKnobPanelScenes()
 {

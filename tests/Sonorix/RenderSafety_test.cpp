@@ -10,6 +10,9 @@
 #include "Sonorix/Nodes/Effects/Filters/SXMoogLadder.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXPeakingParametricEqualizerFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
+#include "Sonorix/Nodes/Effects/SXConvolution.hpp"
+#include "Sonorix/Nodes/Effects/SXPhaser.hpp"
+#include "Sonorix/Nodes/Effects/SXZitaReverb.hpp"
 #include "Sonorix/Nodes/Generators/Noise/SXNoise.hpp"
 #include "Sonorix/Nodes/Generators/Oscillators/SXOscillator.hpp"
 #include "Sonorix/Nodes/Generators/Polysynths/SXSynth.hpp"
@@ -294,6 +297,40 @@ TEST_F(RenderSafety, OscillatorAndNoiseRenderWithoutAllocating)
     }
     EXPECT_EQ(allocationsSeen.load(), 0u);
     EXPECT_GT(loudest, 0.3);
+}
+
+TEST_F(RenderSafety, PhaserZitaReverbAndConvolutionRenderWithoutAllocating)
+{
+    sxtest::ScratchFolder folder;
+    std::vector<float> response(3000);
+    // A direct sound and a fast-oscillating tail, nowhere near resonant with the tone.
+    response[0] = 1.0f;
+    for (std::size_t i = 1; i < response.size(); ++i) {
+        response[i] = float(0.3 * std::exp(-double(i) / 300.0) * std::sin(1.7 * double(i)));
+    }
+    samplertest::writeAudioFile(folder.path() / "ir.wav", {response}, rate);
+    const auto source = std::make_shared<sxtest::SineNode>(441.0, 0.9);
+    const auto phaser = SXPhaser::make(source);
+    const auto reverb = SXZitaReverb::make(phaser);
+    const auto convolution = SXConvolution::make(reverb, folder.path() / "ir.wav", 512);
+    SXManager::setOutput(convolution);
+    startOffline(block);
+    allocationsSeen.store(0);
+
+    for (int i = 0; i < 40; ++i) {
+        if (i % 10 == 5) {
+            phaser->setFeedback(0.02 * i);
+            reverb->setDryWetMix(0.5);
+            reverb->setPredelay(20.0 + i);
+        }
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+    EXPECT_GT(loudest, 0.01) << "sound came through";
+    EXPECT_LT(loudest, 1.0) << "under full scale";
 }
 
 TEST_F(RenderSafety, EngineWrappingUnitRendersWithoutAllocating)

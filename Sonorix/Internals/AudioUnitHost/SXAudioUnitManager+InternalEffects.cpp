@@ -3,10 +3,14 @@
 #include "Sonorix/Internals/AudioUnitHost/SXAudioUnitManager.hpp"
 
 #include "Sonorix/Internals/SXTable.hpp"
+#include "Sonorix/Nodes/Effects/Distortion/SXClipper.hpp"
 #include "Sonorix/Nodes/Effects/Distortion/SXDecimator.hpp"
 #include "Sonorix/Nodes/Effects/Distortion/SXDistortion.hpp"
 #include "Sonorix/Nodes/Effects/Distortion/SXRingModulator.hpp"
+#include "Sonorix/Nodes/Effects/Distortion/SXTanhDistortion.hpp"
 #include "Sonorix/Nodes/Effects/Dynamics/SXCompressor.hpp"
+#include "Sonorix/Nodes/Effects/Dynamics/SXDynamicRangeCompressor.hpp"
+#include "Sonorix/Nodes/Effects/Dynamics/SXFerocelCompressor.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXBandPassButterworthFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXBandRejectButterworthFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXDCBlock.hpp"
@@ -32,11 +36,20 @@
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
 #include "Sonorix/Nodes/Effects/ModulatedDelay/SXChorus.hpp"
 #include "Sonorix/Nodes/Effects/ModulatedDelay/SXFlanger.hpp"
+#include "Sonorix/Nodes/Effects/SXAmplitudeEnvelope.hpp"
+#include "Sonorix/Nodes/Effects/SXAutoWah.hpp"
 #include "Sonorix/Nodes/Effects/SXBitCrusher.hpp"
+#include "Sonorix/Nodes/Effects/SXChowningReverb.hpp"
+#include "Sonorix/Nodes/Effects/SXCombFilterReverb.hpp"
 #include "Sonorix/Nodes/Effects/SXCostelloReverb.hpp"
+#include "Sonorix/Nodes/Effects/SXFlatFrequencyResponseReverb.hpp"
+#include "Sonorix/Nodes/Effects/SXPhaser.hpp"
+#include "Sonorix/Nodes/Effects/SXPitchShifter.hpp"
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessor.hpp"
 #include "Sonorix/Nodes/Effects/SXTremolo.hpp"
 #include "Sonorix/Nodes/Effects/StereoDelay/SXStereoDelay.hpp"
+#include "Sonorix/Nodes/Effects/SXVariableDelay.hpp"
+#include "Sonorix/Nodes/Effects/SXZitaReverb.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
 #include "Sonorix/Nodes/Mixing/SXFader.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
@@ -55,18 +68,22 @@ const std::map<std::string, Factory> &internalEffectTable()
         {"SXDecimator", [] { return SXDecimator::make(nullptr, 0.5, 0, 1); }},
         {"SXDistortion",
          [] {
-             return SXDistortion::make(nullptr, 0.1, 1, 0.5, 0.5, 0, 0.5, 0.5, 0.5, 0.5, 0.5, 100, 100, 0.5, 0, -6,
-                                       0.5);
+             return SXDistortion::make(nullptr, 0.1, 1, 0.5, 0.5, 0, 0.5, 0.5, 0.5, 0.5, 0.5, 100, 100, 0.5,
+                                       0, -6, 0.5);
          }},
         {"SXCompressor", [] { return SXCompressor::make(nullptr, -20, 5, 0.001, 0.05, 0); }},
         {"SXBitCrusher", [] { return SXBitCrusher::make(nullptr, 8, 10000); }},
         {"SXRingModulator", [] { return SXRingModulator::make(nullptr, 100, 100, 0.5, 1); }},
         {"SXTremolo",
-         [] { return SXTremolo::make(nullptr, 10, 1, std::make_shared<SXTable>(SXTableType::positiveSine, 0.0f, 4096)); }},
+         [] {
+             return SXTremolo::make(nullptr, 10, 1,
+                                    std::make_shared<SXTable>(SXTableType::positiveSine, 0.0f, 4096));
+         }},
         {"SXDCBlock", [] { return SXDCBlock::make(nullptr); }},
         {"SXToneComplementFilter", [] { return SXToneComplementFilter::make(nullptr, 1000); }},
         {"SXToneFilter", [] { return SXToneFilter::make(nullptr, 1000); }},
-        {"SXTarkelGuitarProcessor", [] { return SXTarkelGuitarProcessor::make(nullptr, 5, 0.7, 0, 0, 0, 1); }},
+        {"SXTarkelGuitarProcessor",
+         [] { return SXTarkelGuitarProcessor::make(nullptr, 5, 0.7, 0, 0, 0, 1); }},
         {"SXCostelloReverb", [] { return SXCostelloReverb::make(nullptr, 0.6, 4000); }},
         {"SXChorus", [] { return SXChorus::make(); }},
         {"SXFlanger", [] { return SXFlanger::make(); }},
@@ -97,6 +114,20 @@ const std::map<std::string, Factory> &internalEffectTable()
         {"SXThreePoleLowpassFilter", [] { return SXThreePoleLowpassFilter::make(nullptr, 0.5, 1500, 0.5); }},
         {"SXBooster", [] { return SXBooster::make(nullptr, 1); }},
         {"SXPanner", [] { return SXPanner::make(nullptr, 0); }},
+        {"SXPitchShifter", [] { return SXPitchShifter::make(nullptr, 0, 1024, 512); }},
+        {"SXFerocelCompressor", [] { return SXFerocelCompressor::make(nullptr, 1, 0, 0.1, 0.1, 0.1, true); }},
+        {"SXDynamicRangeCompressor", [] { return SXDynamicRangeCompressor::make(nullptr, 1, 0, 0.1, 0.1); }},
+        {"SXTanhDistortion", [] { return SXTanhDistortion::make(nullptr, 2, 0.5, 0, 0); }},
+        {"SXClipper", [] { return SXClipper::make(nullptr, 1); }},
+        {"SXAutoWah", [] { return SXAutoWah::make(nullptr, 0, 1, 0.1); }},
+        {"SXPhaser", [] { return SXPhaser::make(nullptr, 100, 800, 1000, 1.5, 1, 1, 0, 0, 30); }},
+        {"SXVariableDelay", [] { return SXVariableDelay::make(nullptr, 0, 0, 5); }},
+        {"SXChowningReverb", [] { return SXChowningReverb::make(nullptr); }},
+        {"SXCombFilterReverb", [] { return SXCombFilterReverb::make(nullptr, 1, 0.1); }},
+        {"SXFlatFrequencyResponseReverb",
+         [] { return SXFlatFrequencyResponseReverb::make(nullptr, 0.5, 0.1); }},
+        {"SXZitaReverb", [] { return SXZitaReverb::make(nullptr, 60, 200, 3, 2, 6000, 315, 0, 1500, 0, 1); }},
+        {"SXAmplitudeEnvelope", [] { return SXAmplitudeEnvelope::make(nullptr, 0.1, 0.1, 1, 0.1); }},
         {"SXFader", [] { return SXFader::make(nullptr, 1, 1, 0, 0); }},
     };
     return table;

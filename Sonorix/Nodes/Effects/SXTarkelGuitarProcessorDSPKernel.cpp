@@ -7,25 +7,17 @@
 
 namespace {
 
-struct Bounds {
-    float minimum, maximum;
-};
 // Setters and setParameter; startRamp lets the equaliser gains go ten times further.
-constexpr std::array<Bounds, 6> kSetBounds{{{0, 10}, {0, 1}, {-1, 1}, {-1, 1}, {-1, 1}, {1, 20}}};
-constexpr std::array<Bounds, 6> kRampBounds{{{0, 10}, {0, 1}, {-10, 10}, {-10, 10}, {-10, 10}, {1, 20}}};
-
-float clamp(float value, Bounds bounds) noexcept
-{
-    return std::min(std::max(value, bounds.minimum), bounds.maximum);
-}
+constexpr ParameterRamperBank<6>::Bounds kSetBounds{{{0, 10}, {0, 1}, {-1, 1}, {-1, 1}, {-1, 1}, {1, 20}}};
+constexpr ParameterRamperBank<6>::Bounds kRampBounds{
+    {{0, 10}, {0, 1}, {-10, 10}, {-10, 10}, {-10, 10}, {1, 20}}};
 
 constexpr float kUndesigned = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 
 SXTarkelGuitarProcessorDSPKernel::SXTarkelGuitarProcessorDSPKernel()
-    : rampers{ParameterRamper(5.0f), ParameterRamper(0.0f), ParameterRamper(0.0f),
-              ParameterRamper(0.0f), ParameterRamper(0.0f), ParameterRamper(1.0f)},
+    : rampers({5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}, kSetBounds, kSetBounds, kRampBounds),
       designedLow_(kUndesigned), designedMid_(kUndesigned), designedHigh_(kUndesigned)
 {
 }
@@ -41,17 +33,13 @@ void SXTarkelGuitarProcessorDSPKernel::init(int32_t channelCount, double)
     data.rightRageProcessor.emplace(rate);
     data.lowGain = data.midGain = data.highGain = 0.0f;
     designedLow_ = designedMid_ = designedHigh_ = kUndesigned;
-    for (ParameterRamper &ramper : rampers) {
-        ramper.init();
-    }
+    rampers.init();
 }
 
 void SXTarkelGuitarProcessorDSPKernel::reset() noexcept
 {
     resetted.store(true, std::memory_order_release);
-    for (ParameterRamper &ramper : rampers) {
-        ramper.reset();
-    }
+    rampers.reset();
 }
 
 void SXTarkelGuitarProcessorDSPKernel::clearFilters() noexcept
@@ -69,11 +57,9 @@ void SXTarkelGuitarProcessorDSPKernel::clearFilters() noexcept
 
 void SXTarkelGuitarProcessorDSPKernel::setDirect(uint64_t address, float value) noexcept
 {
-    value = clamp(value, kSetBounds[address]);
     float *fields[] = {&data.preGain, &data.postGain, &data.lowGain,
                        &data.midGain, &data.highGain, &data.distortion};
-    *fields[address] = value;
-    rampers[address].setImmediate(value);
+    *fields[address] = rampers.setImmediate(address, value);
 }
 
 void SXTarkelGuitarProcessorDSPKernel::setPreGain(float value) noexcept
@@ -103,22 +89,18 @@ void SXTarkelGuitarProcessorDSPKernel::setDistortion(float value) noexcept
 
 void SXTarkelGuitarProcessorDSPKernel::setParameter(uint64_t address, float value) noexcept
 {
-    if (address < rampers.size()) {
-        rampers[address].setUIValue(clamp(value, kSetBounds[address]));
-    }
+    rampers.setUIValue(address, value);
 }
 
 float SXTarkelGuitarProcessorDSPKernel::getParameter(uint64_t address) const noexcept
 {
-    return address < rampers.size() ? rampers[address].getUIValue() : 0.0f;
+    return rampers.getUIValue(address);
 }
 
 void SXTarkelGuitarProcessorDSPKernel::startRamp(uint64_t address, float value,
                                                  uint32_t durationInFrames) noexcept
 {
-    if (address < rampers.size()) {
-        rampers[address].startRamp(clamp(value, kRampBounds[address]), durationInFrames);
-    }
+    rampers.startRamp(address, value, durationInFrames);
 }
 
 void SXTarkelGuitarProcessorDSPKernel::designEqualisers() noexcept

@@ -5,7 +5,7 @@
 // → post-gain, with six smoothed parameters. Channels 0 and 1 are processed; others untouched.
 
 #include "Sonorix/Core/DSPKernel.hpp"
-#include "Sonorix/Core/ParameterRamper.hpp"
+#include "Sonorix/Core/ParameterRamperBank.hpp"
 #include "Sonorix/Core/SXDSPKernel.hpp"
 #include "Sonorix/Nodes/Effects/Equalisator.hpp"
 #include "Sonorix/Nodes/Effects/RageProcessor.hpp"
@@ -71,7 +71,7 @@ class SXTarkelGuitarProcessorDSPKernel : public SXDSPKernel, public SXBuffered {
     void designEqualisers() noexcept;
 
     InternalData data;
-    std::array<ParameterRamper, 6> rampers;
+    ParameterRamperBank<6> rampers;
     // The gains the equalisers were last designed for; NaN forces a design.
     float designedLow_, designedMid_, designedHigh_;
 };

@@ -7,17 +7,10 @@ std::shared_ptr<SXCallbackInstrument> SXCallbackInstrument::make()
 {
     auto instrument = std::make_shared<SXCallbackInstrument>(Key{});
     registerComponent();
-    std::weak_ptr<SXCallbackInstrument> weak = instrument;
-    instantiateAudioUnit(ComponentDescription, [weak](std::shared_ptr<AVAudioUnit> avUnit) {
-        auto self = weak.lock();
-        if (!self) {
-            SXLog({"Error: self is nil"});
-            return;
-        }
-        self->setAvAudioUnit(avUnit);
-        self->setAvAudioNode(avUnit);
-        self->setMidiInstrument(std::dynamic_pointer_cast<AVAudioUnitMIDIInstrument>(avUnit));
-        self->internalAU = std::dynamic_pointer_cast<SXCallbackInstrumentAudioUnit>(avUnit->audioUnit());
+    instantiateUnit(instrument, ComponentDescription, [](SXNode &node, const std::shared_ptr<AVAudioUnit> &avUnit) {
+        auto &self = static_cast<SXCallbackInstrument &>(node);
+        self.setMidiInstrument(std::dynamic_pointer_cast<AVAudioUnitMIDIInstrument>(avUnit));
+        self.internalAU = std::dynamic_pointer_cast<SXCallbackInstrumentAudioUnit>(avUnit->audioUnit());
     });
     return instrument;
 }

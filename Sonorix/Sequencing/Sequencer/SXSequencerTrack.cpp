@@ -13,16 +13,9 @@ std::shared_ptr<SXSequencerTrack> SXSequencerTrack::make()
 {
     auto track = std::make_shared<SXSequencerTrack>(Key{});
     registerComponent();
-    std::weak_ptr<SXSequencerTrack> weak = track;
-    instantiateAudioUnit(ComponentDescription, [weak](std::shared_ptr<AVAudioUnit> avUnit) {
-        auto self = weak.lock();
-        if (!self) {
-            SXLog({"Error: self is nil"});
-            return;
-        }
-        self->setAvAudioUnit(avUnit);
-        self->setAvAudioNode(avUnit);
-        self->internalAU = std::dynamic_pointer_cast<SXSequencerEngine>(avUnit->audioUnit());
+    instantiateUnit(track, ComponentDescription, [](SXNode &node, const std::shared_ptr<AVAudioUnit> &avUnit) {
+        static_cast<SXSequencerTrack &>(node).internalAU =
+            std::dynamic_pointer_cast<SXSequencerEngine>(avUnit->audioUnit());
     });
     auto connections = SXManager::internalConnections();
     connections.push_back(track);

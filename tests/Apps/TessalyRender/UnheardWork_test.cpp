@@ -2,10 +2,14 @@
 // piano must sound the same as on the plain path, where every node renders every cycle: for
 // every factory preset, a few seconds of the demo piece and of the dense passage differ by
 // less than -100 dBFS peak. Both takes come from the samples in the bundle, whatever they are.
+// An offline render loads only the samples its keys can sound: it must sound as a whole load.
 
 #include "DemoPiece.hpp"
 #include "Platform/AVFoundation/AVAudioRenderGraph.hpp"
 #include "Platform/Foundation/FileManager.hpp"
+#include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
+#include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
+#include "TessalyPiano/AudioUnit/Conductor.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
 #include "TessalyPiano/DataModel/DebugPrint.hpp"
 #include "TessalyRender.hpp"
@@ -60,14 +64,22 @@ class PianoTakes : public ::testing::Test {
         FileManager::defaultManager().resetLocations();
     }
 
-    /// Both channels, one after the other.
-    std::vector<float> take(const Score &score, bool skipping, int preset)
+    /// Both channels, one after the other; the samples each layer loaded in `loaded`.
+    std::vector<float> take(const Score &score, bool skipping, int preset,
+                            const std::bitset<128> *keys = nullptr,
+                            std::vector<std::size_t> *loaded = nullptr)
     {
         AVAudioRenderGraph::setSkipsUnheardWork(skipping);
         Options options;
         options.sampleRate = kRate;
         options.preset = std::to_string(preset);
-        const auto piano = makePiano(options);
+        const auto piano = makePiano(options, nullptr, keys);
+        if (loaded) {
+            const auto &bank = *dynamic_cast<Conductor &>(*piano->conductor()).tessalyPiano->core;
+            for (const SXSampler *layer : {bank.sampler1.get(), bank.sampler2.get()}) {
+                loaded->push_back(static_cast<SXSamplerDSP *>(layer->internalAU->dsp())->loadedSampleCount());
+            }
+        }
         Player player(*piano, score, options);
         const auto end = AUEventSampleTime((score.duration + kTailSeconds) * kRate);
         std::vector<float> left, right;
@@ -80,6 +92,18 @@ class PianoTakes : public ::testing::Test {
         piano->deallocateRenderResources();
         left.insert(left.end(), right.begin(), right.end());
         return left;
+    }
+
+    /// Two takes that sound, equal sample for sample.
+    static void expectIdentical(const std::vector<float> &a, const std::vector<float> &b)
+    {
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_GT(sxtest::rms(a), 1e-3) << "the excerpts sound";
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            differing += a[i] != b[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << "of " << a.size() << " samples";
     }
 
     sxtest::ScratchFolder scratch;
@@ -114,13 +138,39 @@ TEST_F(PianoTakes, TwoRendersOfOneFileAreIdentical)
     const Score score = excerpts(scratch);
     const auto first = take(score, true, 0);
     const auto second = take(score, true, 0);
-    ASSERT_EQ(first.size(), second.size());
-    ASSERT_GT(sxtest::rms(first), 1e-3) << "the excerpts sound";
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        differing += first[i] != second[i] ? 1 : 0;
+    expectIdentical(first, second);
+}
+
+// Only the regions the score's keys reach are read, every velocity layer of each; what those
+// keys play is the same to the sample as from a piano holding every sample. The default preset
+// and the one furthest down the list (other layers, levels and effects).
+TEST_F(PianoTakes, LoadingOnlyThePlayedKeysSamplesSoundsAsAWholeLoad)
+{
+    Score score = excerpts(scratch);
+    for (const TimedMessage &message : score.messages) {
+        if ((message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0) {
+            score.keys.set(message.bytes[1]);
+        }
     }
-    EXPECT_EQ(differing, 0u) << "of " << first.size() << " samples";
+    ASSERT_GT(score.keys.count(), 5u);
+    ASSERT_LT(score.keys.count(), 80u) << "some keys are not played";
+#if defined(__SANITIZE_ADDRESS__)
+    const std::vector<int> presets = {0}; // each take loads the piano: the other in the plain build
+#else
+    const std::vector<int> presets = {0, 8};
+#endif
+    for (const int preset : presets) {
+        SCOPED_TRACE("preset " + std::to_string(preset));
+        std::vector<std::size_t> whole, some;
+        const auto all = take(score, true, preset, nullptr, &whole);
+        const auto few = take(score, true, preset, &score.keys, &some);
+        ASSERT_EQ(whole.size(), 2u);
+        ASSERT_EQ(some.size(), 2u);
+        EXPECT_LT(some[0], whole[0]) << "the piano layer skipped regions";
+        EXPECT_LT(some[1], whole[1]) << "the pad layer skipped regions";
+        EXPECT_GT(some[0], 0u);
+        expectIdentical(all, few);
+    }
 }
 
 // Every factory preset, by its number in the list.

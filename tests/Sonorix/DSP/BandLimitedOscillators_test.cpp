@@ -153,6 +153,20 @@ TEST(BandLimitedOscillators, ArgsHoldTheParameterAddressesInDeclarationOrder)
     EXPECT_EQ(sxtest::peak(run(saw, 1000)), 0.0);
 }
 
+TEST(BandLimitedOscillators, InitAgainClearsTheStateInPlace)
+{
+    // A voice restarting on the render thread: same memory, fresh state, same sound.
+    Pulse pulse;
+    *pulse->freq = 300.0f;
+    const auto first = run(pulse, 512);
+    const auto *state = pulse->dsp;
+    ASSERT_EQ(sp_blsquare_init(pulse.context(), pulse.record()), SP_OK);
+    EXPECT_EQ(pulse->dsp, state);
+    EXPECT_EQ(*pulse->freq, 440.0f);
+    *pulse->freq = 300.0f;
+    EXPECT_EQ(run(pulse, 512), first);
+}
+
 TEST(BandLimitedOscillators, SawWithoutAFinitePeriodIsSilentAndRecovers)
 {
     for (float bad : {0.0f, kNaN, kInf, -kInf}) {

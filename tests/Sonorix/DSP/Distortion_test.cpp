@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -208,6 +209,28 @@ TEST(Dist, ShapesBendTheHalvesApart)
     // Unequal halves put an offset on a symmetric input.
     EXPECT_GT(std::fabs(sxtest::mean(output)), 0.01);
     EXPECT_GT(dist(0.5f), -dist(-0.5f));
+}
+
+// At full pre-gain the exponentials of large inputs overflow; the curve goes on to its
+// limit of ±2 × post-gain instead of ∞/∞ = NaN, which feedback effects would keep.
+TEST(Dist, LargeInputsMeetTheLimitInsteadOfNaN)
+{
+    Dist dist;
+    dist->pregain = 10.0f;
+    const double post = 0.5 * 0.61035156 * 0.5;
+    for (float x : {1.35f, 1.5f, 20.0f, 1.0e6f, 3.0e38f, std::numeric_limits<float>::infinity()}) {
+        EXPECT_NEAR(dist(x), 2.0 * post, 1e-6) << x;
+        EXPECT_NEAR(dist(-x), -2.0 * post, 1e-6) << -x;
+    }
+    for (float x : {0.001f, 0.01f, 0.05f}) {
+        EXPECT_NEAR(dist(x), 2.0 * post * std::tanh(65.536 * x), 1e-6) << x;
+    }
+    // With a shape the halves differ; still finite far out.
+    dist->positive_shape = 10.0f;
+    dist->negative_shape = -10.0f;
+    for (float x : {-1.0e30f, -5.0f, 5.0f, 1.0e30f}) {
+        EXPECT_TRUE(std::isfinite(dist(x))) << x;
+    }
 }
 
 TEST(Clip, SineInsideTheLimitAndTheLimitOutside)

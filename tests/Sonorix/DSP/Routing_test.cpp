@@ -226,6 +226,22 @@ TEST_F(Routing, RepeaterRepeatsOneDivisionOfABeat)
     sp_rpt_destroy(&rpt);
 }
 
+TEST_F(Routing, RepeaterWithTheLargestRepeatCountKeepsRepeating)
+{
+    sp_rpt *rpt = nullptr;
+    sp_rpt_create(&rpt);
+    ASSERT_EQ(sp_rpt_init(sp, rpt, 1.0f), SP_OK);
+    rpt->repeats = INT32_MAX; // the saturated count of a huge program number
+    const uint32_t length = 5088;
+    float out = 0.0f;
+    for (uint32_t i = 0; i < length * 3; ++i) {
+        float trig = i == 0 ? 1.0f : 0.0f, in = float(i + 1);
+        sp_rpt_compute(sp, rpt, &trig, &in, &out);
+    }
+    EXPECT_EQ(out, float(length)); // the third pass is still a repeat
+    sp_rpt_destroy(&rpt);
+}
+
 TEST_F(Routing, RepeaterSizeErrorsSilenceIt)
 {
     struct Case {

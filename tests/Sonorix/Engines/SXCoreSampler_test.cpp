@@ -498,6 +498,63 @@ TEST(SXCoreSampler, ReleasedLoopsPlayOnToTheEndUnlessLoopingThroughRelease)
     }
 }
 
+// A 16-bit sample is held as its integers; it must play as the floats they stand for, to the
+// bit: mono and stereo, looping and running out, filtered or not, at pitches between keys.
+TEST(SXCoreSampler, SixteenBitSamplesPlayAsTheFloatsTheyStandFor)
+{
+    constexpr int frames = 4800;
+    for (const int channels : {1, 2}) {
+        for (const bool looping : {true, false}) {
+            for (const bool filtered : {false, true}) {
+                SCOPED_TRACE(std::to_string(channels) + " channels" + (looping ? ", looping" : "") +
+                             (filtered ? ", filtered" : ""));
+                std::vector<std::int16_t> values(size_t(channels) * frames);
+                for (size_t i = 0; i < values.size(); ++i) {
+                    const double cycle = std::sin(2 * std::numbers::pi * toneHz * double(i % frames) / rate);
+                    values[i] = std::int16_t(std::lround((i < frames ? 30000.0 : -21000.0) * cycle));
+                }
+                values[7] = -32768; // the most negative value too
+                SXSampleDescriptor d;
+                d.noteNumber = 69;
+                d.noteFrequency = toneHz;
+                d.minimumNoteNumber = 0;
+                d.maximumNoteNumber = 127;
+                d.isLooping = looping;
+                d.loopStartPoint = 2431;
+                d.loopEndPoint = 4735;
+                const auto take = [&](bool sixteenBit) {
+                    SXCoreSampler engine;
+                    engine.init(rate);
+                    SXSampleDataDescriptor dd{d, float(rate), false, channels, frames, nullptr};
+                    if (sixteenBit) {
+                        engine.loadSampleValues16(dd, [&](std::int16_t *planar) {
+                            std::copy(values.begin(), values.end(), planar);
+                            return frames;
+                        });
+                    } else {
+                        std::vector<float> floats(values.size());
+                        for (size_t i = 0; i < values.size(); ++i) {
+                            floats[i] = float(values[i]) / 32768.0f;
+                        }
+                        dd.data = floats.data();
+                        engine.loadSampleData(dd);
+                    }
+                    engine.buildSimpleKeyMap();
+                    engine.isFilterEnabled = filtered;
+                    for (const unsigned note : {57u, 69u, 70u, 83u}) {
+                        engine.playNote(note, 100);
+                    }
+                    return render(engine, 0.15);
+                };
+                const Rendered whole = take(false), held = take(true);
+                ASSERT_GT(sxtest::peak(whole.left), 0.1);
+                EXPECT_EQ(held.left, whole.left);
+                EXPECT_EQ(held.right, whole.right);
+            }
+        }
+    }
+}
+
 TEST(SXCoreSampler, RenderThreadCommandsActAtOnce)
 {
     auto engine = makeSampler();

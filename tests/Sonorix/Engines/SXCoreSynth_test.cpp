@@ -284,6 +284,8 @@ TEST(SynthVoice, NoFilterStagesPassTheOscillatorsThroughUnfiltered)
     const auto measure = [&](int stages) {
         SonorixCore::SynthVoiceParameters parameters;
         parameters.filterStages = stages;
+        // The ensembles start at random phases: the same ones for both renders.
+        SonorixCore::ensembleRandom().seed(7);
         SynthVoice voice;
         voice.bind(amp, filter);
         voice.init(rate, &saw, &pulse, &triangle, &parameters, &segments);

@@ -264,3 +264,30 @@ TEST(SampleStore, AShortFillShortensTheSample)
     EXPECT_FLOAT_EQ(dd.sampleDescriptor.loopEndPoint, 2);
     EXPECT_EQ(b->loopEndPoint, 2);
 }
+
+// Values kept 16-bit read as v / 32768, and a short fill shortens them as it does floats.
+TEST(SampleStore, SixteenBitValuesReadAsTheirFractionsAndShorten)
+{
+    SXCoreSampler engine;
+    SXSampleDataDescriptor dd{rooted(60), 44100.0f, false, 2, 5, nullptr};
+    engine.loadSampleValues16(dd, [](std::int16_t *planar) {
+        const std::int16_t written[] = {16384, -32768, 32767, 0, 0, -1, 8192, 1}; // channel 1 at 5
+        std::copy(std::begin(written), std::end(written), planar);
+        return 3;
+    });
+    engine.buildSimpleKeyMap();
+    const SampleBuffer *b = engine.lookupSample(60, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->samples, nullptr);
+    ASSERT_NE(b->samples16, nullptr);
+    EXPECT_EQ(b->sampleCount, 3);
+    const float expected[2][3] = {{0.5f, -1.0f, 32767.0f / 32768.0f},
+                                  {-1.0f / 32768.0f, 0.25f, 1.0f / 32768.0f}};
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(b->frame(c, i), expected[c][i]) << "channel " << c << ", frame " << i;
+        }
+    }
+    EXPECT_EQ(b->frame(0, 3), 0.0f) << "past the shortened end";
+    EXPECT_EQ(b->endPoint, 2);
+}

@@ -10,8 +10,7 @@
 #include "Sonorix/DSP/Noise.hpp"
 #include "Sonorix/DSP/Oscillators.hpp"
 #include "Sonorix/DSP/Routing.hpp"
-#include "tests/Sonorix/Patch/PatchFixture.hpp"
-#include "tests/Sonorix/support/AllocationCounting.hpp"
+#include "tests/Sonorix/Patch/WordRows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -186,17 +185,7 @@ TEST(PatchModuleWords, ComputePassesOfATwentyWordChainAllocateNothing)
                        "-1 1 biscale 0.3 pinknoise +"),
               PATCH_OK)
         << in.messages();
-    in.init();
-    const auto seen = sxtest::allocationsDuring([&] {
-        for (int i = 0; i < 256; i++) {
-            in.clearStack();
-            in.compute();
-        }
-    });
-    EXPECT_EQ(seen.cpp, 0u);
-    EXPECT_EQ(seen.c, 0u);
-    EXPECT_EQ(in.stack().pos, 1);
-    EXPECT_TRUE(std::isfinite(in.top()));
+    patchtest::expectComputeAllocatesNothing(in);
 }
 
 } // namespace

@@ -168,6 +168,37 @@ TEST_F(Sequencing, AtTheEndWithoutLoopingPlaybackStopsAndSoundingNotesEnd)
     EXPECT_LE(received[1].sample, 22050 + 2 * std::int64_t(N));
 }
 
+// In an engine the track's unit and the instrument render in the engine's order, one frame a
+// cycle so that each callback knows its sample; either order gives the same samples.
+struct SequencingInTheEngine : sxtest::GraphFixture {
+    std::vector<Delivery> play(bool trackFirst)
+    {
+        auto instrument = SXCallbackInstrument::make();
+        auto track = SXSequencerTrack::make();
+        std::vector<Delivery> got;
+        instrument->setCallback([&](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
+            got.push_back({engine()->manualRenderingSampleTime(), s, d1, d2});
+        });
+        track->setTarget(instrument);
+        track->add(64, 100, 0, 0.5, 0.25);
+        SXManager::setOutput(trackFirst ? SXMixer::make({track, instrument}) : SXMixer::make({instrument, track}));
+        startOffline(1);
+        track->playFromStart();
+        auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), 1);
+        for (int i = 0; i < 16600; ++i)
+            EXPECT_EQ(engine()->renderOffline(1, *buffer), AVAudioEngineManualRenderingStatus::success);
+        engine()->stop();
+        return got;
+    }
+};
+
+TEST_F(SequencingInTheEngine, EitherRenderOrderGivesTheSameSamples)
+{
+    const std::vector<Delivery> expected{{11025, 0x90, 64, 100}, {16537, 0x80, 64, 100}};
+    EXPECT_EQ(play(true), expected);
+    EXPECT_EQ(play(false), expected);
+}
+
 TEST_F(Sequencing, ANoteEndingPastTheLoopEndsInTheNextPass)
 {
     track->add(60, 90, 0, 3.5, 1.0); // ends at beat 4.5: beat 0.5 of the next pass

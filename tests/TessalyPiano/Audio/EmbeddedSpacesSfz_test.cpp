@@ -149,6 +149,34 @@ TEST_F(EmbeddedSpacesLoader, LoadsEachRegionPreferringTheCompressedCopy)
     EXPECT_EQ(sampler->keyMapBuilds, 1);
 }
 
+// Given the keys to be played, only regions holding one of them are read, each velocity layer.
+TEST_F(EmbeddedSpacesLoader, GivenThePlayedKeysOnlyTheRegionsTheyReachLoad)
+{
+    for (const char *name : {"low soft.wav", "low loud.wav", "middle.wav", "high.wav", "top.wav"}) {
+        sample(name);
+    }
+    pianotest::writeText(scratch.path() / "map.sfz", "lokey=0 hikey=40 lovel=0 hivel=63 sample=low soft.wav\n"
+                                                     "lovel=64 hivel=127 sample=low loud.wav\n"
+                                                     "lokey=41 hikey=59 lovel=0 sample=middle.wav\n"
+                                                     "lokey=60 hikey=62 sample=high.wav\n"
+                                                     "lokey=63 hikey=127 sample=top.wav\n");
+    std::bitset<128> keys;
+    keys.set(40); // the low range's top key
+    keys.set(63); // the top range's lowest key
+    loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "map.sfz", &keys);
+    std::vector<std::filesystem::path> loaded;
+    for (const auto &load : sampler->loads) {
+        loaded.push_back(load.path.filename());
+    }
+    EXPECT_EQ(loaded, (std::vector<std::filesystem::path>{"low soft.wav", "low loud.wav", "top.wav"}));
+    EXPECT_EQ(sampler->keyMapBuilds, 1);
+
+    keys.reset();
+    loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "map.sfz", &keys);
+    EXPECT_TRUE(sampler->loads.empty()) << "no key, no region";
+    EXPECT_EQ(sampler->keyMapBuilds, 2);
+}
+
 TEST_F(EmbeddedSpacesLoader, AnUnopenableSampleEndsTheMapKeepingWhatLoaded)
 {
     sample("one.wav");

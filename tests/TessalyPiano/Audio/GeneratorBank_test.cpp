@@ -142,6 +142,28 @@ TEST_F(GeneratorBankFixture, HeldKeysDecideTheNoiseNote)
     }
 }
 
+// The tracker is woken only when it sleeps: a note given just as it falls asleep must still
+// be handled (a lost wake would leave the wait below hanging).
+TEST_F(GeneratorBankFixture, EveryNoteIsTrackedWhenTheTrackerSleepsBetweenThem)
+{
+    GeneratorBank bank;
+    for (int round = 0; round < 3000; ++round) {
+        const auto key = uint8_t(40 + round % 40);
+        bank.play(key, 90, 0, 0);
+        if (round % 3 == 0) {
+            bank.waitForNoteTracking();
+        }
+        bank.stop(key, 0, 0);
+        if (round % 2 == 0) {
+            bank.waitForNoteTracking();
+        }
+    }
+    bank.play(60, 90, 0, 0);
+    bank.waitForNoteTracking();
+    EXPECT_EQ(bank.heldNotes(), std::vector<uint8_t>{60});
+    EXPECT_EQ(bank.lastNoiseNote(), std::optional<uint8_t>(60));
+}
+
 struct SamplerMapBuilder : GeneratorBankFixture {
     std::shared_ptr<pianotest::RecordingSampler> sampler = SXSampler::make<pianotest::RecordingSampler>();
     GeneratorBank bank;

@@ -126,7 +126,7 @@ TEST(TessalyPianoParameter, StartsEmptyWithAPlaceholder)
     const TessalyPianoParameter control(BaseParameter::driftRate);
     EXPECT_EQ(control.baseParameter, BaseParameter::driftRate);
     EXPECT_TRUE(control.instrumentID.empty());
-    EXPECT_TRUE(control.midiControllers.empty());
+    EXPECT_TRUE(control.midiControllers().empty());
     EXPECT_FALSE(control.defaultOverride);
     ASSERT_TRUE(control.param);
     EXPECT_EQ(control.displayName(), "Drift Rate");

@@ -28,7 +28,8 @@ template <int TailMilliseconds> class TailEffect : public BufferedAudioUnit {
 
 class MonoEffect : public BufferedAudioUnit {
   protected:
-    void initWithComponentDescription(const AudioComponentDescription &d, AudioComponentInstantiationOptions o) override
+    void initWithComponentDescription(const AudioComponentDescription &d,
+                                      AudioComponentInstantiationOptions o) override
     {
         BufferedAudioUnit::initWithComponentDescription(d, o);
         (*inputBusses())[0]->setFormat(AVAudioFormat(SXSettings::sampleRate(), 1));
@@ -130,8 +131,9 @@ struct UnitHost : sxtest::GraphFixture {
     std::size_t logged(const std::string &text) const
     {
         const auto messages = capture.messages();
-        return std::size_t(std::count_if(messages.begin(), messages.end(),
-                                         [&](const std::string &m) { return m.find(text) != std::string::npos; }));
+        return std::size_t(std::count_if(messages.begin(), messages.end(), [&](const std::string &m) {
+            return m.find(text) != std::string::npos;
+        }));
     }
     /// The effects list as the installed components give it.
     void fillEffects()
@@ -180,7 +182,8 @@ TEST_F(UnitHost, ARefreshStoresTheSortedListThenTellsTheDelegateThenTheHandler)
     EXPECT_NE(std::find(list.begin(), list.end(), "AUDistortion"), list.end());
     EXPECT_EQ(std::find(list.begin(), list.end(), "AUSineInstrument"), list.end());
     // Equal names keep the registration order.
-    const auto same = std::find_if(handed.begin(), handed.end(), [](const auto &c) { return c.name() == "Same Name"; });
+    const auto same =
+        std::find_if(handed.begin(), handed.end(), [](const auto &c) { return c.name() == "Same Name"; });
     ASSERT_NE(same, handed.end());
     EXPECT_EQ(same->audioComponentDescription().componentSubType, fourCharCode("sam1"));
     EXPECT_EQ((same + 1)->audioComponentDescription().componentSubType, fourCharCode("sam2"));
@@ -215,7 +218,8 @@ TEST_F(UnitHost, TheLaterOfTwoRefreshesWins)
     manager->requestEffects([&](const auto &found) { second = found; });
     ASSERT_TRUE(pumpUntil([&] { return first && second; }));
     const auto has = [](const SXAudioUnitManager::Components &list) {
-        return std::any_of(list.begin(), list.end(), [](const auto &c) { return c.name() == "Late Arrival"; });
+        return std::any_of(list.begin(), list.end(),
+                           [](const auto &c) { return c.name() == "Late Arrival"; });
     };
     EXPECT_TRUE(has(*second));
     EXPECT_TRUE(has(manager->availableEffects()));
@@ -297,7 +301,10 @@ TEST_F(UnitHost, EveryWrittenRowYieldsAStartedUnit)
                              "SXKorgLowPassFilter", "SXLowPassButterworthFilter",
                              "SXLowShelfParametricEqualizerFilter", "SXModalResonanceFilter", "SXMoogLadder",
                              "SXPeakingParametricEqualizerFilter", "SXResonantFilter", "SXRolandTB303Filter",
-                             "SXStringResonator", "SXThreePoleLowpassFilter"}) {
+                             "SXStringResonator", "SXThreePoleLowpassFilter", "SXPitchShifter",
+                             "SXFerocelCompressor", "SXDynamicRangeCompressor", "SXTanhDistortion", "SXClipper",
+                             "SXAutoWah", "SXPhaser", "SXVariableDelay", "SXChowningReverb", "SXCombFilterReverb",
+                             "SXFlatFrequencyResponseReverb", "SXZitaReverb", "SXAmplitudeEnvelope", "SXFader"}) {
         SCOPED_TRACE(name);
         const auto unit = SXAudioUnitManager::createInternalEffect(name);
         ASSERT_NE(unit, nullptr);
@@ -321,7 +328,8 @@ TEST_F(UnitHost, TheOfferedNamesAreTheFiftyThreeSorted)
 TEST_F(UnitHost, CreateEffectPrefersAListedComponentThenAFrameworkEffect)
 {
     EXPECT_EQ(created("SXTremolo"), nullptr);
-    EXPECT_EQ(logged("You must call requestEffects before using this function. availableEffects is empty"), 1u);
+    EXPECT_EQ(logged("You must call requestEffects before using this function. availableEffects is empty"),
+              1u);
 
     fillEffects();
     EXPECT_EQ(created("SXTremolo")->audioComponentDescription(), testEffect("fktr"));
@@ -450,7 +458,8 @@ TEST_F(UnitHostChain, RefusalsLogAndChangeNothing)
 
     auto empty = SXAudioUnitManager::make();
     empty->insertAudioUnit("SXBooster", 0);
-    EXPECT_EQ(logged("You must call requestEffects before using this function. availableEffects is empty"), 1u);
+    EXPECT_EQ(logged("You must call requestEffects before using this function. availableEffects is empty"),
+              1u);
     auto none = SXAudioUnitManager::make(0);
     none->insertAudioUnit("SXBooster", 0);
     EXPECT_EQ(logged("0 index is invalid."), 1u);
@@ -572,7 +581,8 @@ TEST_F(UnitHostChain, AUnitMadeForASlotThatVanishedIsNotKept)
     std::weak_ptr<AVAudioUnit> made;
     std::weak_ptr<SXAudioUnitManager> weak = manager;
     AUAudioUnit::registerSubclass(
-        [weak](const AudioComponentDescription &d, AudioComponentInstantiationOptions o) -> std::shared_ptr<AUAudioUnit> {
+        [weak](const AudioComponentDescription &d,
+               AudioComponentInstantiationOptions o) -> std::shared_ptr<AUAudioUnit> {
             if (auto m = weak.lock()) {
                 m->dispose(); // while the unit is being made
             }

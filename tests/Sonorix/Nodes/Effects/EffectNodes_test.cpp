@@ -19,19 +19,11 @@ namespace {
 
 using sxtest::Channels;
 
-struct TreeRow {
-    std::string identifier;
-    std::string name;
-    AUParameterAddress address;
-    AUValue minimum, maximum;
-    AudioUnitParameterUnit unit;
-    AudioUnitParameterOptions flags;
-    AUValue value;
-};
+using sxtest::TreeRow;
 
 constexpr auto kGeneric = AudioUnitParameterUnit::Generic;
 constexpr auto kHertz = AudioUnitParameterUnit::Hertz;
-constexpr AudioUnitParameterOptions kRamp = 0xC2000000;
+constexpr AudioUnitParameterOptions kRamp = sxtest::kRampableFlags;
 
 struct NodeCase {
     std::string label;
@@ -95,11 +87,7 @@ class EffectNodes : public sxtest::EffectGraph, public ::testing::WithParamInter
 TEST_P(EffectNodes, ComponentAndParameterTree)
 {
     const NodeCase &c = GetParam();
-    EXPECT_EQ(c.description.componentType, fourCharCode("aufx"));
-    EXPECT_EQ(c.description.componentSubType, fourCharCode(c.subType));
-    EXPECT_EQ(c.description.componentManufacturer, fourCharCode("Snrx"));
-    EXPECT_EQ(c.description.componentFlags, 2u);
-    EXPECT_EQ(c.description.componentFlagsMask, 0u);
+    sxtest::expectEffectDescription(c.description, c.subType);
 
     auto node = c.make(nullptr);
     ASSERT_TRUE(node->avAudioUnit());
@@ -108,20 +96,7 @@ TEST_P(EffectNodes, ComponentAndParameterTree)
     EXPECT_EQ(node->avAudioUnit()->engine(), engine()) << "attached to the manager's engine";
     auto tree = node->avAudioUnit()->audioUnit()->parameterTree();
     ASSERT_TRUE(tree);
-    ASSERT_EQ(tree->allParameters().size(), c.tree.size());
-    for (const TreeRow &row : c.tree) {
-        SCOPED_TRACE(row.identifier);
-        auto p = parameterForKey(*tree, row.identifier);
-        ASSERT_TRUE(p);
-        EXPECT_EQ(p->displayName(), row.name);
-        EXPECT_EQ(p->address(), row.address);
-        EXPECT_EQ(p->minValue(), row.minimum);
-        EXPECT_EQ(p->maxValue(), row.maximum);
-        EXPECT_EQ(p->unit(), row.unit);
-        EXPECT_EQ(p->flags(), row.flags);
-        EXPECT_FALSE(p->unitName());
-        EXPECT_FLOAT_EQ(p->value(), row.value);
-    }
+    sxtest::expectTree(*tree, c.tree);
 }
 
 TEST_P(EffectNodes, StoppedPassesTheInputThrough)

@@ -4,14 +4,18 @@
 // (signal → effect → output) rendered offline through the manager's engine.
 
 #include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
+#include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
 #include "Sonorix/Core/SXDSPBase.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
 
 #include <algorithm>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +38,57 @@ inline Signal sine(double frequency, double amplitude, double sampleRate = 44100
     return [=](int64_t frame, uint32_t) {
         return float(amplitude * std::sin(2.0 * 3.141592653589793 * frequency * double(frame) / sampleRate));
     };
+}
+
+/// A framework effect's description: "aufx", the subtype, "Snrx", flags 2, mask 0.
+inline void expectEffectDescription(const AudioComponentDescription &description, const std::string &subType)
+{
+    EXPECT_EQ(description.componentType, fourCharCode("aufx"));
+    EXPECT_EQ(description.componentSubType, fourCharCode(subType));
+    EXPECT_EQ(description.componentManufacturer, fourCharCode("Snrx"));
+    EXPECT_EQ(description.componentFlags, 2u);
+    EXPECT_EQ(description.componentFlagsMask, 0u);
+}
+
+/// An inline kernel as its unit leaves it after allocation.
+template <class Kernel> std::unique_ptr<Kernel> allocatedKernel(int32_t channels = 2, double rate = 44100.0)
+{
+    auto kernel = std::make_unique<Kernel>();
+    kernel->init(channels, rate);
+    kernel->reset();
+    return kernel;
+}
+
+/// One parameter of a unit's tree as it must read.
+struct TreeRow {
+    std::string identifier;
+    std::string name;
+    AUParameterAddress address;
+    AUValue minimum, maximum;
+    AudioUnitParameterUnit unit;
+    AudioUnitParameterOptions flags;
+    AUValue value;
+};
+
+inline constexpr AudioUnitParameterOptions kRampableFlags = 0xC2000000;
+
+/// The tree holds exactly the rows, each as described.
+inline void expectTree(const AUParameterTree &tree, const std::vector<TreeRow> &rows)
+{
+    ASSERT_EQ(tree.allParameters().size(), rows.size());
+    for (const TreeRow &row : rows) {
+        SCOPED_TRACE(row.identifier);
+        auto p = parameterForKey(tree, row.identifier);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->displayName(), row.name);
+        EXPECT_EQ(p->address(), row.address);
+        EXPECT_EQ(p->minValue(), row.minimum);
+        EXPECT_EQ(p->maxValue(), row.maximum);
+        EXPECT_EQ(p->unit(), row.unit);
+        EXPECT_EQ(p->flags(), row.flags);
+        EXPECT_FALSE(p->unitName());
+        EXPECT_FLOAT_EQ(p->value(), row.value);
+    }
 }
 
 inline Channels makeChannels(const Signal &signal, uint32_t channels, uint32_t frames, int64_t start = 0)

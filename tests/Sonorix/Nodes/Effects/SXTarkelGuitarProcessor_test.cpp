@@ -19,10 +19,7 @@ constexpr double kRate = 44100.0;
 /// A kernel as its unit leaves it after allocation.
 std::unique_ptr<Kernel> allocatedKernel(int32_t channels = 2)
 {
-    auto kernel = std::make_unique<Kernel>();
-    kernel->init(channels, kRate);
-    kernel->reset();
-    return kernel;
+    return sxtest::allocatedKernel<Kernel>(channels, kRate);
 }
 
 /// The signal path written out from its definition, in double precision.

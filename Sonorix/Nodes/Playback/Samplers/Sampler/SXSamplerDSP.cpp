@@ -436,7 +436,7 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
     data.data = nullptr;
     // Decoded a stretch at a time straight into the sample's own planar buffer: no whole-file
     // copies to allocate, clear and convert on the way.
-    loadSampleValues(data, [&](float *planar) {
+    const auto decodeInto = [&](auto *planar, auto convert) {
         constexpr uint32_t stretch = 4096;
         const std::size_t channels = std::size_t(channelCount);
         std::vector<int32_t> raw(stretch * channels);
@@ -447,28 +447,37 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
                 break;
             }
             for (std::size_t c = 0; c < channels; ++c) {
-                float *out = planar + c * std::size_t(frames) + done;
+                auto *out = planar + c * std::size_t(frames) + done;
                 const int32_t *in = raw.data() + c;
                 if (c >= 2) {
-                    std::fill(out, out + got, 0.0f); // at most two channels are played
-                } else if (isFloat) {
-                    for (std::size_t i = 0; i < got; ++i) {
-                        out[i] = std::bit_cast<float>(in[i * channels]);
-                    }
+                    std::fill(out, out + got, 0); // at most two channels are played
                 } else if (channels == 2) { // a fixed stride the compiler vectorises
                     for (std::size_t i = 0; i < got; ++i) {
-                        out[i] = float(in[i * 2]) * scale;
+                        out[i] = convert(in[i * 2]);
                     }
                 } else {
                     for (std::size_t i = 0; i < got; ++i) {
-                        out[i] = float(in[i * channels]) * scale;
+                        out[i] = convert(in[i * channels]);
                     }
                 }
             }
             done += got;
         }
         return int(done);
-    });
+    };
+    if (isFloat) {
+        loadSampleValues(data, [&](float *planar) {
+            return decodeInto(planar, [](int32_t v) { return std::bit_cast<float>(v); });
+        });
+    } else if (bits == 16) {
+        // Kept as the integers they are: half the memory of floats, the same values.
+        loadSampleValues16(
+            data, [&](int16_t *planar) { return decodeInto(planar, [](int32_t v) { return int16_t(v); }); });
+    } else {
+        loadSampleValues(data, [&](float *planar) {
+            return decodeInto(planar, [scale](int32_t v) { return float(v) * scale; });
+        });
+    }
 }
 
 // MARK: plain functions

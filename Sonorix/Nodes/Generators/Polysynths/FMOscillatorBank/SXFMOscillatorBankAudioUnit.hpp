@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Sonorix/Nodes/Generators/Polysynths/FMOscillatorBank/SXFMOscillatorBankDSP.hpp"
+#include "Sonorix/Nodes/Generators/Polysynths/SXBankAudioUnit.hpp"
+
+class SXFMOscillatorBankAudioUnit final
+    : public SXPolysynthMemberAudioUnit<SXBankAudioUnit, SXFMOscillatorBankDSPKernel> {
+  public:
+    SX_POLYSYNTH_UNIT_VALUE(carrierMultiplier, CarrierMultiplier, 8)
+    SX_POLYSYNTH_UNIT_VALUE(modulatingMultiplier, ModulatingMultiplier, 9)
+    SX_POLYSYNTH_UNIT_VALUE(modulationIndex, ModulationIndex, 10)
+    /// A new table of zeros; voices that start afterwards read it.
+    void setupWaveform(int32_t size) { kernel_.waveform.setup(kernel_.sp, size); }
+    /// Refused, with a log line, at or beyond the table's size.
+    void setWaveformValue(float value, uint32_t index) { kernel_.waveform.setValue(value, index); }
+    uint32_t waveformSize() const noexcept { return kernel_.waveform.size(); }
+};

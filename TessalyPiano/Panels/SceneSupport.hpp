@@ -1,0 +1,20 @@
+#pragma once
+
+// Scenes built in code: a controller of one class and a view builder of a fixed size.
+
+#include "Platform/UIKit/UIStoryboard.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace scenes {
+
+template <class T>
+SceneDefinition scene(std::shared_ptr<UIView> (*build)(UIViewController &, CGSize), CGSize size,
+                      std::vector<SegueDefinition> segues = {})
+{
+    return {[](const NSCoder &c) -> std::shared_ptr<UIViewController> { return UIViewController::decode<T>(c); },
+            [build, size](UIViewController &owner) { return build(owner, size); }, std::move(segues)};
+}
+
+} // namespace scenes
