@@ -2,10 +2,12 @@
 // 512-frame cycles, kernel by kernel; the reverb also idle, its input marked silent.
 
 #include "Sonorix/Internals/SXTable.hpp"
+#include "Sonorix/Nodes/Effects/ModulatedDelay/SXModulatedDelayDSP.hpp"
 #include "Sonorix/Nodes/Effects/SXBitCrusherDSP.hpp"
 #include "Sonorix/Nodes/Effects/SXCostelloReverbDSP.hpp"
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessorDSPKernel.hpp"
 #include "Sonorix/Nodes/Effects/SXTremoloDSP.hpp"
+#include "Sonorix/Nodes/Effects/StereoDelay/SXStereoDelayDSP.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -82,8 +84,29 @@ void guitarProcessor(benchmark::State &state)
     renderSecond(state, kernel);
 }
 
+void modulatedDelay(benchmark::State &state, std::unique_ptr<SXModulatedDelayDSP> kernel)
+{
+    kernel->init(2, kRate);
+    kernel->setParameter(SXModulatedDelayDSP::feedbackAddress, 0.5f, true);
+    renderSecond(state, *kernel);
+}
+void chorus(benchmark::State &state) { modulatedDelay(state, createChorusDSP(2, kRate)); }
+void flanger(benchmark::State &state) { modulatedDelay(state, createFlangerDSP(2, kRate)); }
+
+void stereoDelay(benchmark::State &state)
+{
+    auto kernel = createStereoDelayDSP(2, kRate);
+    kernel->setParameter(SXStereoDelayDSP::timeAddress, 0.3f, true);
+    kernel->setParameter(SXStereoDelayDSP::feedbackAddress, 0.5f, true);
+    kernel->setParameter(SXStereoDelayDSP::pingPongAddress, 1.0f, true);
+    renderSecond(state, *kernel);
+}
+
 } // namespace
 
+BENCHMARK(chorus)->Unit(benchmark::kMicrosecond);
+BENCHMARK(flanger)->Unit(benchmark::kMicrosecond);
+BENCHMARK(stereoDelay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tremolo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bitCrusher)->Unit(benchmark::kMicrosecond);
 BENCHMARK(costelloReverb)->Unit(benchmark::kMicrosecond);

@@ -27,9 +27,19 @@ class SXKernelAudioUnit : public SXAudioUnitBase {
     /// Seconds; the node keeps it in step with its own.
     double rampDuration() const noexcept { return rampDuration_; }
     void setRampDuration(double seconds) noexcept { rampDuration_ = seconds; }
-    /// The kernel's address of the ramp duration, which is not in the tree: the one after the
-    /// published parameters.
-    AUParameterAddress rampDurationAddress() const { return AUParameterAddress(parameterTable().size()); }
+    /// The kernel's address of the ramp duration, which is not in the tree: the lowest address
+    /// the published parameters leave free (after the last one, unless the table skips one).
+    AUParameterAddress rampDurationAddress() const
+    {
+        AUParameterAddress address = 0;
+        for (const auto &info : parameterTable()) {
+            if (info.address != address) {
+                break;
+            }
+            ++address;
+        }
+        return address;
+    }
 
     /// The kernels work sample by sample, so input and output may share memory.
     bool canProcessInPlace() const override { return true; }

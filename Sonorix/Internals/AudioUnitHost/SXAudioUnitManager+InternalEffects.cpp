@@ -34,6 +34,8 @@
 #include "Sonorix/Nodes/Effects/Filters/SXThreePoleLowpassFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneComplementFilter.hpp"
 #include "Sonorix/Nodes/Effects/Filters/SXToneFilter.hpp"
+#include "Sonorix/Nodes/Effects/ModulatedDelay/SXChorus.hpp"
+#include "Sonorix/Nodes/Effects/ModulatedDelay/SXFlanger.hpp"
 #include "Sonorix/Nodes/Effects/SXAmplitudeEnvelope.hpp"
 #include "Sonorix/Nodes/Effects/SXAutoWah.hpp"
 #include "Sonorix/Nodes/Effects/SXBitCrusher.hpp"
@@ -45,6 +47,7 @@
 #include "Sonorix/Nodes/Effects/SXPitchShifter.hpp"
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessor.hpp"
 #include "Sonorix/Nodes/Effects/SXTremolo.hpp"
+#include "Sonorix/Nodes/Effects/StereoDelay/SXStereoDelay.hpp"
 #include "Sonorix/Nodes/Effects/SXVariableDelay.hpp"
 #include "Sonorix/Nodes/Effects/SXZitaReverb.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
@@ -82,6 +85,9 @@ const std::map<std::string, Factory> &internalEffectTable()
         {"SXTarkelGuitarProcessor",
          [] { return SXTarkelGuitarProcessor::make(nullptr, 5, 0.7, 0, 0, 0, 1); }},
         {"SXCostelloReverb", [] { return SXCostelloReverb::make(nullptr, 0.6, 4000); }},
+        {"SXChorus", [] { return SXChorus::make(); }},
+        {"SXFlanger", [] { return SXFlanger::make(); }},
+        {"SXStereoDelay", [] { return SXStereoDelay::make(); }},
         {"SXBandPassButterworthFilter", [] { return SXBandPassButterworthFilter::make(nullptr, 2000, 100); }},
         {"SXBandRejectButterworthFilter",
          [] { return SXBandRejectButterworthFilter::make(nullptr, 3000, 2000); }},

@@ -8,6 +8,7 @@
 #include "Sonorix/Core/SXDSPBase.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,6 +100,21 @@ inline Channels makeChannels(const Signal &signal, uint32_t channels, uint32_t f
         }
     }
     return samples;
+}
+
+/// The largest magnitude in every channel; infinity when a sample is not finite.
+inline float peakLevel(const Channels &channels)
+{
+    float peak = 0.0f;
+    for (const auto &channel : channels) {
+        for (float v : channel) {
+            if (!std::isfinite(v)) {
+                return INFINITY;
+            }
+            peak = std::max(peak, std::fabs(v));
+        }
+    }
+    return peak;
 }
 
 /// Runs any kernel with a processWithEvents(timestamp, frames, events) walk over vectors,
