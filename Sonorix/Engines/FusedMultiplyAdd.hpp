@@ -4,7 +4,8 @@
 // hardware every one is a library call; so these loops get a second copy built for processors
 // that do, picked once when the program loads. Both copies compute the same bits.
 
-#if defined(__x86_64__) && defined(__has_attribute)
+// Only with GCC: clang wants the attribute on every declaration of a cloned member as well.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__clang__)
 #if __has_attribute(target_clones) && !defined(__SANITIZE_ADDRESS__)
 #define SX_FMA_CLONES __attribute__((target_clones("fma", "default")))
 #endif
