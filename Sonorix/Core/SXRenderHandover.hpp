@@ -35,6 +35,13 @@ template <class T> class SXRenderHandover {
         freeUnused();
     }
 
+    /// Control side: `visit` sees the current object (or null) while no publish can free it.
+    template <class Visit> void withCurrent(Visit &&visit)
+    {
+        const std::lock_guard guard(lock_);
+        visit(current_.load(std::memory_order_acquire));
+    }
+
     /// Render side, between beginCycle and endCycle.
     T *current() const noexcept { return current_.load(std::memory_order_acquire); }
     void beginCycle() noexcept { cycles_.fetch_add(1, std::memory_order_acq_rel); }

@@ -6,20 +6,16 @@
 // thread has left every cycle that might still use it.
 
 #include "Sonorix/Core/SXDSPKernel.hpp"
+#include "Sonorix/Core/SXRenderHandover.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <vector>
 
 class SXCallbackInstrumentDSPKernel : public SXModuleKernel, public SXOutputBuffered {
   public:
     using Callback = std::function<void(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)>;
 
     SXCallbackInstrumentDSPKernel() = default;
-    ~SXCallbackInstrumentDSPKernel() override;
     SXCallbackInstrumentDSPKernel(const SXCallbackInstrumentDSPKernel &) = delete;
     SXCallbackInstrumentDSPKernel &operator=(const SXCallbackInstrumentDSPKernel &) = delete;
 
@@ -34,21 +30,12 @@ class SXCallbackInstrumentDSPKernel : public SXModuleKernel, public SXOutputBuff
     void call(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
     /// Brackets each render call, so that replaced callbacks are freed only when unused.
-    void beginCycle() noexcept { cycles_.fetch_add(1, std::memory_order_acq_rel); }
-    void endCycle() noexcept { cycles_.fetch_add(1, std::memory_order_acq_rel); }
+    void beginCycle() noexcept { callback_.beginCycle(); }
+    void endCycle() noexcept { callback_.endCycle(); }
 
     bool started = false;
     bool resetted = false;
 
   private:
-    struct Retired {
-        Callback *callback;
-        std::uint64_t cycles; // the render counter when it was replaced
-    };
-    void freeUnused();
-
-    std::atomic<Callback *> callback_{nullptr};
-    std::atomic<std::uint64_t> cycles_{0}; // odd while a render call runs
-    std::mutex controlLock_;               // control side only
-    std::vector<Retired> retired_;
+    SXRenderHandover<Callback> callback_;
 };
