@@ -335,7 +335,17 @@ void SXKeyboardView::touchesEnded(const UITouchSet &touches, const UIEvent *even
     setNeedsDisplay();
 }
 
-void SXKeyboardView::touchesCancelled(const UITouchSet &, const UIEvent *event)
+void SXKeyboardView::touchesCancelled(const UITouchSet &touches, const UIEvent *event)
 {
-    verifyTouches(event ? &event->allTouches() : nullptr);
+    // The cancelled touches are among the event's but no longer hold a key: left in, their
+    // keys would stay on with no finger to release them.
+    UITouchSet remaining;
+    if (event) {
+        for (const auto &t : event->allTouches()) {
+            if (!touches.contains(t)) {
+                remaining.insert(t);
+            }
+        }
+    }
+    verifyTouches(event ? &remaining : nullptr);
 }
