@@ -173,7 +173,8 @@ void MultitouchGestureRecognizer::beginTouch(const std::shared_ptr<UITouch> &tou
         if (tracked_.empty() || mode() == Mode::stack) {
             return;
         }
-        endTouch(tracked_.front());
+        auto oldest = tracked_.front(); // a copy: ending it shifts the list
+        endTouch(oldest);
     }
     tracked_.push_back(touch);
     report(Report::began, touch);
