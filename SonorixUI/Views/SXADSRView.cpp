@@ -2,28 +2,13 @@
 
 #include "Platform/UIKit/UIGraphics.hpp"
 #include "SonorixUI/Controls/SXStylist.hpp"
+#include "SonorixUI/Controls/UIBezierPath+SonorixUI.hpp"
 
 #include <algorithm>
 
 namespace {
 constexpr CGFloat topMargin = 10;
 constexpr CGFloat leftMargin = 30;
-
-UIBezierPath polygon(std::initializer_list<CGPoint> points)
-{
-    UIBezierPath p;
-    bool first = true;
-    for (CGPoint q : points) {
-        if (first) {
-            p.move(q);
-            first = false;
-        } else {
-            p.addLine(q);
-        }
-    }
-    p.close();
-    return p;
-}
 
 void clampDuration(double &seconds)
 {
@@ -90,11 +75,11 @@ void SXADSRView::drawEnvelope(CGSize size, CGFloat attackMs, CGFloat decayMs, CG
     if (ctx) {
         ctx->saveGState();
     }
-    attackTouchAreaPath_ = polygon({{0, H}, {xA, H}, {xA, topMargin}, {0, topMargin}, {0, H}});
+    attackTouchAreaPath_ = polylinePath({{0, H}, {xA, H}, {xA, topMargin}, {0, topMargin}, {0, H}}, true);
     fill(attackTouchAreaPath_, bgColor);
-    decaySustainTouchAreaPath_ = polygon({{xA, H}, {xS, H}, {xS, topMargin}, {xA, topMargin}, {xA, H}});
+    decaySustainTouchAreaPath_ = polylinePath({{xA, H}, {xS, H}, {xS, topMargin}, {xA, topMargin}, {xA, H}}, true);
     fill(decaySustainTouchAreaPath_, bgColor);
-    releaseTouchAreaPath_ = polygon({{xS, H}, {W, H}, {xT, topMargin}, {xS, topMargin}, {xS, H}});
+    releaseTouchAreaPath_ = polylinePath({{xS, H}, {W, H}, {xT, topMargin}, {xS, topMargin}, {xS, H}}, true);
     fill(releaseTouchAreaPath_, bgColor);
 
     UIBezierPath release;
@@ -105,7 +90,7 @@ void SXADSRView::drawEnvelope(CGSize size, CGFloat attackMs, CGFloat decayMs, CG
     release.close();
     fill(release, releaseColor);
 
-    fill(polygon({{xD, H}, {xS, H}, {xS, yS}, {xD, yS}, {xD, H}}), sustainColor);
+    fill(polylinePath({{xD, H}, {xS, H}, {xS, yS}, {xD, yS}, {xD, H}}, true), sustainColor);
 
     UIBezierPath decay;
     decay.move({xA, H});

@@ -1,7 +1,7 @@
 #include "SonorixUI/Views/SXPresetLoaderView.hpp"
 
 #include "Platform/UIKit/NSStringDrawing.hpp"
-#include "SonorixUI/Views/SXLoaderViewStyle.hpp"
+#include "SonorixUI/Views/SXLoaderView.hpp"
 
 #include <cmath>
 
@@ -36,41 +36,13 @@ std::shared_ptr<SXPresetLoaderView> SXPresetLoaderView::make(std::vector<std::st
 void SXPresetLoaderView::initWithFrame(const CGRect &frame)
 {
     presets = framePresets;
-    UIView::initWithFrame(frame);
-    setBackgroundColor(UIColor::clear());
-    setContentMode(UIViewContentMode::redraw);
+    SXLoaderView::initWithFrame(frame);
 }
 
 void SXPresetLoaderView::initWithCoder(const NSCoder &coder)
 {
     presets = framePresets;
-    UIView::initWithCoder(coder);
-    setBackgroundColor(UIColor::clear());
-    setContentMode(UIViewContentMode::redraw);
-}
-
-void SXPresetLoaderView::setBgColor(const std::optional<UIColor> &c)
-{
-    bgColor_ = c;
-    setNeedsDisplay();
-}
-
-void SXPresetLoaderView::setTextColor(const std::optional<UIColor> &c)
-{
-    textColor_ = c;
-    setNeedsDisplay();
-}
-
-void SXPresetLoaderView::setBorderColor(const std::optional<UIColor> &c)
-{
-    borderColor_ = c;
-    setNeedsDisplay();
-}
-
-void SXPresetLoaderView::setBorderWidth(CGFloat w)
-{
-    borderWidth_ = w;
-    setNeedsDisplay();
+    SXLoaderView::initWithCoder(coder);
 }
 
 void SXPresetLoaderView::draw(const CGRect &)
@@ -86,42 +58,22 @@ void SXPresetLoaderView::draw(const CGRect &)
 
 void SXPresetLoaderView::drawLoader(const std::string &presetName, bool loaded)
 {
-    const CGRect B = bounds();
-    const CGFloat W = B.width(), H = B.height(), b = borderWidth_;
-    const UIColor text = textColor_.value_or(style::defaultText());
-    const UIColor border = borderColor_.value_or(style::defaultBorder());
+    const CGFloat W = bounds().width(), H = bounds().height(), b = borderWidth();
+    const UIColor text = resolvedText();
 
-    bgColor_.value_or(style::defaultBackground()).setFill();
-    UIBezierPath::rect(CGRect::make(b, b, W - 2 * b, H - 2 * b)).fill();
-
+    fillBackground();
     presetOuterPath_ = UIBezierPath::rect(CGRect::make(b, b, 0.25 * W, H - 2 * b));
     (loaded ? style::chosenGreen() : style::noneRed()).setFill();
     presetOuterPath_.fill();
-
-    style::strokeLine({0.25 * W + b, b}, {0.25 * W + b, H - b}, border, 0.5 * b);
+    style::strokeLine({0.25 * W + b, b}, {0.25 * W + b, H - b}, resolvedBorder(), 0.5 * b);
 
     const auto bold = UIFont::boldSystemFont(24);
     style::placeText(label, CGRect::make(0, 0, 0.25 * W, H).insetBy(10, 0),
                      {bold, text, NSParagraphStyle{NSTextAlignment::center}});
-
-    text.setStroke();
-    downOuterPath_ = UIBezierPath::rect(CGRect::make(0.9 * W, 0.5 * H, 0.07 * W, 0.5 * H));
-    auto down = style::downGlyph(CGRect::make(0.9 * W, 0.58 * H, 0.07 * W, 0.3 * H));
-    down.lineWidth = b;
-    down.stroke();
-    upOuterPath_ = UIBezierPath::rect(CGRect::make(0.9 * W, 0, 0.07 * W, 0.5 * H));
-    auto up = style::upGlyph(CGRect::make(0.9 * W, 0.12 * H, 0.07 * W, 0.3 * H));
-    up.lineWidth = b;
-    up.stroke();
-
+    drawArrows();
     style::placeText(presetName, CGRect::make(0.25 * W, 0, 0.75 * W, H).insetBy(0.04 * W, 0),
                      {bold, text, NSParagraphStyle{NSTextAlignment::left}});
-
-    auto frameLine = UIBezierPath::roundedRect(CGRect::make(B.minX() + b / 2, B.minY() + b / 2, W - b, H - b),
-                                               UIRectCorner{UIRectCorner::allCorners}, CGSize{3, 3});
-    border.setStroke();
-    frameLine.lineWidth = b;
-    frameLine.stroke();
+    strokeBorder();
 }
 
 void SXPresetLoaderView::wrapIndex()

@@ -2,7 +2,7 @@
 
 #include "Platform/UIKit/UIBezierPath.hpp"
 #include "Platform/UIKit/UIFont.hpp"
-#include "Platform/UIKit/UIView.hpp"
+#include "SonorixUI/Views/SXLoaderView.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,7 @@
 /// Steps through preset names: a caption and a block (green while a name is chosen, red
 /// otherwise), the name, and up and down arrows that move and wrap and hand the chosen name
 /// to the callback. Loading the preset is the callback's business.
-class SXPresetLoaderView : public UIView {
+class SXPresetLoaderView : public SXLoaderView {
   public:
     using Callback = std::function<void(const std::string &)>;
 
@@ -38,16 +38,6 @@ class SXPresetLoaderView : public UIView {
     CGFloat fontSize = 24;
     std::shared_ptr<const UIFont> font = UIFont::boldSystemFont(24);
 
-    // These redraw; absent colours come from the theme at each drawing pass.
-    const std::optional<UIColor> &bgColor() const { return bgColor_; }
-    void setBgColor(const std::optional<UIColor> &c);
-    const std::optional<UIColor> &textColor() const { return textColor_; }
-    void setTextColor(const std::optional<UIColor> &c);
-    const std::optional<UIColor> &borderColor() const { return borderColor_; }
-    void setBorderColor(const std::optional<UIColor> &c);
-    CGFloat borderWidth() const { return borderWidth_; }
-    void setBorderWidth(CGFloat w);
-
     std::int64_t currentIndex() const { return currentIndex_; }
     bool isPresetLoaded() const { return isPresetLoaded_; }
 
@@ -56,14 +46,8 @@ class SXPresetLoaderView : public UIView {
     void sendCurrent();
 
     UIBezierPath presetOuterPath_;
-    UIBezierPath upOuterPath_;
-    UIBezierPath downOuterPath_;
     /// No shape is given to it, so moving never scrolls.
     UIBezierPath turboScrollPath_;
     std::int64_t currentIndex_ = 0;
     bool isPresetLoaded_ = false;
-    std::optional<UIColor> bgColor_;
-    std::optional<UIColor> textColor_;
-    std::optional<UIColor> borderColor_;
-    CGFloat borderWidth_ = 3;
 };

@@ -4,7 +4,7 @@
 #include "Platform/UIKit/NSStringDrawing.hpp"
 #include "Sonorix/Internals/AudioFile/SXAudioFile.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
-#include "SonorixUI/Views/SXLoaderViewStyle.hpp"
+#include "SonorixUI/Views/SXLoaderView.hpp"
 
 namespace style = SXLoaderViewStyle;
 
@@ -25,41 +25,13 @@ SXResourcesAudioFileLoaderView::make(std::shared_ptr<Player> player, std::vector
 void SXResourcesAudioFileLoaderView::initWithFrame(const CGRect &frame)
 {
     titles_ = frameTitles;
-    UIView::initWithFrame(frame);
-    setBackgroundColor(UIColor::clear());
-    setContentMode(UIViewContentMode::redraw);
+    SXLoaderView::initWithFrame(frame);
 }
 
 void SXResourcesAudioFileLoaderView::initWithCoder(const NSCoder &coder)
 {
     titles_ = frameTitles;
-    UIView::initWithCoder(coder);
-    setBackgroundColor(UIColor::clear());
-    setContentMode(UIViewContentMode::redraw);
-}
-
-void SXResourcesAudioFileLoaderView::setBgColor(const std::optional<UIColor> &c)
-{
-    bgColor_ = c;
-    setNeedsDisplay();
-}
-
-void SXResourcesAudioFileLoaderView::setTextColor(const std::optional<UIColor> &c)
-{
-    textColor_ = c;
-    setNeedsDisplay();
-}
-
-void SXResourcesAudioFileLoaderView::setBorderColor(const std::optional<UIColor> &c)
-{
-    borderColor_ = c;
-    setNeedsDisplay();
-}
-
-void SXResourcesAudioFileLoaderView::setBorderWidth(CGFloat w)
-{
-    borderWidth_ = w;
-    setNeedsDisplay();
+    SXLoaderView::initWithCoder(coder);
 }
 
 void SXResourcesAudioFileLoaderView::draw(const CGRect &)
@@ -73,13 +45,11 @@ void SXResourcesAudioFileLoaderView::draw(const CGRect &)
 
 void SXResourcesAudioFileLoaderView::drawFileLoader(const UIColor &stopColor, const std::optional<std::string> &fileName)
 {
-    const CGRect B = bounds();
-    const CGFloat W = B.width(), H = B.height(), b = borderWidth_;
-    const UIColor text = textColor_.value_or(style::defaultText());
-    const UIColor border = borderColor_.value_or(style::defaultBorder());
+    const CGFloat W = bounds().width(), H = bounds().height(), b = borderWidth();
+    const UIColor text = resolvedText();
+    const UIColor border = resolvedBorder();
 
-    bgColor_.value_or(style::defaultBackground()).setFill();
-    UIBezierPath::rect(CGRect::make(b, b, W - 2 * b, H - 2 * b)).fill();
+    fillBackground();
 
     stopOuterPath_ = UIBezierPath::rect(CGRect::make(b, b, 0.13 * W, H - 2 * b));
     stopColor.setFill();
@@ -110,26 +80,14 @@ void SXResourcesAudioFileLoaderView::drawFileLoader(const UIColor &stopColor, co
     style::strokeLine({0.13 * W + b, b}, {0.13 * W + b, H - b}, border, 0.5 * b);
     style::strokeLine({b + 0.26 * W, b}, {b + 0.26 * W, H - b}, border, 0.5 * b);
 
-    text.setStroke();
-    downOuterPath_ = UIBezierPath::rect(CGRect::make(0.9 * W, 0.5 * H, 0.07 * W, 0.5 * H));
-    auto down = style::downGlyph(CGRect::make(0.9 * W, 0.58 * H, 0.07 * W, 0.3 * H));
-    down.lineWidth = b;
-    down.stroke();
-    upOuterPath_ = UIBezierPath::rect(CGRect::make(0.9 * W, 0, 0.07 * W, 0.5 * H));
-    auto up = style::upGlyph(CGRect::make(0.9 * W, 0.12 * H, 0.07 * W, 0.3 * H));
-    up.lineWidth = b;
-    up.stroke();
+    drawArrows();
 
     // A fixed place, whatever the view's size.
     if (fileName) {
         style::placeText(*fileName, CGRect::make(120, 0, 320, 60).insetBy(10, 0),
                          {UIFont::boldSystemFont(24), text, NSParagraphStyle{NSTextAlignment::left}});
     }
-
-    auto frameLine = UIBezierPath::roundedRect(CGRect::make(B.minX() + b / 2, B.minY() + b / 2, W - b, H - b), 3);
-    border.setStroke();
-    frameLine.lineWidth = b;
-    frameLine.stroke();
+    strokeBorder();
 }
 
 void SXResourcesAudioFileLoaderView::touchesBegan(const UITouchSet &touches, const UIEvent *)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/UIKit/UIBezierPath.hpp"
-#include "Platform/UIKit/UIView.hpp"
+#include "SonorixUI/Views/SXLoaderView.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +13,7 @@ class SXAudioFile;
 
 /// Steps through audio files among the main bundle's resources and plays them: a stop area,
 /// a play area, the file's name and up and down arrows that move, wrap and load the file.
-class SXResourcesAudioFileLoaderView : public UIView {
+class SXResourcesAudioFileLoaderView : public SXLoaderView {
   public:
     /// What the view asks of the player that plays the chosen file.
     class Player {
@@ -39,16 +39,6 @@ class SXResourcesAudioFileLoaderView : public UIView {
     /// Draws the whole view and rebuilds the four touch areas.
     virtual void drawFileLoader(const UIColor &stopColor, const std::optional<std::string> &fileName);
 
-    // These redraw; absent colours come from the theme at each drawing pass.
-    const std::optional<UIColor> &bgColor() const { return bgColor_; }
-    void setBgColor(const std::optional<UIColor> &c);
-    const std::optional<UIColor> &textColor() const { return textColor_; }
-    void setTextColor(const std::optional<UIColor> &c);
-    const std::optional<UIColor> &borderColor() const { return borderColor_; }
-    void setBorderColor(const std::optional<UIColor> &c);
-    CGFloat borderWidth() const { return borderWidth_; }
-    void setBorderWidth(CGFloat w);
-
     std::int64_t currentIndex() const { return currentIndex_; }
     const std::vector<std::string> &titles() const { return titles_; }
     const std::shared_ptr<Player> &player() const { return player_; }
@@ -60,12 +50,6 @@ class SXResourcesAudioFileLoaderView : public UIView {
     std::shared_ptr<Player> player_;
     UIBezierPath stopOuterPath_;
     UIBezierPath playOuterPath_;
-    UIBezierPath upOuterPath_;
-    UIBezierPath downOuterPath_;
     std::int64_t currentIndex_ = 0;
     std::vector<std::string> titles_;
-    std::optional<UIColor> bgColor_;
-    std::optional<UIColor> textColor_;
-    std::optional<UIColor> borderColor_;
-    CGFloat borderWidth_ = 3;
 };

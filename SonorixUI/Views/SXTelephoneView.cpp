@@ -3,7 +3,7 @@
 #include "Platform/Foundation/NSError.hpp"
 #include "Platform/UIKit/NSStringDrawing.hpp"
 #include "Platform/UIKit/UIGraphics.hpp"
-#include "SonorixUI/Views/SXLoaderViewStyle.hpp"
+#include "SonorixUI/Views/SXLoaderView.hpp"
 
 #include <numeric>
 

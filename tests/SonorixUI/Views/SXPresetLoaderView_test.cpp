@@ -1,6 +1,6 @@
 #include "../Controls/KitTestSupport.hpp"
 
-#include "SonorixUI/Views/SXLoaderViewStyle.hpp"
+#include "SonorixUI/Views/SXLoaderView.hpp"
 #include "SonorixUI/Views/SXPresetLoaderView.hpp"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "SonorixUI/Views/SXLoaderViewStyle.hpp"
+#include "SonorixUI/Views/SXLoaderView.hpp"
 
 #include "Platform/UIKit/UIGraphics.hpp"
 #include "SonorixUI/Controls/SXStylist.hpp"
@@ -64,3 +64,73 @@ void strokeLine(CGPoint a, CGPoint b, const UIColor &color, CGFloat width)
 }
 
 } // namespace SXLoaderViewStyle
+
+void SXLoaderView::initWithFrame(const CGRect &frame)
+{
+    UIView::initWithFrame(frame);
+    setBackgroundColor(UIColor::clear());
+    setContentMode(UIViewContentMode::redraw);
+}
+
+void SXLoaderView::initWithCoder(const NSCoder &coder)
+{
+    UIView::initWithCoder(coder);
+    setBackgroundColor(UIColor::clear());
+    setContentMode(UIViewContentMode::redraw);
+}
+
+void SXLoaderView::setBgColor(const std::optional<UIColor> &c)
+{
+    bgColor_ = c;
+    setNeedsDisplay();
+}
+
+void SXLoaderView::setTextColor(const std::optional<UIColor> &c)
+{
+    textColor_ = c;
+    setNeedsDisplay();
+}
+
+void SXLoaderView::setBorderColor(const std::optional<UIColor> &c)
+{
+    borderColor_ = c;
+    setNeedsDisplay();
+}
+
+void SXLoaderView::setBorderWidth(CGFloat w)
+{
+    borderWidth_ = w;
+    setNeedsDisplay();
+}
+
+void SXLoaderView::fillBackground() const
+{
+    const CGFloat W = bounds().width(), H = bounds().height(), b = borderWidth_;
+    bgColor_.value_or(SXLoaderViewStyle::defaultBackground()).setFill();
+    UIBezierPath::rect(CGRect::make(b, b, W - 2 * b, H - 2 * b)).fill();
+}
+
+void SXLoaderView::drawArrows()
+{
+    const CGFloat W = bounds().width(), H = bounds().height();
+    resolvedText().setStroke();
+    downOuterPath_ = UIBezierPath::rect(CGRect::make(0.9 * W, 0.5 * H, 0.07 * W, 0.5 * H));
+    auto down = SXLoaderViewStyle::downGlyph(CGRect::make(0.9 * W, 0.58 * H, 0.07 * W, 0.3 * H));
+    down.lineWidth = borderWidth_;
+    down.stroke();
+    upOuterPath_ = UIBezierPath::rect(CGRect::make(0.9 * W, 0, 0.07 * W, 0.5 * H));
+    auto up = SXLoaderViewStyle::upGlyph(CGRect::make(0.9 * W, 0.12 * H, 0.07 * W, 0.3 * H));
+    up.lineWidth = borderWidth_;
+    up.stroke();
+}
+
+void SXLoaderView::strokeBorder() const
+{
+    const CGRect B = bounds();
+    const CGFloat b = borderWidth_;
+    auto line = UIBezierPath::roundedRect(CGRect::make(B.minX() + b / 2, B.minY() + b / 2, B.width() - b, B.height() - b),
+                                          UIRectCorner{UIRectCorner::allCorners}, CGSize{3, 3});
+    resolvedBorder().setStroke();
+    line.lineWidth = b;
+    line.stroke();
+}
