@@ -33,10 +33,14 @@ struct NodeRecorder : sxtest::GraphFixture {
         made.push_back(r->internalAudioFile()->url());
         return r;
     }
-    void render(AVAudioFrameCount frames)
+    /// A tap removed while it is waited for ends the wait early: only a tap that stays is checked.
+    void render(AVAudioFrameCount frames, bool tapStays = true)
     {
         sxtest::renderOutput(frames);
-        ASSERT_TRUE(node->avAudioUnitOrNode()->waitForTapDeliveries());
+        const bool delivered = node->avAudioUnitOrNode()->waitForTapDeliveries();
+        if (tapStays) {
+            ASSERT_TRUE(delivered);
+        }
     }
     std::size_t count(const std::string &text) const
     {
@@ -109,7 +113,7 @@ TEST_F(NodeRecorder, ALimitStopsAfterTheBufferThatReachesIt)
     const auto r = recorder();
     r->setDurationToRecord(0.5);
     r->record();
-    render(44100);
+    render(44100, false);
     EXPECT_FALSE(r->isRecording());
     const double rate = SXSettings::audioFormat().sampleRate();
     EXPECT_GE(r->recordedDuration(), 0.5);
