@@ -2,6 +2,7 @@
 // from: trimming within and across buffers, when clips finish and with what, and the stops.
 
 #include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/HostClock.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
@@ -224,6 +225,43 @@ TEST_F(ClipRecorder, TheTapSeesEachBufferBeforeItIsWritten)
         keep());
     render(2048);
     EXPECT_EQ(seen, (std::vector<AVAudioFrameCount>{246, 54}));
+}
+
+} // namespace
+
+namespace {
+
+std::size_t cafFilesIn(const std::filesystem::path &folder)
+{
+    std::size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.path().extension() == ".caf";
+    }
+    return count;
+}
+
+TEST_F(ClipRecorder, AFailedWriteFailsTheClipWithItsErrorAndLeavesNoFile)
+{
+    // The clip's tap runs inside the write: throwing there is a write that fails.
+    const NSError diskFull(NSOSStatusErrorDomain, -34);
+    const auto folder = FileManager::defaultManager().temporaryDirectory();
+    for (const int failingBuffer : {1, 2}) {
+        const std::size_t before = cafFilesIn(folder);
+        int buffers = 0;
+        recorder->recordClip(
+            seconds(512.0 + 2048.0 * (failingBuffer - 1)), seconds(600.0), // from the next frame rendered
+            [&](const AVAudioPCMBuffer &, const AVAudioTime &) {
+                if (++buffers == failingBuffer) {
+                    throw diskFull;
+                }
+            },
+            keep());
+        render(2048);
+        ASSERT_EQ(std::size_t(calls), outcomes.size()) << failingBuffer;
+        ASSERT_TRUE(outcomes.back().error) << "frames written before the failure do not make a clip";
+        EXPECT_EQ(*outcomes.back().error, diskFull);
+        EXPECT_EQ(cafFilesIn(folder), before) << failingBuffer;
+    }
 }
 
 } // namespace
