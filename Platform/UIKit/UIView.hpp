@@ -103,7 +103,7 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
     /// The window at the root of the hierarchy, if there is one.
     std::shared_ptr<UIWindow> window() const;
     /// Takes the view from its old superview first.
-    void addSubview(const std::shared_ptr<UIView> &view);
+    virtual void addSubview(const std::shared_ptr<UIView> &view);
     void insertSubview(const std::shared_ptr<UIView> &view, std::size_t at);
     void removeFromSuperview();
     void bringSubviewToFront(const std::shared_ptr<UIView> &view);
