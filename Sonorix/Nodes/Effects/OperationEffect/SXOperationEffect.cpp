@@ -10,26 +10,21 @@ std::shared_ptr<SXOperationEffect> SXOperationEffect::make(const std::shared_ptr
     auto node = std::make_shared<SXOperationEffect>(Key{});
     node->customUgens_ = std::move(customUgens);
     registerComponent();
-    std::weak_ptr<SXOperationEffect> weak = node;
-    instantiateAudioUnit(ComponentDescription, [weak, input, patch](std::shared_ptr<AVAudioUnit> avUnit) {
-        auto self = weak.lock();
-        if (!self) {
-            SXLog({"Error: self is nil"});
-            return;
-        }
-        self->setAvAudioUnit(avUnit);
-        self->setAvAudioNode(avUnit);
-        self->internalAU = std::dynamic_pointer_cast<SXOperationEffectAudioUnit>(avUnit->audioUnit());
-        if (input) {
-            input->connect(std::static_pointer_cast<SXInput>(self), self->nextInput()->bus);
-        }
-        if (self->internalAU) {
-            for (const auto &ugen : self->customUgens_) {
-                self->internalAU->addCustomUgen(ugen);
-            }
-            self->internalAU->setPatch(patch);
-        }
-    });
+    instantiateUnit(node, ComponentDescription,
+                    [input, patch](SXNode &adopted, const std::shared_ptr<AVAudioUnit> &avUnit) {
+                        auto &self = static_cast<SXOperationEffect &>(adopted);
+                        self.internalAU = std::dynamic_pointer_cast<SXOperationEffectAudioUnit>(avUnit->audioUnit());
+                        if (input) {
+                            const auto me = std::dynamic_pointer_cast<SXInput>(self.shared_from_this());
+                            input->connect(me, self.nextInput()->bus);
+                        }
+                        if (self.internalAU) {
+                            for (const auto &ugen : self.customUgens_) {
+                                self.internalAU->addCustomUgen(ugen);
+                            }
+                            self.internalAU->setPatch(patch);
+                        }
+                    });
     return node;
 }
 

@@ -1,19 +1,10 @@
 #include "Sonorix/Nodes/Effects/OperationEffect/SXOperationEffectAudioUnit.hpp"
 
 #include "Platform/AudioToolbox/AudioUnitError.hpp"
-#include "Sonorix/Internals/SXSettings.hpp"
-
-#include <cstring>
 
 void SXOperationEffectAudioUnit::createParameters()
 {
-    setRampDuration(SXSettings::rampDuration());
-    defaultFormat = AVAudioFormat(SXSettings::sampleRate(), SXSettings::channelCount());
-    kernel_.init(int32_t(defaultFormat->channelCount()), defaultFormat->sampleRate());
-    auto tree = AUParameterTree::createTree({});
-    tree->setImplementorValueObserver([](AUParameter &, AUValue) {});
-    tree->setImplementorValueProvider([](AUParameter &) { return 0.0f; });
-    setParameterTree(tree);
+    setUpDefaults();
     inputBus_.initBus(*defaultFormat, 8);
     inputBusArray =
         std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::input, std::vector{inputBus_.bus});
@@ -38,12 +29,6 @@ void SXOperationEffectAudioUnit::deallocateRenderResources()
     inputBus_.deallocateBuffer();
 }
 
-std::vector<double> SXOperationEffectAudioUnit::parameters() const
-{
-    const auto values = kernel_.parameters();
-    return {values.begin(), values.end()};
-}
-
 AUInternalRenderBlock SXOperationEffectAudioUnit::internalRenderBlock()
 {
     return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
@@ -60,12 +45,7 @@ AUInternalRenderBlock SXOperationEffectAudioUnit::internalRenderBlock()
                 output->mBuffers[i].mData = input->mBuffers[i].mData;
             }
         }
-        if (!kernel_.enterRender()) {
-            for (uint32_t c = 0; c < output->mNumberBuffers; ++c) {
-                if (output->mBuffers[c].mData != nullptr) {
-                    std::memset(output->mBuffers[c].mData, 0, frames * sizeof(float));
-                }
-            }
+        if (!enterRender(output, frames)) {
             return noErr;
         }
         kernel_.outBufferListPtr = output;

@@ -5,13 +5,12 @@
 // resources are allocated; deallocation destroys it.
 
 #include "Sonorix/Core/BufferedBus.hpp"
-#include "Sonorix/Core/SXAudioUnit.hpp"
 #include "Sonorix/Nodes/Effects/OperationEffect/SXOperationEffectDSPKernel.hpp"
+#include "Sonorix/Nodes/Generators/OperationGenerator/SXOperationAudioUnit.hpp"
 
 #include <string>
-#include <vector>
 
-class SXOperationEffectAudioUnit : public SXAudioUnit {
+class SXOperationEffectAudioUnit : public SXOperationAudioUnit<SXOperationEffectDSPKernel> {
   public:
     void createParameters() override;
     /// Refuses (−10875) an output of another channel count than the input.
@@ -22,18 +21,7 @@ class SXOperationEffectAudioUnit : public SXAudioUnit {
 
     /// Stores the text only: it takes effect at the next allocation.
     void setPatch(const std::string &text) { kernel_.storePatch(text); }
-    std::vector<double> parameters() const;
-    void setParameters(const std::vector<double> &values) { kernel_.setParameters(values); }
-    void addCustomUgen(const std::shared_ptr<SXCustomUgen> &ugen) { kernel_.addCustomUgen(ugen); }
-
-    void start() override { kernel_.start(); }
-    void stop() override { kernel_.stop(); }
-    bool isPlaying() const override { return kernel_.isStarted(); }
-    bool isSetUp() const override { return true; }
-
-    SXOperationEffectDSPKernel &kernel() { return kernel_; }
 
   private:
-    SXOperationEffectDSPKernel kernel_;
     BufferedInputBus inputBus_;
 };

@@ -5,14 +5,12 @@
 // replaced while it plays.
 
 #include "Sonorix/Core/BufferedBus.hpp"
-#include "Sonorix/Core/SXAudioUnit.hpp"
+#include "Sonorix/Nodes/Generators/OperationGenerator/SXOperationAudioUnit.hpp"
 #include "Sonorix/Nodes/Generators/OperationGenerator/SXOperationGeneratorDSPKernel.hpp"
 
-#include <array>
 #include <string>
-#include <vector>
 
-class SXOperationGeneratorAudioUnit : public SXAudioUnit {
+class SXOperationGeneratorAudioUnit : public SXOperationAudioUnit<SXOperationGeneratorDSPKernel> {
   public:
     void createParameters() override;
     void allocateRenderResources() override;
@@ -22,18 +20,7 @@ class SXOperationGeneratorAudioUnit : public SXAudioUnit {
     /// Stores the text and recompiles it live.
     void setPatch(const std::string &text);
     void trigger(int32_t n) { kernel_.trigger(n); }
-    std::vector<double> parameters() const;
-    void setParameters(const std::vector<double> &values) { kernel_.setParameters(values); }
-    void addCustomUgen(const std::shared_ptr<SXCustomUgen> &ugen) { kernel_.addCustomUgen(ugen); }
-
-    void start() override { kernel_.start(); }
-    void stop() override { kernel_.stop(); }
-    bool isPlaying() const override { return kernel_.isStarted(); }
-    bool isSetUp() const override { return true; }
-
-    SXOperationGeneratorDSPKernel &kernel() { return kernel_; }
 
   private:
-    SXOperationGeneratorDSPKernel kernel_;
     BufferedOutputBus outputBus_;
 };

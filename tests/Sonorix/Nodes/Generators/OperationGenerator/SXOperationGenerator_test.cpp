@@ -22,6 +22,17 @@ using optest::Channels;
 using Op = SXOperation;
 using Parameters = std::vector<SXOperation>;
 
+/// A DSP context at the test rate for reference modules.
+struct Context {
+    Context()
+    {
+        sp_create(&sp);
+        sp->sample_rate = 44100;
+    }
+    ~Context() { sp_destroy(&sp); }
+    sp_data *sp = nullptr;
+};
+
 struct OperationGeneratorNode : sxtest::GraphFixture {
     static bool endsWith(const std::string &text, const std::string &end)
     {
@@ -147,9 +158,8 @@ TEST_F(OperationGeneratorNode, ASineThroughTheOutputIsTheOscillatorModule)
     startOffline();
     const Channels out = sxtest::renderOutput(2048);
 
-    sp_data *sp = nullptr;
-    sp_create(&sp);
-    sp->sample_rate = 44100;
+    Context context;
+    sp_data *sp = context.sp;
     sp_ftbl *table = nullptr;
     sp_ftbl_create(sp, &table, 8192);
     sp_gen_sine(sp, table);
@@ -166,7 +176,6 @@ TEST_F(OperationGeneratorNode, ASineThroughTheOutputIsTheOscillatorModule)
     }
     sp_osc_destroy(&osc);
     sp_ftbl_destroy(&table);
-    sp_destroy(&sp);
     EXPECT_EQ(worst, 0.0);
     EXPECT_NEAR(sxtest::rms(out[0]), 0.5 / std::sqrt(2.0), 0.01);
 }
@@ -185,9 +194,8 @@ TEST_F(OperationGeneratorNode, AButterworthEffectThroughTheOutputIsTheFilterModu
     startOffline();
     const Channels out = sxtest::renderOutput(4096);
 
-    sp_data *sp = nullptr;
-    sp_create(&sp);
-    sp->sample_rate = 44100;
+    Context context;
+    sp_data *sp = context.sp;
     sp_butlp *filter = nullptr;
     sp_butlp_create(&filter);
     sp_butlp_init(sp, filter);
@@ -199,7 +207,6 @@ TEST_F(OperationGeneratorNode, AButterworthEffectThroughTheOutputIsTheFilterModu
         worst = std::max({worst, std::fabs(double(out[0][i] - expected)), std::fabs(double(out[1][i] - expected))});
     }
     sp_butlp_destroy(&filter);
-    sp_destroy(&sp);
     EXPECT_LT(worst, 1e-6);
 
     auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), 512);
