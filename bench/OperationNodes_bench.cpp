@@ -1,10 +1,11 @@
-// Cost of the operation units: a program run once per frame, rendered through the unit's
+// Cost of the operation units and the drum patches: a program run once per frame, rendered through the unit's
 // render block in 512-frame stereo buffers at 44.1 kHz, reported as ns per frame. To meet: the
 // metronome under 1 µs.
 
 #include "Sonorix/Nodes/Effects/OperationEffect/SXOperationEffect.hpp"
 #include "Sonorix/Nodes/Generators/OperationGenerator/SXMetronome.hpp"
 #include "Sonorix/Nodes/Generators/OperationGenerator/SXOperationGenerator.hpp"
+#include "Sonorix/Nodes/Generators/PhysicalModels/Drums/SXSynthKick.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -73,8 +74,17 @@ void BM_SXOperationEffectButterworth(benchmark::State &state)
     render(state, *node->internalAU);
 }
 
+/// The kick's patch alone (its ladder filter has its own bench), sounding from one hit.
+void BM_SXSynthKickPatch(benchmark::State &state)
+{
+    const auto kick = SXSynthKick::make();
+    kick->play(36, 127, 0, 0.0);
+    render(state, *kick->generator->internalAU);
+}
+
 } // namespace
 
 BENCHMARK(BM_SXMetronome);
+BENCHMARK(BM_SXSynthKickPatch);
 BENCHMARK(BM_SXOperationGeneratorSine);
 BENCHMARK(BM_SXOperationEffectButterworth);
