@@ -7,6 +7,7 @@
 #include "Sonorix/Nodes/Generators/OperationGenerator/SXPeriodicFunction.hpp"
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
 #include "tests/Sonorix/Nodes/support/NodeRender.hpp"
+#include "tests/Sonorix/support/AllocationCounting.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -165,6 +166,32 @@ TEST_F(PeriodicFunction, EachTriggerIsOneHandlerCallOnTheMainQueue)
     sxtest::renderOutput(22050);
     pumpMainQueue();
     EXPECT_EQ(calls, 6);
+}
+
+TEST_F(PeriodicFunction, BeatsAndCountedTriggersDoNotAllocateOnTheRenderThread)
+{
+    int beats = 0, calls = 0;
+    const auto metronome = SXMetronome::make();
+    metronome->setTempo(6000);
+    metronome->setCallback([&] { ++beats; });
+    metronome->start();
+    const auto function = SXPeriodicFunction::make(0.01, [&] { ++calls; });
+    function->start();
+    SXManager::setOutput(metronome);
+    SXManager::start({function});
+    engine()->stop();
+    startOffline();
+    auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), 512);
+    engine()->renderOffline(512, *buffer);
+    const auto allocations = sxtest::allocationsDuring([&] {
+        for (int i = 0; i < 20; ++i) {
+            engine()->renderOffline(512, *buffer);
+        }
+    });
+    EXPECT_EQ(allocations.cpp + allocations.c, 0u);
+    EXPECT_GT(beats, 20);
+    pumpMainQueue();
+    EXPECT_GT(calls, 20);
 }
 
 } // namespace
