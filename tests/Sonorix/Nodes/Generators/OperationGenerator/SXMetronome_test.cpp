@@ -158,6 +158,9 @@ TEST_F(PeriodicFunction, EachTriggerIsOneHandlerCallOnTheMainQueue)
     SXManager::start({function, idle});
     EXPECT_EQ(calls, 0);
     engine()->stop();
+    // The real-time engine may have rendered a cycle before it stopped; count from the offline start.
+    pumpMainQueue();
+    calls = 0;
     startOffline();
     const Channels out = sxtest::renderOutput(44100);
     EXPECT_EQ(calls, 0) << "none on the render thread";
