@@ -15,17 +15,22 @@
 std::string describe(ClipRecordingError error)
 {
     switch (error) {
-    case ClipRecordingError::timingError: return "Timing Error";
-    case ClipRecordingError::invalidParameters: return "Invalid Parameters";
-    case ClipRecordingError::clipIsEmpty: return "Clip is empty";
-    case ClipRecordingError::formatError: return "Invalid format";
+    case ClipRecordingError::timingError:
+        return "Timing Error";
+    case ClipRecordingError::invalidParameters:
+        return "Invalid Parameters";
+    case ClipRecordingError::clipIsEmpty:
+        return "Clip is empty";
+    case ClipRecordingError::formatError:
+        return "Invalid format";
     }
     return {};
 }
 
 NSError makeError(ClipRecordingError error)
 {
-    return NSError("ClipRecordingError", int(error), {{NSLocalizedDescriptionKey, PropertyList(describe(error))}});
+    return NSError("ClipRecordingError", int(error),
+                   {{NSLocalizedDescriptionKey, PropertyList(describe(error))}});
 }
 
 void SXClipRecording::write(const AVAudioPCMBuffer &buffer, const AVAudioTime &audioTime)
@@ -33,13 +38,15 @@ void SXClipRecording::write(const AVAudioPCMBuffer &buffer, const AVAudioTime &a
     if (!audioFile) {
         const auto url = (FileManager::defaultManager().temporaryDirectory() / (UUID().uuidString() + ".caf"))
                              .lexically_normal();
-        const auto format = AVAudioFormat::make(AVAudioCommonFormat::pcmFormatInt16, buffer.format().sampleRate(),
-                                                buffer.format().channelCount(), true);
+        const auto format =
+            AVAudioFormat::make(AVAudioCommonFormat::pcmFormatInt16, buffer.format().sampleRate(),
+                                buffer.format().channelCount(), true);
         if (!format) {
             throw makeError(ClipRecordingError::formatError);
         }
-        audioFile = std::make_shared<SXAudioFile>(forWriting, url, audioSettings(*format),
-                                                  buffer.format().commonFormat(), buffer.format().isInterleaved());
+        audioFile =
+            std::make_shared<SXAudioFile>(forWriting, url, audioSettings(*format),
+                                          buffer.format().commonFormat(), buffer.format().isInterleaved());
     }
     if (tap) {
         tap(buffer, audioTime);
@@ -53,7 +60,8 @@ std::shared_ptr<SXClipRecorder> SXClipRecorder::make(const std::shared_ptr<SXOut
     std::weak_ptr<SXClipRecorder> weak = recorder;
     SXTry([&] {
         recorder->tappedNode_->installTapOnBus(
-            0, 256, std::nullopt, [weak](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when) {
+            0, 256, std::nullopt,
+            [weak](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when) {
                 if (auto self = weak.lock()) {
                     self->tapThread_.store(std::this_thread::get_id());
                     self->audioTap(*buffer, when);
@@ -85,7 +93,8 @@ void SXClipRecorder::recordClip(double time, double duration, ClipRecordingTap t
         throw makeError(ClipRecordingError::invalidParameters);
     }
     const std::lock_guard guard(lock_);
-    clips_.push_back(std::make_shared<SXClipRecording>(time, time + duration, std::move(completion), std::move(tap)));
+    clips_.push_back(
+        std::make_shared<SXClipRecording>(time, time + duration, std::move(completion), std::move(tap)));
 }
 
 std::vector<std::shared_ptr<SXClipRecording>> SXClipRecorder::snapshot() const
@@ -156,7 +165,8 @@ void SXClipRecorder::stopRecording(std::optional<double> endTime, std::function<
         clip->endTime = end;
         if (group) {
             group->enter();
-            clip->completion = [previous = std::move(clip->completion), group](const ClipRecordingResult &result) {
+            clip->completion = [previous = std::move(clip->completion),
+                                group](const ClipRecordingResult &result) {
                 if (previous) {
                     previous(result);
                 }
@@ -193,7 +203,8 @@ void SXClipRecorder::audioTap(const AVAudioPCMBuffer &buffer, const AVAudioTime 
             AVAudioTime dataTime = audioTime;
             clip->startFrame = 0;
             if (!clip->audioTimeStart) {
-                SXLog({"clip.startTime " + SXDescription(clip->startTime), "timeIn " + SXDescription(timeIn)});
+                SXLog(
+                    {"clip.startTime " + SXDescription(clip->startTime), "timeIn " + SXDescription(timeIn)});
                 clip->startTime = std::max(clip->startTime, timeIn);
                 SXLog({"= ip.startTime " + SXDescription(clip->startTime)});
                 clip->audioTimeStart = timing_->audioTime(clip->startTime);

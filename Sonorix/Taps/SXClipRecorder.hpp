@@ -25,7 +25,12 @@ struct ClipRecording {
     double duration = 0.0;  // of the written file
 };
 
-enum class ClipRecordingError : int { timingError = 0, invalidParameters = 1, clipIsEmpty = 2, formatError = 3 };
+enum class ClipRecordingError : int {
+    timingError = 0,
+    invalidParameters = 1,
+    clipIsEmpty = 2,
+    formatError = 3
+};
 /// "Timing Error", "Invalid Parameters", "Clip is empty", "Invalid format".
 std::string describe(ClipRecordingError error);
 /// As an error value: domain "ClipRecordingError", the case as its code, its description.
@@ -38,7 +43,8 @@ using ClipRecordingTap = std::function<void(const AVAudioPCMBuffer &, const AVAu
 /// One requested clip, compared by identity.
 class SXClipRecording {
   public:
-    SXClipRecording(double startTime, double endTime, ClipRecordingCompletion completion, ClipRecordingTap tap)
+    SXClipRecording(double startTime, double endTime, ClipRecordingCompletion completion,
+                    ClipRecordingTap tap)
         : startTime(startTime), endTime(endTime), completion(std::move(completion)), tap(std::move(tap))
     {
     }
@@ -89,7 +95,10 @@ class SXClipRecorder : public SXTiming, public std::enable_shared_from_this<SXCl
     void setCurrentTime(double seconds) { timing_->setPosition(seconds); }
     void setPosition(double position) override { timing_->setPosition(position); }
     double position(const std::optional<AVAudioTime> &time) const override { return timing_->position(time); }
-    std::optional<AVAudioTime> audioTime(double position) const override { return timing_->audioTime(position); }
+    std::optional<AVAudioTime> audioTime(double position) const override
+    {
+        return timing_->audioTime(position);
+    }
 
     /// The tap's block: every buffer of the node's output with the time of its first frame.
     void audioTap(const AVAudioPCMBuffer &buffer, const AVAudioTime &audioTime);

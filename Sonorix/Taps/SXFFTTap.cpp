@@ -46,7 +46,8 @@ void SXFFTTap::Transform::computeFFT(const float *samples, std::size_t size)
     }
 }
 
-std::shared_ptr<SXFFTTap> SXFFTTap::make(const std::shared_ptr<SXNode> &node, SXSettings::BufferLength fftSize)
+std::shared_ptr<SXFFTTap> SXFFTTap::make(const std::shared_ptr<SXNode> &node,
+                                         SXSettings::BufferLength fftSize)
 {
     std::shared_ptr<SXFFTTap> tap(new SXFFTTap(fftSize));
     std::weak_ptr<SXFFTTap> weak = tap;

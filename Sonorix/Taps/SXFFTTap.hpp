@@ -39,7 +39,8 @@ class SXFFTTap : public std::enable_shared_from_this<SXFFTTap> {
 
     /// Taps bus 0 of the node with n frames in the engine's format; the tap stays when the
     /// object goes (its block then only logs).
-    static std::shared_ptr<SXFFTTap> make(const std::shared_ptr<SXNode> &node, SXSettings::BufferLength fftSize);
+    static std::shared_ptr<SXFFTTap> make(const std::shared_ptr<SXNode> &node,
+                                          SXSettings::BufferLength fftSize);
 
     SXSettings::BufferLength fftSize() const { return fftSize_; }
     Transform *fft() const { return fft_.get(); }

@@ -10,13 +10,14 @@
 #include <chrono>
 #include <filesystem>
 
-std::shared_ptr<SXNodeRecorder> SXNodeRecorder::make(std::shared_ptr<SXNode> node,
-                                                     const std::shared_ptr<SXAudioFile> &file, std::int64_t bus)
+std::shared_ptr<SXNodeRecorder>
+SXNodeRecorder::make(std::shared_ptr<SXNode> node, const std::shared_ptr<SXAudioFile> &file, std::int64_t bus)
 {
     std::shared_ptr<SXAudioFile> internal;
     if (file) {
         try {
-            internal = std::make_shared<SXAudioFile>(forWriting, file->url(), audioSettings(file->fileFormat()));
+            internal =
+                std::make_shared<SXAudioFile>(forWriting, file->url(), audioSettings(file->fileFormat()));
         } catch (const NSError &) {
             SXLog({"Error: cannot write to " + fileNamePlusExtension(*file)});
             throw;
@@ -33,9 +34,10 @@ std::shared_ptr<SXNodeRecorder> SXNodeRecorder::make(std::shared_ptr<SXNode> nod
     return std::shared_ptr<SXNodeRecorder>(new SXNodeRecorder(std::move(node), std::move(internal), bus));
 }
 
-SXNodeRecorder::SXNodeRecorder(std::shared_ptr<SXNode> node, std::shared_ptr<SXAudioFile> file, std::int64_t bus)
-    : node_(std::move(node)), recordBufferDuration_(16384.0 / SXSettings::audioFormat().sampleRate()), bus_(bus),
-      internalAudioFile_(std::move(file))
+SXNodeRecorder::SXNodeRecorder(std::shared_ptr<SXNode> node, std::shared_ptr<SXAudioFile> file,
+                               std::int64_t bus)
+    : node_(std::move(node)), recordBufferDuration_(16384.0 / SXSettings::audioFormat().sampleRate()),
+      bus_(bus), internalAudioFile_(std::move(file))
 {
 }
 

@@ -6,15 +6,15 @@
 #include "Platform/Foundation/HostClock.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
-#include "Sonorix/Taps/SXClipRecorder.hpp"
 #include "Sonorix/Nodes/support/NodeRender.hpp"
+#include "Sonorix/Taps/SXClipRecorder.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -22,7 +22,10 @@ namespace {
 constexpr double kRate = 44100.0;
 
 // Frame n is (n mod 32,768) / 32,768 on every channel: exact in 16 bits.
-float rampSample(std::int64_t frame, std::uint32_t) { return float(frame % 32768) / 32768.0f; }
+float rampSample(std::int64_t frame, std::uint32_t)
+{
+    return float(frame % 32768) / 32768.0f;
+}
 
 struct RampNode : SXNode {
     RampNode() : SXNode(AVAudioUnit::make(std::make_shared<sxtest::SampleUnit>(rampSample)), false) {}
@@ -69,9 +72,11 @@ struct ClipRecorder : sxtest::GraphFixture {
                 o.clip = *clip;
                 o.existed = std::filesystem::exists(clip->url);
                 SXAudioFile file(forReading, clip->url);
-                auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(file.length()));
+                auto buffer =
+                    AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(file.length()));
                 file.read(*buffer);
-                o.frames.assign(buffer->floatChannelData()[0], buffer->floatChannelData()[0] + buffer->frameLength());
+                o.frames.assign(buffer->floatChannelData()[0],
+                                buffer->floatChannelData()[0] + buffer->frameLength());
             } else {
                 o.error = std::get<NSError>(result);
             }
@@ -219,9 +224,8 @@ TEST_F(ClipRecorder, TheTapSeesEachBufferBeforeItIsWritten)
 {
     std::vector<AVAudioFrameCount> seen;
     recorder->recordClip(
-        seconds(1034.5), seconds(300.0), [&](const AVAudioPCMBuffer &buffer, const AVAudioTime &) {
-            seen.push_back(buffer.frameLength());
-        },
+        seconds(1034.5), seconds(300.0),
+        [&](const AVAudioPCMBuffer &buffer, const AVAudioTime &) { seen.push_back(buffer.frameLength()); },
         keep());
     render(2048);
     EXPECT_EQ(seen, (std::vector<AVAudioFrameCount>{246, 54}));

@@ -3,8 +3,8 @@
 
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/Log.hpp"
-#include "Sonorix/Taps/SXFFTTap.hpp"
 #include "Sonorix/Nodes/support/NodeRender.hpp"
+#include "Sonorix/Taps/SXFFTTap.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ struct FFTTap : sxtest::GraphFixture {
     }
     static std::size_t peakBin(const std::vector<double> &data, std::size_t count)
     {
-        return std::size_t(std::max_element(data.begin(), data.begin() + std::ptrdiff_t(count)) - data.begin());
+        return std::size_t(std::max_element(data.begin(), data.begin() + std::ptrdiff_t(count)) -
+                           data.begin());
     }
 
     std::shared_ptr<SXNode> node =
@@ -96,7 +97,8 @@ TEST_F(FFTTap, AReleasedTapOnlyLogs)
     const auto messages = log.messages();
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                             [](const std::string &m) {
-                                return m.find("Unable to create strong reference to self") != std::string::npos;
+                                return m.find("Unable to create strong reference to self") !=
+                                       std::string::npos;
                             }),
               2);
     node->avAudioUnitOrNode()->removeTapOnBus(0);

@@ -3,9 +3,9 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
+#include "Sonorix/Nodes/support/NodeRender.hpp"
 #include "Sonorix/Taps/SXNodeRecorder.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
-#include "Sonorix/Nodes/support/NodeRender.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,9 @@ struct NodeRecorder : sxtest::GraphFixture {
     std::size_t count(const std::string &text) const
     {
         const auto messages = log.messages();
-        return std::size_t(std::count_if(messages.begin(), messages.end(),
-                                         [&](const std::string &m) { return m.find(text) != std::string::npos; }));
+        return std::size_t(std::count_if(messages.begin(), messages.end(), [&](const std::string &m) {
+            return m.find(text) != std::string::npos;
+        }));
     }
 
     std::shared_ptr<sxtest::ToneNode> node = std::make_shared<sxtest::ToneNode>();
@@ -71,7 +72,8 @@ TEST_F(NodeRecorder, AGivenFileIsRecreatedEmptyInItsOwnFormat)
 {
     sxtest::ScratchFolder folder;
     const auto path = folder.path() / "take.wav";
-    AVAudioSettings settings = audioSettings(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 22050.0, 1, true));
+    AVAudioSettings settings =
+        audioSettings(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 22050.0, 1, true));
     {
         SXAudioFile old(forWriting, path, settings);
         auto buffer = AVAudioPCMBuffer::make(AVAudioFormat(22050.0, 1), 1000);
