@@ -21,7 +21,8 @@ class StereoUnit : public AUAudioUnit {
     StereoUnit()
     {
         outputs_ = std::make_shared<AUAudioUnitBusArray>(
-            *this, AUAudioUnitBusType::output, std::vector{AUAudioUnitBus::make(AVAudioFormat(kSampleRate, 2))});
+            *this, AUAudioUnitBusType::output,
+            std::vector{AUAudioUnitBus::make(AVAudioFormat(kSampleRate, 2))});
     }
     std::shared_ptr<AUAudioUnitBusArray> outputBusses() override { return outputs_; }
 

@@ -16,7 +16,8 @@ void MicrophoneCapture::push(std::vector<std::vector<float>> channels)
         }
         const std::size_t frames = channels.empty() ? 0 : channels[0].size();
         AudioBufferList list;
-        list.mNumberBuffers = std::uint32_t(std::min<std::size_t>(channels.size(), AudioBufferList::kMaxBuffers));
+        list.mNumberBuffers =
+            std::uint32_t(std::min<std::size_t>(channels.size(), AudioBufferList::kMaxBuffers));
         for (std::uint32_t c = 0; c < list.mNumberBuffers; ++c) {
             channels[c].resize(frames);
             list.mBuffers[c] = {1, std::uint32_t(frames * sizeof(float)), channels[c].data()};

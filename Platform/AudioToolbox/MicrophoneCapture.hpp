@@ -41,7 +41,10 @@ class MicrophoneCapture {
     /// fetching.
     void push(std::vector<std::vector<float>> channels);
     /// Returns once every buffer pushed so far has been handed on.
-    void waitUntilDelivered() { queue_.sync([] {}); }
+    void waitUntilDelivered()
+    {
+        queue_.sync([] {});
+    }
 
   private:
     std::weak_ptr<MicrophoneCaptureDelegate> delegate_;

@@ -25,13 +25,14 @@ std::shared_ptr<SXParameterAutomation> SXParameterAutomation::make(std::shared_p
     auto automation = std::make_shared<SXParameterAutomation>(Key{});
     std::shared_ptr<Table> table = automation->table_;
     table->auAudioUnit = std::move(auAudioUnit);
-    automation->tap_ = SXTimelineTap::make(std::static_pointer_cast<AVAudioNode>(avAudioUnit),
-                                           [table](SXTimeline *, AudioTimeStamp *timeStamp, std::uint32_t offset,
-                                                   std::uint32_t frames, AudioBufferList *) {
-                                               if (timeStamp != nullptr) {
-                                                   table->schedule(*timeStamp, offset, frames);
-                                               }
-                                           });
+    automation->tap_ =
+        SXTimelineTap::make(std::static_pointer_cast<AVAudioNode>(avAudioUnit),
+                            [table](SXTimeline *, AudioTimeStamp *timeStamp, std::uint32_t offset,
+                                    std::uint32_t frames, AudioBufferList *) {
+                                if (timeStamp != nullptr) {
+                                    table->schedule(*timeStamp, offset, frames);
+                                }
+                            });
     if (!automation->tap_) {
         return nullptr;
     }
@@ -161,7 +162,7 @@ void SXParameterAutomation::Table::trigger(Entry &entry, AUEventSampleTime when)
 }
 
 void SXParameterAutomation::Table::schedule(const AudioTimeStamp &timeStamp, std::uint32_t offset,
-                                     std::uint32_t frames) noexcept
+                                            std::uint32_t frames) noexcept
 {
     if (frames == 0) {
         return;

@@ -54,7 +54,8 @@ class SXParameterAutomation {
     void validatePoints(const std::optional<AVAudioTime> &time);
     /// Automation time 0 is the start moment: in manual rendering counted from the latest
     /// rendered sample, else the time's own sample time. Logged and ignored while running.
-    void startAutomationAt(const std::optional<AVAudioTime> &start, const std::optional<AVAudioTime> &duration);
+    void startAutomationAt(const std::optional<AVAudioTime> &start,
+                           const std::optional<AVAudioTime> &duration);
     /// Stops the timeline when it runs and empties the table in every case.
     void stopAutomation();
 
@@ -101,6 +102,7 @@ class SXAutomatable {
   public:
     virtual ~SXAutomatable() = default;
     virtual std::shared_ptr<SXParameterAutomation> parameterAutomation() const = 0;
-    virtual void startAutomation(const std::optional<AVAudioTime> &at, const std::optional<AVAudioTime> &duration) = 0;
+    virtual void startAutomation(const std::optional<AVAudioTime> &at,
+                                 const std::optional<AVAudioTime> &duration) = 0;
     virtual void stopAutomation() = 0;
 };

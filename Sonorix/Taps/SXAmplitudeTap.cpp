@@ -11,7 +11,8 @@ namespace {
 constexpr const char *kNotAttached = "The tapped node isn't attached to the engine";
 } // namespace
 
-SXAmplitudeTap::SXAmplitudeTap(std::shared_ptr<SXNode> input, std::uint32_t bufferSize) : bufferSize_(bufferSize)
+SXAmplitudeTap::SXAmplitudeTap(std::shared_ptr<SXNode> input, std::uint32_t bufferSize)
+    : bufferSize_(bufferSize)
 {
     setInput(std::move(input));
 }

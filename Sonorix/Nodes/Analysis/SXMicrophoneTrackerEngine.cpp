@@ -47,8 +47,8 @@ bool SXMicrophoneTrackerEngine::prepare(double sampleRate)
 }
 
 void SXMicrophoneTrackerEngine::microphoneHasBufferList(MicrophoneCapture &microphone,
-                                                        const AudioBufferList *bufferList, std::uint32_t bufferSize,
-                                                        std::uint32_t)
+                                                        const AudioBufferList *bufferList,
+                                                        std::uint32_t bufferSize, std::uint32_t)
 {
     std::vector<float> samples;
     if (bufferList != nullptr && bufferList->mNumberBuffers > 0 && bufferList->mBuffers[0].mData != nullptr) {

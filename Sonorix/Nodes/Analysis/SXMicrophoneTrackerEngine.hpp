@@ -21,7 +21,8 @@ class SXMicrophoneTrackerEngine : public MicrophoneCaptureDelegate,
   public:
     /// The tracker takes hop sizes whose double is a power of two from 128 to 8,192; with any
     /// other both estimates stay 0.
-    static std::shared_ptr<SXMicrophoneTrackerEngine> make(std::uint32_t hopSize = 4096, std::uint32_t peakCount = 20);
+    static std::shared_ptr<SXMicrophoneTrackerEngine> make(std::uint32_t hopSize = 4096,
+                                                           std::uint32_t peakCount = 20);
     SXMicrophoneTrackerEngine(Key, std::uint32_t hopSize, std::uint32_t peakCount);
     ~SXMicrophoneTrackerEngine() override;
     SXMicrophoneTrackerEngine(const SXMicrophoneTrackerEngine &) = delete;

@@ -30,14 +30,15 @@ class EventUnit : public AUAudioUnit {
                                                                fourCharCode("test"), 0, 0};
     EventUnit()
     {
-        outputs_ = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::output,
-                                                         std::vector{AUAudioUnitBus::make(AVAudioFormat(44100.0, 2))});
+        outputs_ = std::make_shared<AUAudioUnitBusArray>(
+            *this, AUAudioUnitBusType::output, std::vector{AUAudioUnitBus::make(AVAudioFormat(44100.0, 2))});
     }
     std::shared_ptr<AUAudioUnitBusArray> outputBusses() override { return outputs_; }
     AUInternalRenderBlock internalRenderBlock() override
     {
-        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *stamp, AUAudioFrameCount, std::int64_t,
-                      AudioBufferList *, const AURenderEvent *events, const AURenderPullInputBlock &) -> OSStatus {
+        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *stamp, AUAudioFrameCount,
+                      std::int64_t, AudioBufferList *, const AURenderEvent *events,
+                      const AURenderPullInputBlock &) -> OSStatus {
             for (const AURenderEvent *e = events; e; e = e->head.next) {
                 heard.push_back({e->parameter.eventSampleTime - AUEventSampleTime(stamp->mSampleTime),
                                  e->parameter.parameterAddress, e->parameter.value,
@@ -57,9 +58,8 @@ struct Automation : ::testing::Test {
     {
         HostClock::useManualTime(0);
         AUAudioUnit::registerSubclass<EventUnit>(EventUnit::kDescription, "Event Unit", 1);
-        AVAudioUnit::instantiate(EventUnit::kDescription, {}, [&](std::shared_ptr<AVAudioUnit> made, auto) {
-            node = std::move(made);
-        });
+        AVAudioUnit::instantiate(EventUnit::kDescription, {},
+                                 [&](std::shared_ptr<AVAudioUnit> made, auto) { node = std::move(made); });
         unit = std::dynamic_pointer_cast<EventUnit>(node->audioUnit());
         unit->allocateRenderResources();
         automation = SXParameterAutomation::make(unit, node);
@@ -98,10 +98,10 @@ TEST_F(Automation, PointsGoOutInTheRenderTheyFallDueInAtTheirFrame)
 {
     ASSERT_TRUE(automation);
     EXPECT_TRUE(automation->tap()->preRender());
-    automation->addPoint(1, 0.5f, 0, 0, 512);    // the start moment
-    automation->addPoint(2, 0.25f, 700, 0, 0);   // the next render (time 412 on), frame 288
-    automation->addPoint(3, 0.75f, 700, 0, 0);   // same frame: table order
-    automation->addPoint(4, 1.0f, 650, 0, 0);    // earlier in that render
+    automation->addPoint(1, 0.5f, 0, 0, 512);  // the start moment
+    automation->addPoint(2, 0.25f, 700, 0, 0); // the next render (time 412 on), frame 288
+    automation->addPoint(3, 0.75f, 700, 0, 0); // same frame: table order
+    automation->addPoint(4, 1.0f, 650, 0, 0);  // earlier in that render
     automation->addPoint(5, 2.0f, AUEventSampleTimeImmediate, 0, 0);
     render(0);
     // Started 100 frames into the next render.

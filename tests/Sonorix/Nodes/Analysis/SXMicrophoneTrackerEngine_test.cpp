@@ -10,7 +10,8 @@
 
 namespace {
 
-std::vector<float> tone(double frequency, double amplitude, double rate, std::size_t start, std::size_t frames)
+std::vector<float> tone(double frequency, double amplitude, double rate, std::size_t start,
+                        std::size_t frames)
 {
     std::vector<float> samples(frames);
     for (std::size_t i = 0; i < frames; ++i) {
@@ -25,7 +26,8 @@ struct MicrophoneTracker : ::testing::Test {
     {
         engine->microphone()->setSampleRate(rate);
         for (std::size_t start = 0; start < std::size_t(rate); start += 4096) {
-            engine->microphone()->push({tone(440, 0.5, rate, start, 4096), tone(1000, 0.9, rate, start, 4096)});
+            engine->microphone()->push(
+                {tone(440, 0.5, rate, start, 4096), tone(1000, 0.9, rate, start, 4096)});
         }
         settle();
     }
