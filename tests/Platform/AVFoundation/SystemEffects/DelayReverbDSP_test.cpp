@@ -28,7 +28,7 @@ TEST(DelayDSP, EchoesAtTheTimeFallingByTheFeedback)
         float feedback;
         float second, third;
     };
-    for (const Case c : {Case{50.0f, 0.5f, 0.25f}, Case{-50.0f, -0.5f, 0.25f}}) {
+    for (const Case &c : {Case{50.0f, 0.5f, 0.25f}, Case{-50.0f, -0.5f, 0.25f}}) {
         DelayDSP dsp;
         dsp.prepare(kSampleRate, 2, 256);
         dsp.setParameter(DelayDSP::delayTime, 0.1f);
