@@ -108,6 +108,7 @@ const AudioBufferList *AVAudioRenderGraph::pull(int index) noexcept
         return nullptr;
     }
     entry.node->noteRendered(*timestamp_, sampleRate);
+    entry.node->feedTaps(entry.output, frames_, *timestamp_);
     return &entry.output;
 }
 
