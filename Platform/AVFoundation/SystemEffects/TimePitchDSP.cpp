@@ -11,11 +11,50 @@
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-double wrapPhase(double phase) noexcept
+using Complex = std::complex<float>;
+
+// Plain products: the library's own guards against infinities cost a call per bin.
+Complex multiply(Complex a, Complex b) noexcept
 {
-    return phase - kTwoPi * std::round(phase / kTwoPi);
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+Complex multiplyConjugate(Complex a, Complex b) noexcept
+{
+    return {a.real() * b.real() + a.imag() * b.imag(), a.imag() * b.real() - a.real() * b.imag()};
+}
+
+Complex unit(Complex z) noexcept
+{
+    const float magnitude = std::sqrt(std::norm(z));
+    return magnitude > 0.0f ? Complex(z.real() / magnitude, z.imag() / magnitude) : Complex(1.0f, 0.0f);
 }
 } // namespace
+
+// The rotation that takes a peak's analysis phase to its synthesis phase: the last synthesis
+// phase advanced by the peak's true frequency over a synthesis hop. Angles that are whole bin
+// steps come from the table; one arctangent and one sine-cosine pair remain per peak.
+TimePitchDSP::Complex TimePitchDSP::peakTurn(const Channel &c, std::uint32_t k, std::int64_t analysisHop,
+                                             std::uint32_t synthesisHop) const noexcept
+{
+    const Complex now = spectrum_[k];
+    if (!hasPrevious_) {
+        return 1.0f;
+    }
+    const Complex last = unit(c.synthesis[k]);
+    if (analysisHop <= 0) {
+        return multiplyConjugate(last, unit(now)); // the same frame again: keep the phase
+    }
+    const std::size_t mask = window_ - 1;
+    // The phase change less the bin's own, wrapped: the peak's offset from the bin centre.
+    const Complex change = multiplyConjugate(now, c.previous[k]);
+    const Complex offset = multiply(change, steps_[(std::size_t(k) * std::size_t(analysisHop)) & mask]);
+    const float deviation = std::atan2(offset.imag(), offset.real());
+    const float extra = deviation * float(synthesisHop) / float(analysisHop);
+    const Complex advance = multiply(std::conj(steps_[(std::size_t(k) * synthesisHop) & mask]),
+                                     Complex(std::cos(extra), std::sin(extra)));
+    return multiplyConjugate(multiply(last, advance), unit(now));
+}
 
 TimePitchDSP::~TimePitchDSP()
 {
@@ -38,6 +77,10 @@ void TimePitchDSP::prepare(double sampleRate, std::uint32_t channelCount, std::u
     inverse_ = kiss_fftr_alloc(int(window_), 1, nullptr, nullptr);
     if (!forward_ || !inverse_) {
         throw std::bad_alloc();
+    }
+    steps_.resize(window_);
+    for (std::uint32_t m = 0; m < window_; ++m) {
+        steps_[m] = std::polar(1.0f, float(-kTwoPi * double(m) / double(window_)));
     }
     hann_.resize(window_);
     for (std::uint32_t n = 0; n < window_; ++n) {
@@ -133,7 +176,6 @@ bool TimePitchDSP::step(const AURenderPullInputBlock &pull, const AudioTimeStamp
     const std::int64_t actualHop = start - lastStart_;
     // Hann² overlapped at the hop sums to 3 · window / (8 · hop).
     const float gain = float(8.0 * hop / (3.0 * window_)) / float(window_);
-    const double binStep = kTwoPi / double(window_);
 
     for (Channel &c : channels_) {
         const float *in = c.input.data() + (start - inputBase_);
@@ -155,19 +197,10 @@ bool TimePitchDSP::step(const AURenderPullInputBlock &pull, const AudioTimeStamp
             if (!peak) {
                 continue;
             }
-            double synthesisPhase;
-            const double phase = std::arg(spectrum_[k]);
-            if (!hasPrevious_ || actualHop <= 0) {
-                synthesisPhase = hasPrevious_ ? std::arg(c.synthesis[k]) : phase;
-            } else {
-                const double expected = binStep * double(k);
-                const double deviation = wrapPhase(phase - std::arg(c.previous[k]) - expected * double(actualHop));
-                const double frequency = expected + deviation / double(actualHop);
-                synthesisPhase = std::arg(c.synthesis[k]) + frequency * double(hop);
-            }
-            turn_[std::size_t(peaks)] = std::polar(1.0f, float(wrapPhase(synthesisPhase - phase)));
+            turn_[std::size_t(peaks)] = peakTurn(c, k, actualHop, hop);
             // Bins between this peak and the last go to the nearer of the two.
-            const std::uint32_t from = lastPeak < 0 ? 0 : std::uint32_t(lastPeak) + (k - std::uint32_t(lastPeak)) / 2 + 1;
+            const std::uint32_t from =
+                lastPeak < 0 ? 0 : std::uint32_t(lastPeak) + (k - std::uint32_t(lastPeak)) / 2 + 1;
             for (std::uint32_t j = from; j <= k; ++j) {
                 owner_[j] = peaks;
             }
@@ -184,7 +217,7 @@ bool TimePitchDSP::step(const AURenderPullInputBlock &pull, const AudioTimeStamp
         }
         for (std::uint32_t k = 0; k < bins_; ++k) {
             c.previous[k] = spectrum_[k];
-            spectrum_[k] *= turn_[std::size_t(owner_[k])];
+            spectrum_[k] = multiply(spectrum_[k], turn_[std::size_t(owner_[k])]);
             c.synthesis[k] = spectrum_[k];
         }
         kiss_fftri(inverse_, reinterpret_cast<const kiss_fft_cpx *>(spectrum_.data()), frame_.data());

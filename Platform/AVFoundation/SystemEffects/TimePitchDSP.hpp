@@ -59,6 +59,8 @@ class TimePitchDSP : public SystemEffectDSPBase<3> {
     /// Makes sure the input holds [start, start + window); false when a pull fails.
     bool fill(std::int64_t start, const AURenderPullInputBlock &pull, const AudioTimeStamp *timestamp,
               OSStatus &status) noexcept;
+    Complex peakTurn(const Channel &c, std::uint32_t k, std::int64_t analysisHop, std::uint32_t synthesisHop) const
+        noexcept;
     /// One analysis and synthesis frame: one synthesis hop more stretched frames.
     bool step(const AURenderPullInputBlock &pull, const AudioTimeStamp *timestamp, OSStatus &status) noexcept;
 
@@ -69,6 +71,7 @@ class TimePitchDSP : public SystemEffectDSPBase<3> {
     std::uint32_t channelCount_ = 0;
     kiss_fftr_state *forward_ = nullptr;
     kiss_fftr_state *inverse_ = nullptr;
+    std::vector<Complex> steps_; // e^(−2πi·m / window)
     std::vector<float> hann_;
     std::vector<float> frame_;
     std::vector<Complex> spectrum_;
