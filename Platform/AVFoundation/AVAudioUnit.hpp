@@ -42,6 +42,9 @@ class AVAudioUnit : public AVAudioNode {
   protected:
     OSStatus render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept override;
     bool needsInputScratch() const override { return true; }
+    /// The unit's shouldBypassEffect; false for a unit outside the component registry.
+    bool unitBypass() const;
+    void setUnitBypass(bool bypass);
 
   private:
     friend class AVAudioEngine;

@@ -7,6 +7,7 @@
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
 #include "Sonorix/Core/SXDSPBase.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
+#include "tests/Sonorix/support/AllocationCounting.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -204,6 +205,18 @@ struct EffectGraph : GraphFixture {
             }
         }
         return result;
+    }
+
+    /// Renders a few more cycles, watching the heap: nothing may be allocated.
+    void expectRendersWithoutAllocating()
+    {
+        const auto seen = allocationsDuring([&] {
+            for (int k = 0; k < 8; ++k) {
+                engine()->renderOffline(kCycle, *buffer_);
+            }
+        });
+        EXPECT_EQ(seen.cpp, 0u);
+        EXPECT_EQ(seen.c, 0u);
     }
 
   private:
