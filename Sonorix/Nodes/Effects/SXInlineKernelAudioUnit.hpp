@@ -17,9 +17,9 @@
 
 #include "Platform/AudioToolbox/AudioUnitError.hpp"
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
-#include "Sonorix/Core/SXKernelParameterTree.hpp"
 #include "Sonorix/Core/BufferedBus.hpp"
 #include "Sonorix/Core/SXAudioUnit.hpp"
+#include "Sonorix/Core/SXKernelParameterTree.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 
 #include <memory>

@@ -5,6 +5,7 @@
 // reads every field once per frame.
 
 #include <atomic>
+#include <cstdint>
 
 struct SXPlayRegion {
     /// The range a play runs over at a rate: start S and end E.
@@ -59,4 +60,49 @@ struct SXPlayRegion {
     std::atomic<bool> useTempStartPoint{false}, useTempEndPoint{false};
     std::atomic<float> loopStartPoint{0.0f}, loopEndPoint{1.0f};
     std::atomic<bool> loop{false};
+};
+
+/// Where a file-playing kernel stands. `started`, `position` and `rate` are read on any
+/// thread; a start asked for off the render thread is taken up by the render thread.
+struct SXPlayState {
+    /// Any thread.
+    void requestStart() noexcept
+    {
+        started.store(true, std::memory_order_relaxed);
+        startRequests.fetch_add(1, std::memory_order_release);
+    }
+    /// Render thread: true once per start asked for while the kernel still plays.
+    bool takeStartRequest() noexcept
+    {
+        const uint32_t requests = startRequests.load(std::memory_order_acquire);
+        if (requests == startsTaken) {
+            return false;
+        }
+        startsTaken = requests;
+        return started.load(std::memory_order_relaxed);
+    }
+    /// Render thread: a start made there, so that a request before it is not taken again.
+    void startedHere() noexcept
+    {
+        startsTaken = startRequests.load(std::memory_order_acquire);
+        started.store(true, std::memory_order_relaxed);
+    }
+    /// Render thread: back to the main range.
+    void rewind() noexcept
+    {
+        lastPosition = 0.0f;
+        inLoopPhase = false;
+        mainPlayComplete = false;
+    }
+
+    std::atomic<double> position{0.0};
+    std::atomic<double> rate{1.0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> resetted{false};
+    std::atomic<uint32_t> startRequests{0};
+    uint32_t startsTaken = 0;
+    float volume = 1.0f;
+    float lastPosition = 0.0f;
+    bool mainPlayComplete = false;
+    bool inLoopPhase = false;
 };

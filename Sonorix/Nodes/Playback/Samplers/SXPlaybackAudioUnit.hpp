@@ -11,9 +11,9 @@
 // beginCycle, endCycle, setParameter, getParameter, `region`, `callbacks` and the DSPKernel walk.
 
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
-#include "Sonorix/Core/SXKernelParameterTree.hpp"
 #include "Sonorix/Core/BufferedBus.hpp"
 #include "Sonorix/Core/SXAudioUnit.hpp"
+#include "Sonorix/Core/SXKernelParameterTree.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 
 #include <functional>

@@ -55,7 +55,7 @@ void SXWaveTableDSPKernel::init(int32_t channelCount, double rate)
 
 void SXWaveTableDSPKernel::reset() noexcept
 {
-    resetted_.store(true, std::memory_order_release);
+    state_.resetted.store(true, std::memory_order_release);
     rateRamper_.reset();
     volumeRamper_.reset();
 }
@@ -144,7 +144,7 @@ void SXWaveTableDSPKernel::destroy()
 
 double SXWaveTableDSPKernel::normalizedPosition() const noexcept
 {
-    const double rate = rate_.load(relaxed);
+    const double rate = state_.rate.load(relaxed);
     const SXPlayRegion::Bounds b = region.bounds(rate);
     if (rate == 0.0 || b.end == b.start) {
         return 0.0;
@@ -153,38 +153,41 @@ double SXWaveTableDSPKernel::normalizedPosition() const noexcept
     return rate > 0.0 ? p : 1.0 - p;
 }
 
+void SXWaveTableDSPKernel::takeStartRequest() noexcept
+{
+    if (state_.takeStartRequest()) {
+        restart();
+    }
+}
+
 void SXWaveTableDSPKernel::start() noexcept
 {
-    started_.store(true, relaxed);
-    startRequests_.fetch_add(1, std::memory_order_release);
+    state_.requestStart();
 }
 
 void SXWaveTableDSPKernel::stop() noexcept
 {
-    started_.store(false, relaxed);
+    state_.started.store(false, relaxed);
     region.clearTempPoints();
 }
 
 void SXWaveTableDSPKernel::restart() noexcept
 {
-    started_.store(true, relaxed);
-    lastPosition_ = 0.0f;
-    inLoopPhase_ = false;
-    const double rate = rate_.load(relaxed);
-    position_.store(rate == 0.0 ? 0.0 : region.bounds(rate).start, relaxed);
-    mainPlayComplete_ = false;
+    state_.rewind();
+    const double rate = state_.rate.load(relaxed);
+    state_.position.store(rate == 0.0 ? 0.0 : region.bounds(rate).start, relaxed);
 }
 
 void SXWaveTableDSPKernel::setRate(double rate) noexcept
 {
-    rate_.store(rate, relaxed);
+    state_.rate.store(rate, relaxed);
     rateRamper_.setImmediate(float(rate));
 }
 
 void SXWaveTableDSPKernel::setVolume(float volume) noexcept
 {
-    volume_ = clampVolume(volume);
-    volumeRamper_.setImmediate(volume_);
+    state_.volume = clampVolume(volume);
+    volumeRamper_.setImmediate(state_.volume);
 }
 
 void SXWaveTableDSPKernel::setParameter(uint64_t address, float value) noexcept
@@ -225,9 +228,9 @@ void SXWaveTableDSPKernel::handleMIDIEvent(const AUMIDIEvent &midiEvent) noexcep
     const uint8_t note = midiEvent.data[1];
     const uint8_t velocity = midiEvent.data[2];
     if (status == 0x90 && note < 128 && velocity < 128) {
-        volume_ = float(velocity) / 127.0f;
-        volumeRamper_.setImmediate(volume_);
-        startsTaken_ = startRequests_.load(std::memory_order_acquire);
+        state_.volume = float(velocity) / 127.0f;
+        volumeRamper_.setImmediate(state_.volume);
+        state_.startedHere();
         restart();
     } else if (status == 0x80 && note < 128) {
         stop();
@@ -238,6 +241,7 @@ void SXWaveTableDSPKernel::beginCycle() noexcept
 {
     tables_.beginCycle();
     callbacks.beginCycle();
+    takeStartRequest();
 }
 
 void SXWaveTableDSPKernel::endCycle() noexcept
@@ -249,7 +253,7 @@ void SXWaveTableDSPKernel::endCycle() noexcept
 double SXWaveTableDSPKernel::step(double rate, double ratio, bool reversed) const noexcept
 {
     double direction = reversed ? -1.0 : 1.0;
-    if (inLoopPhase_) {
+    if (state_.inLoopPhase) {
         const float ls = region.loopStartPoint.load(relaxed);
         const float le = region.loopEndPoint.load(relaxed);
         if (le > ls) {
@@ -293,48 +297,42 @@ bool SXWaveTableDSPKernel::wraps(double x, double rate) const noexcept
 void SXWaveTableDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
 {
     const DenormalGuard denormals;
-    const uint32_t requests = startRequests_.load(std::memory_order_acquire);
-    if (requests != startsTaken_) {
-        startsTaken_ = requests;
-        if (started_.load(relaxed)) {
-            restart();
-        }
-    }
+    takeStartRequest();
     playing_ = tables_.current();
     const uint32_t outputs =
         outBufferListPtr ? std::min(uint32_t(std::max(channels, 0)), outBufferListPtr->mNumberBuffers) : 0;
-    double position = position_.load(relaxed);
+    double position = state_.position.load(relaxed);
     for (uint32_t i = 0; i < frameCount; ++i) {
         const double rate = rateRamper_.getAndStep();
-        rate_.store(rate, relaxed);
-        volume_ = volumeRamper_.getAndStep();
+        state_.rate.store(rate, relaxed);
+        state_.volume = volumeRamper_.getAndStep();
         const double ratio = (playing_ ? playing_->sourceSampleRate : 0.0f) / SXSettings::renderSampleRate();
         const SXPlayRegion::Bounds bounds = region.bounds(rate);
-        if (started_.load(relaxed)) {
+        if (state_.started.load(relaxed)) {
             const double x = position + rate * ratio;
             const bool finished = bounds.reversed ? x < bounds.end : x > bounds.end;
             if (finished) {
-                mainPlayComplete_ = true;
+                state_.mainPlayComplete = true;
             }
             if (region.loop.load(relaxed)) {
-                if (!inLoopPhase_ && mainPlayComplete_ && finished) {
-                    inLoopPhase_ = true;
+                if (!state_.inLoopPhase && state_.mainPlayComplete && finished) {
+                    state_.inLoopPhase = true;
                     position = loopEntry(rate);
                 }
-                if (inLoopPhase_ && wraps(x, rate)) {
+                if (state_.inLoopPhase && wraps(x, rate)) {
                     position = loopEntry(rate);
                     callbacks.callLoop();
                 }
-                lastPosition_ = float(position);
+                state_.lastPosition = float(position);
             } else if (finished) {
-                started_.store(false, relaxed);
+                state_.started.store(false, relaxed);
                 region.clearTempPoints();
                 callbacks.callCompletion();
             } else {
-                lastPosition_ = float(position);
+                state_.lastPosition = float(position);
             }
         }
-        const bool playing = started_.load(relaxed) && playing_ != nullptr;
+        const bool playing = state_.started.load(relaxed) && playing_ != nullptr;
         float index = float(position);
         for (uint32_t c = 0; c < outputs; ++c) {
             float &out = static_cast<float *>(outBufferListPtr->mBuffers[c].mData)[bufferOffset + i];
@@ -351,8 +349,8 @@ void SXWaveTableDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset) n
             } else {
                 sp_tabread_compute(sp, playing_->tabread2, nullptr, &sample);
             }
-            out = sample * volume_;
+            out = sample * state_.volume;
         }
     }
-    position_.store(position, relaxed);
+    state_.position.store(position, relaxed);
 }

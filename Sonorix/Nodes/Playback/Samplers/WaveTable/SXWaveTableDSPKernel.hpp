@@ -52,12 +52,12 @@ class SXWaveTableDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     /// 0 at rate 0 or with equal bounds.
     double normalizedPosition() const noexcept;
     /// The read position in frames.
-    double position() const noexcept { return position_.load(std::memory_order_relaxed); }
+    double position() const noexcept { return state_.position.load(std::memory_order_relaxed); }
 
     void start() noexcept;
     void stop() noexcept;
-    bool isPlaying() const noexcept { return started_.load(std::memory_order_relaxed); }
-    bool isSetUp() const noexcept { return resetted_.load(std::memory_order_acquire); }
+    bool isPlaying() const noexcept { return state_.started.load(std::memory_order_relaxed); }
+    bool isSetUp() const noexcept { return state_.resetted.load(std::memory_order_acquire); }
 
     /// Immediate, unclamped; for a kernel that is not rendering (the parameter ramps otherwise).
     void setRate(double rate) noexcept;
@@ -80,6 +80,7 @@ class SXWaveTableDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     SXPlayCallbacks callbacks;
 
   private:
+    SXPlayState state_;
     struct Tables {
         Tables() = default;
         Tables(const Tables &) = delete;
@@ -92,6 +93,8 @@ class SXWaveTableDSPKernel : public SXModuleKernel, public SXOutputBuffered {
         float sourceSampleRate = 0.0f;
     };
     std::unique_ptr<Tables> makeTables(uint32_t points) const;
+    /// Render thread: a start asked for since the last look restarts the play.
+    void takeStartRequest() noexcept;
     void restart() noexcept;
     double step(double rate, double ratio, bool reversed) const noexcept;
     bool wraps(double x, double rate) const noexcept;
@@ -101,16 +104,6 @@ class SXWaveTableDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     Tables *playing_ = nullptr; // the render call's tables
     uint32_t tableSize_ = 2;
     std::atomic<uint32_t> currentSize_{2};
-    std::atomic<double> position_{0.0};
-    std::atomic<double> rate_{1.0};
-    std::atomic<bool> started_{false};
-    std::atomic<bool> resetted_{false};
-    std::atomic<uint32_t> startRequests_{0};
-    uint32_t startsTaken_ = 0;
-    float volume_ = 1.0f;
-    float lastPosition_ = 0.0f;
-    bool mainPlayComplete_ = false;
-    bool inLoopPhase_ = false;
     ParameterRamper rateRamper_{1.0f};
     ParameterRamper volumeRamper_{1.0f};
 };
