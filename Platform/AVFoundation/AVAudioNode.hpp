@@ -27,6 +27,13 @@ class AVAudioNodeRenderContext {
     /// The rendered block feeding an input bus, or null when nothing feeds it. A failed
     /// upstream render gives null and makes the whole cycle fail.
     const AudioBufferList *pullInput(AVAudioNodeBus bus) noexcept;
+    /// For a node that pulls at its own pace: renders the nodes upstream of the bus anew, on
+    /// their own timeline, for `frames` (at most maximumFrames()); callable several times a
+    /// cycle. For any other node the same as pullInput(bus), `frames` being the cycle's.
+    const AudioBufferList *pullInput(AVAudioNodeBus bus, AVAudioFrameCount frames) noexcept;
+    /// The most frames one pull may ask for.
+    AVAudioFrameCount maximumFrames() const noexcept;
+    bool pullsAtOwnPace() const noexcept { return ownPace_; }
     /// Buffers of the node's own for one copy of its input, shaped like its input format.
     AudioBufferList *inputScratch() noexcept { return scratch_; }
     int inputCount() const noexcept { return inputCount_; }
@@ -48,7 +55,9 @@ class AVAudioNodeRenderContext {
     const int *inputs_ = nullptr;
     int inputCount_ = 0;
     AudioBufferList *scratch_ = nullptr;
+    int self_ = -1;
     bool resumed_ = false;
+    bool ownPace_ = false;
 };
 
 // A node of an engine's graph. Nodes are shared: make them with std::make_shared (or the
@@ -87,6 +96,11 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     /// state follows time (generators, players) must; a node that answers false copes with
     /// the gap itself when it resumes (see AVAudioNodeRenderContext::resumesAfterSkippedCycles).
     virtual bool rendersEveryCycle() const { return false; }
+    /// Whether the node takes its input at its own pace (a time effect): it may pull several
+    /// times a cycle, or not at all, each pull rendering the nodes upstream anew on their own
+    /// timeline (sample time from 0, advancing by the frames pulled). Those nodes must feed
+    /// nothing outside what leads to this node: the engine refuses such a connection.
+    virtual bool pullsInputAtOwnPace() const { return false; }
 
   protected:
     /// One cycle into `output`, whose buffers hold the channels of output bus 0.

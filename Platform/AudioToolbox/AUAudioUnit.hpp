@@ -176,6 +176,8 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     /// with the gap in resumeAfterSkippedCycles, on the render thread.
     virtual bool rendersEveryCycle() const { return true; }
     virtual void resumeAfterSkippedCycles() noexcept {}
+    /// True for a unit that takes its input at its own pace (see AURenderUnit).
+    virtual bool pullsInputAtOwnPace() const { return false; }
 
     // Presets and state. The base has no presets; its state is the component's identity.
     virtual std::vector<AUAudioUnitPreset> factoryPresets() const { return {}; }
