@@ -1,17 +1,21 @@
 #pragma once
 
 #include "Platform/AVFoundation/AVAudioFormat.hpp"
+#include "Platform/AVFoundation/AVAudioNodeTap.hpp"
 #include "Platform/AVFoundation/AVAudioTime.hpp"
 #include "Platform/AVFoundation/AVAudioTypes.hpp"
 #include "Platform/AudioToolbox/AudioBufferList.hpp"
 #include "Platform/AudioToolbox/AudioTimeStamp.hpp"
 #include "Platform/AudioToolbox/OSStatus.hpp"
+#include "Platform/AudioToolbox/RenderHandover.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AVAudioEngine;
 class AVAudioRenderGraph;
@@ -103,6 +107,22 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     /// nothing outside what leads to this node: the engine refuses such a connection.
     virtual bool pullsInputAtOwnPace() const { return false; }
 
+    /// Hands the block, on a thread of the tap's own, each `bufferSize` frames the bus renders
+    /// with the time of their first frame. A null format is the bus's; another channel count
+    /// is converted as a mixer converts. Raises NSInvalidArgumentException for a tap already
+    /// on the bus, a negative bus, a format that is not standard float or of another rate.
+    void installTapOnBus(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, const std::optional<AVAudioFormat> &format,
+                         AVAudioNodeTapBlock block);
+    /// Removes the bus's tap, if any; its block is not called once this returns.
+    void removeTapOnBus(AVAudioNodeBus bus);
+
+    // For tests.
+    /// Waits until every tap has handed on what was rendered so far (up to a whole buffer it
+    /// still waits for); false when that took more than two seconds.
+    bool waitForTapDeliveries() const;
+    /// The block of the bus's tap, or none.
+    AVAudioNodeTapBlock tapBlock(AVAudioNodeBus bus) const;
+
   protected:
     /// One cycle into `output`, whose buffers hold the channels of output bus 0.
     virtual OSStatus render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept;
@@ -114,6 +134,10 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     friend class AVAudioRenderGraph;
 
     void noteRendered(const AudioTimeStamp &timestamp, double sampleRate) noexcept;
+    /// Render thread: the block of output bus 0 just rendered.
+    void feedTaps(const AudioBufferList &output, AVAudioFrameCount frames, const AudioTimeStamp &timestamp) noexcept;
+    using TapList = std::vector<std::shared_ptr<AVAudioNodeTap>>;
+    void publishTaps();
 
     std::weak_ptr<AVAudioEngine> engine_;
     // Written by the render thread under a sequence count, read by anyone.
@@ -122,6 +146,9 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     std::atomic<std::int64_t> lastSampleTime_{0};
     std::atomic<double> lastSampleRate_{0.0};
     std::atomic<bool> hasRendered_{false};
+    mutable std::mutex tapsLock_;
+    TapList taps_;                     // under tapsLock_
+    RenderHandover<TapList> renderTaps_; // what the render thread feeds
 };
 
 /// Copies a block into buffers of another channel count: a mono source feeds every channel,

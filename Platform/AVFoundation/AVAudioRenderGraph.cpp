@@ -110,6 +110,7 @@ const AudioBufferList *AVAudioRenderGraph::pull(int index, Pass &pass) noexcept
         return nullptr;
     }
     entry.node->noteRendered(*pass.timestamp, sampleRate);
+    entry.node->feedTaps(entry.output, pass.frames, *pass.timestamp);
     return &entry.output;
 }
 
