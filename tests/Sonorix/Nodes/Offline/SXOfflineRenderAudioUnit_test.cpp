@@ -215,6 +215,19 @@ class RecordingDevice : public AVAudioOutputDevice {
         const std::lock_guard guard(mutex_);
         return peaks_;
     }
+    void forget()
+    {
+        const std::lock_guard guard(mutex_);
+        peaks_.clear();
+    }
+    /// Waits until the device has played `count` more buffers.
+    void waitForBuffers(std::size_t count)
+    {
+        forget();
+        while (peaks().size() < count) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 
   private:
     std::thread thread_;
@@ -247,8 +260,14 @@ TEST_F(OfflineRenderInAnEngine, RendersTheSineOnItsOwnTimelineWhileTheLiveOutput
     engine()->setOutputDevice(device);
     engine()->start();
 
+    // Disabled only once allocated by the start: a buffer in flight may still carry the sine.
     unit->setInternalRenderEnabled(false);
+    device->waitForBuffers(2);
+    device->forget();
     const auto buffer = unit->renderToBuffer(0.5);
+    while (device->peaks().size() < 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     engine()->stop();
     ASSERT_TRUE(buffer);
     ASSERT_EQ(buffer->frameLength(), 22050u);
@@ -259,7 +278,6 @@ TEST_F(OfflineRenderInAnEngine, RendersTheSineOnItsOwnTimelineWhileTheLiveOutput
     }
     EXPECT_NEAR(tracker->frequency(), 441.0, 441.0 * 0.01) << "the tracker heard the offline render";
     const std::vector<float> peaks = device->peaks();
-    ASSERT_FALSE(peaks.empty());
     EXPECT_EQ(*std::max_element(peaks.begin(), peaks.end()), 0.0f);
 }
 
