@@ -188,18 +188,7 @@ PropertyList readValue(const pugi::xml_node &node, std::size_t depth)
 void writeValue(std::string &out, const PropertyList &value, int depth)
 {
     const std::string indent(std::size_t(depth), '\t');
-    const auto escaped = [](const std::string &text) {
-        std::string e;
-        for (const char c : text) {
-            switch (c) {
-            case '&': e += "&amp;"; break;
-            case '<': e += "&lt;"; break;
-            case '>': e += "&gt;"; break;
-            default: e += c;
-            }
-        }
-        return e;
-    };
+    const auto escaped = [](const std::string &text) { return xmlEscaped(text); };
     switch (value.kind()) {
     case PropertyList::Kind::boolean:
         out += indent + (*value.boolean() ? "<true/>\n" : "<false/>\n");
@@ -250,6 +239,28 @@ void writeValue(std::string &out, const PropertyList &value, int depth)
 }
 
 } // namespace
+
+std::string xmlEscaped(const std::string &text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string xmlElement(const PropertyList &value, int depth)
+{
+    std::string out;
+    writeValue(out, value, depth);
+    return out;
+}
 
 PropertyList propertyListFromXML(std::string_view text)
 {

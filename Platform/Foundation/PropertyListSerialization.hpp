@@ -21,5 +21,9 @@ PropertyList propertyListFromFile(const std::string &path);
 /// Writes a value as an XML property list.
 /// Objects and absent values have no form in a file: they throw an NSError (3851).
 std::string xmlText(const PropertyList &value);
+/// One value as the elements of a property list, a tab of indent per level, each on its own line.
+std::string xmlElement(const PropertyList &value, int depth = 0);
+/// &, < and > as entity references.
+std::string xmlEscaped(const std::string &text);
 
 } // namespace PropertyListSerialization
