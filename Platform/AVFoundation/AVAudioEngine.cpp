@@ -228,6 +228,40 @@ void AVAudioEngine::requireNoCycle(AVAudioNode *source, AVAudioNode *destination
     }
 }
 
+void AVAudioEngine::requireOwnPaceInputsUnshared(const std::vector<Connection> &connections) const
+{
+    // What renders upstream of a node that pulls at its own pace runs on that node's timeline:
+    // a second reader would hear it at the wrong time, or not at all.
+    for (const auto &candidate : nodes_) {
+        AVAudioNode *owner = candidate.get();
+        if (!owner->pullsInputAtOwnPace()) {
+            continue;
+        }
+        std::vector<const AVAudioNode *> upstream;
+        std::vector<const AVAudioNode *> pending{owner};
+        while (!pending.empty()) {
+            const AVAudioNode *node = pending.back();
+            pending.pop_back();
+            for (const auto &c : connections) {
+                if (c.destination == node && std::find(upstream.begin(), upstream.end(), c.source) == upstream.end()) {
+                    upstream.push_back(c.source);
+                    pending.push_back(c.source);
+                }
+            }
+        }
+        for (const auto &c : connections) {
+            const bool fromUpstream = std::find(upstream.begin(), upstream.end(), c.source) != upstream.end();
+            const bool toUpstream = c.destination == owner ||
+                                    std::find(upstream.begin(), upstream.end(), c.destination) != upstream.end();
+            if (fromUpstream && !toUpstream) {
+                refuse("connect: " + c.source->description() + " feeds " + owner->description() +
+                       ", which pulls its input at its own pace, and may feed nothing else, but would feed " +
+                       c.destination->description());
+            }
+        }
+    }
+}
+
 AVAudioFormat AVAudioEngine::chooseFormat(AVAudioNode *source, AVAudioNodeBus bus,
                                           const std::optional<AVAudioFormat> &format) const
 {
@@ -283,6 +317,13 @@ void AVAudioEngine::connect(const std::shared_ptr<AVAudioNode> &source, const st
     requireInputBus(destination, toBus);
     requireNoCycle(source.get(), destination.get());
     const AVAudioFormat chosen = chooseFormat(source.get(), fromBus, format);
+    std::vector<Connection> next = connections_;
+    std::erase_if(next, [&](const Connection &c) {
+        return (c.source == source.get() && c.sourceBus == fromBus) ||
+               (c.destination == destination.get() && c.destinationBus == toBus);
+    });
+    next.push_back({source.get(), fromBus, destination.get(), toBus, chosen});
+    requireOwnPaceInputsUnshared(next);
     std::erase_if(connections_, [&](const Connection &c) { return c.source == source.get() && c.sourceBus == fromBus; });
     addConnection(source.get(), fromBus, destination.get(), toBus, chosen);
     graphChanged();
@@ -321,6 +362,13 @@ void AVAudioEngine::connect(const std::shared_ptr<AVAudioNode> &source, const st
         }
     }
     const AVAudioFormat chosen = chooseFormat(source.get(), fromBus, format);
+    std::vector<Connection> next = connections_;
+    std::erase_if(next, [&](const Connection &c) { return c.source == source.get() && c.sourceBus == fromBus; });
+    for (const auto &[node, bus] : live) {
+        std::erase_if(next, [&](const Connection &c) { return c.destination == node.get() && c.destinationBus == bus; });
+        next.push_back({source.get(), fromBus, node.get(), bus, chosen});
+    }
+    requireOwnPaceInputsUnshared(next);
     std::erase_if(connections_, [&](const Connection &c) { return c.source == source.get() && c.sourceBus == fromBus; });
     for (const auto &[node, bus] : live) {
         addConnection(source.get(), fromBus, node.get(), bus, chosen);
@@ -461,6 +509,7 @@ std::unique_ptr<AVAudioRenderGraph> AVAudioEngine::buildGraph() const
         const std::uint32_t scratch = node->needsInputScratch() && inputs > 0 ? node->inputFormat(0).channelCount() : 0;
         index[node] = graph->addEntry(owned(node), std::move(feeds), channels, scratch);
     }
+    graph->assignTimelines();
     return graph;
 }
 

@@ -47,8 +47,9 @@ class AVAudioEngine : public std::enable_shared_from_this<AVAudioEngine> {
     AVAudioEngine(const AVAudioEngine &) = delete;
     AVAudioEngine &operator=(const AVAudioEngine &) = delete;
 
-    // Graph. Misuse (a node of another engine, a bus a node does not have, a cycle) raises
-    // NSException with NSInvalidArgumentException.
+    // Graph. Misuse (a node of another engine, a bus a node does not have, a cycle, a node
+    // upstream of one that pulls at its own pace feeding anything else) raises NSException
+    // with NSInvalidArgumentException.
     void attach(const std::shared_ptr<AVAudioNode> &node);
     /// Removes the node and all its connections.
     void detach(const std::shared_ptr<AVAudioNode> &node);
@@ -145,6 +146,7 @@ class AVAudioEngine : public std::enable_shared_from_this<AVAudioEngine> {
     void requireOutputBus(const std::shared_ptr<AVAudioNode> &node, AVAudioNodeBus bus) const;
     void requireInputBus(const std::shared_ptr<AVAudioNode> &node, AVAudioNodeBus bus) const;
     void requireNoCycle(AVAudioNode *source, AVAudioNode *destination) const;
+    void requireOwnPaceInputsUnshared(const std::vector<Connection> &connections) const;
     AVAudioFormat chooseFormat(AVAudioNode *source, AVAudioNodeBus bus,
                                const std::optional<AVAudioFormat> &format) const;
     void removeInputConnection(AVAudioNode *destination, AVAudioNodeBus bus);

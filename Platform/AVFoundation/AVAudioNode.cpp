@@ -1,6 +1,7 @@
 #include "Platform/AVFoundation/AVAudioNode.hpp"
 
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "Platform/Foundation/NSError.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +71,90 @@ void AVAudioNode::noteRendered(const AudioTimeStamp &timestamp, double sampleRat
     lastSampleRate_.store(sampleRate, std::memory_order_relaxed);
     timeSequence_.store(sequence + 2, std::memory_order_release);
     hasRendered_.store(true, std::memory_order_release);
+}
+
+void AVAudioNode::installTapOnBus(AVAudioNodeBus bus, AVAudioFrameCount bufferSize,
+                                  const std::optional<AVAudioFormat> &format, AVAudioNodeTapBlock block)
+{
+    if (bus < 0) {
+        NSException::raise(NSInvalidArgumentException, "installTapOnBus: no such bus");
+    }
+    const AVAudioFormat busFormat = outputFormat(bus);
+    const AVAudioFormat tapFormat = format.value_or(busFormat);
+    if (!tapFormat.isStandard() || tapFormat.channelCount() == 0) {
+        NSException::raise(NSInvalidArgumentException, "installTapOnBus: the tap format is not standard float");
+    }
+    if (tapFormat.sampleRate() != busFormat.sampleRate()) {
+        NSException::raise(NSInvalidArgumentException,
+                           "installTapOnBus: the tap format's sample rate differs from the bus's");
+    }
+    const std::lock_guard guard(tapsLock_);
+    for (const auto &tap : taps_) {
+        if (tap->bus() == bus) {
+            NSException::raise(NSInvalidArgumentException, "installTapOnBus: the bus already has a tap");
+        }
+    }
+    taps_.push_back(std::make_shared<AVAudioNodeTap>(bus, bufferSize, tapFormat, std::move(block),
+                                                     std::max(busFormat.channelCount(), AVAudioChannelCount(2))));
+    publishTaps();
+}
+
+void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus)
+{
+    const std::lock_guard guard(tapsLock_);
+    const auto found = std::find_if(taps_.begin(), taps_.end(), [bus](const auto &tap) { return tap->bus() == bus; });
+    if (found == taps_.end()) {
+        return;
+    }
+    (*found)->stop();
+    taps_.erase(found);
+    publishTaps();
+}
+
+void AVAudioNode::publishTaps()
+{
+    // The render thread may still be queueing into a removed tap: the old list keeps it alive
+    // until the handover knows no render reads it.
+    renderTaps_.publish(taps_.empty() ? nullptr : std::make_unique<TapList>(taps_));
+}
+
+bool AVAudioNode::waitForTapDeliveries() const
+{
+    TapList taps;
+    {
+        const std::lock_guard guard(tapsLock_);
+        taps = taps_;
+    }
+    bool all = true;
+    for (const auto &tap : taps) {
+        all = tap->waitForDeliveries(2.0) && all;
+    }
+    return all;
+}
+
+AVAudioNodeTapBlock AVAudioNode::tapBlock(AVAudioNodeBus bus) const
+{
+    const std::lock_guard guard(tapsLock_);
+    for (const auto &tap : taps_) {
+        if (tap->bus() == bus) {
+            return tap->block();
+        }
+    }
+    return {};
+}
+
+void AVAudioNode::feedTaps(const AudioBufferList &output, AVAudioFrameCount frames,
+                           const AudioTimeStamp &timestamp) noexcept
+{
+    renderTaps_.beginCycle();
+    if (const TapList *taps = renderTaps_.current()) {
+        for (const auto &tap : *taps) {
+            if (tap->bus() == 0) {
+                tap->push(output, frames, timestamp);
+            }
+        }
+    }
+    renderTaps_.endCycle();
 }
 
 std::string AVAudioNode::description() const

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "Platform/AVFoundation/AVAudioFormat.hpp"
+#include "Platform/AVFoundation/AVAudioNodeTap.hpp"
 #include "Platform/AVFoundation/AVAudioTime.hpp"
 #include "Platform/AVFoundation/AVAudioTypes.hpp"
 #include "Platform/AudioToolbox/AudioBufferList.hpp"
 #include "Platform/AudioToolbox/AudioTimeStamp.hpp"
 #include "Platform/AudioToolbox/OSStatus.hpp"
+#include "Platform/AudioToolbox/RenderHandover.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AVAudioEngine;
 class AVAudioRenderGraph;
@@ -27,6 +31,13 @@ class AVAudioNodeRenderContext {
     /// The rendered block feeding an input bus, or null when nothing feeds it. A failed
     /// upstream render gives null and makes the whole cycle fail.
     const AudioBufferList *pullInput(AVAudioNodeBus bus) noexcept;
+    /// For a node that pulls at its own pace: renders the nodes upstream of the bus anew, on
+    /// their own timeline, for `frames` (at most maximumFrames()); callable several times a
+    /// cycle. For any other node the same as pullInput(bus), `frames` being the cycle's.
+    const AudioBufferList *pullInput(AVAudioNodeBus bus, AVAudioFrameCount frames) noexcept;
+    /// The most frames one pull may ask for.
+    AVAudioFrameCount maximumFrames() const noexcept;
+    bool pullsAtOwnPace() const noexcept { return ownPace_; }
     /// Buffers of the node's own for one copy of its input, shaped like its input format.
     AudioBufferList *inputScratch() noexcept { return scratch_; }
     int inputCount() const noexcept { return inputCount_; }
@@ -48,7 +59,9 @@ class AVAudioNodeRenderContext {
     const int *inputs_ = nullptr;
     int inputCount_ = 0;
     AudioBufferList *scratch_ = nullptr;
+    int self_ = -1;
     bool resumed_ = false;
+    bool ownPace_ = false;
 };
 
 // A node of an engine's graph. Nodes are shared: make them with std::make_shared (or the
@@ -87,6 +100,27 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     /// state follows time (generators, players) must; a node that answers false copes with
     /// the gap itself when it resumes (see AVAudioNodeRenderContext::resumesAfterSkippedCycles).
     virtual bool rendersEveryCycle() const { return false; }
+    /// Whether the node takes its input at its own pace (a time effect): it may pull several
+    /// times a cycle, or not at all, each pull rendering the nodes upstream anew on their own
+    /// timeline (sample time from 0, advancing by the frames pulled). Those nodes must feed
+    /// nothing outside what leads to this node: the engine refuses such a connection.
+    virtual bool pullsInputAtOwnPace() const { return false; }
+
+    /// Hands the block, on a thread of the tap's own, each `bufferSize` frames the bus renders
+    /// with the time of their first frame. A null format is the bus's; another channel count
+    /// is converted as a mixer converts. Raises NSInvalidArgumentException for a tap already
+    /// on the bus, a negative bus, a format that is not standard float or of another rate.
+    void installTapOnBus(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, const std::optional<AVAudioFormat> &format,
+                         AVAudioNodeTapBlock block);
+    /// Removes the bus's tap, if any; its block is not called once this returns.
+    void removeTapOnBus(AVAudioNodeBus bus);
+
+    // For tests.
+    /// Waits until every tap has handed on what was rendered so far (up to a whole buffer it
+    /// still waits for); false when that took more than two seconds.
+    bool waitForTapDeliveries() const;
+    /// The block of the bus's tap, or none.
+    AVAudioNodeTapBlock tapBlock(AVAudioNodeBus bus) const;
 
   protected:
     /// One cycle into `output`, whose buffers hold the channels of output bus 0.
@@ -99,6 +133,10 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     friend class AVAudioRenderGraph;
 
     void noteRendered(const AudioTimeStamp &timestamp, double sampleRate) noexcept;
+    /// Render thread: the block of output bus 0 just rendered.
+    void feedTaps(const AudioBufferList &output, AVAudioFrameCount frames, const AudioTimeStamp &timestamp) noexcept;
+    using TapList = std::vector<std::shared_ptr<AVAudioNodeTap>>;
+    void publishTaps();
 
     std::weak_ptr<AVAudioEngine> engine_;
     // Written by the render thread under a sequence count, read by anyone.
@@ -107,6 +145,9 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     std::atomic<std::int64_t> lastSampleTime_{0};
     std::atomic<double> lastSampleRate_{0.0};
     std::atomic<bool> hasRendered_{false};
+    mutable std::mutex tapsLock_;
+    TapList taps_;                     // under tapsLock_
+    RenderHandover<TapList> renderTaps_; // what the render thread feeds
 };
 
 /// Copies a block into buffers of another channel count: a mono source feeds every channel,

@@ -20,6 +20,14 @@ class AVAudioRenderGraph {
         bool ok = true;
         bool silent = false;
         bool everyCycle = false;
+        bool ownPace = false;
+        // The own-pace entry whose timeline this entry renders on, or −1 for the engine's.
+        int timeline = -1;
+        // Own-pace entries: the cycle of the pull running or last run, the one before it and
+        // the sample time of the next pull.
+        std::uint64_t ownCycle = 0;
+        std::uint64_t ownPreviousCycle = 0;
+        double ownSampleTime = 0.0;
     };
 
     /// Buffers for `outputChannels` (and `scratchChannels` for a copy of the input) of every
@@ -27,15 +35,23 @@ class AVAudioRenderGraph {
     int addEntry(std::shared_ptr<AVAudioNode> node, std::vector<int> inputs, std::uint32_t outputChannels,
                  std::uint32_t scratchChannels);
 
+    /// After the last entry: puts every entry upstream of an own-pace entry on that one's
+    /// timeline (the engine makes sure such entries feed nothing else).
+    void assignTimelines();
+
     /// One cycle up to the last entry (the output node). Null when a node failed.
     const AudioBufferList *render(AVAudioFrameCount frames, const AudioTimeStamp &timestamp) noexcept;
     const AudioBufferList *pull(int entry) noexcept;
+    /// A fresh render of `input` and what feeds it for the own-pace entry `owner`, on its
+    /// timeline. Null when the frames exceed the maximum or a node failed.
+    const AudioBufferList *pullAtOwnPace(int owner, int input, AVAudioFrameCount frames) noexcept;
     const AVAudioNode *nodeAt(int entry) const noexcept { return entries_[std::size_t(entry)].node; }
     /// Whether the entry rendered this cycle and marked its output silent.
     bool isSilent(int entry) const noexcept
     {
         const Entry &e = entries_[std::size_t(entry)];
-        return skipping_ && e.cycle == cycle_ && e.silent;
+        const std::uint64_t current = e.timeline < 0 ? cycle_ : entries_[std::size_t(e.timeline)].ownCycle;
+        return skipping_ && e.cycle == current && e.silent;
     }
 
     /// Off, every node renders every cycle and no output counts as silent: the plain path
@@ -50,7 +66,11 @@ class AVAudioRenderGraph {
   private:
     std::vector<std::shared_ptr<AVAudioNode>> keep_;
     std::vector<Entry> entries_;
+    // Every cycle and every own-pace pull gets a number of its own.
     std::uint64_t cycle_ = 0;
+    std::uint64_t lastNumber_ = 0;
+    std::uint64_t mainCycle_ = 0;
+    std::uint64_t previousMainCycle_ = 0;
     AVAudioFrameCount frames_ = 0;
     const AudioTimeStamp *timestamp_ = nullptr;
     bool failed_ = false;

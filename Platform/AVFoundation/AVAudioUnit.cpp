@@ -9,8 +9,11 @@ AVAudioUnit::AVAudioUnit(std::shared_ptr<AURenderUnit> unit) : unit_(std::move(u
     pullInput_ = [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames,
                         std::int64_t bus, AudioBufferList *data) -> OSStatus {
         AVAudioNodeRenderContext *context = context_;
-        if (!context || !data || frames > context->frames) {
+        if (!context || !data) {
             return kAudioUnitErr_NoConnection;
+        }
+        if (context->pullsAtOwnPace() ? frames > context->maximumFrames() : frames > context->frames) {
+            return context->pullsAtOwnPace() ? kAudioUnitErr_TooManyFramesToProcess : kAudioUnitErr_NoConnection;
         }
         AudioBufferList *scratch = context->inputScratch();
         for (std::uint32_t c = 0; c < data->mNumberBuffers; ++c) {
@@ -20,7 +23,7 @@ AVAudioUnit::AVAudioUnit(std::shared_ptr<AURenderUnit> unit) : unit_(std::move(u
             }
             data->mBuffers[c].mDataByteSize = frames * sizeof(float);
         }
-        const AudioBufferList *input = context->pullInput(AVAudioNodeBus(bus));
+        const AudioBufferList *input = context->pullInput(AVAudioNodeBus(bus), frames);
         if (flags && (!input || context->inputIsSilence(AVAudioNodeBus(bus)))) {
             *flags |= kAudioUnitRenderAction_OutputIsSilence;
         }

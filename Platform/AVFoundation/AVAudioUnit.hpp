@@ -39,6 +39,7 @@ class AVAudioUnit : public AVAudioNode {
     const char *className() const override { return "AVAudioUnit"; }
     void reset() override { unit_->reset(); }
     bool rendersEveryCycle() const override { return unit_->rendersEveryCycle(); }
+    bool pullsInputAtOwnPace() const override { return unit_->pullsInputAtOwnPace(); }
 
   protected:
     OSStatus render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept override;

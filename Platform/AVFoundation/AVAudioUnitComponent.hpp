@@ -69,6 +69,7 @@ class AUAudioUnitRenderUnit : public AURenderUnit {
     void reset() override { unit_->reset(); }
     bool rendersEveryCycle() const override { return unit_->rendersEveryCycle(); }
     void resumeAfterSkippedCycles() noexcept override { unit_->resumeAfterSkippedCycles(); }
+    bool pullsInputAtOwnPace() const override { return unit_->pullsInputAtOwnPace(); }
 
   private:
     std::shared_ptr<AUAudioUnit> unit_;

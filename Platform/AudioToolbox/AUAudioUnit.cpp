@@ -313,10 +313,71 @@ OSStatus AUAudioUnit::render(AudioUnitRenderActionFlags *actionFlags, const Audi
         return kAudio_ParamError;
     }
     const AURenderContext::UnitScope rendering(this);
+    renderNotifies_.beginCycle();
+    const RenderNotifyList *notifies = renderNotifies_.current();
+    const auto bus = std::uint32_t(outputBusNumber);
+    if (notifies != nullptr) {
+        for (const RenderNotify &notify : *notifies) {
+            AudioUnitRenderActionFlags flags = kAudioUnitRenderAction_PreRender;
+            notify.proc(notify.refCon, &flags, timestamp, bus, frameCount, outputData);
+        }
+    }
     const auto cycleStart = AUEventSampleTime(timestamp->mSampleTime);
     const AURenderEvent *events = scheduled_->eventsForCycle(cycleStart, frameCount);
-    return internalBlock_(actionFlags, timestamp, frameCount, outputBusNumber, outputData, events,
-                          pullInputBlock);
+    const OSStatus status =
+        internalBlock_(actionFlags, timestamp, frameCount, outputBusNumber, outputData, events, pullInputBlock);
+    if (notifies != nullptr && status == noErr) {
+        for (const RenderNotify &notify : *notifies) {
+            AudioUnitRenderActionFlags flags =
+                kAudioUnitRenderAction_PostRender | (actionFlags ? *actionFlags & ~kAudioUnitRenderAction_PreRender : 0);
+            notify.proc(notify.refCon, &flags, timestamp, bus, frameCount, outputData);
+        }
+    }
+    renderNotifies_.endCycle();
+    return status;
+}
+
+OSStatus AudioUnitAddRenderNotify(AUAudioUnit *inUnit, AURenderCallback inProc, void *inProcUserData)
+{
+    if (inUnit == nullptr || inProc == nullptr) {
+        return kAudio_ParamError;
+    }
+    const std::lock_guard change(inUnit->renderNotifyChange_);
+    auto list = std::make_unique<AUAudioUnit::RenderNotifyList>();
+    inUnit->renderNotifies_.withCurrent([&](const AUAudioUnit::RenderNotifyList *current) {
+        if (current != nullptr) {
+            *list = *current;
+        }
+    });
+    list->push_back({inProc, inProcUserData});
+    inUnit->renderNotifies_.publish(std::move(list));
+    return noErr;
+}
+
+OSStatus AudioUnitRemoveRenderNotify(AUAudioUnit *inUnit, AURenderCallback inProc, void *inProcUserData)
+{
+    if (inUnit == nullptr) {
+        return kAudio_ParamError;
+    }
+    const std::lock_guard change(inUnit->renderNotifyChange_);
+    auto list = std::make_unique<AUAudioUnit::RenderNotifyList>();
+    bool found = false;
+    inUnit->renderNotifies_.withCurrent([&](const AUAudioUnit::RenderNotifyList *current) {
+        if (current == nullptr) {
+            return;
+        }
+        *list = *current;
+        const auto at = std::find(list->begin(), list->end(), AUAudioUnit::RenderNotify{inProc, inProcUserData});
+        if (at != list->end()) {
+            list->erase(at);
+            found = true;
+        }
+    });
+    if (!found) {
+        return kAudio_ParamError;
+    }
+    inUnit->renderNotifies_.publish(std::move(list));
+    return noErr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,17 +10,21 @@
 #include "Platform/AudioToolbox/AURenderEvent.hpp"
 #include "Platform/AudioToolbox/AudioComponent.hpp"
 #include "Platform/AudioToolbox/AudioUnitError.hpp"
+#include "Platform/AudioToolbox/RenderHandover.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 class AUAudioUnit;
+OSStatus AudioUnitAddRenderNotify(AUAudioUnit *inUnit, AURenderCallback inProc, void *inProcUserData);
+OSStatus AudioUnitRemoveRenderNotify(AUAudioUnit *inUnit, AURenderCallback inProc, void *inProcUserData);
 
 /// Posted on the default notification center after each registration of a unit class.
 inline const std::string kAudioComponentRegistrationsChangedNotification =
@@ -176,6 +180,8 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     /// with the gap in resumeAfterSkippedCycles, on the render thread.
     virtual bool rendersEveryCycle() const { return true; }
     virtual void resumeAfterSkippedCycles() noexcept {}
+    /// True for a unit that takes its input at its own pace (see AURenderUnit).
+    virtual bool pullsInputAtOwnPace() const { return false; }
 
     // Presets and state. The base has no presets; its state is the component's identity.
     virtual std::vector<AUAudioUnitPreset> factoryPresets() const { return {}; }
@@ -229,7 +235,15 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
 
   private:
     friend class AUAudioUnitBusArray;
+    friend OSStatus AudioUnitAddRenderNotify(AUAudioUnit *, AURenderCallback, void *);
+    friend OSStatus AudioUnitRemoveRenderNotify(AUAudioUnit *, AURenderCallback, void *);
     struct ScheduledEvents;
+    struct RenderNotify {
+        AURenderCallback proc;
+        void *refCon;
+        friend bool operator==(const RenderNotify &, const RenderNotify &) = default;
+    };
+    using RenderNotifyList = std::vector<RenderNotify>;
     OSStatus render(AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timestamp,
                     AUAudioFrameCount frameCount, std::int64_t outputBusNumber, AudioBufferList *outputData,
                     const AURenderPullInputBlock &pullInputBlock) noexcept;
@@ -250,4 +264,7 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     AURenderBlock renderBlock_;
     AUScheduleParameterBlock scheduleParameter_;
     AUScheduleMIDIEventBlock scheduleMIDI_;
+    // Replaced whole off the render thread; the render thread only reads the current list.
+    RenderHandover<RenderNotifyList> renderNotifies_;
+    std::mutex renderNotifyChange_;
 };

@@ -34,4 +34,7 @@ class AURenderUnit {
     /// then told, on the render thread, before the first cycle it renders after such a gap.
     virtual bool rendersEveryCycle() const { return true; }
     virtual void resumeAfterSkippedCycles() noexcept {}
+    /// True for a unit that takes input at its own pace (a time effect): each pull renders
+    /// the nodes upstream anew on a timeline of their own (see AVAudioNode).
+    virtual bool pullsInputAtOwnPace() const { return false; }
 };

@@ -1,6 +1,7 @@
 #include "Platform/AudioToolbox/AudioUnitProperties.hpp"
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
+#include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 
 #include <algorithm>
@@ -26,15 +27,34 @@ std::optional<PropertyInfo> propertyInfo(AudioUnitPropertyID id)
     case kAudioUnitProperty_Latency:
     case kAudioUnitProperty_TailTime:
         return PropertyInfo{sizeof(double), false};
+    case kAudioUnitProperty_StreamFormat:
+        return PropertyInfo{sizeof(AudioStreamBasicDescription), false};
     default:
         return std::nullopt;
     }
+}
+
+// The stream format of output element 0, when the unit has one.
+std::optional<AudioStreamBasicDescription> outputStreamFormat(AudioUnit unit, AudioUnitScope scope,
+                                                              AudioUnitElement element)
+{
+    if (scope != kAudioUnitScope_Output || element != 0) {
+        return std::nullopt;
+    }
+    const auto busses = unit->outputBusses();
+    if (!busses || busses->count() == 0) {
+        return std::nullopt;
+    }
+    return (*busses)[0]->format().streamDescription();
 }
 
 OSStatus checkPlace(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element)
 {
     if (unit == nullptr) {
         return kAudio_ParamError;
+    }
+    if (id == kAudioUnitProperty_StreamFormat) {
+        return outputStreamFormat(unit, scope, element) ? noErr : kAudioUnitErr_InvalidProperty;
     }
     if (!propertyInfo(id)) {
         return kAudioUnitErr_InvalidProperty;
@@ -109,6 +129,11 @@ OSStatus AudioUnitGetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioU
             return kAudioUnitErr_InvalidProperty;
         }
         *static_cast<CFPropertyListRef *>(outData) = std::make_shared<const PropertyList>(std::move(*preset));
+        break;
+    }
+    case kAudioUnitProperty_StreamFormat: {
+        const AudioStreamBasicDescription value = *outputStreamFormat(inUnit, inScope, inElement);
+        std::memcpy(outData, &value, sizeof value);
         break;
     }
     case kAudioUnitProperty_MaximumFramesPerSlice: {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Properties of a unit instance by number: size and writability, reads, writes, listeners.
-// Only the global scope, element 0, holds properties here.
+// The global scope, element 0, holds properties here, but for the stream format of output
+// element 0.
 
 #include "Platform/AudioToolbox/AudioComponent.hpp"
 #include "Platform/AudioToolbox/OSStatus.hpp"
@@ -22,6 +23,7 @@ inline constexpr AudioUnitScope kAudioUnitScope_Input = 1;
 inline constexpr AudioUnitScope kAudioUnitScope_Output = 2;
 
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_ClassInfo = 0;
+inline constexpr AudioUnitPropertyID kAudioUnitProperty_StreamFormat = 8;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_Latency = 12;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_TailTime = 20;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_BypassEffect = 21;
@@ -32,8 +34,9 @@ using AudioUnitPropertyListenerProc = void (*)(void *inRefCon, AudioUnit inUnit,
 
 /// Class info (a CFPropertyListRef, writable, for units that have one; a null reference -50),
 /// maximum frames per slice (UInt32, writable; -10849 while render resources are allocated),
-/// bypass (UInt32, writable), latency and tail time (Float64, read only: -10865). Unknown
-/// properties -10879; a null unit or a size too small -50.
+/// bypass (UInt32, writable), latency and tail time (Float64, read only: -10865), the stream
+/// format of output element 0 (AudioStreamBasicDescription, read only; anywhere else, or
+/// without an output bus, -10879). Unknown properties -10879; a null unit or a size too small -50.
 OSStatus AudioUnitGetPropertyInfo(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
                                   AudioUnitElement inElement, std::uint32_t *outDataSize, bool *outWritable);
 /// `ioDataSize` holds the room at `outData` and becomes the size written.

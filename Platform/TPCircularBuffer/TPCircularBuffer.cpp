@@ -1,6 +1,10 @@
 #include "Platform/TPCircularBuffer/TPCircularBuffer.hpp"
 
+#include "Platform/Foundation/HostClock.hpp"
+
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -157,4 +161,140 @@ void TPCircularBufferUnitConsume(TPCircularBuffer *ring)
     UnitHeader header;
     std::memcpy(&header, tail, sizeof header);
     TPCircularBufferConsume(ring, header.length + kTPCircularBufferUnitHeaderSize);
+}
+
+namespace {
+
+constexpr std::uint32_t kBufferListTag = 0x61626c20; // 'abl '
+
+struct BufferListEntry {
+    AudioTimeStamp timeStamp;
+    AudioBufferList list;
+};
+
+constexpr std::uint32_t roundUp(std::uint32_t bytes)
+{
+    return (bytes + 15u) & ~15u;
+}
+
+constexpr std::uint32_t kEntryBytes = roundUp(sizeof(BufferListEntry));
+
+std::uint32_t bytesPerFrame(const AudioStreamBasicDescription *format)
+{
+    return format && format->mBytesPerFrame > 0 ? format->mBytesPerFrame : std::uint32_t(sizeof(float));
+}
+
+std::uint32_t buffersOf(const AudioStreamBasicDescription *format)
+{
+    if (format == nullptr || (format->mFormatFlags & kAudioFormatFlagIsNonInterleaved) == 0) {
+        return 1;
+    }
+    return std::clamp<std::uint32_t>(format->mChannelsPerFrame, 1, AudioBufferList::kMaxBuffers);
+}
+
+} // namespace
+
+std::uint32_t TPCircularBufferGetAvailableSpace(TPCircularBuffer *ring, const AudioStreamBasicDescription *format)
+{
+    std::uint32_t free = 0;
+    if (TPCircularBufferHead(ring, &free) == nullptr) {
+        return 0;
+    }
+    const std::uint32_t buffers = buffersOf(format);
+    const std::uint32_t overhead = kTPCircularBufferUnitHeaderSize + kEntryBytes + buffers * 15u;
+    if (free <= overhead) {
+        return 0;
+    }
+    return (free - overhead) / (bytesPerFrame(format) * buffers);
+}
+
+bool TPCircularBufferCopyAudioBufferList(TPCircularBuffer *ring, const AudioBufferList *list,
+                                         const AudioTimeStamp *timeStamp, std::uint32_t frames,
+                                         const AudioStreamBasicDescription *format)
+{
+    if (list == nullptr) {
+        return false;
+    }
+    const std::uint32_t count = std::min(list->mNumberBuffers, AudioBufferList::kMaxBuffers);
+    const std::uint64_t wanted = std::uint64_t(frames) * bytesPerFrame(format);
+    std::uint32_t sizes[AudioBufferList::kMaxBuffers] = {};
+    std::uint64_t total = kEntryBytes;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        sizes[i] = std::uint32_t(std::min<std::uint64_t>(wanted, list->mBuffers[i].mDataByteSize));
+        total += roundUp(sizes[i]);
+    }
+    if (total > 0xFFFFFFF0u) {
+        return false;
+    }
+    auto *payload = static_cast<std::uint8_t *>(TPCircularBufferUnitHead(ring, &kBufferListTag, std::uint32_t(total)));
+    if (payload == nullptr) {
+        return false;
+    }
+    auto *entry = new (payload) BufferListEntry{};
+    if (timeStamp != nullptr) {
+        entry->timeStamp = *timeStamp;
+    }
+    entry->list.mNumberBuffers = count;
+    std::uint8_t *bytes = payload + kEntryBytes;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        AudioBuffer &to = entry->list.mBuffers[i];
+        to.mNumberChannels = list->mBuffers[i].mNumberChannels;
+        to.mDataByteSize = sizes[i];
+        to.mData = bytes;
+        if (list->mBuffers[i].mData != nullptr) {
+            std::memcpy(bytes, list->mBuffers[i].mData, sizes[i]);
+        } else {
+            std::memset(bytes, 0, sizes[i]);
+        }
+        bytes += roundUp(sizes[i]);
+    }
+    TPCircularBufferUnitProduce(ring);
+    return true;
+}
+
+AudioBufferList *TPCircularBufferNextBufferList(TPCircularBuffer *ring, AudioTimeStamp *outTimeStamp)
+{
+    std::uint32_t tag = 0;
+    auto *entry = static_cast<BufferListEntry *>(TPCircularBufferUnitTail(ring, &tag, nullptr));
+    if (entry == nullptr || tag != kBufferListTag) {
+        return nullptr;
+    }
+    if (outTimeStamp != nullptr) {
+        *outTimeStamp = entry->timeStamp;
+    }
+    return &entry->list;
+}
+
+void TPCircularBufferConsumeNextBufferList(TPCircularBuffer *ring)
+{
+    TPCircularBufferUnitConsume(ring);
+}
+
+void TPCircularBufferConsumeNextBufferListPartial(TPCircularBuffer *ring, std::uint32_t frames,
+                                                  const AudioStreamBasicDescription *format)
+{
+    std::uint32_t tag = 0;
+    auto *entry = static_cast<BufferListEntry *>(TPCircularBufferUnitTail(ring, &tag, nullptr));
+    if (entry == nullptr || tag != kBufferListTag) {
+        return;
+    }
+    const std::uint64_t bytes = std::uint64_t(frames) * bytesPerFrame(format);
+    bool empty = true;
+    for (AudioBuffer &buffer : entry->list) {
+        const auto taken = std::uint32_t(std::min<std::uint64_t>(bytes, buffer.mDataByteSize));
+        buffer.mData = static_cast<std::uint8_t *>(buffer.mData) + taken;
+        buffer.mDataByteSize -= taken;
+        empty = empty && buffer.mDataByteSize == 0;
+    }
+    if (empty) {
+        TPCircularBufferUnitConsume(ring);
+        return;
+    }
+    AudioTimeStamp &stamp = entry->timeStamp;
+    if (stamp.sampleTimeValid()) {
+        stamp.mSampleTime += frames;
+    }
+    if (stamp.hostTimeValid() && format != nullptr && format->mSampleRate > 0) {
+        stamp.mHostTime += HostClock::hostTimeForSeconds(frames / format->mSampleRate);
+    }
 }

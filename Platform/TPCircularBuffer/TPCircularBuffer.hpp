@@ -5,6 +5,10 @@
 // contiguous run: whatever is written or read whole never wraps. Only the fill count is
 // shared, and it changes atomically.
 
+#include "Platform/AudioToolbox/AudioBufferList.hpp"
+#include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
+#include "Platform/AudioToolbox/AudioTimeStamp.hpp"
+
 #include <atomic>
 #include <cstdint>
 
@@ -42,3 +46,22 @@ void TPCircularBufferUnitProduce(TPCircularBuffer *ring);
 /// The oldest unit's payload, with its tag and length where asked; null when empty.
 void *TPCircularBufferUnitTail(TPCircularBuffer *ring, std::uint32_t *tag, std::uint32_t *length);
 void TPCircularBufferUnitConsume(TPCircularBuffer *ring);
+
+// Buffer lists: one unit per list, holding its time stamp, the list and its bytes; the
+// list's buffers point at the bytes in the ring. One producer, one consumer.
+
+/// Frames of the format that one more list of `format`'s channels would find room for.
+std::uint32_t TPCircularBufferGetAvailableSpace(TPCircularBuffer *ring, const AudioStreamBasicDescription *format);
+/// Queues the first `frames` frames of every buffer of the list (never more than a buffer
+/// holds) with the time stamp (a zero one when absent); false, and nothing queued, when they
+/// do not fit. Never allocates: safe on a render thread.
+bool TPCircularBufferCopyAudioBufferList(TPCircularBuffer *ring, const AudioBufferList *list,
+                                         const AudioTimeStamp *timeStamp, std::uint32_t frames,
+                                         const AudioStreamBasicDescription *format);
+/// The oldest queued list, its time stamp copied out where asked; null when none.
+AudioBufferList *TPCircularBufferNextBufferList(TPCircularBuffer *ring, AudioTimeStamp *outTimeStamp);
+void TPCircularBufferConsumeNextBufferList(TPCircularBuffer *ring);
+/// Removes the first frames of the oldest list, moving its time stamp on by as many; the
+/// whole list once none remain.
+void TPCircularBufferConsumeNextBufferListPartial(TPCircularBuffer *ring, std::uint32_t frames,
+                                                  const AudioStreamBasicDescription *format);

@@ -554,6 +554,101 @@ TEST_F(Graph, ConfigurationChangeStopsTheEngineAndPostsItAsObject)
     EXPECT_FALSE(engine->isRunning());
 }
 
+// Takes its input at its own pace: each cycle pulls the sizes queued for it (none, one or
+// several pulls), keeps the first channel of every pull and outputs silence. A test's unit:
+// it allocates while it renders.
+class PacedUnit : public AURenderUnit {
+  public:
+    std::uint32_t inputBusCount() const override { return 1; }
+    bool pullsInputAtOwnPace() const override { return true; }
+    AURenderBlock renderBlock() override
+    {
+        return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *output, const AURenderPullInputBlock &pull) -> OSStatus {
+            const std::vector<AUAudioFrameCount> sizes = pulls.empty() ? std::vector<AUAudioFrameCount>{}
+                                                                        : pulls.front();
+            if (!pulls.empty()) {
+                pulls.erase(pulls.begin());
+            }
+            for (AUAudioFrameCount size : sizes) {
+                std::vector<float> left(size), right(size);
+                AudioBufferList list;
+                list.mNumberBuffers = 2;
+                list.mBuffers[0].mData = left.data();
+                list.mBuffers[1].mData = right.data();
+                AudioUnitRenderActionFlags pullFlags = 0;
+                const OSStatus status = pull(&pullFlags, timestamp, size, 0, &list);
+                if (status != noErr) {
+                    lastStatus = status;
+                    continue;
+                }
+                heard.insert(heard.end(), left.begin(), left.end());
+            }
+            AVAudioSilence(*output, frames);
+            if (flags) {
+                *flags |= kAudioUnitRenderAction_OutputIsSilence;
+            }
+            return noErr;
+        };
+    }
+    std::vector<std::vector<AUAudioFrameCount>> pulls;
+    std::vector<float> heard;
+    OSStatus lastStatus = noErr;
+};
+
+TEST_F(Graph, AnOwnPaceNodeRendersWhatFeedsItOnItsOwnTimeline)
+{
+    auto paced = std::make_shared<PacedUnit>();
+    paced->pulls = {{10, 22}, {}, {64}, {1, 1}, {65}};
+    auto effect = AVAudioUnit::make(paced);
+    auto mixer = AVAudioMixerNode::make();
+    chain({source, mixer, effect});
+    auto buffer = startOffline(64);
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        ASSERT_EQ(engine->renderOffline(16, *buffer), AVAudioEngineManualRenderingStatus::success);
+        if (cycle == 1) {
+            EXPECT_EQ(sine->renders, 2) << "a cycle without a pull renders nothing upstream";
+        }
+    }
+    // 10 + 22 + 64 + 1 + 1 frames, one render each, sample times running on from 0; the 65
+    // frames asked for last exceed the engine's maximum.
+    EXPECT_EQ(sine->renders, 5);
+    EXPECT_EQ(paced->lastStatus, kAudioUnitErr_TooManyFramesToProcess);
+    ASSERT_EQ(paced->heard.size(), 98u);
+    for (std::size_t i = 0; i < paced->heard.size(); ++i) {
+        ASSERT_EQ(paced->heard[i], float(sourceValue(std::int64_t(i), 0))) << i;
+    }
+    EXPECT_EQ(engine->manualRenderingSampleTime(), 80);
+}
+
+TEST_F(Graph, WhatFeedsAnOwnPaceNodeMayFeedNothingElse)
+{
+    auto effect = AVAudioUnit::make(std::make_shared<PacedUnit>());
+    auto inner = AVAudioMixerNode::make(), other = AVAudioMixerNode::make();
+    auto before = AVAudioUnit::make(std::make_shared<PacedUnit>());
+    chain({source, inner, effect});
+    engine->attach(other);
+    engine->attach(before);
+    engine->connect(other, engine->outputNode(), 0, 0, kStereo); // output fed by other now
+    engine->connect(effect, other, kStereo);
+
+    const std::vector<std::pair<const char *, std::function<void()>>> refused = {
+        {"a second reader of the source", [&] { engine->connect(source, {{inner, 0}, {other, 1}}, 0, kStereo); }},
+        {"a reader beside the own-pace node", [&] { engine->connect(inner, {{effect, 0}, {other, 1}}, 0, kStereo); }},
+    };
+    for (const auto &[name, call] : refused) {
+        EXPECT_THROW(call(), NSException) << name;
+    }
+    EXPECT_EQ(nodesOf(engine->outputConnectionPoints(source, 0)), std::vector<AVAudioNode *>{inner.get()});
+    EXPECT_EQ(nodesOf(engine->outputConnectionPoints(inner, 0)), std::vector<AVAudioNode *>{effect.get()});
+
+    // Fan-out inside what leads to the node, the node's own readers and a second own-pace
+    // node upstream are all allowed.
+    EXPECT_NO_THROW(engine->connect(source, {{inner, 0}, {inner, 1}}, 0, kStereo));
+    EXPECT_NO_THROW(engine->connect(effect, {{other, 0}, {other, 1}}, 0, kStereo));
+    EXPECT_NO_THROW(engine->connect(before, inner, 0, 2, kStereo));
+}
+
 // Real-time rendering: the null device pulls the graph on its own thread while the graph changes.
 TEST_F(Graph, RealTimeRenderingSurvivesGraphChangesWhileRunning)
 {

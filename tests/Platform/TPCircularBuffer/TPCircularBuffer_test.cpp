@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,88 @@ TEST(RingWithoutMemory, EveryOperationIsANoOp)
     EXPECT_EQ(TPCircularBufferUnitTail(&ring, nullptr, nullptr), nullptr);
     TPCircularBufferUnitConsume(&ring);
     EXPECT_FALSE(TPCircularBufferInit(&ring, 0));
+}
+
+} // namespace
+
+namespace {
+
+// Buffer lists: stereo renders of known samples queued with their stamps.
+struct BufferLists : ::testing::Test {
+    BufferLists()
+    {
+        format.mSampleRate = 48000;
+        format.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsNonInterleaved;
+        format.mBytesPerFrame = 4;
+        format.mChannelsPerFrame = 2;
+        EXPECT_TRUE(TPCircularBufferInit(&ring, 4096));
+    }
+    ~BufferLists() override { TPCircularBufferCleanup(&ring); }
+    /// Channel c of frame i is start + i + 1000·c.
+    bool put(double start, std::uint32_t frames)
+    {
+        std::vector<float> samples(2 * frames);
+        AudioBufferList list;
+        list.mNumberBuffers = 2;
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                samples[c * frames + i] = float(start + i + 1000 * c);
+            }
+            list.mBuffers[c] = {1, frames * 4, samples.data() + c * frames};
+        }
+        AudioTimeStamp stamp;
+        stamp.mSampleTime = start;
+        stamp.mFlags = kAudioTimeStampSampleTimeValid;
+        return TPCircularBufferCopyAudioBufferList(&ring, &list, &stamp, frames, &format);
+    }
+    AudioStreamBasicDescription format;
+    TPCircularBuffer ring;
+};
+
+TEST_F(BufferLists, ListsComeBackWholeInOrderWithTheirStamps)
+{
+    ASSERT_TRUE(put(0, 100));
+    ASSERT_TRUE(put(100, 50));
+    AudioTimeStamp stamp;
+    for (const auto &[start, frames] : {std::pair{0.0, 100u}, std::pair{100.0, 50u}}) {
+        const AudioBufferList *list = TPCircularBufferNextBufferList(&ring, &stamp);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(stamp.mSampleTime, start);
+        ASSERT_EQ(list->mNumberBuffers, 2u);
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            ASSERT_EQ(list->mBuffers[c].mDataByteSize, frames * 4);
+            const auto *samples = static_cast<const float *>(list->mBuffers[c].mData);
+            EXPECT_EQ(samples[0], float(start + 1000 * c));
+            EXPECT_EQ(samples[frames - 1], float(start + frames - 1 + 1000 * c));
+        }
+        TPCircularBufferConsumeNextBufferList(&ring);
+    }
+    EXPECT_EQ(TPCircularBufferNextBufferList(&ring, &stamp), nullptr);
+}
+
+TEST_F(BufferLists, APartialConsumeMovesTheSamplesAndTheStampOn)
+{
+    ASSERT_TRUE(put(0, 64));
+    TPCircularBufferConsumeNextBufferListPartial(&ring, 36, &format);
+    AudioTimeStamp stamp;
+    const AudioBufferList *list = TPCircularBufferNextBufferList(&ring, &stamp);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(stamp.mSampleTime, 36);
+    EXPECT_EQ(list->mBuffers[1].mDataByteSize, 28u * 4);
+    EXPECT_EQ(static_cast<const float *>(list->mBuffers[1].mData)[0], 1036.0f);
+    TPCircularBufferConsumeNextBufferListPartial(&ring, 28, &format);
+    EXPECT_EQ(TPCircularBufferNextBufferList(&ring, nullptr), nullptr);
+}
+
+TEST_F(BufferLists, SpaceIsCountedInFramesAndAListThatDoesNotFitIsRefused)
+{
+    const std::uint32_t empty = TPCircularBufferGetAvailableSpace(&ring, &format);
+    EXPECT_LT(empty, ring.length / 8);
+    EXPECT_GT(empty, ring.length / 8 - 64);
+    EXPECT_FALSE(put(0, empty + 8));
+    ASSERT_TRUE(put(0, empty));
+    EXPECT_EQ(TPCircularBufferGetAvailableSpace(&ring, &format), 0u);
+    EXPECT_FALSE(put(0, 1));
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+// Taps on a node's output bus: buffers of the tap's size cut from the rendered blocks, with
+// the time of their first frame, channels converted; one tap a bus; tests reach the block.
+
+#include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "Platform/Foundation/NSError.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+const AVAudioFormat kStereo(48000.0, 2);
+
+// Sample n of channel c is n + 10,000·c.
+class RampUnit : public AURenderUnit {
+  public:
+    std::uint32_t inputBusCount() const override { return 0; }
+    AURenderBlock renderBlock() override
+    {
+        return [](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
+                  std::int64_t, AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
+            for (std::uint32_t c = 0; c < output->mNumberBuffers; ++c) {
+                auto *samples = static_cast<float *>(output->mBuffers[c].mData);
+                for (AUAudioFrameCount i = 0; i < frames; ++i) {
+                    samples[i] = float(timestamp->mSampleTime + i + 10000.0 * c);
+                }
+            }
+            return noErr;
+        };
+    }
+};
+
+struct Delivered {
+    AVAudioFramePosition time;
+    AVAudioFrameCount frames;
+    std::vector<std::vector<float>> channels;
+};
+
+struct Taps : ::testing::Test {
+    Taps()
+    {
+        engine->attach(source);
+        engine->connect(source, engine->outputNode(), kStereo);
+    }
+    ~Taps() override { engine->stop(); }
+    AVAudioNodeTapBlock recorder()
+    {
+        return [this](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when) {
+            Delivered d{when.sampleTime(), buffer->frameLength(), {}};
+            for (std::uint32_t c = 0; c < buffer->format().channelCount(); ++c) {
+                d.channels.emplace_back(buffer->floatChannelData()[c],
+                                        buffer->floatChannelData()[c] + buffer->frameLength());
+            }
+            const std::lock_guard guard(lock);
+            delivered.push_back(std::move(d));
+        };
+    }
+    void render(int cycles, AVAudioFrameCount frames)
+    {
+        if (!engine->isRunning()) {
+            engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
+            engine->start();
+        }
+        auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
+        for (int i = 0; i < cycles; ++i) {
+            ASSERT_EQ(engine->renderOffline(frames, *buffer), AVAudioEngineManualRenderingStatus::success);
+        }
+        ASSERT_TRUE(source->waitForTapDeliveries());
+    }
+
+    std::shared_ptr<AVAudioEngine> engine = AVAudioEngine::make();
+    std::shared_ptr<AVAudioUnit> source = AVAudioUnit::make(std::make_shared<RampUnit>());
+    std::mutex lock;
+    std::vector<Delivered> delivered;
+};
+
+TEST_F(Taps, RendersAreCutIntoBuffersOfTheTapsSizeTimedAtTheirFirstFrame)
+{
+    source->installTapOnBus(0, 100, std::nullopt, recorder());
+    render(5, 64); // 320 frames: three whole buffers, 20 frames waiting
+    ASSERT_EQ(delivered.size(), 3u);
+    for (std::size_t b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        const Delivered &d = delivered[b];
+        EXPECT_EQ(d.time, AVAudioFramePosition(100 * b));
+        EXPECT_EQ(d.frames, 100u);
+        ASSERT_EQ(d.channels.size(), 2u);
+        for (std::size_t i = 0; i < 100; i += 33) {
+            EXPECT_EQ(d.channels[0][i], float(100 * b + i));
+            EXPECT_EQ(d.channels[1][i], float(100 * b + i + 10000));
+        }
+    }
+    render(2, 64);
+    EXPECT_EQ(delivered.size(), 4u);
+    EXPECT_EQ(delivered.back().channels[0][0], 300.0f);
+}
+
+TEST_F(Taps, ChannelsAreConvertedToTheTapsFormat)
+{
+    // A mono tap takes channel 0; a third channel the bus does not have is silent.
+    for (const AVAudioChannelCount channels : {1u, 3u}) {
+        SCOPED_TRACE(channels);
+        delivered.clear();
+        source->installTapOnBus(0, 64, AVAudioFormat(48000.0, channels), recorder());
+        render(1, 64);
+        source->removeTapOnBus(0);
+        ASSERT_EQ(delivered.size(), 1u);
+        ASSERT_EQ(delivered[0].channels.size(), channels);
+        const auto t = float(delivered[0].time);
+        for (std::size_t ch = 0; ch < channels; ++ch) {
+            EXPECT_EQ(delivered[0].channels[ch][5], ch < 2 ? t + 5 + 10000.0f * float(ch) : 0.0f) << ch;
+        }
+    }
+}
+
+TEST_F(Taps, OneTapABusAnotherRateRaisesAndARemovedTapHearsNothingMore)
+{
+    EXPECT_THROW(source->installTapOnBus(0, 64, AVAudioFormat(44100.0, 2), recorder()), NSException);
+    EXPECT_THROW(source->installTapOnBus(-1, 64, std::nullopt, recorder()), NSException);
+    source->removeTapOnBus(0); // none there: nothing happens
+    source->installTapOnBus(0, 64, std::nullopt, recorder());
+    EXPECT_THROW(source->installTapOnBus(0, 64, std::nullopt, recorder()), NSException);
+    render(1, 64);
+    source->removeTapOnBus(0);
+    EXPECT_FALSE(source->tapBlock(0));
+    render(3, 64);
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(Taps, TestsCanCallABussTapBlockWithBuffersOfTheirOwn)
+{
+    source->installTapOnBus(1, 32, std::nullopt, recorder());
+    EXPECT_FALSE(source->tapBlock(0));
+    const AVAudioNodeTapBlock block = source->tapBlock(1);
+    ASSERT_TRUE(block);
+    auto buffer = AVAudioPCMBuffer::make(kStereo, 8);
+    buffer->setFrameLength(8);
+    block(buffer, AVAudioTime(AVAudioFramePosition(42), 48000.0));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].time, 42);
+    EXPECT_EQ(delivered[0].frames, 8u);
+}
+
+} // namespace
