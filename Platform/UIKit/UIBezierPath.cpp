@@ -2,7 +2,37 @@
 
 #include "Platform/UIKit/UIGraphics.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
+
+namespace {
+bool onSegment(CGPoint p, CGPoint a, CGPoint b)
+{
+    const CGFloat dx = b.x - a.x, dy = b.y - a.y;
+    const CGFloat scale = std::max({1.0, std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
+    const CGFloat eps = 1e-9 * scale;
+    const CGFloat length2 = dx * dx + dy * dy;
+    CGFloat t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)) <= eps;
+}
+} // namespace
+
+bool UIBezierPath::contains(CGPoint p) const
+{
+    if (path_.contains(p, usesEvenOddFillRule)) {
+        return true;
+    }
+    for (const auto &poly : path_.flattened(0.1)) {
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            if (onSegment(p, poly[i], poly[(i + 1) % poly.size()])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 UIBezierPath UIBezierPath::rect(const CGRect &r)
 {

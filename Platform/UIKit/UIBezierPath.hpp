@@ -35,8 +35,9 @@ class UIBezierPath {
     void close() { path_.closeSubpath(); }
     void apply(const CGAffineTransform &t) { path_ = path_.applying(t); }
 
-    /// Non-zero winding unless `usesEvenOddFillRule`.
-    bool contains(CGPoint p) const { return path_.contains(p, usesEvenOddFillRule); }
+    /// Non-zero winding unless `usesEvenOddFillRule`; a point on the outline counts as inside,
+    /// so two areas sharing an edge both claim a point on it.
+    bool contains(CGPoint p) const;
     CGRect bounds() const { return path_.boundingBoxOfPath(); }
     bool isEmpty() const { return path_.isEmpty(); }
     CGPoint currentPoint() const { return path_.currentPoint(); }

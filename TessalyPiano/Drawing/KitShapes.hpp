@@ -4,6 +4,7 @@
 
 #include "Platform/UIKit/UIBezierPath.hpp"
 #include "Platform/UIKit/UIColor.hpp"
+#include "SonorixUI/Controls/UIBezierPath+SonorixUI.hpp"
 
 #include <initializer_list>
 
@@ -17,20 +18,7 @@ inline UIBezierPath rounded(CGFloat x, CGFloat y, CGFloat w, CGFloat h, CGFloat 
 /// An open polyline, or a closed one (a filled triangle) when `closed`.
 inline UIBezierPath polyline(std::initializer_list<CGPoint> points, bool closed = false)
 {
-    UIBezierPath p;
-    bool first = true;
-    for (CGPoint q : points) {
-        if (first) {
-            p.move(q);
-            first = false;
-        } else {
-            p.addLine(q);
-        }
-    }
-    if (closed) {
-        p.close();
-    }
-    return p;
+    return polylinePath(points, closed);
 }
 inline UIColor rgb255(double r, double g, double b, double a = 1) { return {r / 255, g / 255, b / 255, a}; }
 } // namespace kit

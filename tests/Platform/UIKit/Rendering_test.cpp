@@ -1,6 +1,7 @@
 #include "Platform/UIKit/UIButton.hpp"
 #include "Platform/UIKit/UILabel.hpp"
 #include "Platform/UIKit/UIGraphics.hpp"
+#include "Platform/UIKit/UIBezierPath.hpp"
 #include "Platform/UIKit/UIWindow.hpp"
 
 #include <gtest/gtest.h>
@@ -118,4 +119,28 @@ TEST(UIImageNamed, RegistryFirstThenTheBundleElseNull)
     UIImage::unregisterNamed("dot");
     EXPECT_EQ(UIImage::named("dot"), nullptr);
     EXPECT_EQ(UIImage::named("no-such-image-anywhere"), nullptr);
+}
+
+TEST(UIBezierPathContains, TheOutlineCountsAsInside)
+{
+    // Two areas sharing the edge y = 30 both claim a point on it; the rectangle's own
+    // containment stays half-open.
+    auto upper = UIBezierPath::rect(CGRect::make(360, 0, 28, 30));
+    auto lower = UIBezierPath::rect(CGRect::make(360, 30, 28, 30));
+    struct Case {
+        CGPoint p;
+        bool upper, lower;
+    } cases[] = {
+        {{374, 30}, true, true}, {{374, 29.9}, true, false}, {{374, 30.1}, false, true},
+        {{360, 10}, true, false}, {{388, 60}, false, true},  {{359.9, 10}, false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(upper.contains(c.p), c.upper) << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(lower.contains(c.p), c.lower) << c.p.x << ", " << c.p.y;
+    }
+    EXPECT_FALSE(CGRect::make(360, 0, 28, 30).contains(CGPoint{374, 30}));
+    auto oval = UIBezierPath::ovalIn(CGRect::make(0, 0, 10, 10));
+    EXPECT_TRUE(oval.contains({0, 5}));
+    EXPECT_FALSE(oval.contains({0.5, 0.5}));
+    EXPECT_FALSE(UIBezierPath().contains({0, 0}));
 }

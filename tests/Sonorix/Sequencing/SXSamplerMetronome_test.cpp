@@ -42,12 +42,12 @@ std::vector<std::size_t> onsets(const std::vector<float> &samples, std::size_t g
     return found;
 }
 
-class Metronome : public sxtest::GraphFixture {
+class SamplerMetronome : public sxtest::GraphFixture {
   protected:
     std::shared_ptr<SXSamplerMetronome> metronome = SXSamplerMetronome::make();
 };
 
-TEST_F(Metronome, ABarOfFourAtOneTwentyClicksEveryHalfSecond)
+TEST_F(SamplerMetronome, ABarOfFourAtOneTwentyClicksEveryHalfSecond)
 {
     EXPECT_EQ(metronome->tempo(), 120);
     EXPECT_EQ(metronome->beatCount(), 4);
@@ -66,7 +66,7 @@ TEST_F(Metronome, ABarOfFourAtOneTwentyClicksEveryHalfSecond)
     EXPECT_EQ(SXAUPresetAccess::zones(*preset)->array()->size(), 2u);
 }
 
-TEST_F(Metronome, AStretchClicksTheBeatsInsideIt)
+TEST_F(SamplerMetronome, AStretchClicksTheBeatsInsideIt)
 {
     auto &unit = *metronome->audioUnit();
     // Beat 1 at 22,050 in a stretch from 22,000: sample offset 50, key 0 (the low beep).
@@ -87,7 +87,7 @@ TEST_F(Metronome, AStretchClicksTheBeatsInsideIt)
     EXPECT_NEAR(sxtest::peak(down), 1.0, 0.05);
 }
 
-TEST_F(Metronome, PlaysItsBarInAnEngine)
+TEST_F(SamplerMetronome, PlaysItsBarInAnEngine)
 {
     SXSettings::setSampleRate(kRate);
     engine()->attach(metronome);
@@ -112,7 +112,7 @@ TEST_F(Metronome, PlaysItsBarInAnEngine)
     }
 }
 
-TEST_F(Metronome, TempoAndBarChangesKeepTheBeatPosition)
+TEST_F(SamplerMetronome, TempoAndBarChangesKeepTheBeatPosition)
 {
     metronome->setBeatTime(1.5);
     metronome->setTempo(60);
@@ -137,7 +137,7 @@ TEST_F(Metronome, TempoAndBarChangesKeepTheBeatPosition)
     EXPECT_EQ(messages[0], "Beats must be <= 32");
 }
 
-TEST_F(Metronome, VolumesAreBytesSentAsVelocities)
+TEST_F(SamplerMetronome, VolumesAreBytesSentAsVelocities)
 {
     metronome->setBeatVolume(0.5f);
     EXPECT_FLOAT_EQ(metronome->beatVolume(), 127.0f / 255);
@@ -150,7 +150,7 @@ TEST_F(Metronome, VolumesAreBytesSentAsVelocities)
     EXPECT_EQ(SXSamplerMetronome::velocity(0), 0);
 }
 
-TEST_F(Metronome, MissingSoundsLeaveItSilent)
+TEST_F(SamplerMetronome, MissingSoundsLeaveItSilent)
 {
     sxtest::ScratchFolder folder;
     const auto tone = folder.path() / "tone.wav";

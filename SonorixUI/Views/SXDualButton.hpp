@@ -1,0 +1,6 @@
+#pragma once
+
+#include "Platform/UIKit/UIView.hpp"
+
+/// A plain view of the kit: no state, no drawing, no touches of its own.
+class SXDualButton : public UIView {};
