@@ -77,31 +77,6 @@ OSStatus AVAudioUnit::render(AVAudioNodeRenderContext &context, AudioBufferList 
     return noErr;
 }
 
-namespace {
-// The placeholder sampler's unit: no input, silence out.
-class SilentInstrument : public AURenderUnit {
-  public:
-    std::optional<std::string> audioUnitName() const override { return "AUSampler"; }
-    std::uint32_t inputBusCount() const override { return 0; }
-    AURenderBlock renderBlock() override
-    {
-        return [](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
-                  AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
-            for (auto &buffer : *output) {
-                if (buffer.mData) {
-                    std::memset(buffer.mData, 0, std::size_t(frames) * sizeof(float));
-                }
-            }
-            if (flags) {
-                *flags |= kAudioUnitRenderAction_OutputIsSilence;
-            }
-            return noErr;
-        };
-    }
-};
-} // namespace
-
-AVAudioUnitSampler::AVAudioUnitSampler() : AVAudioUnitMIDIInstrument(std::make_shared<SilentInstrument>()) {}
 
 AudioComponentDescription AVAudioUnit::audioComponentDescription() const
 {
