@@ -105,9 +105,9 @@ bool AVAudioNodeTap::drain()
         }
         AVAudioCopyChannels(entry, into, n);
         filling_->setFrameLength(length + n);
-        if (n >= available) {
+        const bool whole = n >= available;
+        if (whole) {
             TPCircularBufferConsumeNextBufferList(&queue_);
-            taken_.fetch_add(1, std::memory_order_release);
         } else {
             TPCircularBufferConsumeNextBufferListPartial(&queue_, n, &queueFormat_);
         }
@@ -115,6 +115,10 @@ bool AVAudioNodeTap::drain()
             auto full = std::move(filling_);
             filling_.reset();
             block_(full, AVAudioTime(fillingTime_, format_.sampleRate()));
+        }
+        // Counted only once its buffer's block has returned, so that a waiter sees its effects.
+        if (whole) {
+            taken_.fetch_add(1, std::memory_order_release);
         }
     }
     return any;

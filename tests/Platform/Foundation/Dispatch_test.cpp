@@ -1,5 +1,6 @@
 #include "ManualClock.hpp"
 
+#include "Platform/Foundation/DispatchGroup.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/HostClock.hpp"
 
@@ -219,4 +220,24 @@ TEST(HostClock, RealClockMovesForwardAndNegativeSpansGiveNoTicks)
     EXPECT_LE(a, b);
     EXPECT_EQ(HostClock::hostTimeForSeconds(-1.0), 0u);
     EXPECT_EQ(HostClock::hostTimeForSeconds(std::nan("")), 0u);
+}
+
+TEST(DispatchGroup, NotifyRunsOnceOnItsQueueWhenTheLastLeaveComes)
+{
+    DispatchQueue::runMainUntilIdle();
+    DispatchGroup group;
+    int runs = 0;
+    group.enter();
+    group.enter();
+    group.notify(DispatchQueue::main(), [&] { ++runs; });
+    group.leave();
+    EXPECT_EQ(DispatchQueue::runMainUntilIdle(), 0u) << "one still out";
+    group.leave();
+    EXPECT_EQ(runs, 0) << "queued, not run in leave()";
+    DispatchQueue::runMainUntilIdle();
+    EXPECT_EQ(runs, 1);
+    group.leave(); // unbalanced: ignored
+    group.notify(DispatchQueue::main(), [&] { ++runs; }); // empty group: queued at once
+    DispatchQueue::runMainUntilIdle();
+    EXPECT_EQ(runs, 2);
 }

@@ -24,23 +24,37 @@ inline float toneSample(std::int64_t frame, std::uint32_t channel)
     return float(std::sin(double(frame) * 0.01) * (channel + 1) / 4.0);
 }
 
-// A generator unit playing toneSample from the cycle's sample time.
-class ToneUnit : public AURenderUnit {
+/// Sample `frame` of `channel` of a generated signal.
+using SampleFunction = float (*)(std::int64_t frame, std::uint32_t channel);
+
+// A generator unit playing a sample function from the cycle's sample time.
+class SampleUnit : public AURenderUnit {
   public:
+    explicit SampleUnit(SampleFunction function) : function_(function) {}
     std::uint32_t inputBusCount() const override { return 0; }
     AURenderBlock renderBlock() override
     {
-        return [](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
-                  std::int64_t, AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
+        return [function = function_](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp,
+                                      AUAudioFrameCount frames, std::int64_t, AudioBufferList *output,
+                                      const AURenderPullInputBlock &) -> OSStatus {
             for (std::uint32_t c = 0; c < output->mNumberBuffers; ++c) {
                 auto *samples = static_cast<float *>(output->mBuffers[c].mData);
                 for (AUAudioFrameCount i = 0; i < frames; ++i) {
-                    samples[i] = toneSample(std::int64_t(timestamp->mSampleTime) + i, c);
+                    samples[i] = function(std::int64_t(timestamp->mSampleTime) + i, c);
                 }
             }
             return noErr;
         };
     }
+
+  private:
+    SampleFunction function_;
+};
+
+// A generator unit playing toneSample.
+class ToneUnit : public SampleUnit {
+  public:
+    ToneUnit() : SampleUnit(toneSample) {}
 };
 
 // A source node over the tone unit.

@@ -1,0 +1,295 @@
+#include "Sonorix/Taps/SXClipRecorder.hpp"
+
+#include "Platform/AVFoundation/AVAudioSettings.hpp"
+#include "Platform/Foundation/DispatchGroup.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/UUID.hpp"
+#include "Sonorix/Internals/AVAudioPCMBuffer+Sonorix.hpp"
+#include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
+#include "Sonorix/Internals/SXConnection.hpp"
+#include "Sonorix/Internals/SXLog.hpp"
+#include "Sonorix/Internals/SXTry.hpp"
+
+#include <cmath>
+
+std::string describe(ClipRecordingError error)
+{
+    switch (error) {
+    case ClipRecordingError::timingError:
+        return "Timing Error";
+    case ClipRecordingError::invalidParameters:
+        return "Invalid Parameters";
+    case ClipRecordingError::clipIsEmpty:
+        return "Clip is empty";
+    case ClipRecordingError::formatError:
+        return "Invalid format";
+    }
+    return {};
+}
+
+NSError makeError(ClipRecordingError error)
+{
+    return NSError("ClipRecordingError", int(error),
+                   {{NSLocalizedDescriptionKey, PropertyList(describe(error))}});
+}
+
+void SXClipRecording::write(const AVAudioPCMBuffer &buffer, const AVAudioTime &audioTime)
+{
+    if (!audioFile) {
+        const auto url = (FileManager::defaultManager().temporaryDirectory() / (UUID().uuidString() + ".caf"))
+                             .lexically_normal();
+        const auto format =
+            AVAudioFormat::make(AVAudioCommonFormat::pcmFormatInt16, buffer.format().sampleRate(),
+                                buffer.format().channelCount(), true);
+        if (!format) {
+            throw makeError(ClipRecordingError::formatError);
+        }
+        audioFile =
+            std::make_shared<SXAudioFile>(forWriting, url, audioSettings(*format),
+                                          buffer.format().commonFormat(), buffer.format().isInterleaved());
+    }
+    if (tap) {
+        tap(buffer, audioTime);
+    }
+    audioFile->write(buffer);
+}
+
+std::shared_ptr<SXClipRecorder> SXClipRecorder::make(const std::shared_ptr<SXOutput> &node)
+{
+    std::shared_ptr<SXClipRecorder> recorder(new SXClipRecorder(node));
+    std::weak_ptr<SXClipRecorder> weak = recorder;
+    SXTry([&] {
+        recorder->tappedNode_->installTapOnBus(
+            0, 256, std::nullopt,
+            [weak](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when) {
+                if (auto self = weak.lock()) {
+                    self->tapThread_.store(std::this_thread::get_id());
+                    self->audioTap(*buffer, when);
+                }
+            });
+    });
+    return recorder;
+}
+
+SXClipRecorder::SXClipRecorder(const std::shared_ptr<SXOutput> &node)
+    : node_(node), tappedNode_(node->outputNode()), timing_(SXNodeTiming::make(node))
+{
+}
+
+SXClipRecorder::~SXClipRecorder()
+{
+    if (tapThread_.load() == std::this_thread::get_id()) {
+        // The last owner let go inside the tap's block, which the removal would wait for.
+        DispatchQueue::global().async([node = tappedNode_] { node->removeTapOnBus(0); });
+    } else {
+        tappedNode_->removeTapOnBus(0);
+    }
+}
+
+void SXClipRecorder::recordClip(double time, double duration, ClipRecordingTap tap,
+                                ClipRecordingCompletion completion)
+{
+    if (!(time >= 0.0 && duration > 0.0 && timing_->currentTime() < time + duration)) {
+        throw makeError(ClipRecordingError::invalidParameters);
+    }
+    const std::lock_guard guard(lock_);
+    clips_.push_back(
+        std::make_shared<SXClipRecording>(time, time + duration, std::move(completion), std::move(tap)));
+}
+
+std::vector<std::shared_ptr<SXClipRecording>> SXClipRecorder::snapshot() const
+{
+    const std::lock_guard guard(lock_);
+    return clips_;
+}
+
+bool SXClipRecorder::isRecording() const
+{
+    const std::lock_guard guard(lock_);
+    return !clips_.empty();
+}
+
+void SXClipRecorder::start(const std::optional<AVAudioTime> &time)
+{
+    if (timing_->isStarted()) {
+        return;
+    }
+    const double now = timing_->currentTime();
+    std::vector<std::function<void()>> finished;
+    {
+        const std::lock_guard guard(lock_);
+        for (const auto &clip : std::vector(clips_)) {
+            if (clip->endTime <= now) {
+                finished.push_back(finalize(clip, makeError(ClipRecordingError::timingError), nullptr));
+            }
+        }
+    }
+    for (auto &work : finished) {
+        work();
+    }
+    timing_->start(time);
+}
+
+void SXClipRecorder::stop(const std::function<void()> &completion)
+{
+    if (!timing_->isStarted()) {
+        return;
+    }
+    timing_->stop();
+    std::vector<std::function<void()>> finished;
+    {
+        const std::lock_guard guard(lock_);
+        for (const auto &clip : std::vector(clips_)) {
+            finished.push_back(finalize(clip, std::nullopt, completion));
+        }
+    }
+    for (auto &work : finished) {
+        work();
+    }
+}
+
+void SXClipRecorder::stopRecording(std::optional<double> endTime, std::function<void()> completion)
+{
+    const double end = endTime.value_or(currentTime());
+    std::unique_lock guard(lock_);
+    if (completion && clips_.empty()) {
+        guard.unlock();
+        completion();
+        return;
+    }
+    std::shared_ptr<DispatchGroup> group;
+    if (completion) {
+        group = std::make_shared<DispatchGroup>();
+    }
+    for (const auto &clip : clips_) {
+        clip->endTime = end;
+        if (group) {
+            group->enter();
+            clip->completion = [previous = std::move(clip->completion),
+                                group](const ClipRecordingResult &result) {
+                if (previous) {
+                    previous(result);
+                }
+                group->leave();
+            };
+        }
+    }
+    guard.unlock();
+    if (group) {
+        group->notify(DispatchQueue::main(), std::move(completion));
+    }
+}
+
+void SXClipRecorder::audioTap(const AVAudioPCMBuffer &buffer, const AVAudioTime &audioTime)
+{
+    if (!timing_->isStarted()) {
+        return;
+    }
+    const double timeIn = timing_->position(audioTime);
+    const double rate = buffer.format().sampleRate();
+    // Offsets in frames; times that miss a frame boundary by rounding alone (host-time ticks
+    // are coarser than a double) count as on it, so that a clip ending on a buffer's end
+    // finishes with that buffer and keeps its last frame.
+    constexpr double kFrameSlack = 1e-3;
+    const auto frameAt = [&](double time) { return (time - timeIn) * rate + kFrameSlack; };
+    std::vector<std::function<void()>> finished;
+    {
+        const std::lock_guard guard(lock_);
+        for (const auto &clip : std::vector(clips_)) {
+            if (!(frameAt(clip->startTime) < buffer.frameLength() && timeIn < clip->endTime)) {
+                continue;
+            }
+            std::shared_ptr<const AVAudioPCMBuffer> data(std::shared_ptr<const AVAudioPCMBuffer>{}, &buffer);
+            AVAudioTime dataTime = audioTime;
+            clip->startFrame = 0;
+            if (!clip->audioTimeStart) {
+                SXLog(
+                    {"clip.startTime " + SXDescription(clip->startTime), "timeIn " + SXDescription(timeIn)});
+                clip->startTime = std::max(clip->startTime, timeIn);
+                SXLog({"= ip.startTime " + SXDescription(clip->startTime)});
+                clip->audioTimeStart = timing_->audioTime(clip->startTime);
+                if (!clip->audioTimeStart) {
+                    finished.push_back(finalize(clip, makeError(ClipRecordingError::timingError), nullptr));
+                    continue;
+                }
+                clip->startFrame = AVAudioFrameCount(std::uint32_t(frameAt(clip->startTime)));
+                if (auto trimmed = copyFrom(buffer, clip->startFrame)) {
+                    data = std::move(trimmed);
+                } else {
+                    clip->startFrame = 0;
+                }
+                dataTime = *clip->audioTimeStart;
+            }
+            const bool last = frameAt(clip->endTime) <= buffer.frameLength() + 2 * kFrameSlack;
+            if (last) {
+                const auto endFrame =
+                    std::min(buffer.frameLength(), AVAudioFrameCount(std::uint32_t(frameAt(clip->endTime))));
+                if (endFrame <= clip->startFrame) {
+                    // The end fell on this buffer's first frame: nothing of it belongs to the clip.
+                    finished.push_back(finalize(clip, std::nullopt, nullptr));
+                    continue;
+                }
+                {
+                    if (auto cut = AVAudioPCMBuffer::make(buffer.format(), endFrame)) {
+                        if (copy(*cut, buffer, clip->startFrame, endFrame - clip->startFrame) > 0) {
+                            data = std::move(cut);
+                        }
+                    }
+                }
+            }
+            try {
+                clip->write(*data, dataTime);
+            } catch (const NSError &error) {
+                finished.push_back(finalize(clip, error, nullptr));
+                continue;
+            }
+            if (last) {
+                finished.push_back(finalize(clip, std::nullopt, nullptr));
+            }
+        }
+    }
+    for (auto &work : finished) {
+        work();
+    }
+}
+
+std::function<void()> SXClipRecorder::finalize(const std::shared_ptr<SXClipRecording> &clip,
+                                               std::optional<NSError> error, std::function<void()> completion)
+{
+    std::erase(clips_, clip);
+    if (clip->finished) {
+        return [] {};
+    }
+    clip->finished = true;
+    std::optional<std::filesystem::path> url;
+    if (clip->audioFile) {
+        url = clip->audioFile->url();
+    }
+    const bool hasFrames = clip->audioFile && clip->audioFile->length() > 0;
+    ClipRecordingResult result = makeError(ClipRecordingError::timingError);
+    if (error) {
+        // A write that failed part way leaves a cut file: the clip fails with the error.
+        result = *error;
+    } else if (!hasFrames) {
+        result = makeError(ClipRecordingError::clipIsEmpty);
+    } else if (clip->audioTimeStart) {
+        result = ClipRecording{*url, clip->startTime, duration(*clip->audioFile)};
+    }
+    clip->audioFile.reset(); // closes the file
+    return [clipCompletion = clip->completion, completion = std::move(completion), result = std::move(result),
+            url] {
+        if (clipCompletion) {
+            clipCompletion(result);
+        }
+        if (completion) {
+            completion();
+        }
+        std::error_code failure;
+        if (url && std::filesystem::exists(*url, failure)) {
+            std::filesystem::remove(*url, failure);
+            if (failure) {
+                SXLog({"Error: cannot delete a clip's file: " + failure.message()});
+            }
+        }
+    };
+}

@@ -1,0 +1,216 @@
+#include "Sonorix/Taps/SXNodeRecorder.hpp"
+
+#include "Platform/Foundation/DispatchQueue.hpp"
+#include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
+#include "Sonorix/Internals/SXLog.hpp"
+#include "Sonorix/Internals/SXSettings.hpp"
+#include "Sonorix/Internals/SXTry.hpp"
+#include "Sonorix/Nodes/SXNode.hpp"
+
+#include <chrono>
+#include <filesystem>
+
+std::shared_ptr<SXNodeRecorder>
+SXNodeRecorder::make(std::shared_ptr<SXNode> node, const std::shared_ptr<SXAudioFile> &file, std::int64_t bus)
+{
+    std::shared_ptr<SXAudioFile> internal;
+    if (file) {
+        try {
+            internal =
+                std::make_shared<SXAudioFile>(forWriting, file->url(), audioSettings(file->fileFormat()));
+        } catch (const NSError &) {
+            SXLog({"Error: cannot write to " + fileNamePlusExtension(*file)});
+            throw;
+        }
+    } else {
+        try {
+            internal = SXAudioFile::writeIn(SXAudioFile::BaseDirectory::temp, std::nullopt,
+                                            audioSettings(SXSettings::audioFormat()));
+        } catch (const NSError &) {
+            SXLog({std::string("Error: Cannot create an empty audio file")});
+            throw;
+        }
+    }
+    return std::shared_ptr<SXNodeRecorder>(new SXNodeRecorder(std::move(node), std::move(internal), bus));
+}
+
+SXNodeRecorder::SXNodeRecorder(std::shared_ptr<SXNode> node, std::shared_ptr<SXAudioFile> file,
+                               std::int64_t bus)
+    : node_(std::move(node)), recordBufferDuration_(16384.0 / SXSettings::audioFormat().sampleRate()),
+      bus_(bus), internalAudioFile_(std::move(file))
+{
+}
+
+SXNodeRecorder::~SXNodeRecorder()
+{
+    // The tap's block holds the recorder weakly; a tap left behind would only drop buffers.
+    if (node_ && tapInstalled_ && tapThread_.load() != std::this_thread::get_id()) {
+        node_->avAudioUnitOrNode()->removeTapOnBus(bus_);
+    }
+}
+
+std::optional<AVAudioFormat> SXNodeRecorder::recordFormat() const
+{
+    const std::lock_guard guard(lock_);
+    return recordFormat_;
+}
+
+void SXNodeRecorder::setRecordFormat(std::optional<AVAudioFormat> format)
+{
+    const std::lock_guard guard(lock_);
+    recordFormat_ = std::move(format);
+}
+
+std::shared_ptr<SXAudioFile> SXNodeRecorder::internalAudioFile() const
+{
+    const std::lock_guard guard(lock_);
+    return internalAudioFile_;
+}
+
+std::shared_ptr<SXAudioFile> SXNodeRecorder::audioFile() const
+{
+    try {
+        return std::make_shared<SXAudioFile>(forReading, internalAudioFile()->url());
+    } catch (const NSError &error) {
+        SXLog({"Error, Cannot create internal audio file for reading: " + error.localizedDescription()});
+        return nullptr;
+    }
+}
+
+double SXNodeRecorder::recordedDuration() const
+{
+    const std::lock_guard guard(lock_);
+    return duration(*internalAudioFile_);
+}
+
+void SXNodeRecorder::record()
+{
+    if (isRecording()) {
+        SXLog({std::string("Warning: already recording")});
+        return;
+    }
+    if (!node_) {
+        SXLog({std::string("Error: input node is nil")});
+        return;
+    }
+    const auto tapSize = SXSettings::samplesCount(SXSettings::recordingBufferLength());
+    const std::lock_guard guard(tapLock_);
+    if (tapInstalled_) {
+        // A stop at the limit left its removal to the background queue: do it now.
+        node_->avAudioUnitOrNode()->removeTapOnBus(bus_);
+        tapInstalled_ = false;
+    }
+    isRecording_.store(true, std::memory_order_release);
+    SXLog({"Recording using format " + internalAudioFile()->processingFormat().description()});
+    std::weak_ptr<SXNodeRecorder> weak = weak_from_this();
+    try {
+        SXTry([&] {
+            node_->avAudioUnitOrNode()->installTapOnBus(
+                AVAudioNodeBus(bus_), tapSize, recordFormat(),
+                [weak](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
+                    if (auto self = weak.lock()) {
+                        self->process(*buffer);
+                    }
+                });
+        });
+        tapInstalled_ = true;
+        ++tapGeneration_;
+    } catch (const NSError &error) {
+        isRecording_.store(false, std::memory_order_release);
+        SXLog({"Error: cannot install a tap: " + error.localizedDescription()});
+    }
+}
+
+void SXNodeRecorder::process(const AVAudioPCMBuffer &buffer)
+{
+    if (!isRecording()) {
+        return; // stopped at the limit; the tap goes soon
+    }
+    tapThread_.store(std::this_thread::get_id());
+    recordBufferDuration_.store(buffer.frameLength() / SXSettings::audioFormat().sampleRate(),
+                                std::memory_order_relaxed);
+    double written = 0.0;
+    {
+        const std::lock_guard guard(lock_);
+        try {
+            internalAudioFile_->write(buffer);
+        } catch (const NSError &error) {
+            SXLog({"Write failed: error -> " + error.localizedDescription()});
+            return;
+        }
+        written = duration(*internalAudioFile_);
+    }
+    const double limit = durationToRecord();
+    if (limit != 0.0 && written >= limit) {
+        stop();
+    }
+}
+
+void SXNodeRecorder::stop()
+{
+    if (!isRecording_.exchange(false, std::memory_order_acq_rel)) {
+        SXLog({std::string("Warning: Cannot stop recording, already stopped")});
+        return;
+    }
+    if (SXSettings::fixTruncatedRecordings()) {
+        const auto micros = std::uint32_t(recordBufferDuration() * 1'000'000.0);
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    }
+    if (!node_) {
+        return;
+    }
+    if (tapThread_.load() == std::this_thread::get_id()) {
+        // The tap's own thread cannot remove the tap (that waits for this very block), so the
+        // removal goes to the background queue; until then buffers are ignored.
+        const std::uint64_t generation = tapGeneration_.load();
+        std::weak_ptr<SXNodeRecorder> weak = weak_from_this();
+        DispatchQueue::global().async([weak, generation] {
+            if (auto self = weak.lock()) {
+                const std::lock_guard guard(self->tapLock_);
+                if (self->tapInstalled_ && self->tapGeneration_ == generation && !self->isRecording()) {
+                    self->node_->avAudioUnitOrNode()->removeTapOnBus(self->bus_);
+                    self->tapInstalled_ = false;
+                }
+            }
+        });
+        return;
+    }
+    removeTap();
+}
+
+void SXNodeRecorder::removeTap()
+{
+    const std::lock_guard guard(tapLock_);
+    if (tapInstalled_) {
+        node_->avAudioUnitOrNode()->removeTapOnBus(bus_);
+        tapInstalled_ = false;
+    }
+}
+
+void SXNodeRecorder::reset()
+{
+    if (isRecording()) {
+        stop();
+    }
+    std::shared_ptr<SXAudioFile> current = internalAudioFile();
+    const AVAudioSettings settings = audioSettings(current->processingFormat());
+    const auto url = current->url();
+    if (auto reading = audioFile()) {
+        std::error_code error;
+        std::filesystem::remove(reading->url(), error);
+        if (error) {
+            auto again = audioFile();
+            SXLog({"Error: Can't delete" + (again ? fileNamePlusExtension(*again) : std::string("nil")) +
+                   error.message()});
+        }
+    }
+    try {
+        auto fresh = std::make_shared<SXAudioFile>(forWriting, url, settings);
+        const std::lock_guard guard(lock_);
+        internalAudioFile_ = std::move(fresh);
+    } catch (const NSError &) {
+        SXLog({"Error: Can't record to" + fileNamePlusExtension(*current)});
+        throw;
+    }
+    SXLog({std::string("File has been cleared")});
+}

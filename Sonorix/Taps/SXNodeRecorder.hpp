@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Sonorix/Internals/AudioFile/SXAudioFile.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class SXNode;
+class AVAudioTime;
+
+/// Records what one output bus of a node puts out into an audio file, through a tap; stops by
+/// itself once the file reaches `durationToRecord` (when not 0). Not a node: the graph stays
+/// as it is.
+class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
+  public:
+    /// Writes to `file`, recreated empty in its own format, or else to a new UUID-named ".caf"
+    /// file in the temporary directory in the engine's format. Throws when the file cannot be
+    /// created for writing.
+    static std::shared_ptr<SXNodeRecorder> make(std::shared_ptr<SXNode> node,
+                                                const std::shared_ptr<SXAudioFile> &file = nullptr,
+                                                std::int64_t bus = 0);
+    ~SXNodeRecorder();
+    SXNodeRecorder(const SXNodeRecorder &) = delete;
+    SXNodeRecorder &operator=(const SXNodeRecorder &) = delete;
+
+    std::shared_ptr<SXNode> node() const { return node_; }
+    bool isRecording() const { return isRecording_.load(std::memory_order_acquire); }
+    double durationToRecord() const { return durationToRecord_.load(std::memory_order_relaxed); }
+    void setDurationToRecord(double seconds) { durationToRecord_.store(seconds, std::memory_order_relaxed); }
+    /// None: the bus's own output format.
+    std::optional<AVAudioFormat> recordFormat() const;
+    void setRecordFormat(std::optional<AVAudioFormat> format);
+    double recordBufferDuration() const { return recordBufferDuration_.load(std::memory_order_relaxed); }
+
+    /// The file being written.
+    std::shared_ptr<SXAudioFile> internalAudioFile() const;
+    /// A new object reading the recorded file; none (logged) when it cannot be opened.
+    std::shared_ptr<SXAudioFile> audioFile() const;
+    double recordedDuration() const;
+
+    /// Starts recording; a refusal (already recording, no node, a bus that takes no tap) is
+    /// logged and leaves the recorder stopped.
+    void record();
+    /// Stops recording. The caller's stop and the stop at the duration limit race through one
+    /// exchange of the flag, so only one of them acts.
+    void stop();
+    /// Stops when recording, deletes the recorded file and recreates it empty at the same place.
+    void reset();
+
+  private:
+    SXNodeRecorder(std::shared_ptr<SXNode> node, std::shared_ptr<SXAudioFile> file, std::int64_t bus);
+    void process(const AVAudioPCMBuffer &buffer);
+    void removeTap();
+
+    std::shared_ptr<SXNode> node_;
+    std::atomic<bool> isRecording_{false};
+    std::atomic<double> durationToRecord_{0.0};
+    std::atomic<double> recordBufferDuration_;
+    std::int64_t bus_;
+
+    mutable std::mutex lock_; // the file and the format; the tap's thread takes it to write
+    std::shared_ptr<SXAudioFile> internalAudioFile_;
+    std::optional<AVAudioFormat> recordFormat_;
+    // Never taken on the tap's thread: removing a tap waits for that thread.
+    std::mutex tapLock_;
+    bool tapInstalled_ = false;
+    std::atomic<std::uint64_t> tapGeneration_{0};
+    std::atomic<std::thread::id> tapThread_{};
+};

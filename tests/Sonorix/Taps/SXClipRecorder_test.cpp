@@ -1,0 +1,271 @@
+// The clip recorder, rendered offline from a ramp so that every frame tells where it came
+// from: trimming within and across buffers, when clips finish and with what, and the stops.
+
+#include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/HostClock.hpp"
+#include "Platform/Foundation/NSError.hpp"
+#include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
+#include "Sonorix/Nodes/support/NodeRender.hpp"
+#include "Sonorix/Taps/SXClipRecorder.hpp"
+#include "Sonorix/support/SXGraphFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+// Frame n is (n mod 32,768) / 32,768 on every channel: exact in 16 bits.
+float rampSample(std::int64_t frame, std::uint32_t)
+{
+    return float(frame % 32768) / 32768.0f;
+}
+
+struct RampNode : SXNode {
+    RampNode() : SXNode(AVAudioUnit::make(std::make_shared<sxtest::SampleUnit>(rampSample)), false) {}
+};
+
+struct Outcome {
+    std::optional<ClipRecording> clip;
+    std::optional<NSError> error;
+    std::vector<float> frames; // channel 0, read back while the file exists
+    bool existed = false;
+};
+
+struct ClipRecorder : sxtest::GraphFixture {
+    ClipRecorder()
+    {
+        // "Now" on the timeline stays put while the test runs.
+        HostClock::useManualTime(HostClock::hostTimeForSeconds(1000.0));
+        SXManager::setOutput(node);
+        startOffline();
+        render(512); // the timeline starts from a render
+        recorder = SXClipRecorder::make(node);
+        recorder->start(AVAudioTime(AVAudioFramePosition(0), kRate));
+    }
+    void render(AVAudioFrameCount frames)
+    {
+        sxtest::renderOutput(frames);
+        ASSERT_TRUE(node->avAudioUnitOrNode()->waitForTapDeliveries());
+    }
+    ~ClipRecorder() override
+    {
+        recorder.reset();
+        HostClock::useRealTime();
+    }
+    /// A completion that keeps what it got.
+    ClipRecordingCompletion keep()
+    {
+        outcomes.emplace_back();
+        const std::size_t index = outcomes.size() - 1;
+        return [this, index](const ClipRecordingResult &result) {
+            const std::lock_guard guard(lock);
+            Outcome &o = outcomes[index];
+            ++calls;
+            if (const auto *clip = std::get_if<ClipRecording>(&result)) {
+                o.clip = *clip;
+                o.existed = std::filesystem::exists(clip->url);
+                SXAudioFile file(forReading, clip->url);
+                auto buffer =
+                    AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(file.length()));
+                file.read(*buffer);
+                o.frames.assign(buffer->floatChannelData()[0],
+                                buffer->floatChannelData()[0] + buffer->frameLength());
+            } else {
+                o.error = std::get<NSError>(result);
+            }
+        };
+    }
+    static float at(std::int64_t frame) { return rampSample(frame, 0); }
+    static double seconds(double frames) { return frames / kRate; }
+
+    std::mutex lock;
+    std::deque<Outcome> outcomes;
+    int calls = 0;
+    std::shared_ptr<RampNode> node = std::make_shared<RampNode>();
+    std::shared_ptr<SXClipRecorder> recorder; // goes first: its tap writes to the above
+};
+
+TEST_F(ClipRecorder, AClipInsideOneBufferGetsExactlyItsFrames)
+{
+    // Tap buffers are 256 frames from frame 0: this clip is frames 1,034 to 1,133 of [1,024, 1,280).
+    recorder->recordClip(seconds(1034.5), seconds(100.0), nullptr, keep());
+    render(2048);
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(outcomes[0].clip);
+    ASSERT_EQ(outcomes[0].frames.size(), 100u);
+    for (std::size_t i = 0; i < 100; ++i) {
+        ASSERT_EQ(outcomes[0].frames[i], at(1034 + std::int64_t(i))) << i;
+    }
+    EXPECT_NEAR(outcomes[0].clip->startTime, seconds(1034.5), 1e-12);
+    EXPECT_NEAR(outcomes[0].clip->duration, seconds(100.0), 1e-12);
+    EXPECT_TRUE(outcomes[0].existed);
+    EXPECT_FALSE(std::filesystem::exists(outcomes[0].clip->url)) << "deleted after the completion";
+    EXPECT_FALSE(recorder->isRecording());
+}
+
+TEST_F(ClipRecorder, AClipAcrossBuffersIsTrimmedAtBothEndsAndEndsWithTheBufferItEndsOn)
+{
+    // A duration whose end is exactly the end of the buffer [1,024, 1,280).
+    const double start = seconds(1100.5), end = seconds(1280.0);
+    double duration = end - start;
+    while (start + duration > end) {
+        duration = std::nextafter(duration, 0.0);
+    }
+    while (start + duration < end) {
+        duration = std::nextafter(duration, 1.0);
+    }
+    ASSERT_EQ(start + duration, end);
+    recorder->recordClip(start, duration, nullptr, keep());
+    recorder->recordClip(seconds(600.5), seconds(1000.0), nullptr, keep());
+    render(768); // up to frame 1,280
+    {
+        const std::lock_guard guard(lock);
+        ASSERT_EQ(calls, 1) << "the first ends with the buffer ending at frame 1,280";
+        ASSERT_EQ(outcomes[0].frames.size(), 1280u - 1100u);
+        EXPECT_EQ(outcomes[0].frames.front(), at(1100));
+        EXPECT_EQ(outcomes[0].frames.back(), at(1279));
+    }
+    render(2048);
+    ASSERT_EQ(calls, 2);
+    ASSERT_EQ(outcomes[1].frames.size(), 1000u);
+    for (std::size_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(outcomes[1].frames[i], at(600 + std::int64_t(i))) << i;
+    }
+}
+
+TEST_F(ClipRecorder, AClipBegunBeforeThePositionStartsAtTheFirstBufferItGets)
+{
+    render(2048); // frames up to 2,560 have passed
+    recorder->recordClip(0.0, 1.0, nullptr, keep());
+    render(1024);
+    recorder->stop([] {});
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(outcomes[0].clip);
+    EXPECT_NEAR(outcomes[0].clip->startTime, seconds(2560.0), 1e-9);
+    ASSERT_EQ(outcomes[0].frames.size(), 1024u);
+    EXPECT_EQ(outcomes[0].frames.front(), at(2560));
+    EXPECT_NEAR(outcomes[0].clip->duration, seconds(1024.0), 1e-12) << "shorter than asked: stopped early";
+}
+
+TEST_F(ClipRecorder, StopRunsItsCompletionOncePerListedClipAndAWaitingClipIsEmpty)
+{
+    int stops = 0;
+    recorder->stop([&] { ++stops; });
+    EXPECT_EQ(stops, 0) << "no clips";
+    recorder->start(AVAudioTime(AVAudioFramePosition(0), kRate));
+    recorder->recordClip(seconds(600.0), 1.0, nullptr, keep());
+    recorder->recordClip(5.0, 1.0, nullptr, keep());
+    render(1024);
+    recorder->stop([&] { ++stops; });
+    EXPECT_EQ(stops, 2);
+    ASSERT_EQ(calls, 2);
+    EXPECT_TRUE(outcomes[0].clip);
+    ASSERT_TRUE(outcomes[1].error);
+    EXPECT_EQ(*outcomes[1].error, makeError(ClipRecordingError::clipIsEmpty));
+    EXPECT_EQ(outcomes[1].error->localizedDescription(), "Clip is empty");
+    recorder->stop([&] { ++stops; });
+    EXPECT_EQ(stops, 2) << "not started";
+}
+
+TEST_F(ClipRecorder, StopRecordingCompletesAtOnceWithoutClipsAndOnTheMainQueueAfterThem)
+{
+    int done = 0;
+    recorder->stopRecording(std::nullopt, [&] { ++done; });
+    EXPECT_EQ(done, 1);
+
+    recorder->recordClip(seconds(600.5), 1.0, nullptr, keep());
+    recorder->recordClip(seconds(700.5), 1.0, nullptr, keep());
+    recorder->stopRecording(seconds(1000.5), [&] {
+        EXPECT_EQ(calls, 2) << "after every clip's own completion";
+        ++done;
+    });
+    render(1024);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(done, 1) << "queued on the main queue";
+    DispatchQueue::runMainUntilIdle();
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(outcomes[0].frames.size(), 400u);
+    EXPECT_EQ(outcomes[1].frames.size(), 300u);
+}
+
+TEST_F(ClipRecorder, InvalidParametersThrowAndAnOverSpanIsATimingError)
+{
+    const NSError invalid = makeError(ClipRecordingError::invalidParameters);
+    for (const auto &[time, duration] : std::vector<std::pair<double, double>>{
+             {-0.1, 1.0}, {0.0, 0.0}, {0.0, -1.0}, {std::nan(""), 1.0}, {0.0, std::nan("")}}) {
+        try {
+            recorder->recordClip(time, duration, nullptr, keep());
+            ADD_FAILURE() << time << " " << duration;
+        } catch (const NSError &error) {
+            EXPECT_EQ(error, invalid);
+            EXPECT_EQ(error.localizedDescription(), "Invalid Parameters");
+        }
+    }
+    EXPECT_FALSE(recorder->isRecording());
+
+    recorder->stop();
+    recorder->setCurrentTime(2.0);
+    recorder->recordClip(1.0, 1.5, nullptr, keep()); // not over yet at 2 s
+    recorder->setCurrentTime(3.0);                   // now it is
+    recorder->start(AVAudioTime(AVAudioFramePosition(0), kRate));
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(outcomes.back().error);
+    EXPECT_EQ(*outcomes.back().error, makeError(ClipRecordingError::timingError));
+}
+
+TEST_F(ClipRecorder, TheTapSeesEachBufferBeforeItIsWritten)
+{
+    std::vector<AVAudioFrameCount> seen;
+    recorder->recordClip(
+        seconds(1034.5), seconds(300.0),
+        [&](const AVAudioPCMBuffer &buffer, const AVAudioTime &) { seen.push_back(buffer.frameLength()); },
+        keep());
+    render(2048);
+    EXPECT_EQ(seen, (std::vector<AVAudioFrameCount>{246, 54}));
+}
+
+} // namespace
+
+namespace {
+
+std::size_t cafFilesIn(const std::filesystem::path &folder)
+{
+    std::size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.path().extension() == ".caf";
+    }
+    return count;
+}
+
+TEST_F(ClipRecorder, AFailedWriteFailsTheClipWithItsErrorAndLeavesNoFile)
+{
+    // The clip's tap runs inside the write: throwing there is a write that fails.
+    const NSError diskFull(NSOSStatusErrorDomain, -34);
+    const auto folder = FileManager::defaultManager().temporaryDirectory();
+    for (const int failingBuffer : {1, 2}) {
+        const std::size_t before = cafFilesIn(folder);
+        int buffers = 0;
+        recorder->recordClip(
+            seconds(512.0 + 2048.0 * (failingBuffer - 1)), seconds(600.0), // from the next frame rendered
+            [&](const AVAudioPCMBuffer &, const AVAudioTime &) {
+                if (++buffers == failingBuffer) {
+                    throw diskFull;
+                }
+            },
+            keep());
+        render(2048);
+        ASSERT_EQ(std::size_t(calls), outcomes.size()) << failingBuffer;
+        ASSERT_TRUE(outcomes.back().error) << "frames written before the failure do not make a clip";
+        EXPECT_EQ(*outcomes.back().error, diskFull);
+        EXPECT_EQ(cafFilesIn(folder), before) << failingBuffer;
+    }
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// The node recorder: which file it writes and how, its refusals, the duration limit, reset.
+
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/NSError.hpp"
+#include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
+#include "Sonorix/Nodes/support/NodeRender.hpp"
+#include "Sonorix/Taps/SXNodeRecorder.hpp"
+#include "Sonorix/support/SXGraphFixture.hpp"
+#include "support/TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+struct NodeRecorder : sxtest::GraphFixture {
+    NodeRecorder()
+    {
+        SXManager::setOutput(node);
+        startOffline();
+    }
+    ~NodeRecorder() override
+    {
+        for (const auto &path : made) {
+            std::filesystem::remove(path);
+        }
+    }
+    std::shared_ptr<SXNodeRecorder> recorder(const std::shared_ptr<SXAudioFile> &file = nullptr)
+    {
+        auto r = SXNodeRecorder::make(node, file);
+        made.push_back(r->internalAudioFile()->url());
+        return r;
+    }
+    /// A tap removed while it is waited for ends the wait early: only a tap that stays is checked.
+    void render(AVAudioFrameCount frames, bool tapStays = true)
+    {
+        sxtest::renderOutput(frames);
+        const bool delivered = node->avAudioUnitOrNode()->waitForTapDeliveries();
+        if (tapStays) {
+            ASSERT_TRUE(delivered);
+        }
+    }
+    std::size_t count(const std::string &text) const
+    {
+        const auto messages = log.messages();
+        return std::size_t(std::count_if(messages.begin(), messages.end(), [&](const std::string &m) {
+            return m.find(text) != std::string::npos;
+        }));
+    }
+
+    std::shared_ptr<sxtest::ToneNode> node = std::make_shared<sxtest::ToneNode>();
+    std::vector<std::filesystem::path> made;
+    LogCapture log;
+};
+
+TEST_F(NodeRecorder, WithoutAFileWritesANewUUIDNamedCafInTheTemporaryFolderInTheEngineFormat)
+{
+    const auto r = recorder();
+    const auto &file = *r->internalAudioFile();
+    const std::filesystem::path url = file.url();
+    EXPECT_EQ(url.parent_path(), FileManager::defaultManager().temporaryDirectory());
+    EXPECT_EQ(url.extension(), ".caf");
+    EXPECT_EQ(url.stem().string().size(), 36u) << "a UUID string";
+    EXPECT_EQ(file.fileFormat().sampleRate(), SXSettings::audioFormat().sampleRate());
+    EXPECT_EQ(file.fileFormat().channelCount(), SXSettings::audioFormat().channelCount());
+    EXPECT_NE(recorder()->internalAudioFile()->url(), file.url()) << "each recorder has a file of its own";
+}
+
+TEST_F(NodeRecorder, AGivenFileIsRecreatedEmptyInItsOwnFormat)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "take.wav";
+    AVAudioSettings settings =
+        audioSettings(AVAudioFormat(AVAudioCommonFormat::pcmFormatInt16, 22050.0, 1, true));
+    {
+        SXAudioFile old(forWriting, path, settings);
+        auto buffer = AVAudioPCMBuffer::make(AVAudioFormat(22050.0, 1), 1000);
+        buffer->setFrameLength(1000);
+        old.write(*buffer);
+    }
+    const auto given = std::make_shared<SXAudioFile>(forReading, path);
+    ASSERT_EQ(given->length(), 1000);
+    const auto r = SXNodeRecorder::make(node, given);
+    EXPECT_EQ(r->recordedDuration(), 0.0);
+    EXPECT_EQ(r->internalAudioFile()->url(), path);
+    EXPECT_EQ(r->internalAudioFile()->fileFormat().sampleRate(), 22050.0);
+    EXPECT_EQ(r->internalAudioFile()->fileFormat().channelCount(), 1u);
+    EXPECT_EQ(SXAudioFile(forReading, path).length(), 0);
+}
+
+TEST_F(NodeRecorder, RefusalsAndTheClearedFileAreLogged)
+{
+    const auto r = recorder();
+    const auto nodeless = SXNodeRecorder::make(nullptr);
+    made.push_back(nodeless->internalAudioFile()->url());
+    nodeless->record();
+    EXPECT_FALSE(nodeless->isRecording());
+    EXPECT_EQ(count("Error: input node is nil"), 1u);
+
+    r->record();
+    r->record();
+    EXPECT_EQ(count("Warning: already recording"), 1u);
+    EXPECT_EQ(count("Recording using format "), 1u);
+    r->stop();
+    r->stop();
+    EXPECT_EQ(count("Warning: Cannot stop recording, already stopped"), 1u);
+    r->reset();
+    EXPECT_EQ(count("File has been cleared"), 1u);
+}
+
+TEST_F(NodeRecorder, ALimitStopsAfterTheBufferThatReachesIt)
+{
+    const auto r = recorder();
+    r->setDurationToRecord(0.5);
+    r->record();
+    render(44100, false);
+    EXPECT_FALSE(r->isRecording());
+    const double rate = SXSettings::audioFormat().sampleRate();
+    EXPECT_GE(r->recordedDuration(), 0.5);
+    EXPECT_LE(r->recordedDuration(), 0.5 + 1024.0 / rate);
+    EXPECT_EQ(count("Warning: Cannot stop recording"), 0u) << "one stop acted";
+
+    // What was written is what the node played.
+    const auto read = r->audioFile();
+    ASSERT_TRUE(read);
+    auto buffer = AVAudioPCMBuffer::make(read->processingFormat(), 1024);
+    read->read(*buffer);
+    for (AVAudioFrameCount i = 0; i < buffer->frameLength(); i += 97) {
+        ASSERT_NEAR(buffer->floatChannelData()[1][i], sxtest::toneSample(i, 1), 1e-6) << i;
+    }
+
+    r->record(); // a fresh tap replaces the one the limit left behind
+    EXPECT_TRUE(r->isRecording());
+    r->stop();
+}
+
+TEST_F(NodeRecorder, WithoutALimitItRecordsUntilStoppedAndResetEmptiesTheFile)
+{
+    const auto r = recorder();
+    r->record();
+    render(8192);
+    EXPECT_TRUE(r->isRecording());
+    EXPECT_DOUBLE_EQ(r->recordedDuration(), 8192.0 / SXSettings::audioFormat().sampleRate());
+    r->reset();
+    EXPECT_FALSE(r->isRecording());
+    EXPECT_EQ(r->recordedDuration(), 0.0);
+    EXPECT_TRUE(std::filesystem::exists(r->internalAudioFile()->url()));
+    render(2048);
+    EXPECT_EQ(r->recordedDuration(), 0.0) << "stopped";
+}
+
+TEST_F(NodeRecorder, ASecondTapOnTheBusIsRefusedAndTheRecorderStaysStopped)
+{
+    node->avAudioUnitOrNode()->installTapOnBus(0, 256, std::nullopt, [](const auto &, const auto &) {});
+    const auto r = recorder();
+    r->record();
+    EXPECT_FALSE(r->isRecording());
+    EXPECT_EQ(count("Error: cannot install a tap"), 1u);
+    node->avAudioUnitOrNode()->removeTapOnBus(0);
+}
+
+} // namespace
