@@ -1,5 +1,6 @@
 #include "Platform/AVFoundation/AVAudioPlayerNode.hpp"
 
+#include "Platform/AVFoundation/AVAudioEngine.hpp"
 #include "Platform/AudioToolbox/MediaConversion.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/HostClock.hpp"
@@ -8,7 +9,8 @@
 #include <chrono>
 #include <cmath>
 
-AVAudioPlayerNode::AVAudioPlayerNode() : queue_(std::make_unique<DispatchQueue>("AVAudioPlayerNode.completions"))
+AVAudioPlayerNode::AVAudioPlayerNode()
+    : queue_(std::make_unique<DispatchQueue>("AVAudioPlayerNode.completions"))
 {
     handover_.publish(std::make_unique<Schedule>());
     watcher_ = std::thread([this] { watch(); });
@@ -25,9 +27,11 @@ AVAudioPlayerNode::~AVAudioPlayerNode()
     queue_->sync([] {});
 }
 
-std::shared_ptr<AVAudioPCMBuffer> AVAudioPlayerNode::converted(const std::shared_ptr<AVAudioPCMBuffer> &buffer) const
+std::shared_ptr<AVAudioPCMBuffer>
+AVAudioPlayerNode::converted(const std::shared_ptr<AVAudioPCMBuffer> &buffer) const
 {
-    const double to = outputFormat(0).sampleRate();
+    const auto engine = this->engine();
+    const double to = engine ? engine->outputFormat().sampleRate() : outputFormat(0).sampleRate();
     const AVAudioFormat &from = buffer->format();
     const std::uint32_t channels = from.channelCount();
     const AVAudioFrameCount frames = buffer->frameLength();
@@ -54,7 +58,8 @@ std::shared_ptr<AVAudioPCMBuffer> AVAudioPlayerNode::converted(const std::shared
         resampler.push(interleaved.data(), frames, true, out);
     }
     const auto outFrames = AVAudioFrameCount(out.size() / std::max<std::uint32_t>(channels, 1));
-    auto result = AVAudioPCMBuffer::make(AVAudioFormat(to, channels), std::max<AVAudioFrameCount>(outFrames, 1));
+    auto result =
+        AVAudioPCMBuffer::make(AVAudioFormat(to, channels), std::max<AVAudioFrameCount>(outFrames, 1));
     if (!result) {
         throw std::bad_alloc();
     }
@@ -67,7 +72,8 @@ std::shared_ptr<AVAudioPCMBuffer> AVAudioPlayerNode::converted(const std::shared
     return result;
 }
 
-void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::optional<AVAudioTime> &when,
+void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer,
+                                       const std::optional<AVAudioTime> &when,
                                        AVAudioPlayerNodeBufferOptions options,
                                        AVAudioPlayerNodeCompletionCallbackType callbackType,
                                        AVAudioPlayerNodeCompletionHandler completion)
@@ -77,7 +83,8 @@ void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer,
     }
     addItem(converted(buffer), when, hasOption(options, AVAudioPlayerNodeBufferOptions::loops),
             hasOption(options, AVAudioPlayerNodeBufferOptions::interrupts),
-            hasOption(options, AVAudioPlayerNodeBufferOptions::interruptsAtLoop), callbackType, std::move(completion));
+            hasOption(options, AVAudioPlayerNodeBufferOptions::interruptsAtLoop), callbackType,
+            std::move(completion));
 }
 
 void AVAudioPlayerNode::scheduleSegment(AVAudioFile &file, AVAudioFramePosition startingFrame,
@@ -102,13 +109,14 @@ void AVAudioPlayerNode::scheduleSegment(AVAudioFile &file, AVAudioFramePosition 
     addItem(converted(buffer), when, false, false, false, callbackType, std::move(completion));
 }
 
-void AVAudioPlayerNode::addItem(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::optional<AVAudioTime> &when,
-                                bool loops, bool interrupts, bool interruptsAtLoop,
-                                AVAudioPlayerNodeCompletionCallbackType type,
+void AVAudioPlayerNode::addItem(std::shared_ptr<AVAudioPCMBuffer> buffer,
+                                const std::optional<AVAudioTime> &when, bool loops, bool interrupts,
+                                bool interruptsAtLoop, AVAudioPlayerNodeCompletionCallbackType type,
                                 AVAudioPlayerNodeCompletionHandler completion)
 {
     const std::lock_guard guard(lock_);
-    outputRate_.store(buffer->format().sampleRate(), std::memory_order_relaxed);
+    outputRate_.store(outputFormat(0).sampleRate(), std::memory_order_relaxed);
+    engineRate_.store(buffer->format().sampleRate(), std::memory_order_relaxed);
     if (interrupts) {
         // What was scheduled before is dropped now; the render moves on to this item.
         schedule_.items.clear();
@@ -121,10 +129,11 @@ void AVAudioPlayerNode::addItem(std::shared_ptr<AVAudioPCMBuffer> buffer, const 
     }
     Item item;
     item.id = nextId_++;
+    const bool offline = hostTimesAreNominal();
     item.buffer = std::move(buffer);
     if (when && when->isSampleTimeValid()) {
         item.sampleTime = when->sampleTime();
-    } else if (when && when->isHostTimeValid()) {
+    } else if (when && when->isHostTimeValid() && !offline) {
         item.hostTime = when->hostTime();
     }
     item.loops = loops;
@@ -136,12 +145,22 @@ void AVAudioPlayerNode::addItem(std::shared_ptr<AVAudioPCMBuffer> buffer, const 
     publishLocked();
 }
 
+bool AVAudioPlayerNode::hostTimesAreNominal() const
+{
+    const auto engine = this->engine();
+    return engine && engine->isInManualRenderingMode() &&
+           engine->manualRenderingMode() == AVAudioEngineManualRenderingMode::offline;
+}
+
 void AVAudioPlayerNode::publishLocked()
 {
     handover_.publish(std::make_unique<Schedule>(schedule_));
 }
 
-void AVAudioPlayerNode::play() { play(std::nullopt); }
+void AVAudioPlayerNode::play()
+{
+    play(std::nullopt);
+}
 
 void AVAudioPlayerNode::play(const std::optional<AVAudioTime> &when)
 {
@@ -151,6 +170,9 @@ void AVAudioPlayerNode::play(const std::optional<AVAudioTime> &when)
     }
     schedule_.playing = true;
     schedule_.playAt = when;
+    if (when && !when->isSampleTimeValid() && hostTimesAreNominal()) {
+        schedule_.playAt.reset();
+    }
     playing_.store(true, std::memory_order_release);
     publishLocked();
 }
@@ -188,15 +210,22 @@ void AVAudioPlayerNode::stop()
     dropAllLocked();
 }
 
-void AVAudioPlayerNode::reset() { stop(); }
+void AVAudioPlayerNode::reset()
+{
+    stop();
+}
 
 std::optional<AVAudioTime> AVAudioPlayerNode::playerTimeForNodeTime(const AVAudioTime &nodeTime) const
 {
     if (!isPlaying() || !timelineValid_.load(std::memory_order_acquire) || !nodeTime.isSampleTimeValid()) {
         return std::nullopt;
     }
-    return AVAudioTime(nodeTime.sampleTime() - startNodeSample_.load(std::memory_order_acquire),
-                       outputRate_.load(std::memory_order_relaxed));
+    const double scale =
+        outputRate_.load(std::memory_order_relaxed) / engineRate_.load(std::memory_order_relaxed);
+    return AVAudioTime(
+        std::int64_t(std::floor(
+            double(nodeTime.sampleTime() - startNodeSample_.load(std::memory_order_acquire)) * scale)),
+        outputRate_.load(std::memory_order_relaxed));
 }
 
 std::optional<AVAudioTime> AVAudioPlayerNode::nodeTimeForPlayerTime(const AVAudioTime &playerTime) const
@@ -204,8 +233,11 @@ std::optional<AVAudioTime> AVAudioPlayerNode::nodeTimeForPlayerTime(const AVAudi
     if (!timelineValid_.load(std::memory_order_acquire) || !playerTime.isSampleTimeValid()) {
         return std::nullopt;
     }
-    return AVAudioTime(playerTime.sampleTime() + startNodeSample_.load(std::memory_order_acquire),
-                       outputRate_.load(std::memory_order_relaxed));
+    const double scale =
+        outputRate_.load(std::memory_order_relaxed) / engineRate_.load(std::memory_order_relaxed);
+    return AVAudioTime(std::int64_t(std::floor(double(playerTime.sampleTime()) / scale)) +
+                           startNodeSample_.load(std::memory_order_acquire),
+                       engineRate_.load(std::memory_order_relaxed));
 }
 
 void AVAudioPlayerNode::watch()
@@ -274,11 +306,14 @@ OSStatus AVAudioPlayerNode::render(AVAudioNodeRenderContext &context, AudioBuffe
     }
     const AudioTimeStamp &stamp = *context.timestamp;
     const auto blockSample = std::int64_t(stamp.mSampleTime);
-    const double rate = outputRate_.load(std::memory_order_relaxed);
+    const double rate = engineRate_.load(std::memory_order_relaxed);
+    // Item times are on the player's timeline, at the output format's rate.
+    const double toEngine = rate / outputRate_.load(std::memory_order_relaxed);
     const double ticksPerFrame = 1.0 / (rate * HostClock::secondsPerTick());
     // A host time as a node sample time, through this cycle's stamp.
     auto hostToSample = [&](std::uint64_t host) {
-        const double ticks = host >= stamp.mHostTime ? double(host - stamp.mHostTime) : -double(stamp.mHostTime - host);
+        const double ticks =
+            host >= stamp.mHostTime ? double(host - stamp.mHostTime) : -double(stamp.mHostTime - host);
         return blockSample + std::int64_t(std::floor(ticks / ticksPerFrame));
     };
     AVAudioFrameCount frame = 0;
@@ -320,12 +355,13 @@ OSStatus AVAudioPlayerNode::render(AVAudioNodeRenderContext &context, AudioBuffe
         if (position_ == 0) {
             std::optional<std::int64_t> at;
             if (item->sampleTime) {
-                at = *item->sampleTime;
+                at = std::int64_t(std::floor(double(*item->sampleTime) * toEngine));
             } else if (item->hostTime) {
                 at = hostToSample(*item->hostTime) - startNodeSample_.load(std::memory_order_relaxed);
             }
             if (at && *at > playerSample_) {
-                const auto wait = AVAudioFrameCount(std::min<std::int64_t>(*at - playerSample_, frames - frame));
+                const auto wait =
+                    AVAudioFrameCount(std::min<std::int64_t>(*at - playerSample_, frames - frame));
                 frame += wait;
                 playerSample_ += wait;
                 continue;

@@ -25,7 +25,8 @@ enum class AVAudioPlayerNodeBufferOptions : std::uint32_t {
     interrupts = 2,
     interruptsAtLoop = 4,
 };
-constexpr AVAudioPlayerNodeBufferOptions operator|(AVAudioPlayerNodeBufferOptions a, AVAudioPlayerNodeBufferOptions b)
+constexpr AVAudioPlayerNodeBufferOptions operator|(AVAudioPlayerNodeBufferOptions a,
+                                                   AVAudioPlayerNodeBufferOptions b)
 {
     return AVAudioPlayerNodeBufferOptions(std::uint32_t(a) | std::uint32_t(b));
 }
@@ -44,8 +45,9 @@ using AVAudioPlayerNodeCompletionHandler = std::function<void(AVAudioPlayerNodeC
 
 // A source node that plays what is scheduled on it: buffers and file segments, one after the
 // other, each at its own time or right after the one before. The render never touches a file
-// and never allocates: a segment is read and converted to the node's output rate when it is
-// scheduled. Completions run on the node's serial queue, never on the render thread: after an
+// and never allocates: a segment is read and converted to the engine's rate when it is
+// scheduled. Player time counts at the rate of the node's output format, as if a mixer after
+// it converted. Completions run on the node's serial queue, never on the render thread: after an
 // item's last frame rendered, or at once when the item is dropped (stop, an interrupting
 // buffer). Its volume and pan are applied by the mixer it feeds.
 class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
@@ -58,20 +60,24 @@ class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
     const char *className() const override { return "AVAudioPlayerNode"; }
     bool rendersEveryCycle() const override { return true; }
 
-    /// Times: none plays right after the item before; a sample time alone is on the player's
-    /// timeline (0 = where playback started); a host time goes through the engine's render
-    /// stamps.
+    /// Times: none plays right after the item before; a sample time is on the player's
+    /// timeline (0 = where playback started); a host time alone goes through the engine's render
+    /// stamps, except in offline manual rendering, which runs ahead of the clock: there it
+    /// means now.
     void scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::optional<AVAudioTime> &when,
-                        AVAudioPlayerNodeBufferOptions options, AVAudioPlayerNodeCompletionCallbackType callbackType,
+                        AVAudioPlayerNodeBufferOptions options,
+                        AVAudioPlayerNodeCompletionCallbackType callbackType,
                         AVAudioPlayerNodeCompletionHandler completion);
-    void scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer, AVAudioPlayerNodeCompletionHandler completion = {})
+    void scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer,
+                        AVAudioPlayerNodeCompletionHandler completion = {})
     {
         scheduleBuffer(std::move(buffer), std::nullopt, AVAudioPlayerNodeBufferOptions::none,
                        AVAudioPlayerNodeCompletionCallbackType::dataConsumed, std::move(completion));
     }
     /// Reads the frames now; a segment past the file's end is cut there. Throws what reading throws.
     void scheduleSegment(AVAudioFile &file, AVAudioFramePosition startingFrame, AVAudioFrameCount frameCount,
-                         const std::optional<AVAudioTime> &when, AVAudioPlayerNodeCompletionCallbackType callbackType,
+                         const std::optional<AVAudioTime> &when,
+                         AVAudioPlayerNodeCompletionCallbackType callbackType,
                          AVAudioPlayerNodeCompletionHandler completion);
     /// A hint only: everything is made ready when scheduled.
     void prepare(AVAudioFrameCount frameCount) { preparedFrames_ = frameCount; }
@@ -128,16 +134,17 @@ class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
                  AVAudioPlayerNodeCompletionHandler completion);
     /// Control side, under lock_.
     void publishLocked();
+    bool hostTimesAreNominal() const;
     void dropAllLocked();
     void deliverUpTo(std::uint64_t finished);
     void watch();
 
     std::unique_ptr<DispatchQueue> queue_;
     mutable std::mutex lock_;
-    Schedule schedule_;             // under lock_
-    std::vector<Pending> pending_;  // under lock_
-    std::uint64_t nextId_ = 1;      // under lock_
-    std::uint64_t delivered_ = 0;   // under lock_
+    Schedule schedule_;            // under lock_
+    std::vector<Pending> pending_; // under lock_
+    std::uint64_t nextId_ = 1;     // under lock_
+    std::uint64_t delivered_ = 0;  // under lock_
     AVAudioFrameCount preparedFrames_ = 0;
     RenderHandover<Schedule> handover_;
     std::atomic<bool> playing_{false};
@@ -151,7 +158,8 @@ class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
     std::atomic<std::uint64_t> finished_{0}; // every item up to this id has rendered
     std::atomic<std::int64_t> startNodeSample_{0};
     std::atomic<bool> timelineValid_{false};
-    std::atomic<double> outputRate_{44100.0};
+    std::atomic<double> outputRate_{44100.0}; // the player's timeline: its output format's rate
+    std::atomic<double> engineRate_{44100.0}; // what it renders at
 
     std::condition_variable wake_;
     mutable std::condition_variable idle_;
