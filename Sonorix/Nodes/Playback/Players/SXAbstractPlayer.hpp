@@ -123,7 +123,7 @@ class SXAbstractPlayer : public SXNode {
     double endTime() const { return isLooping ? loop.end() : endTime_; }
     /// 0 stands for the duration; nothing past it.
     void setEndTime(double time);
-    bool isPlaying() const { return isPlaying_; }
+    virtual bool isPlaying() const { return isPlaying_; }
     bool isFaded() const { return fade.inTime() > 0 || fade.outTime() > 0; }
     virtual double duration() const { return 0.0; }
     virtual double sampleRate() const { return SXSettings::sampleRate(); }

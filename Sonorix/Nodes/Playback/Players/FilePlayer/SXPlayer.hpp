@@ -78,7 +78,7 @@ class SXPlayer : public SXAbstractPlayer, public SXTiming {
     void initialize(bool restartIfPlaying) override;
     virtual void connectNodes();
     /// Throws, changing nothing, for a file of another processing format than the loaded one.
-    void load(std::shared_ptr<AVAudioFile> audioFile);
+    virtual void load(std::shared_ptr<AVAudioFile> audioFile);
     /// Throws what opening throws.
     void load(const AVAudioFile::URL &url);
     /// An end of 0 stands for the file's end; an end before the start starts at 0.
