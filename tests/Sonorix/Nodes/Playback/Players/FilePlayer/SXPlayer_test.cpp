@@ -2,6 +2,7 @@
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
+#include "Sonorix/Nodes/Playback/Players/PlayerTestSupport.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
 #include "support/TestSupport.hpp"
 
@@ -46,19 +47,7 @@ struct FilePlayer : sxtest::GraphFixture {
                                      SXSettings::audioFormat());
         return player;
     }
-    /// Renders frames of channel 0 offline.
-    static std::vector<float> render(AVAudioFrameCount frames)
-    {
-        auto out = AVAudioPCMBuffer::make(SXSettings::audioFormat(), 4096);
-        std::vector<float> all;
-        while (frames > 0) {
-            const AVAudioFrameCount n = std::min<AVAudioFrameCount>(frames, 4096);
-            engine()->renderOffline(n, *out);
-            all.insert(all.end(), out->floatChannelData()[0], out->floatChannelData()[0] + n);
-            frames -= n;
-        }
-        return all;
-    }
+    static std::vector<float> render(AVAudioFrameCount frames) { return playertest::renderChannel0(frames); }
     /// Whether a line names the operation and holds the text.
     static bool logged(const std::vector<std::string> &messages, const std::string &operation,
                        const std::string &text)
