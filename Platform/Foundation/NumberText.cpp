@@ -7,7 +7,7 @@ namespace Foundation {
 
 namespace {
 
-template <class Real> std::string shortestText(Real value, double limit)
+template <class Real> std::string shortestText(Real value, double limit, bool plain = false)
 {
     if (std::isnan(value)) {
         return "nan";
@@ -18,7 +18,7 @@ template <class Real> std::string shortestText(Real value, double limit)
     // Fixed notation between 1e-4 and the largest exact integer, exponent form outside, as the
     // platform does.
     const double magnitude = std::fabs(static_cast<double>(value));
-    const bool fixed = magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < limit);
+    const bool fixed = plain || magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < limit);
     char text[64];
     auto result = fixed ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
                         : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
@@ -39,6 +39,16 @@ std::string describe(double value)
 std::string describeFloat(float value)
 {
     return shortestText(value, 16777216.0);
+}
+
+std::string describePlain(double value)
+{
+    return shortestText(value, 0.0, true);
+}
+
+std::string describePlainFloat(float value)
+{
+    return shortestText(value, 0.0, true);
 }
 
 } // namespace Foundation

@@ -12,4 +12,8 @@ std::string describe(double value);
 /// in the same notation as `describe` ("0.1", "2.0", "-1.0").
 std::string describeFloat(float value);
 
+/// As `describe`, always in plain decimal notation ("0.00001", "100000000000000000000.0").
+std::string describePlain(double value);
+std::string describePlainFloat(float value);
+
 } // namespace Foundation

@@ -26,10 +26,14 @@ class UIStackView : public UIView {
     /// Stays a subview; only no longer laid out.
     void removeArrangedSubview(const std::shared_ptr<UIView> &view);
 
-    /// Fill equally: each view gets (extent − spacing × (n − 1)) / n along the axis. Fill: each
-    /// keeps its own length and the last takes what remains. Across the axis the full extent
+    /// A view with an active size constraint gets that size. Fill equally: the others share
+    /// what remains after the spacing and the fixed lengths along the axis. Fill: each keeps its
+    /// own length and the last unfixed view takes what remains. Across the axis the full extent
     /// (fill) or the view's own size, placed by the alignment.
     void layoutSubviews() override;
+    /// The arranged views' lengths (constrained, else their frames') and the spacing along the
+    /// axis; the largest of them across it. None without arranged views.
+    std::optional<CGSize> intrinsicContentSize() const override;
 
   private:
     std::vector<std::shared_ptr<UIView>> arranged_;

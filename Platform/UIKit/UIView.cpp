@@ -86,6 +86,16 @@ void resizeAxis(CGFloat &origin, CGFloat &length, CGFloat oldParent, CGFloat del
 UIView::UIView() : layer_(CALayer::make()) {}
 UIView::~UIView() = default;
 
+std::optional<CGFloat> UIView::constrainedSize(NSLayoutAttribute attribute) const
+{
+    for (auto it = constraints_.rbegin(); it != constraints_.rend(); ++it) {
+        if ((*it)->isActive && (*it)->attribute() == attribute) {
+            return (*it)->constant;
+        }
+    }
+    return std::nullopt;
+}
+
 void UIView::initWithFrame(const CGRect &frame) { setFrame(frame); }
 void UIView::initWithCoder(const NSCoder &coder) { setFrame(coder.frame); }
 

@@ -3,6 +3,7 @@
 #include "Platform/CoreGraphics/CGContext.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
 #include "Platform/QuartzCore/CALayer.hpp"
+#include "Platform/UIKit/NSLayoutConstraint.hpp"
 #include "Platform/UIKit/UIColor.hpp"
 #include "Platform/UIKit/UIImage.hpp"
 #include "Platform/UIKit/UIResponder.hpp"
@@ -102,7 +103,7 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
     /// The window at the root of the hierarchy, if there is one.
     std::shared_ptr<UIWindow> window() const;
     /// Takes the view from its old superview first.
-    void addSubview(const std::shared_ptr<UIView> &view);
+    virtual void addSubview(const std::shared_ptr<UIView> &view);
     void insertSubview(const std::shared_ptr<UIView> &view, std::size_t at);
     void removeFromSuperview();
     void bringSubviewToFront(const std::shared_ptr<UIView> &view);
@@ -154,6 +155,13 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
     virtual std::optional<CGSize> intrinsicContentSize() const { return std::nullopt; }
+    NSLayoutDimension widthAnchor() { return {*this, NSLayoutAttribute::width}; }
+    NSLayoutDimension heightAnchor() { return {*this, NSLayoutAttribute::height}; }
+    const std::vector<std::shared_ptr<NSLayoutConstraint>> &constraints() const { return constraints_; }
+    /// The constant of the last active constraint on the attribute.
+    std::optional<CGFloat> constrainedSize(NSLayoutAttribute attribute) const;
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool t) { translatesMask_ = t; }
     static bool requiresConstraintBasedLayout() { return false; }
     /// The first responder inside resigns.
     bool endEditing(bool force);
@@ -207,6 +215,7 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
   private:
     friend class UIViewController;
     friend class UIWindow;
+    friend class NSLayoutDimension;
     void attach(const std::shared_ptr<UIView> &view, std::size_t at);
     void renderContent(CGContext &ctx);
     void notifyWindowChange();
@@ -216,6 +225,7 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
     std::weak_ptr<UIView> superview_;
     std::weak_ptr<UIViewController> controller_;
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
+    std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;
     std::optional<UIColor> tint_;
     bool hidden_ = false;
     bool interactive_ = true;
@@ -223,6 +233,7 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
     bool needsDisplay_ = true;
     bool needsLayout_ = true;
     bool decoded_ = false;
+    bool translatesMask_ = true;
     int tag_ = 0;
     int displayRequests_ = 0;
     UIViewContentMode contentMode_ = UIViewContentMode::scaleToFill;

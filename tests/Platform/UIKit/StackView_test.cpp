@@ -57,3 +57,32 @@ TEST(UIStackView, RemovedViewsStaySubviewsButAreNoLongerLaidOut)
     stack->layoutIfNeeded();
     EXPECT_TRUE(stack->arrangedSubviews().empty());
 }
+
+TEST(UIStackView, ActiveSizeConstraintsFixTheirViewsAndTheRestShare)
+{
+    auto stack = UIView::make<UIStackView>(CGRect::make(0, 0, 100, 200));
+    stack->setAxis(UILayoutConstraintAxis::vertical);
+    stack->setDistribution(UIStackViewDistribution::fillEqually);
+    stack->setAlignment(UIStackViewAlignment::center);
+    stack->setSpacing(10);
+    auto fixed = UIView::make(CGRect::make(0, 0, 5, 5));
+    auto loose = UIView::make(CGRect::make(0, 0, 20, 5));
+    auto inactive = UIView::make(CGRect::make(0, 0, 20, 5));
+    fixed->widthAnchor().constraint(60)->isActive = true;
+    fixed->heightAnchor().constraint(80)->isActive = true;
+    inactive->heightAnchor().constraint(30);
+    for (const auto &v : {fixed, loose, inactive}) {
+        stack->addArrangedSubview(v);
+    }
+    stack->layoutIfNeeded();
+    // 200 less two gaps and the fixed 80 leaves 100 for the two others.
+    EXPECT_EQ(fixed->frame(), CGRect::make(20, 0, 60, 80));
+    EXPECT_EQ(loose->frame(), CGRect::make(40, 90, 20, 50));
+    EXPECT_EQ(inactive->frame(), CGRect::make(40, 150, 20, 50));
+    EXPECT_EQ(*stack->intrinsicContentSize(), (CGSize{60, 80 + 50 + 50 + 20}));
+
+    loose->heightAnchor().constraint(10)->isActive = true;
+    EXPECT_EQ(*stack->intrinsicContentSize(), (CGSize{60, 80 + 10 + 50 + 20}));
+    EXPECT_FALSE(UIView::make<UIStackView>(CGRect::make(0, 0, 1, 1))->intrinsicContentSize());
+    EXPECT_TRUE(loose->translatesAutoresizingMaskIntoConstraints());
+}

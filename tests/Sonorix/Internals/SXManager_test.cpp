@@ -292,14 +292,14 @@ TEST_F(Manager, ShutdownLeavesANewEngineWithAnEmptyFinalMixer)
 TEST_F(Manager, PeriodicFunctionsJoinTheFinalMixerBeforeTheStart)
 {
     LogCapture capture;
-    auto early = std::make_shared<SXPeriodicFunction>();
+    auto early = SXPeriodicFunction::make(1.0, {});
     SXManager::start({early});
     EXPECT_FALSE(engine()->isRunning());
     EXPECT_TRUE(early->connectionPoints().empty());
     EXPECT_NE(capture.messages().at(0).find("No output has been assigned yet."), std::string::npos);
 
     SXManager::setOutput(std::make_shared<ToneNode>());
-    auto a = std::make_shared<SXPeriodicFunction>(), b = std::make_shared<SXPeriodicFunction>();
+    auto a = SXPeriodicFunction::make(1.0, {}), b = SXPeriodicFunction::make(1.0, {});
     SXManager::start({a, b});
     EXPECT_TRUE(engine()->isRunning());
     EXPECT_EQ(a->connectionPoints().at(0).bus, 1);

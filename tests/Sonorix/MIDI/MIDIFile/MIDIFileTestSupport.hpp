@@ -2,6 +2,9 @@
 
 // Writing small MIDI files for the reader to read.
 
+#include "Platform/CoreMIDI/MIDITesting.hpp"
+#include "Sonorix/Internals/SXManager.hpp"
+#include "Sonorix/MIDI/SXMIDI.hpp"
 #include "support/TestSupport.hpp"
 
 #include <cstdint>
@@ -68,5 +71,19 @@ inline std::filesystem::path write(const sxtest::ScratchFolder &folder, const st
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
+
+/// Leaves the shared MIDI manager's ports and listeners as it found them (note maps open ports
+/// and register tempo listeners there).
+struct SharedMIDIScope {
+    SharedMIDIScope() : midi(SXManager::midi()), listenersBefore(*midi->listeners()) {}
+    ~SharedMIDIScope()
+    {
+        midi->destroyVirtualPorts();
+        midi->setListeners(listenersBefore);
+        MIDITestWaitUntilIdle();
+    }
+    std::shared_ptr<SXMIDI> midi;
+    SXMIDI::Listeners listenersBefore;
+};
 
 } // namespace midifile

@@ -35,14 +35,7 @@ struct Note {
 };
 
 /// Each test leaves the shared manager's ports and listeners as it found them.
-struct NoteMapTest : ::testing::Test {
-    NoteMapTest() : midi(SXManager::midi()), listenersBefore(*midi->listeners()) {}
-    ~NoteMapTest() override
-    {
-        midi->destroyVirtualPorts();
-        midi->setListeners(listenersBefore);
-        MIDITestWaitUntilIdle();
-    }
+struct NoteMapTest : ::testing::Test, SharedMIDIScope {
     SXMIDIFile file(const Bytes &bytes) { return SXMIDIFile(write(folder, "notes.mid", bytes)); }
     /// A one-track file of 480 ticks per beat.
     SXMIDIFile oneTrack(std::initializer_list<Bytes> list)
@@ -60,8 +53,6 @@ struct NoteMapTest : ::testing::Test {
 
     ManualClock manual;
     sxtest::ScratchFolder folder;
-    std::shared_ptr<SXMIDI> midi;
-    SXMIDI::Listeners listenersBefore;
 };
 
 void expectNotes(const std::vector<Note> &got, const std::vector<Note> &want)
