@@ -13,7 +13,8 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(1);
 
 AVAudioNodeTap::AVAudioNodeTap(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, const AVAudioFormat &format,
                                AVAudioNodeTapBlock block, AVAudioChannelCount sourceChannels)
-    : bus_(bus), bufferSize_(std::max<AVAudioFrameCount>(bufferSize, 1)), format_(format), block_(std::move(block))
+    : bus_(bus), bufferSize_(std::max<AVAudioFrameCount>(bufferSize, 1)), format_(format),
+      block_(std::move(block))
 {
     const AVAudioChannelCount channels =
         std::clamp<AVAudioChannelCount>(sourceChannels, 1, AudioBufferList::kMaxBuffers);
@@ -93,13 +94,14 @@ bool AVAudioNodeTap::drain()
             fillingTime_ = stamp;
         }
         const AVAudioFrameCount length = filling_->frameLength();
-        const auto available =
-            AVAudioFrameCount(entry->mNumberBuffers > 0 ? entry->mBuffers[0].mDataByteSize / sizeof(float) : 0);
+        const auto available = AVAudioFrameCount(
+            entry->mNumberBuffers > 0 ? entry->mBuffers[0].mDataByteSize / sizeof(float) : 0);
         const AVAudioFrameCount n = std::min(bufferSize_ - length, available);
         AudioBufferList into;
         into.mNumberBuffers = std::min(format_.channelCount(), AudioBufferList::kMaxBuffers);
         for (std::uint32_t c = 0; c < into.mNumberBuffers; ++c) {
-            into.mBuffers[c] = {1, n * std::uint32_t(sizeof(float)), filling_->floatChannelData()[c] + length};
+            into.mBuffers[c] = {1, n * std::uint32_t(sizeof(float)),
+                                filling_->floatChannelData()[c] + length};
         }
         AVAudioCopyChannels(entry, into, n);
         filling_->setFrameLength(length + n);

@@ -16,7 +16,8 @@
 #include <memory>
 #include <thread>
 
-using AVAudioNodeTapBlock = std::function<void(const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when)>;
+using AVAudioNodeTapBlock =
+    std::function<void(const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when)>;
 
 class AVAudioNodeTap {
   public:
@@ -32,7 +33,8 @@ class AVAudioNodeTap {
     const AVAudioNodeTapBlock &block() const noexcept { return block_; }
 
     /// Render thread: queues one rendered block; dropped when the tap thread is that far behind.
-    void push(const AudioBufferList &rendered, AVAudioFrameCount frames, const AudioTimeStamp &timeStamp) noexcept;
+    void push(const AudioBufferList &rendered, AVAudioFrameCount frames,
+              const AudioTimeStamp &timeStamp) noexcept;
     /// Stops delivering; what is queued stays unread.
     void stop();
     /// Waits (up to `timeoutSeconds`) until everything queued so far has been handed on or

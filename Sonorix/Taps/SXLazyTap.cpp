@@ -19,10 +19,11 @@ AVAudioFormat formatOf(const AudioStreamBasicDescription &d)
 {
     const bool interleaved = (d.mFormatFlags & kAudioFormatFlagIsNonInterleaved) == 0;
     const bool isFloat = (d.mFormatFlags & kAudioFormatFlagIsFloat) != 0;
-    const AVAudioCommonFormat common = isFloat ? (d.mBitsPerChannel == 64 ? AVAudioCommonFormat::pcmFormatFloat64
-                                                                          : AVAudioCommonFormat::pcmFormatFloat32)
-                                               : (d.mBitsPerChannel == 32 ? AVAudioCommonFormat::pcmFormatInt32
-                                                                          : AVAudioCommonFormat::pcmFormatInt16);
+    const AVAudioCommonFormat common = isFloat
+                                           ? (d.mBitsPerChannel == 64 ? AVAudioCommonFormat::pcmFormatFloat64
+                                                                      : AVAudioCommonFormat::pcmFormatFloat32)
+                                           : (d.mBitsPerChannel == 32 ? AVAudioCommonFormat::pcmFormatInt32
+                                                                      : AVAudioCommonFormat::pcmFormatInt16);
     return AVAudioFormat(common, d.mSampleRate, d.mChannelsPerFrame, interleaved);
 }
 
@@ -59,8 +60,8 @@ SXLazyTap::SXLazyTap(Key, const AudioStreamBasicDescription &format, double queu
     const double seconds = queueTime <= 0 ? 1.0 : 0.25;
     const auto frames = std::uint32_t(format.mSampleRate * seconds);
     queue_->headRoom = std::int32_t(kHeadRoomShare * frames);
-    const std::uint64_t bytes =
-        std::uint64_t(format.mBytesPerFrame) * format.mChannelsPerFrame * (frames + std::uint32_t(queue_->headRoom));
+    const std::uint64_t bytes = std::uint64_t(format.mBytesPerFrame) * format.mChannelsPerFrame *
+                                (frames + std::uint32_t(queue_->headRoom));
     TPCircularBufferInit(&queue_->ring, std::uint32_t(std::min<std::uint64_t>(bytes, 0x40000000)));
 }
 
@@ -148,12 +149,13 @@ bool SXLazyTap::fillNextBuffer(AVAudioPCMBuffer &buffer, AudioTimeStamp *timeSta
     const AudioBufferList &to = *buffer.audioBufferList();
     AVAudioFrameCount length = 0;
     while (next != nullptr && length < buffer.frameCapacity() && next->mNumberBuffers > 0) {
-        const std::uint32_t n =
-            std::min<std::uint32_t>(buffer.frameCapacity() - length, next->mBuffers[0].mDataByteSize / bytesPerFrame);
+        const std::uint32_t n = std::min<std::uint32_t>(buffer.frameCapacity() - length,
+                                                        next->mBuffers[0].mDataByteSize / bytesPerFrame);
         const std::uint32_t count = std::min(next->mNumberBuffers, to.mNumberBuffers);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t bytes = std::min(n * bytesPerFrame, next->mBuffers[i].mDataByteSize);
-            std::memcpy(static_cast<std::uint8_t *>(to.mBuffers[i].mData) + std::size_t(length) * bytesPerFrame,
+            std::memcpy(static_cast<std::uint8_t *>(to.mBuffers[i].mData) +
+                            std::size_t(length) * bytesPerFrame,
                         next->mBuffers[i].mData, bytes);
         }
         length += n;

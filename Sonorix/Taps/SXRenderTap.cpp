@@ -22,17 +22,19 @@ std::shared_ptr<AUAudioUnit> SXAudioUnitOf(const std::shared_ptr<AVAudioNode> &n
 OSStatus SXOutputStreamFormat(const std::shared_ptr<AUAudioUnit> &unit, AudioStreamBasicDescription &format)
 {
     std::uint32_t size = sizeof format;
-    return AudioUnitGetProperty(unit.get(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format,
-                                &size);
+    return AudioUnitGetProperty(unit.get(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0,
+                                &format, &size);
 }
 
-std::shared_ptr<SXRenderTap> SXRenderTap::make(std::shared_ptr<AUAudioUnit> audioUnit, SXRenderNotifyBlock block)
+std::shared_ptr<SXRenderTap> SXRenderTap::make(std::shared_ptr<AUAudioUnit> audioUnit,
+                                               SXRenderNotifyBlock block)
 {
     auto tap = std::make_shared<SXRenderTap>();
     return tap->init(std::move(audioUnit), std::move(block)) ? tap : nullptr;
 }
 
-std::shared_ptr<SXRenderTap> SXRenderTap::make(const std::shared_ptr<AVAudioNode> &node, SXRenderNotifyBlock block)
+std::shared_ptr<SXRenderTap> SXRenderTap::make(const std::shared_ptr<AVAudioNode> &node,
+                                               SXRenderNotifyBlock block)
 {
     auto unit = SXAudioUnitOf(node);
     if (!unit) {
@@ -67,7 +69,8 @@ SXRenderTap::~SXRenderTap()
     if (!registered_) {
         return;
     }
-    const OSStatus status = AudioUnitRemoveRenderNotify(audioUnit_.get(), &SXRenderTap::callback, block_.get());
+    const OSStatus status =
+        AudioUnitRemoveRenderNotify(audioUnit_.get(), &SXRenderTap::callback, block_.get());
     if (status != noErr) {
         std::printf("%s OSStatus %d %d\n", "SXRenderTap", int(status), 52);
         std::fflush(stdout);
@@ -75,8 +78,9 @@ SXRenderTap::~SXRenderTap()
     DispatchQueue::main().asyncAfter(DispatchTime::now() + kReleaseDelay, [block = std::move(block_)] {});
 }
 
-OSStatus SXRenderTap::callback(void *refCon, AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timeStamp,
-                               std::uint32_t bus, std::uint32_t frames, AudioBufferList *ioData)
+OSStatus SXRenderTap::callback(void *refCon, AudioUnitRenderActionFlags *actionFlags,
+                               const AudioTimeStamp *timeStamp, std::uint32_t bus, std::uint32_t frames,
+                               AudioBufferList *ioData)
 {
     const auto &block = *static_cast<const SXRenderNotifyBlock *>(refCon);
     if (block) {

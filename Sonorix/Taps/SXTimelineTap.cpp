@@ -4,12 +4,14 @@
 
 #include <string>
 
-std::shared_ptr<SXTimelineTap> SXTimelineTap::make(std::shared_ptr<AUAudioUnit> audioUnit, SXTimelineBlock block)
+std::shared_ptr<SXTimelineTap> SXTimelineTap::make(std::shared_ptr<AUAudioUnit> audioUnit,
+                                                   SXTimelineBlock block)
 {
     AudioStreamBasicDescription format;
     const OSStatus status = SXOutputStreamFormat(audioUnit, format);
     if (status != noErr) {
-        NSLog("SXTimingTap initWithAudioUnit get kAudioUnitProperty_StreamFormat status = " + std::to_string(status));
+        NSLog("SXTimingTap initWithAudioUnit get kAudioUnitProperty_StreamFormat status = " +
+              std::to_string(status));
         return nullptr;
     }
     auto tap = std::make_shared<SXTimelineTap>(Key{}, format, std::move(block));
@@ -17,7 +19,8 @@ std::shared_ptr<SXTimelineTap> SXTimelineTap::make(std::shared_ptr<AUAudioUnit> 
     return tap;
 }
 
-std::shared_ptr<SXTimelineTap> SXTimelineTap::make(const std::shared_ptr<AVAudioNode> &node, SXTimelineBlock block)
+std::shared_ptr<SXTimelineTap> SXTimelineTap::make(const std::shared_ptr<AVAudioNode> &node,
+                                                   SXTimelineBlock block)
 {
     auto unit = SXAudioUnitOf(node);
     if (!unit) {
@@ -37,7 +40,8 @@ SXTimelineTap::SXTimelineTap(Key, const AudioStreamBasicDescription &format, SXT
 
 void SXTimelineTap::setPreRender(bool preRender)
 {
-    state_->actionFlags.store(preRender ? kAudioUnitRenderAction_PreRender : kAudioUnitRenderAction_PostRender,
+    state_->actionFlags.store(preRender ? kAudioUnitRenderAction_PreRender
+                                        : kAudioUnitRenderAction_PostRender,
                               std::memory_order_relaxed);
 }
 
@@ -46,14 +50,15 @@ SXRenderNotifyBlock SXTimelineTap::renderNotify() const
     std::shared_ptr<State> state = state_;
     return [state](AudioUnitRenderActionFlags *actionFlags, const AudioTimeStamp *timeStamp, std::uint32_t,
                    std::uint32_t frames, AudioBufferList *ioData) {
-        if (actionFlags != nullptr && (*actionFlags & state->actionFlags.load(std::memory_order_relaxed)) != 0) {
+        if (actionFlags != nullptr &&
+            (*actionFlags & state->actionFlags.load(std::memory_order_relaxed)) != 0) {
             SXTimelineRender(&state->timeline, timeStamp, frames, ioData);
         }
     };
 }
 
-void SXTimelineTap::timelineCallback(void *ref, AudioTimeStamp *timeStamp, std::uint32_t frames, std::uint32_t offset,
-                                     AudioBufferList *ioData)
+void SXTimelineTap::timelineCallback(void *ref, AudioTimeStamp *timeStamp, std::uint32_t frames,
+                                     std::uint32_t offset, AudioBufferList *ioData)
 {
     auto *state = static_cast<State *>(ref);
     if (state->block) {

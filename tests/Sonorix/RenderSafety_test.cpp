@@ -17,9 +17,11 @@
 #include "Sonorix/Nodes/Generators/Oscillators/SXOscillator.hpp"
 #include "Sonorix/Nodes/Generators/Polysynths/SXSynth.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
+#include "Sonorix/Nodes/Mixing/SXFader.hpp"
 #include "Sonorix/Nodes/Mixing/SXMixer.hpp"
 #include "Sonorix/Nodes/Mixing/SXPanner.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
+#include "Sonorix/Taps/SXLazyTap.hpp"
 #include "tests/Sonorix/Core/EngineUnitTesting.hpp"
 #include "tests/Sonorix/Nodes/Effects/SystemEffectNodeTesting.hpp"
 #include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
@@ -273,6 +275,34 @@ TEST_F(RenderSafety, NoiseThroughFilterKindsRendersWithoutAllocatingAndCutsTheHi
         EXPECT_GT(passed, 0.0);
         EXPECT_LT(sxtest::decibels(high / passed), -40.0) << "10 kHz well down";
     }
+}
+
+TEST_F(RenderSafety, AutomatedFaderAndALazyTapRenderWithoutAllocating)
+{
+    const auto oscillator = SXOscillator::make(std::make_shared<SXTable>(SXTableType::sine), 440.0, 0.5);
+    const auto fader = SXFader::make(oscillator);
+    SXManager::setOutput(fader);
+    startOffline(block);
+    oscillator->start();
+    fader->start();
+    // Short queue: it fills within the run, so the render side drops old renders too.
+    const auto lazy = SXLazyTap::make(oscillator->avAudioUnitOrNode(), 1.0);
+    ASSERT_TRUE(lazy);
+    for (int k = 0; k < 20; ++k) {
+        fader->addAutomationPoint(k % 2 == 0 ? 0.2 : 1.0, 1000 * k + 37, 0, 256, 3.0, 0.5, 10);
+    }
+    fader->startAutomation(std::nullopt, std::nullopt);
+    allocationsSeen.store(0);
+    for (int i = 0; i < 40; ++i) {
+        renderWatched();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(allocationsSeen.load(), 0u);
+    EXPECT_GT(loudest, 0.3);
+    EXPECT_TRUE(fader->parameterAutomation()->point(59).triggered);
+    fader->stopAutomation();
 }
 
 TEST_F(RenderSafety, OscillatorAndNoiseRenderWithoutAllocating)

@@ -167,7 +167,56 @@ std::shared_ptr<SXFader> SXFader::make(std::shared_ptr<SXNode> input, double gai
 {
     auto node = create(input, {gain, gain, taper, skew, offset, 0.0, 0.0});
     node->gain_ = gain;
+    if (node->avAudioUnit() && node->internalAU()) {
+        node->parameterAutomation_ = SXParameterAutomation::make(node->internalAU(), node->avAudioUnit());
+    }
     return node;
+}
+
+void SXFader::startAutomation(const std::optional<AVAudioTime> &at, const std::optional<AVAudioTime> &duration)
+{
+    if (parameterAutomation_) {
+        parameterAutomation_->startAutomationAt(at, duration);
+    }
+}
+
+void SXFader::stopAutomation()
+{
+    if (parameterAutomation_) {
+        parameterAutomation_->stopAutomation();
+    }
+}
+
+void SXFader::addAutomationPoint(double value, std::int64_t sampleTime, std::int64_t anchorTime,
+                                 std::uint32_t rampDuration, std::optional<double> taper, std::optional<double> skew,
+                                 std::optional<std::uint32_t> offset)
+{
+    const auto left = parameterHandle(SXFaderDSP::leftGain);
+    const auto right = parameterHandle(SXFaderDSP::rightGain);
+    if (!left || !right) {
+        SXLog({"Param addresses aren't valid"});
+        return;
+    }
+    const auto &automation = parameterAutomation_;
+    if (!automation) {
+        return;
+    }
+    // The shape first, so that the gain ramps starting at the same frame take it.
+    const std::pair<std::optional<double>, std::size_t> shapes[] = {
+        {taper, SXFaderDSP::taper}, {skew, SXFaderDSP::skew}, {offset, SXFaderDSP::offset}};
+    for (const auto &[shape, index] : shapes) {
+        if (const auto handle = parameterHandle(index); shape && handle) {
+            automation->addPoint(handle->address(), AUValue(*shape), sampleTime, anchorTime, rampDuration);
+        }
+    }
+    automation->addPoint(left->address(), AUValue(value), sampleTime, anchorTime, rampDuration);
+    automation->addPoint(right->address(), AUValue(value), sampleTime, anchorTime, rampDuration);
+}
+
+void SXFader::detach()
+{
+    SXKernelBackedNode::detach();
+    parameterAutomation_.reset();
 }
 
 SXFader::~SXFader()

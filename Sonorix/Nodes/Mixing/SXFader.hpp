@@ -8,9 +8,11 @@
 #include "Sonorix/Core/SXKernelAudioUnit.hpp"
 #include "Sonorix/Core/SXKernelParameter.hpp"
 #include "Sonorix/Nodes/SXKernelNode.hpp"
+#include "Sonorix/Sequencing/SXParameterAutomation.hpp"
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 inline constexpr std::array<SXParameterInfo, 7> SXFaderParameters{{
@@ -72,7 +74,7 @@ class SXFaderAudioUnit final : public SXKernelAudioUnit {
     std::array<SXParameterInfo, 7> table_;
 };
 
-class SXFader final : public SXKernelBackedNode<SXFader, SXFaderAudioUnit> {
+class SXFader final : public SXKernelBackedNode<SXFader, SXFaderAudioUnit>, public SXAutomatable {
   public:
     static inline const AudioComponentDescription ComponentDescription = effectDescription("fder");
     /// The gains' limits of the units made from now on.
@@ -110,8 +112,23 @@ class SXFader final : public SXKernelBackedNode<SXFader, SXFaderAudioUnit> {
     void start() override;
     void stop() override;
 
+    /// Gain points for both channels, played once the automation is started; absent before
+    /// the unit arrived and after `detach()`.
+    std::shared_ptr<SXParameterAutomation> parameterAutomation() const override { return parameterAutomation_; }
+    void startAutomation(const std::optional<AVAudioTime> &at, const std::optional<AVAudioTime> &duration) override;
+    void stopAutomation() override;
+    /// A gain ramp of both channels to `value` at a sample time of the automation's timeline;
+    /// a taper, skew and offset given land at the same time, before the gains.
+    void addAutomationPoint(double value, std::int64_t sampleTime, std::int64_t anchorTime,
+                            std::uint32_t rampDuration, std::optional<double> taper = std::nullopt,
+                            std::optional<double> skew = std::nullopt,
+                            std::optional<std::uint32_t> offset = std::nullopt);
+    /// Also releases the automation.
+    void detach() override;
+
   private:
     /// Every set is sent, changed or not.
     void send(std::size_t index, double value);
     double gain_ = 1.0;
+    std::shared_ptr<SXParameterAutomation> parameterAutomation_;
 };

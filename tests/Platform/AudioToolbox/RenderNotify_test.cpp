@@ -15,14 +15,15 @@ class StereoUnit : public AUAudioUnit {
   public:
     StereoUnit()
     {
-        outputs_ = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::output,
-                                                         std::vector{AUAudioUnitBus::make(AVAudioFormat(48000.0, 2))});
+        outputs_ = std::make_shared<AUAudioUnitBusArray>(
+            *this, AUAudioUnitBusType::output, std::vector{AUAudioUnitBus::make(AVAudioFormat(48000.0, 2))});
     }
     std::shared_ptr<AUAudioUnitBusArray> outputBusses() override { return outputs_; }
     AUInternalRenderBlock internalRenderBlock() override
     {
-        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
-                      AudioBufferList *output, const AURenderEvent *, const AURenderPullInputBlock &) -> OSStatus {
+        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *output, const AURenderEvent *,
+                      const AURenderPullInputBlock &) -> OSStatus {
             heard->push_back({0, static_cast<float *>(output->mBuffers[0].mData)[0]});
             for (AudioBuffer &b : *output) {
                 std::fill_n(static_cast<float *>(b.mData), frames, 0.5f);
@@ -61,8 +62,11 @@ TEST_F(RenderNotify, EachCallbackHearsPreRenderBeforeAndPostRenderAfterTheRender
     ASSERT_EQ(AudioUnitAddRenderNotify(unit.get(), &record, &other), noErr);
     sxtest::renderCycle(*unit, 64, 0);
     // The helper fills its buffers with 1 before the call; the unit writes 0.5.
-    EXPECT_EQ(heard, (Heard{{kAudioUnitRenderAction_PreRender, 1.0f}, {0, 1.0f}, {kAudioUnitRenderAction_PostRender, 0.5f}}));
-    EXPECT_EQ(other, (Heard{{kAudioUnitRenderAction_PreRender, 1.0f}, {kAudioUnitRenderAction_PostRender, 0.5f}}));
+    EXPECT_EQ(heard, (Heard{{kAudioUnitRenderAction_PreRender, 1.0f},
+                            {0, 1.0f},
+                            {kAudioUnitRenderAction_PostRender, 0.5f}}));
+    EXPECT_EQ(other,
+              (Heard{{kAudioUnitRenderAction_PreRender, 1.0f}, {kAudioUnitRenderAction_PostRender, 0.5f}}));
 }
 
 TEST_F(RenderNotify, RemovingTakesOneRegistrationAndRefusesAnUnknownOne)
@@ -81,8 +85,8 @@ TEST_F(RenderNotify, TheStreamFormatOfOutputElementZeroIsReadable)
 {
     AudioStreamBasicDescription format;
     std::uint32_t size = sizeof format;
-    ASSERT_EQ(AudioUnitGetProperty(unit.get(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format,
-                                   &size),
+    ASSERT_EQ(AudioUnitGetProperty(unit.get(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0,
+                                   &format, &size),
               noErr);
     EXPECT_EQ(size, 40u);
     EXPECT_EQ(format.mSampleRate, 48000.0);
@@ -90,18 +94,20 @@ TEST_F(RenderNotify, TheStreamFormatOfOutputElementZeroIsReadable)
     EXPECT_EQ(format.mBytesPerFrame, 4u);
     EXPECT_NE(format.mFormatFlags & kAudioFormatFlagIsNonInterleaved, 0u);
 
-    for (const auto &[scope, element] : {std::pair{kAudioUnitScope_Global, 0u}, std::pair{kAudioUnitScope_Output, 1u},
-                                        std::pair{kAudioUnitScope_Input, 0u}}) {
-        EXPECT_EQ(AudioUnitGetProperty(unit.get(), kAudioUnitProperty_StreamFormat, scope, element, &format, &size),
-                  kAudioUnitErr_InvalidProperty);
+    for (const auto &[scope, element] :
+         {std::pair{kAudioUnitScope_Global, 0u}, std::pair{kAudioUnitScope_Output, 1u},
+          std::pair{kAudioUnitScope_Input, 0u}}) {
+        EXPECT_EQ(
+            AudioUnitGetProperty(unit.get(), kAudioUnitProperty_StreamFormat, scope, element, &format, &size),
+            kAudioUnitErr_InvalidProperty);
     }
     const auto busless = AUAudioUnit::make<AUAudioUnit>(AudioComponentDescription{});
-    EXPECT_EQ(AudioUnitGetProperty(busless.get(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format,
-                                   &size),
+    EXPECT_EQ(AudioUnitGetProperty(busless.get(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0,
+                                   &format, &size),
               kAudioUnitErr_InvalidProperty);
     size = 39;
-    EXPECT_EQ(AudioUnitGetProperty(unit.get(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format,
-                                   &size),
+    EXPECT_EQ(AudioUnitGetProperty(unit.get(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0,
+                                   &format, &size),
               kAudio_ParamError);
 }
 

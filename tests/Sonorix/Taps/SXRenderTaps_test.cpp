@@ -21,14 +21,15 @@ class RampUnit : public AUAudioUnit {
   public:
     explicit RampUnit(double rate = 44100.0)
     {
-        outputs_ = std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::output,
-                                                         std::vector{AUAudioUnitBus::make(AVAudioFormat(rate, 2))});
+        outputs_ = std::make_shared<AUAudioUnitBusArray>(
+            *this, AUAudioUnitBusType::output, std::vector{AUAudioUnitBus::make(AVAudioFormat(rate, 2))});
     }
     std::shared_ptr<AUAudioUnitBusArray> outputBusses() override { return outputs_; }
     AUInternalRenderBlock internalRenderBlock() override
     {
-        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *stamp, AUAudioFrameCount frames, std::int64_t,
-                      AudioBufferList *output, const AURenderEvent *, const AURenderPullInputBlock &) -> OSStatus {
+        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *stamp, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *output, const AURenderEvent *,
+                      const AURenderPullInputBlock &) -> OSStatus {
             if (events) {
                 events->push_back("render");
             }
@@ -107,15 +108,17 @@ TEST_F(RenderTaps, TapsNeedAUnit)
     EXPECT_FALSE(SXRenderTap::make(AVAudioNode::make()));
     EXPECT_FALSE(SXLazyTap::make(AVAudioNode::make()));
     EXPECT_FALSE(SXTimelineTap::make(AVAudioNode::make(), {}));
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{
-                                  "SXRenderTap.initWithAudioUnit needs an audio unit",
-                                  "AVAudioNode doesn't have an accessible audioUnit",
-                                  "AVAudioNode doesn't have an accessible audioUnit",
-                                  "AVAudioNode doesn't have an accessible audioUnit, can't set render notify!",
-                              }));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{
+                  "SXRenderTap.initWithAudioUnit needs an audio unit",
+                  "AVAudioNode doesn't have an accessible audioUnit",
+                  "AVAudioNode doesn't have an accessible audioUnit",
+                  "AVAudioNode doesn't have an accessible audioUnit, can't set render notify!",
+              }));
     log.clear();
     EXPECT_TRUE(SXRenderTap::make(std::shared_ptr<AUAudioUnit>(unit)));
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"SXRenderTap.initWithAudioUnit - no render notify block!"}));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"SXRenderTap.initWithAudioUnit - no render notify block!"}));
     // A unit without an output bus has no stream format to read.
     const auto busless = AUAudioUnit::make<AUAudioUnit>(AudioComponentDescription{});
     EXPECT_FALSE(SXTimelineTap::make(busless, {}));
@@ -150,7 +153,8 @@ TEST_F(RenderTaps, TheLazyQueueHoldsASecondOrAQuarterOfOneWithAFifthMoreOfHeadRo
         double queueTime;
         std::int32_t frames, headRoom;
     };
-    for (const Case c : {Case{0, 44100, 8820}, Case{-1, 44100, 8820}, Case{5.0, 11025, 2205}, Case{0.01, 11025, 2205}}) {
+    for (const Case c :
+         {Case{0, 44100, 8820}, Case{-1, 44100, 8820}, Case{5.0, 11025, 2205}, Case{0.01, 11025, 2205}}) {
         SCOPED_TRACE(c.queueTime);
         const auto tap = SXLazyTap::make(std::shared_ptr<AUAudioUnit>(unit), c.queueTime);
         ASSERT_TRUE(tap);
@@ -287,14 +291,15 @@ TEST_F(RenderTaps, TheTimelineMovesAfterEachRenderOrBeforeItWithPreRender)
     std::vector<std::string> events;
     std::vector<Stretch> stretches;
     unit->events = &events;
-    const auto tap = SXTimelineTap::make(std::shared_ptr<AUAudioUnit>(unit),
-                                         [&](SXTimeline *timeline, AudioTimeStamp *stamp, std::uint32_t offset,
-                                             std::uint32_t frames, AudioBufferList *list) {
-                                             EXPECT_EQ(list, nullptr);
-                                             EXPECT_NE(timeline, nullptr);
-                                             events.push_back("timeline");
-                                             stretches.push_back({stamp->mSampleTime, offset, frames});
-                                         });
+    const auto tap =
+        SXTimelineTap::make(std::shared_ptr<AUAudioUnit>(unit),
+                            [&](SXTimeline *timeline, AudioTimeStamp *stamp, std::uint32_t offset,
+                                std::uint32_t frames, AudioBufferList *list) {
+                                EXPECT_EQ(list, nullptr);
+                                EXPECT_NE(timeline, nullptr);
+                                events.push_back("timeline");
+                                stretches.push_back({stamp->mSampleTime, offset, frames});
+                            });
     ASSERT_TRUE(tap);
     EXPECT_EQ(tap->actionFlags(), kAudioUnitRenderAction_PostRender);
     EXPECT_FALSE(tap->preRender());
@@ -319,9 +324,9 @@ TEST_F(RenderTaps, TheTimelineMovesAfterEachRenderOrBeforeItWithPreRender)
 TEST_F(RenderTaps, ARemovedTimelineTapHearsNoMoreRenders)
 {
     int calls = 0;
-    auto tap = SXTimelineTap::make(std::shared_ptr<AUAudioUnit>(unit),
-                                   [&](SXTimeline *, AudioTimeStamp *, std::uint32_t, std::uint32_t,
-                                       AudioBufferList *) { ++calls; });
+    auto tap = SXTimelineTap::make(
+        std::shared_ptr<AUAudioUnit>(unit),
+        [&](SXTimeline *, AudioTimeStamp *, std::uint32_t, std::uint32_t, AudioBufferList *) { ++calls; });
     render(0, 64);
     SXTimelineStart(tap->timeline());
     render(64, 64);
