@@ -42,7 +42,9 @@ void SXPlayer::play(double from, double to, const std::optional<AVAudioTime> &at
     }
     scheduleFader(time, 512);
     playerNode->play();
-    startFadeAutomation(time, to);
+    if (isFaded() && !isBufferFaded()) {
+        startFadeAutomation(time, to);
+    }
     setPauseTime(std::nullopt);
 }
 

@@ -129,6 +129,26 @@ TEST_F(FilePlayer, PlaysAWholeFileAtItsPitchThroughTheMixer)
     EXPECT_TRUE(completed);
 }
 
+TEST_F(FilePlayer, AFadeInRisesFromSilence)
+{
+    // 1 s of 441 Hz at 22,050 Hz mono, a 0.25 s fade-in, a 44.1 kHz stereo engine.
+    const auto player = playerOf(sineFile("fade.caf", 22050.0, 1, 1.0));
+    player->fade.setInTime(0.25);
+    startOffline(4096);
+    player->play();
+    const auto samples = render(48000);
+    const auto level = [&](std::size_t from, std::size_t count) {
+        return sxtest::rms(std::span<const float>(samples.data() + from, count));
+    };
+    EXPECT_LT(level(0, 400), 0.01); // silence first
+    EXPECT_LT(level(2000, 2000), level(6000, 2000));
+    EXPECT_LT(level(6000, 2000), level(9000, 2000));
+    EXPECT_NEAR(level(20000, 20000), 0.5 / std::sqrt(2.0), 0.02); // up at full level after it
+    EXPECT_NEAR(sxtest::zeroCrossingFrequency(std::span<const float>(samples.data() + 12000, 30000), 44100.0),
+                441.0, 1.0);
+    EXPECT_LT(sxtest::peak(std::span<const float>(samples.data() + 44200, 3000)), 1e-3); // 44,100 frames long
+}
+
 TEST_F(FilePlayer, StartTimesHonourRateAndOfflineRendering)
 {
     // Offline, `when` is frames at the output rate: 2 s at 48 kHz.
