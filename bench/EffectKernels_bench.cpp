@@ -1,5 +1,6 @@
 // Cost of the effect kernels of the piano's chain: one second of stereo at 44.1 kHz in
-// 512-frame cycles, kernel by kernel; the reverb also idle, its input marked silent.
+// 512-frame cycles, kernel by kernel; the reverb also idle, its input marked silent, and the
+// tremolo also at depth 0.
 
 #include "Sonorix/Internals/SXTable.hpp"
 #include "Sonorix/Nodes/Effects/ModulatedDelay/SXModulatedDelayDSP.hpp"
@@ -46,7 +47,7 @@ template <class Kernel> void renderSecond(benchmark::State &state, Kernel &kerne
     }
 }
 
-void tremolo(benchmark::State &state)
+void tremoloAtDepth(benchmark::State &state, float depth)
 {
     auto kernel = createTremoloDSP(2, kRate);
     const SXTable table(SXTableType::positiveSine);
@@ -55,8 +56,12 @@ void tremolo(benchmark::State &state)
         kernel->setWaveformValue(uint32_t(i), table[i]);
     }
     kernel->init(2, kRate);
+    kernel->setParameter(SXTremoloDSP::depth, depth, true);
     renderSecond(state, *kernel);
 }
+void tremolo(benchmark::State &state) { tremoloAtDepth(state, 1.0f); }
+// The piano's default: the input passes, the phase moves on a cycle at a time.
+void tremoloAtDepthZero(benchmark::State &state) { tremoloAtDepth(state, 0.0f); }
 
 void bitCrusher(benchmark::State &state)
 {
@@ -108,6 +113,7 @@ BENCHMARK(chorus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(flanger)->Unit(benchmark::kMicrosecond);
 BENCHMARK(stereoDelay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tremolo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tremoloAtDepthZero)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bitCrusher)->Unit(benchmark::kMicrosecond);
 BENCHMARK(costelloReverb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(costelloReverbSilentInput)->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,9 @@ pkg_check_modules(FONTCONFIG IMPORTED_TARGET fontconfig)
 pkg_check_modules(PANGOFT2 IMPORTED_TARGET pangoft2)
 find_package(OpenSSL)
 find_package(nlohmann_json 3)
-find_package(pugixml)
+find_package(pugixml REQUIRED)
+# The system sampler plays SoundFont banks through FluidSynth.
+pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 find_library(STK_LIBRARY stk)
 
 function(sx_link target)
@@ -32,10 +34,8 @@ sx_link(sxplatform PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::AVFORMAT 
 sx_link(sonorix PkgConfig::SAMPLERATE PkgConfig::WAVPACK nlohmann_json::nlohmann_json)
 pkg_check_modules(ICU IMPORTED_TARGET icu-uc)
 sx_link(tessalypiano sxplatform nlohmann_json::nlohmann_json PkgConfig::ICU)
-# The asset bundle's information dictionary is an XML property list.
-if(TARGET pugixml::pugixml)
-  sx_link(tessalypiano pugixml::pugixml)
-endif()
+# Property lists as XML text (presets, information dictionaries).
+sx_link(sxplatform pugixml::pugixml PkgConfig::FLUIDSYNTH)
 
 # The physical models play the toolkit's instruments; the raw waves some of them read are
 # carried in the library (written to a folder of their own before an instrument is built).

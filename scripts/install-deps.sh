@@ -9,7 +9,7 @@ packages=(
   libsndfile1-dev libsamplerate0-dev libwavpack-dev
   libavformat-dev libavcodec-dev libavutil-dev
   libstk-dev stk libkissfft-dev libinih-dev
-  nlohmann-json3-dev libssl-dev libpugixml-dev
+  nlohmann-json3-dev libssl-dev libpugixml-dev libfluidsynth-dev
   libcairo2-dev libpango1.0-dev libicu-dev
   fonts-dejavu-core fonts-dejavu-extra
   # clang-16: the clang test build and the fuzz targets (scripts/fuzz.sh)

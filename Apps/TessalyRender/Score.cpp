@@ -69,7 +69,7 @@ class MusicEnd {
         const bool noteOff = kind == 0x80 || (kind == 0x90 && bytes[2] == 0);
         if (noteOn) {
             ++notes;
-            keys.set(bytes[1] & 0x7F);
+            played.add(bytes[1], bytes[2]);
             Held &note = held_[key(channel, bytes[1])];
             ++note.count;
             note.track = at.track;
@@ -113,7 +113,7 @@ class MusicEnd {
     }
 
     std::size_t notes = 0;
-    std::bitset<128> keys;
+    PlayedNotes played;
     double end = 0;
 
   private:
@@ -221,7 +221,7 @@ Score readScore(const std::filesystem::path &path)
     }
     score.duration = end.finish();
     score.notes = end.notes;
-    score.keys = end.keys;
+    score.played = end.played;
     return score;
 }
 

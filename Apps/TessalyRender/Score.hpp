@@ -2,8 +2,9 @@
 
 // A Standard MIDI File's channel messages placed in seconds by its tempo map.
 
+#include "TessalyPiano/Audio/SXSampler+EmbeddedSpaces.hpp"
+
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -32,8 +33,8 @@ struct Score {
     double duration = 0;
     /// Note-ons with a velocity above 0.
     std::size_t notes = 0;
-    /// Every key a note-on with a velocity above 0 plays, on any channel.
-    std::bitset<128> keys;
+    /// Every key and velocity of a note-on with a velocity above 0, on any channel.
+    PlayedNotes played;
 };
 
 /// Reads the file with the framework's MIDI-file reader. Throws RenderError for a missing,

@@ -147,8 +147,8 @@ RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &op
                         const std::function<void(const RenderPlan &)> &starting)
 {
     std::string presetName;
-    // The score is known in advance: only the samples its keys can sound are read.
-    const auto piano = makePiano(options, &presetName, &score.keys);
+    // The score is known in advance: only the samples its notes sound are read.
+    const auto piano = makePiano(options, &presetName, &score.played);
     RenderReport report{options.output, 0, presetName};
 
     auto totalFrames = AUEventSampleTime(std::ceil((score.duration + options.tailSeconds) * options.sampleRate));
@@ -329,14 +329,14 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
 }
 
 std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName,
-                                                  const std::bitset<128> *playedKeys)
+                                                  const PlayedNotes *playedNotes)
 {
     AVAudioSession::sharedInstance().setHardwareSampleRate(options.sampleRate);
     std::shared_ptr<TessalyPiano_AudioUnit> piano;
-    if (playedKeys) {
+    if (playedNotes) {
         // Only for this piano: the engine installed before makes the next one.
         const auto installed = TessalyPiano_AudioUnit::dependencies();
-        Conductor::installAsPianoSoundEngine(*playedKeys);
+        Conductor::installAsPianoSoundEngine(*playedNotes);
         try {
             piano = instantiatePiano();
         } catch (...) {

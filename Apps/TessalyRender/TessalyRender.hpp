@@ -76,11 +76,11 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
 void registerPiano();
 
 /// The registered piano allocated at the options' rate and buffer size, with their preset
-/// selected (its name in `presetName`). With `playedKeys` it loads only the samples those keys
-/// can sound, and sounds the same for them as a piano with every sample. Throws RenderError
+/// selected (its name in `presetName`). With `playedNotes` it loads only the samples those
+/// notes sound, and sounds the same for them as a piano with every sample. Throws RenderError
 /// when it cannot be made.
 std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName = nullptr,
-                                                  const std::bitset<128> *playedKeys = nullptr);
+                                                  const PlayedNotes *playedNotes = nullptr);
 
 /// Plays a score into a piano buffer by buffer, from sample time 0.
 class Player {

@@ -46,6 +46,7 @@ inline const AVFileType AVFileTypeWAVE = "AVFileTypeWAVE";
 inline const AVFileType AVFileTypeAIFF = "AVFileTypeAIFF";
 inline const AVFileType AVFileTypeCoreAudioFormat = "AVFileTypeCoreAudioFormat";
 inline const AVFileType AVFileTypeAppleM4A = "AVFileTypeAppleM4A";
+inline const AVFileType AVFileTypeMPEG4 = "AVFileTypeMPEG4";
 
 /// Frames of audio: interleaved floats at the stream's rate and channel count, with the
 /// format the samples were stored in.

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/NotificationCenter.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -32,6 +33,7 @@ class AVAudioEngine::Renderer {
   public:
     void publish(std::unique_ptr<AVAudioRenderGraph> graph)
     {
+        const std::lock_guard guard(offCycle);
         AVAudioRenderGraph *raw = graph.get();
         if (graph) {
             graph->generation = nextGeneration_++;
@@ -44,6 +46,7 @@ class AVAudioEngine::Renderer {
     /// Only once no render thread can be inside a graph.
     void clear()
     {
+        const std::lock_guard guard(offCycle);
         current_.store(nullptr, std::memory_order_seq_cst);
         graphs_.clear();
     }
@@ -61,6 +64,9 @@ class AVAudioEngine::Renderer {
 
     std::uint64_t anchorHostTime = 0;
     double ticksPerFrame = 0.0;
+    // Held by pulls from outside the render cycle, so that no graph they walk is freed; the
+    // render thread never takes it.
+    std::mutex offCycle;
 
   private:
     void collect()
@@ -604,6 +610,37 @@ OSStatus AVAudioEngine::renderInto(AudioBufferList &destination, AVAudioFrameCou
         return noErr;
     }
     AVAudioCopyChannels(block, destination, frames);
+    return noErr;
+}
+
+OSStatus AVAudioEngine::pullOffCycle(const AVAudioNode &owner, AVAudioNodeBus bus, AVAudioFrameCount frames,
+                                     const AudioTimeStamp &timestamp, AudioBufferList &data) noexcept
+{
+    const std::lock_guard guard(renderer_->offCycle);
+    AVAudioRenderGraph *graph = renderer_->current();
+    const int entry = graph ? graph->entryOf(&owner) : -1;
+    if (entry < 0 || bus < 0 || std::size_t(bus) >= graph->inputsOf(entry).size() ||
+        graph->inputsOf(entry)[std::size_t(bus)] < 0) {
+        return kAudioUnitErr_NoConnection;
+    }
+    if (frames > graph->maximumFrames) {
+        return kAudioUnitErr_TooManyFramesToProcess;
+    }
+    const DenormalGuard denormals;
+    const AudioBufferList *block =
+        graph->pullOffCycle(entry, graph->inputsOf(entry)[std::size_t(bus)], frames, timestamp);
+    if (!block) {
+        return kAudioUnitErr_CannotDoInCurrentContext;
+    }
+    if (data.mNumberBuffers > 0 && !data.mBuffers[0].mData) {
+        for (std::uint32_t c = 0; c < data.mNumberBuffers; ++c) {
+            const std::uint32_t from = std::min(c, block->mNumberBuffers - 1);
+            data.mBuffers[c].mData = block->mBuffers[from].mData;
+            data.mBuffers[c].mDataByteSize = frames * sizeof(float);
+        }
+        return noErr;
+    }
+    AVAudioCopyChannels(block, data, frames);
     return noErr;
 }
 

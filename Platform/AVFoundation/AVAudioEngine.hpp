@@ -47,6 +47,14 @@ class AVAudioEngine : public std::enable_shared_from_this<AVAudioEngine> {
     AVAudioEngine(const AVAudioEngine &) = delete;
     AVAudioEngine &operator=(const AVAudioEngine &) = delete;
 
+    /// A pull from outside the render cycle by a node that pulls its input at its own pace:
+    /// renders what feeds its input bus on the caller's thread, at the caller's time stamp,
+    /// into `data` (buffers without memory are pointed at the engine's). -10876 when the
+    /// engine does not render the node, -10874 beyond the engine's maximum frames, -10863 when
+    /// a node fails. The caller keeps the node from pulling in the render thread meanwhile.
+    OSStatus pullOffCycle(const AVAudioNode &owner, AVAudioNodeBus bus, AVAudioFrameCount frames,
+                          const AudioTimeStamp &timestamp, AudioBufferList &data) noexcept;
+
     // Graph. Misuse (a node of another engine, a bus a node does not have, a cycle, a node
     // upstream of one that pulls at its own pace feeding anything else) raises NSException
     // with NSInvalidArgumentException.

@@ -1,5 +1,8 @@
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 
+#include "Platform/AVFoundation/AVAsset.hpp"
+#include "Platform/AVFoundation/MediaEncoder.hpp"
+
 #include "Platform/AudioToolbox/AudioFile.hpp"
 #include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
 #include "Platform/AudioToolbox/MediaDecoder.hpp"
@@ -21,10 +24,19 @@ struct AVAudioFile::Handle {
     SNDFILE *file = nullptr;
     // Compressed files are decoded whole when opened: interleaved floats.
     std::optional<std::vector<float>> decoded;
+    // AAC files are encoded as written and completed when closed.
+    std::unique_ptr<Media::Encoder> encoder;
     ~Handle()
     {
         if (file) {
             sf_close(file);
+        }
+        if (encoder) {
+            try {
+                encoder->finish();
+            } catch (...) {
+                // Nothing to report to from a destructor: the file stays incomplete.
+            }
         }
     }
 };
@@ -264,7 +276,13 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
                                  bool interleaved)
 {
     writing_ = true;
-    const auto container = containerFor(extensionOf(url_));
+    const std::string extension = extensionOf(url_);
+    if (auto id = settingNumber(settings, AVFormatIDKey);
+        id && *id == double(kAudioFormatMPEG4AAC) && (extension == "m4a" || extension == "mp4")) {
+        openEncoder(settings, commonFormat, interleaved);
+        return;
+    }
+    const auto container = containerFor(extension);
     if (!container) {
         throw fileError(kAudioFileUnsupportedFileTypeError,
                         "no audio container for " + url_.filename().string());
@@ -330,6 +348,20 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
     }
     sf_command(handle_->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     sf_command(handle_->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+void AVAudioFile::openEncoder(const AVAudioSettings &settings, AVAudioCommonFormat commonFormat,
+                              bool interleaved)
+{
+    if (commonFormat != AVAudioCommonFormat::pcmFormatFloat32) {
+        throw fileError(kAudioFileUnsupportedDataFormatError, "AAC is written from 32-bit float samples");
+    }
+    handle_->encoder = Media::Encoder::make(
+        url_, extensionOf(url_) == "mp4" ? AVFileTypeMPEG4 : AVFileTypeAppleM4A, settings);
+    const auto rate = *settingNumber(settings, AVSampleRateKey);
+    const auto channels = static_cast<std::int64_t>(*settingNumber(settings, AVNumberOfChannelsKey));
+    fileFormat_ = formatOrThrow(AVAudioCommonFormat::pcmFormatFloat32, rate, channels, true);
+    processingFormat_ = formatOrThrow(commonFormat, rate, channels, interleaved);
 }
 
 AVAudioFramePosition AVAudioFile::length() const noexcept
@@ -414,6 +446,21 @@ void AVAudioFile::write(const AVAudioPCMBuffer &buffer)
     }
     const sf_count_t frames = buffer.frameLength();
     if (frames == 0) {
+        return;
+    }
+    if (handle_->encoder) {
+        const std::uint32_t channels = processingFormat_.channelCount();
+        std::vector<float> interleavedFrames(std::size_t(frames) * channels);
+        const std::size_t stride = buffer.stride();
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            const float *samples = buffer.floatChannelData()[c];
+            for (sf_count_t i = 0; i < frames; ++i) {
+                interleavedFrames[std::size_t(i) * channels + c] = samples[std::size_t(i) * stride];
+            }
+        }
+        handle_->encoder->write(interleavedFrames.data(), std::size_t(frames), processingFormat_.sampleRate(),
+                                channels);
+        position_ += frames;
         return;
     }
     const sf_count_t done = bySampleType(processingFormat_.commonFormat(), [&](auto sample) {

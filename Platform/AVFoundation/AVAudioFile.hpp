@@ -29,9 +29,11 @@ class AVAudioFile {
     /// Opens an existing file, reading its samples as the given sample type and layout.
     AVAudioFile(ForReading, const URL &url, AVAudioCommonFormat commonFormat, bool interleaved);
     /// Creates (or replaces) a file of the container its extension names: "caf", "wav" (RF64
-    /// once it passes 4 GB), "aif"/"aiff"/"aifc". The settings describe linear PCM samples: rate and channel count
-    /// (required), bit depth (8, 16, 24, 32, or 32 and 64 for float; 16 by default), float flag.
-    /// Processing format: 32-bit float, deinterleaved, at the settings' rate and channel count.
+    /// once it passes 4 GB), "aif"/"aiff"/"aifc". The settings describe linear PCM samples: rate and channel
+    /// count (required), bit depth (8, 16, 24, 32, or 32 and 64 for float; 16 by default), float flag. With
+    /// the format identifier AAC ("aac ") an "m4a" or "mp4" file is encoded as it is written (from 32-bit
+    /// float buffers) and completed when the file is released. Processing format: 32-bit float,
+    /// deinterleaved, at the settings' rate and channel count.
     AVAudioFile(ForWriting, const URL &url, const AVAudioSettings &settings);
     AVAudioFile(ForWriting, const URL &url, const AVAudioSettings &settings, AVAudioCommonFormat commonFormat,
                 bool interleaved);
@@ -65,6 +67,7 @@ class AVAudioFile {
     void openForReading(AVAudioCommonFormat commonFormat, bool interleaved);
     void openCompressed(AVAudioCommonFormat commonFormat, bool interleaved);
     void openForWriting(const AVAudioSettings &settings, AVAudioCommonFormat commonFormat, bool interleaved);
+    void openEncoder(const AVAudioSettings &settings, AVAudioCommonFormat commonFormat, bool interleaved);
 
     URL url_;
     std::unique_ptr<Handle> handle_;

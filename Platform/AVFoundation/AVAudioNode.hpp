@@ -56,6 +56,7 @@ class AVAudioNodeRenderContext {
   private:
     friend class AVAudioRenderGraph;
     AVAudioRenderGraph *graph_ = nullptr;
+    void *pass_ = nullptr; // the graph's pass this render belongs to
     const int *inputs_ = nullptr;
     int inputCount_ = 0;
     AudioBufferList *scratch_ = nullptr;

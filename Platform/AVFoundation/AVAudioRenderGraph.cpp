@@ -62,39 +62,41 @@ const AudioBufferList *AVAudioRenderGraph::render(AVAudioFrameCount frames, cons
     }
     const AURenderContext::CycleScope engineCycle;
     previousMainCycle_ = mainCycle_;
-    cycle_ = mainCycle_ = ++lastNumber_;
-    frames_ = frames;
-    timestamp_ = &timestamp;
-    failed_ = false;
-    skipping_ = skipsUnheardWork();
-    const AudioBufferList *result = pull(int(entries_.size()) - 1);
+    Pass pass;
+    pass.cycle = mainCycle_ = ++lastNumber_;
+    pass.frames = frames;
+    pass.timestamp = &timestamp;
+    skipping_.store(skipsUnheardWork(), std::memory_order_relaxed);
+    const bool skipping = skipping_.load(std::memory_order_relaxed);
+    const AudioBufferList *result = pull(int(entries_.size()) - 1, pass);
     // What keeps time renders whether or not anyone listened this cycle.
-    for (std::size_t i = 0; i + 1 < entries_.size() && !failed_; ++i) {
+    for (std::size_t i = 0; i + 1 < entries_.size() && !pass.failed; ++i) {
         // Entries on an own-pace timeline render only when their reader pulls.
-        if ((entries_[i].everyCycle || !skipping_) && entries_[i].timeline < 0 && entries_[i].cycle != cycle_) {
-            pull(int(i));
+        if ((entries_[i].everyCycle || !skipping) && entries_[i].timeline < 0 && entries_[i].cycle != pass.cycle) {
+            pull(int(i), pass);
         }
     }
-    return failed_ ? nullptr : result;
+    return pass.failed ? nullptr : result;
 }
 
-const AudioBufferList *AVAudioRenderGraph::pull(int index) noexcept
+const AudioBufferList *AVAudioRenderGraph::pull(int index, Pass &pass) noexcept
 {
     Entry &entry = entries_[std::size_t(index)];
-    if (entry.cycle == cycle_) {
+    if (entry.cycle == pass.cycle) {
         return entry.ok ? &entry.output : nullptr;
     }
     const std::uint64_t previous =
         entry.timeline < 0 ? previousMainCycle_ : entries_[std::size_t(entry.timeline)].ownPreviousCycle;
     const bool resumed = entry.cycle != 0 && entry.cycle != previous;
-    entry.cycle = cycle_;
-    setByteSizes(entry.output, frames_);
-    setByteSizes(entry.scratch, frames_);
+    entry.cycle = pass.cycle;
+    setByteSizes(entry.output, pass.frames);
+    setByteSizes(entry.scratch, pass.frames);
 
     AVAudioNodeRenderContext context;
-    context.frames = frames_;
-    context.timestamp = timestamp_;
+    context.frames = pass.frames;
+    context.timestamp = pass.timestamp;
     context.graph_ = this;
+    context.pass_ = &pass;
     context.inputs_ = entry.inputs.data();
     context.inputCount_ = int(entry.inputs.size());
     context.scratch_ = &entry.scratch;
@@ -104,37 +106,59 @@ const AudioBufferList *AVAudioRenderGraph::pull(int index) noexcept
     entry.ok = entry.node->render(context, entry.output) == noErr;
     entry.silent = context.outputIsSilence;
     if (!entry.ok) {
-        failed_ = true;
+        pass.failed = true;
         return nullptr;
     }
-    entry.node->noteRendered(*timestamp_, sampleRate);
-    entry.node->feedTaps(entry.output, frames_, *timestamp_);
+    entry.node->noteRendered(*pass.timestamp, sampleRate);
+    entry.node->feedTaps(entry.output, pass.frames, *pass.timestamp);
     return &entry.output;
 }
 
-const AudioBufferList *AVAudioRenderGraph::pullAtOwnPace(int owner, int input, AVAudioFrameCount frames) noexcept
+const AudioBufferList *AVAudioRenderGraph::pullAtOwnPace(int owner, int input, AVAudioFrameCount frames,
+                                                         Pass &outer) noexcept
 {
     if (frames > maximumFrames) {
         return nullptr;
     }
     Entry &entry = entries_[std::size_t(owner)];
-    const std::uint64_t outerCycle = cycle_;
-    const AVAudioFrameCount outerFrames = frames_;
-    const AudioTimeStamp *outerTimestamp = timestamp_;
-    AudioTimeStamp timestamp = *timestamp_;
+    AudioTimeStamp timestamp = *outer.timestamp;
     timestamp.mSampleTime = entry.ownSampleTime;
-
-    cycle_ = entry.ownCycle = ++lastNumber_;
-    frames_ = frames;
-    timestamp_ = &timestamp;
-    const AudioBufferList *result = pull(input);
-    entry.ownPreviousCycle = cycle_;
+    Pass pass;
+    pass.cycle = entry.ownCycle = ++lastNumber_;
+    pass.frames = frames;
+    pass.timestamp = &timestamp;
+    const AudioBufferList *result = pull(input, pass);
+    entry.ownPreviousCycle = pass.cycle;
     entry.ownSampleTime += double(frames);
-
-    cycle_ = outerCycle;
-    frames_ = outerFrames;
-    timestamp_ = outerTimestamp;
+    outer.failed = outer.failed || pass.failed;
     return result;
+}
+
+const AudioBufferList *AVAudioRenderGraph::pullOffCycle(int owner, int input, AVAudioFrameCount frames,
+                                                        const AudioTimeStamp &timestamp) noexcept
+{
+    if (frames > maximumFrames || input < 0) {
+        return nullptr;
+    }
+    const AURenderContext::CycleScope offCycle;
+    Entry &entry = entries_[std::size_t(owner)];
+    Pass pass;
+    pass.cycle = entry.ownCycle = ++lastNumber_;
+    pass.frames = frames;
+    pass.timestamp = &timestamp;
+    const AudioBufferList *result = pull(input, pass);
+    entry.ownPreviousCycle = pass.cycle;
+    return pass.failed ? nullptr : result;
+}
+
+int AVAudioRenderGraph::entryOf(const AVAudioNode *node) const noexcept
+{
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].node == node) {
+            return int(i);
+        }
+    }
+    return -1;
 }
 
 const AudioBufferList *AVAudioNodeRenderContext::pullInput(AVAudioNodeBus bus) noexcept
@@ -142,12 +166,15 @@ const AudioBufferList *AVAudioNodeRenderContext::pullInput(AVAudioNodeBus bus) n
     return pullInput(bus, frames);
 }
 
-const AudioBufferList *AVAudioNodeRenderContext::pullInput(AVAudioNodeBus bus, AVAudioFrameCount count) noexcept
+const AudioBufferList *AVAudioNodeRenderContext::pullInput(AVAudioNodeBus bus,
+                                                           AVAudioFrameCount count) noexcept
 {
     if (bus < 0 || bus >= inputCount_ || inputs_[bus] < 0) {
         return nullptr;
     }
-    return ownPace_ ? graph_->pullAtOwnPace(self_, inputs_[bus], count) : graph_->pull(inputs_[bus]);
+    auto &pass = *static_cast<AVAudioRenderGraph::Pass *>(pass_);
+    return ownPace_ ? graph_->pullAtOwnPace(self_, inputs_[bus], count, pass)
+                    : graph_->pull(inputs_[bus], pass);
 }
 
 AVAudioFrameCount AVAudioNodeRenderContext::maximumFrames() const noexcept

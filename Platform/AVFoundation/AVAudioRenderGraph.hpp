@@ -39,19 +39,38 @@ class AVAudioRenderGraph {
     /// timeline (the engine makes sure such entries feed nothing else).
     void assignTimelines();
 
+    /// What one pass over entries renders for: a cycle of the engine, or one own-pace pull.
+    struct Pass {
+        std::uint64_t cycle = 0;
+        AVAudioFrameCount frames = 0;
+        const AudioTimeStamp *timestamp = nullptr;
+        bool failed = false;
+    };
+
     /// One cycle up to the last entry (the output node). Null when a node failed.
     const AudioBufferList *render(AVAudioFrameCount frames, const AudioTimeStamp &timestamp) noexcept;
-    const AudioBufferList *pull(int entry) noexcept;
+    const AudioBufferList *pull(int entry, Pass &pass) noexcept;
     /// A fresh render of `input` and what feeds it for the own-pace entry `owner`, on its
-    /// timeline. Null when the frames exceed the maximum or a node failed.
-    const AudioBufferList *pullAtOwnPace(int owner, int input, AVAudioFrameCount frames) noexcept;
+    /// timeline. Null when the frames exceed the maximum or a node failed (which fails the
+    /// outer pass too).
+    const AudioBufferList *pullAtOwnPace(int owner, int input, AVAudioFrameCount frames,
+                                         Pass &outer) noexcept;
+    /// The same from outside any render cycle, on the caller's thread, at the caller's time
+    /// stamp. Only what renders on the owner's timeline is touched: the caller makes sure
+    /// that the owner does not pull in the render thread meanwhile.
+    const AudioBufferList *pullOffCycle(int owner, int input, AVAudioFrameCount frames,
+                                        const AudioTimeStamp &timestamp) noexcept;
+    /// The entry of the node, or −1.
+    int entryOf(const AVAudioNode *node) const noexcept;
+    const std::vector<int> &inputsOf(int entry) const noexcept { return entries_[std::size_t(entry)].inputs; }
     const AVAudioNode *nodeAt(int entry) const noexcept { return entries_[std::size_t(entry)].node; }
     /// Whether the entry rendered this cycle and marked its output silent.
     bool isSilent(int entry) const noexcept
     {
         const Entry &e = entries_[std::size_t(entry)];
-        const std::uint64_t current = e.timeline < 0 ? cycle_ : entries_[std::size_t(e.timeline)].ownCycle;
-        return skipping_ && e.cycle == current && e.silent;
+        const std::uint64_t current =
+            e.timeline < 0 ? mainCycle_ : entries_[std::size_t(e.timeline)].ownCycle;
+        return skipping_.load(std::memory_order_relaxed) && e.cycle == current && e.silent;
     }
 
     /// Off, every node renders every cycle and no output counts as silent: the plain path
@@ -66,14 +85,11 @@ class AVAudioRenderGraph {
   private:
     std::vector<std::shared_ptr<AVAudioNode>> keep_;
     std::vector<Entry> entries_;
-    // Every cycle and every own-pace pull gets a number of its own.
-    std::uint64_t cycle_ = 0;
-    std::uint64_t lastNumber_ = 0;
+    // Every cycle and every own-pace pull gets a number of its own (off-cycle pulls too, from
+    // another thread).
+    std::atomic<std::uint64_t> lastNumber_{0};
     std::uint64_t mainCycle_ = 0;
     std::uint64_t previousMainCycle_ = 0;
-    AVAudioFrameCount frames_ = 0;
-    const AudioTimeStamp *timestamp_ = nullptr;
-    bool failed_ = false;
-    bool skipping_ = true;
+    std::atomic<bool> skipping_{true};
     static inline std::atomic<bool> skipsUnheardWork_{true};
 };

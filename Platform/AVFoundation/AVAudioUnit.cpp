@@ -2,13 +2,28 @@
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 
+#include "Platform/AVFoundation/AVAudioEngine.hpp"
+
 #include <cstring>
+
+namespace {
+// The unit rendering on this thread: a pull block called on any other thread is outside the
+// render cycle, whatever the render thread is doing at that moment.
+thread_local const AVAudioUnit *renderingUnit = nullptr;
+} // namespace
 
 AVAudioUnit::AVAudioUnit(std::shared_ptr<AURenderUnit> unit) : unit_(std::move(unit))
 {
-    pullInput_ = [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames,
-                        std::int64_t bus, AudioBufferList *data) -> OSStatus {
-        AVAudioNodeRenderContext *context = context_;
+    pullInput_ = [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp,
+                        AUAudioFrameCount frames, std::int64_t bus, AudioBufferList *data) -> OSStatus {
+        AVAudioNodeRenderContext *context = renderingUnit == this ? context_ : nullptr;
+        if (!context && data && timestamp && unit_->pullsInputAtOwnPace()) {
+            // Outside the cycle only a unit that pulls at its own pace may pull, on the
+            // caller's thread and time line.
+            const auto engine = this->engine();
+            return engine ? engine->pullOffCycle(*this, AVAudioNodeBus(bus), frames, *timestamp, *data)
+                          : kAudioUnitErr_NoConnection;
+        }
         if (!context || !data) {
             return kAudioUnitErr_NoConnection;
         }
@@ -45,7 +60,10 @@ OSStatus AVAudioUnit::render(AVAudioNodeRenderContext &context, AudioBufferList 
     AudioBufferList list = output;
     AudioUnitRenderActionFlags flags = 0;
     context_ = &context;
+    const AVAudioUnit *outer = renderingUnit;
+    renderingUnit = this;
     const OSStatus status = renderBlock_(&flags, context.timestamp, context.frames, 0, &list, pullInput_);
+    renderingUnit = outer;
     context_ = nullptr;
     if (status != noErr) {
         return status;
@@ -59,31 +77,6 @@ OSStatus AVAudioUnit::render(AVAudioNodeRenderContext &context, AudioBufferList 
     return noErr;
 }
 
-namespace {
-// The placeholder sampler's unit: no input, silence out.
-class SilentInstrument : public AURenderUnit {
-  public:
-    std::optional<std::string> audioUnitName() const override { return "AUSampler"; }
-    std::uint32_t inputBusCount() const override { return 0; }
-    AURenderBlock renderBlock() override
-    {
-        return [](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
-                  AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
-            for (auto &buffer : *output) {
-                if (buffer.mData) {
-                    std::memset(buffer.mData, 0, std::size_t(frames) * sizeof(float));
-                }
-            }
-            if (flags) {
-                *flags |= kAudioUnitRenderAction_OutputIsSilence;
-            }
-            return noErr;
-        };
-    }
-};
-} // namespace
-
-AVAudioUnitSampler::AVAudioUnitSampler() : AVAudioUnitMIDIInstrument(std::make_shared<SilentInstrument>()) {}
 
 AudioComponentDescription AVAudioUnit::audioComponentDescription() const
 {

@@ -5,9 +5,11 @@
 #include "Platform/AudioToolbox/AudioComponent.hpp"
 #include "Platform/Foundation/NSError.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // A node that renders through an audio unit: the engine allocates the unit's render
 // resources when it starts and calls its render block once per cycle.
@@ -42,6 +44,9 @@ class AVAudioUnit : public AVAudioNode {
   protected:
     OSStatus render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept override;
     bool needsInputScratch() const override { return true; }
+    /// The unit's shouldBypassEffect; false for a unit outside the component registry.
+    bool unitBypass() const;
+    void setUnitBypass(bool bypass);
 
   private:
     friend class AVAudioEngine;
@@ -72,10 +77,32 @@ class AVAudioUnitMIDIInstrument : public AVAudioUnit {
     void send(std::uint8_t status, std::uint8_t channel, std::uint8_t data1, std::uint8_t data2, int length);
 };
 
-// A sampler instrument. Here it plays nothing: the engine uses it as a stand-in input.
+class AUSampler;
+
+// The system sampler: silent until an instrument is loaded (the engine uses an empty one as a
+// stand-in input). Loads throw an NSError and keep the old sound; see AUSampler.
 class AVAudioUnitSampler : public AVAudioUnitMIDIInstrument {
   public:
+    using URL = std::filesystem::path;
     static std::shared_ptr<AVAudioUnitSampler> make() { return std::make_shared<AVAudioUnitSampler>(); }
     AVAudioUnitSampler();
     const char *className() const override { return "AVAudioUnitSampler"; }
+
+    /// One file: every key, root key 60, pitch tracked. Several: file i alone on key 60 + i.
+    void loadAudioFiles(const std::vector<URL> &urls);
+    /// A preset file; other instrument formats are refused ('typ?'), a missing file -43.
+    void loadInstrument(const URL &url);
+    void loadSoundBankInstrument(const URL &url, std::uint8_t program, std::uint8_t bankMSB, std::uint8_t bankLSB);
+
+    /// Decibels.
+    float masterGain() const;
+    void setMasterGain(float gain);
+    /// -100 (left) … 100 (right).
+    float stereoPan() const;
+    void setStereoPan(float pan);
+    /// Cents.
+    float globalTuning() const;
+    void setGlobalTuning(float cents);
+
+    AUSampler &sampler() const;
 };

@@ -12,6 +12,16 @@ class AVAudioUnitEffect : public AVAudioUnit {
     static std::shared_ptr<AVAudioUnitEffect> make(const AudioComponentDescription &description);
     const char *className() const override { return "AVAudioUnitEffect"; }
     /// The unit's shouldBypassEffect; false for a unit outside the component registry.
-    bool bypass() const;
-    void setBypass(bool bypass);
+    bool bypass() const { return unitBypass(); }
+    void setBypass(bool bypass) { setUnitBypass(bypass); }
 };
+
+/// The render unit around the unit registered under the description, made at once; throws
+/// the registry's NSError when there is none.
+std::shared_ptr<AURenderUnit> AVAudioUnitMakeRenderUnit(const AudioComponentDescription &description);
+
+/// The system unit of a node made by AVAudioUnitMakeRenderUnit, as its own class.
+template <class Unit> std::shared_ptr<Unit> AVAudioUnitSystemUnit(const AVAudioUnit &node)
+{
+    return std::dynamic_pointer_cast<Unit>(node.audioUnit());
+}

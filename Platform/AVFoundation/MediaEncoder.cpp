@@ -26,6 +26,7 @@ const std::string AVFileTypeWAVE = "AVFileTypeWAVE";
 const std::string AVFileTypeAIFF = "AVFileTypeAIFF";
 const std::string AVFileTypeCoreAudioFormat = "AVFileTypeCoreAudioFormat";
 const std::string AVFileTypeAppleM4A = "AVFileTypeAppleM4A";
+const std::string AVFileTypeMPEG4 = "AVFileTypeMPEG4";
 
 NSError encoderError(OSStatus status, const std::string &message)
 {
@@ -113,7 +114,8 @@ std::string averror(int code)
 
 class AACEncoder final : public Encoder {
   public:
-    AACEncoder(const std::filesystem::path &url, double rate, std::uint32_t channels, std::int64_t bitRate)
+    AACEncoder(const std::filesystem::path &url, const char *muxer, double rate, std::uint32_t channels,
+               std::int64_t bitRate)
         : Encoder(rate, channels)
     {
         av_log_set_level(AV_LOG_QUIET);
@@ -123,7 +125,7 @@ class AACEncoder final : public Encoder {
                 throw encoderError(kAudioFileUnspecifiedError, std::string(what) + ": " + averror(result));
             }
         };
-        check(avformat_alloc_output_context2(&format_, nullptr, "ipod", url.c_str()), "cannot make the container");
+        check(avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()), "cannot make the container");
         const AVCodec *codec = avcodec_find_encoder_by_name("aac");
         if (!codec) {
             check(AVERROR_ENCODER_NOT_FOUND, "no AAC encoder");
@@ -251,11 +253,12 @@ std::unique_ptr<Encoder> Encoder::make(const std::filesystem::path &url, const s
         throw encoderError(kAudioFileUnsupportedDataFormatError, "the settings need a sample rate and 1 to 16 channels");
     }
     const auto formatID = settingNumber(settings, AVFormatIDKey).value_or(double(kAudioFormatLinearPCM));
-    if (fileType == AVFileTypeAppleM4A) {
+    if (fileType == AVFileTypeAppleM4A || fileType == AVFileTypeMPEG4) {
         if (formatID != double(kAudioFormatMPEG4AAC)) {
-            throw encoderError(kAudioFileUnsupportedDataFormatError, "M4A files hold AAC");
+            throw encoderError(kAudioFileUnsupportedDataFormatError, "M4A and MP4 files hold AAC");
         }
-        return std::make_unique<AACEncoder>(url, *rate, std::uint32_t(*channels),
+        const char *muxer = fileType == AVFileTypeMPEG4 ? "mp4" : "ipod";
+        return std::make_unique<AACEncoder>(url, muxer, *rate, std::uint32_t(*channels),
                                             std::int64_t(settingNumber(settings, AVEncoderBitRateKey).value_or(128'000.0)));
     }
     if (fileType != AVFileTypeWAVE && fileType != AVFileTypeAIFF && fileType != AVFileTypeCoreAudioFormat) {

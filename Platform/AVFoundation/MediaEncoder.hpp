@@ -12,8 +12,8 @@ namespace Media {
 class Resampler;
 
 /// Writes interleaved float frames to a file of a type and settings, converting rate and
-/// channels to the settings' own: linear PCM through libsndfile, AAC in M4A through FFmpeg
-/// (encoder "aac" at a constant bit rate, muxer "ipod").
+/// channels to the settings' own: linear PCM through libsndfile, AAC in M4A or MP4 through
+/// FFmpeg (encoder "aac" at a constant bit rate, muxer "ipod" or "mp4").
 class Encoder {
   public:
     /// Throws `NSError` for settings the file type cannot hold or a file that cannot be made.

@@ -192,6 +192,9 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     virtual std::optional<PropertyList::Dictionary> fullState() const;
     /// The base keeps nothing of a state it is given.
     virtual void setFullState(const std::optional<PropertyList::Dictionary> &) {}
+    /// The class-info property (a preset): units without one refuse it (-10879).
+    virtual OSStatus setClassInfo(const PropertyList &) { return kAudioUnitErr_InvalidProperty; }
+    virtual std::optional<PropertyList> classInfo() const { return std::nullopt; }
 
     // Component registry.
     using Factory = std::function<std::shared_ptr<AUAudioUnit>(const AudioComponentDescription &,

@@ -2,6 +2,7 @@
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 #include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
+#include "Platform/Foundation/PropertyList.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,8 @@ struct PropertyInfo {
 std::optional<PropertyInfo> propertyInfo(AudioUnitPropertyID id)
 {
     switch (id) {
+    case kAudioUnitProperty_ClassInfo:
+        return PropertyInfo{sizeof(CFPropertyListRef), true};
     case kAudioUnitProperty_MaximumFramesPerSlice:
     case kAudioUnitProperty_BypassEffect:
         return PropertyInfo{sizeof(std::uint32_t), true};
@@ -120,6 +123,14 @@ OSStatus AudioUnitGetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioU
         return kAudio_ParamError;
     }
     switch (inID) {
+    case kAudioUnitProperty_ClassInfo: {
+        auto preset = inUnit->classInfo();
+        if (!preset) {
+            return kAudioUnitErr_InvalidProperty;
+        }
+        *static_cast<CFPropertyListRef *>(outData) = std::make_shared<const PropertyList>(std::move(*preset));
+        break;
+    }
     case kAudioUnitProperty_StreamFormat: {
         const AudioStreamBasicDescription value = *outputStreamFormat(inUnit, inScope, inElement);
         std::memcpy(outData, &value, sizeof value);
@@ -161,15 +172,25 @@ OSStatus AudioUnitSetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioU
     if (inData == nullptr || inDataSize < info.size) {
         return kAudio_ParamError;
     }
-    std::uint32_t value = 0;
-    std::memcpy(&value, inData, sizeof value);
-    if (inID == kAudioUnitProperty_MaximumFramesPerSlice) {
-        if (inUnit->renderResourcesAllocated()) {
-            return kAudioUnitErr_Initialized;
+    if (inID == kAudioUnitProperty_ClassInfo) {
+        const auto &preset = *static_cast<const CFPropertyListRef *>(inData);
+        if (!preset) {
+            return kAudio_ParamError;
         }
-        inUnit->setMaximumFramesToRender(value);
+        if (const OSStatus status = inUnit->setClassInfo(*preset); status != noErr) {
+            return status;
+        }
     } else {
-        inUnit->setShouldBypassEffect(value != 0);
+        std::uint32_t value = 0;
+        std::memcpy(&value, inData, sizeof value);
+        if (inID == kAudioUnitProperty_MaximumFramesPerSlice) {
+            if (inUnit->renderResourcesAllocated()) {
+                return kAudioUnitErr_Initialized;
+            }
+            inUnit->setMaximumFramesToRender(value);
+        } else {
+            inUnit->setShouldBypassEffect(value != 0);
+        }
     }
     std::vector<Listener> called;
     {

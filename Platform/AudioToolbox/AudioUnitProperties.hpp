@@ -8,6 +8,11 @@
 #include "Platform/AudioToolbox/OSStatus.hpp"
 
 #include <cstdint>
+#include <memory>
+
+class PropertyList;
+/// One property-list reference: what the class-info property holds.
+using CFPropertyListRef = std::shared_ptr<const PropertyList>;
 
 using AudioUnitPropertyID = std::uint32_t;
 using AudioUnitScope = std::uint32_t;
@@ -17,6 +22,7 @@ inline constexpr AudioUnitScope kAudioUnitScope_Global = 0;
 inline constexpr AudioUnitScope kAudioUnitScope_Input = 1;
 inline constexpr AudioUnitScope kAudioUnitScope_Output = 2;
 
+inline constexpr AudioUnitPropertyID kAudioUnitProperty_ClassInfo = 0;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_StreamFormat = 8;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_Latency = 12;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_TailTime = 20;
@@ -26,7 +32,8 @@ inline constexpr AudioUnitPropertyID kAudioUnitProperty_MaximumFramesPerSlice = 
 using AudioUnitPropertyListenerProc = void (*)(void *inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
                                                AudioUnitScope inScope, AudioUnitElement inElement);
 
-/// Maximum frames per slice (UInt32, writable; -10849 while render resources are allocated),
+/// Class info (a CFPropertyListRef, writable, for units that have one; a null reference -50),
+/// maximum frames per slice (UInt32, writable; -10849 while render resources are allocated),
 /// bypass (UInt32, writable), latency and tail time (Float64, read only: -10865), the stream
 /// format of output element 0 (AudioStreamBasicDescription, read only; anywhere else, or
 /// without an output bus, -10879). Unknown properties -10879; a null unit or a size too small -50.

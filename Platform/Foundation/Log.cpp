@@ -61,9 +61,9 @@ LogSink setLogSink(LogSink sink)
 
 LogCapture::LogCapture()
 {
-    previous_ = setLogSink([this](const LogRecord &record) {
-        std::lock_guard guard(mutex_);
-        records_.push_back(record);
+    previous_ = setLogSink([state = state_](const LogRecord &record) {
+        std::lock_guard guard(state->mutex);
+        state->records.push_back(record);
     });
 }
 
@@ -74,15 +74,15 @@ LogCapture::~LogCapture()
 
 std::vector<LogRecord> LogCapture::records() const
 {
-    std::lock_guard guard(mutex_);
-    return records_;
+    std::lock_guard guard(state_->mutex);
+    return state_->records;
 }
 
 std::vector<std::string> LogCapture::messages() const
 {
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(state_->mutex);
     std::vector<std::string> out;
-    for (const auto &record : records_) {
+    for (const auto &record : state_->records) {
         out.push_back(record.message);
     }
     return out;
@@ -90,8 +90,8 @@ std::vector<std::string> LogCapture::messages() const
 
 void LogCapture::clear()
 {
-    std::lock_guard guard(mutex_);
-    records_.clear();
+    std::lock_guard guard(state_->mutex);
+    state_->records.clear();
 }
 
 void NSLog(const std::string &message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,7 +58,12 @@ class LogCapture {
     void clear();
 
   private:
-    mutable std::mutex mutex_;
-    std::vector<LogRecord> records_;
+    // Shared with the sink: a thread that took the sink just before the capture ended still
+    // writes into live records.
+    struct State {
+        std::mutex mutex;
+        std::vector<LogRecord> records;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     LogSink previous_;
 };

@@ -53,11 +53,12 @@ int sp_osc_compute(sp_data *, sp_osc *osc, float *, float *out) noexcept
     return SP_OK;
 }
 
-void sp_osc_skip(sp_data *, sp_osc *osc) noexcept
+void sp_osc_skip(sp_data *, sp_osc *osc, uint32_t samples) noexcept
 {
-    if (const sp_ftbl *ft = osc->ftbl) {
+    if (const sp_ftbl *ft = osc->ftbl; ft && samples > 0) {
         osc->increment = roundedIncrement(ft->increment_per_hz * osc->freq);
-        osc->phase = advance(osc->phase, osc->increment);
+        // The phase wraps at a power of two below 2^32: n steps are one step of n increments.
+        osc->phase = advance(osc->phase, int32_t(uint32_t(osc->increment) * samples));
     }
 }
 

@@ -26,8 +26,9 @@ int sp_osc_create(sp_osc **osc);
 int sp_osc_destroy(sp_osc **osc);
 int sp_osc_init(sp_data *sp, sp_osc *osc, sp_ftbl *ft, float initial_phase);
 int sp_osc_compute(sp_data *sp, sp_osc *osc, float *in, float *out) noexcept;
-/// Moves the phase on by one sample exactly as compute does, without reading the table.
-void sp_osc_skip(sp_data *sp, sp_osc *osc) noexcept;
+/// Moves the phase on by `samples` samples exactly as as many computes at the present
+/// frequency do, without reading the table.
+void sp_osc_skip(sp_data *sp, sp_osc *osc, uint32_t samples = 1) noexcept;
 
 /// Cubic-interpolating oscillator with a floating-point phase, for tables of any size ≥ 2.
 struct sp_posc3 {

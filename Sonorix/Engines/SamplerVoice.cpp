@@ -341,13 +341,24 @@ bool SamplerVoice::readValues(const Sample *values, int sampleCount, float *left
             __builtin_prefetch(channel0 + k);
             __builtin_prefetch(channel1 + k);
         }
-        const auto run = [&](auto stereo) {
+        // A ramp of zero steps (the envelope holding its level) adds 0 at each of its samples:
+        // once gives the same level (a -0 becomes +0 either way), and the gain is the chunk's.
+        const bool steady = increment == 0.0f;
+        if (steady && rampSamples >= 1) {
+            level += increment;
+            rampSamples = std::max(rampSamples - sampleCount, 0);
+        }
+        const double steadyGain = double(chunkGain * level) * unit;
+        const auto run = [&](auto stereo, auto holding) {
             for (int i = 0; i < sampleCount; ++i) {
-                if (rampSamples >= 1) {
-                    level += increment;
-                    --rampSamples;
+                double gain = steadyGain;
+                if constexpr (!decltype(holding)::value) {
+                    if (rampSamples >= 1) {
+                        level += increment;
+                        --rampSamples;
+                    }
+                    gain = double(chunkGain * level) * unit;
                 }
-                const double gain = double(chunkGain * level) * unit;
                 const long k = long(position);
                 const double fraction = position - double(k);
                 float l = float(((1.0 - fraction) * channel0[k] + fraction * channel0[k + 1]) * gain);
@@ -361,10 +372,11 @@ bool SamplerVoice::readValues(const Sample *values, int sampleCount, float *left
                 right[i] += r;
             }
         };
-        if (channel1 == channel0) {
-            run(std::false_type{});
+        const bool mono = channel1 == channel0;
+        if (steady) {
+            mono ? run(std::false_type{}, std::true_type{}) : run(std::true_type{}, std::true_type{});
         } else {
-            run(std::true_type{});
+            mono ? run(std::false_type{}, std::false_type{}) : run(std::true_type{}, std::false_type{});
         }
         reader.playPosition = position;
         ampLevel = level;

@@ -49,9 +49,11 @@ Values &values()
     return *shared;
 }
 
-// The format is the one setting too wide for an atomic; nothing on a render thread reads it.
+// The format is the one setting too wide for an atomic; render threads read only its rate,
+// mirrored in an atomic beside it.
 std::mutex formatMutex;
 std::optional<AVAudioFormat> currentFormat;
+std::atomic<double> currentRate{44100.0};
 
 template <class T> T load(const std::atomic<T> &value)
 {
@@ -72,6 +74,7 @@ void assignFormat(const AVAudioFormat &format)
     {
         std::lock_guard guard(formatMutex);
         currentFormat = format;
+        currentRate.store(format.sampleRate(), std::memory_order_relaxed);
     }
     try {
         SXSettings::session().setPreferredSampleRate(format.sampleRate());
@@ -181,6 +184,11 @@ void SXSettings::setAudioFormat(const AVAudioFormat &format)
 double SXSettings::sampleRate()
 {
     return audioFormat().sampleRate();
+}
+
+double SXSettings::renderSampleRate() noexcept
+{
+    return currentRate.load(std::memory_order_relaxed);
 }
 
 void SXSettings::setSampleRate(double sampleRate)
@@ -394,4 +402,5 @@ void SXSettings::resetToDefaults()
 #undef SX_RESET
     std::lock_guard guard(formatMutex);
     currentFormat = defaultAudioFormat();
+    currentRate.store(currentFormat->sampleRate(), std::memory_order_relaxed);
 }

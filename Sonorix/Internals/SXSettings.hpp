@@ -59,6 +59,8 @@ class SXSettings {
     /// Also asks the audio session for the format's sample rate.
     static void setAudioFormat(const AVAudioFormat &format);
     static double sampleRate();
+    /// The same without a lock or a copy, for render threads.
+    static double renderSampleRate() noexcept;
     /// The standard format at this rate and the current channel count.
     static void setSampleRate(double sampleRate);
     static std::uint32_t channelCount();

@@ -116,10 +116,10 @@ void SXPolyphonicNode::play(std::uint8_t noteNumber, std::uint8_t velocity, doub
 void SXPolyphonicNode::play(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel, double)
 {
     const auto table = tuningTable();
-    if (!table || noteNumber >= table->tableData.size()) {
+    if (!table || noteNumber >= SXTuningTableBase::midiNoteCount) {
         return;
     }
-    play(noteNumber, velocity, table->tableData[noteNumber], channel);
+    play(noteNumber, velocity, table->frequency(noteNumber), channel);
 }
 
 void SXPolyphonicNode::stop(std::uint8_t noteNumber)

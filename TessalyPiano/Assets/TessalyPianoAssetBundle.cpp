@@ -1,6 +1,7 @@
 #include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
 
-#include <pugixml.hpp>
+#include "Platform/Foundation/NSError.hpp"
+#include "Platform/Foundation/PropertyListSerialization.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -9,32 +10,16 @@ namespace TessalyPianoAssetBundle {
 
 namespace {
 
-/// The top-level dictionary of a property list: texts, integers, reals and booleans.
 std::optional<PropertyList::Dictionary> readInfoDictionary(const std::filesystem::path &file)
 {
-    pugi::xml_document document;
-    if (!document.load_file(file.c_str())) {
-        return std::nullopt;
-    }
-    const auto dict = document.child("plist").child("dict");
-    if (!dict) {
-        return std::nullopt;
-    }
-    PropertyList::Dictionary info;
-    for (auto key = dict.child("key"); key; key = key.next_sibling("key")) {
-        const auto value = key.next_sibling();
-        const std::string kind = value.name();
-        if (kind == "string") {
-            info[key.text().get()] = std::string(value.text().get());
-        } else if (kind == "integer") {
-            info[key.text().get()] = static_cast<std::int64_t>(std::strtoll(value.text().get(), nullptr, 10));
-        } else if (kind == "real") {
-            info[key.text().get()] = std::strtod(value.text().get(), nullptr);
-        } else if (kind == "true" || kind == "false") {
-            info[key.text().get()] = kind == "true";
+    try {
+        const auto list = PropertyListSerialization::propertyListFromFile(file.string());
+        if (const auto *dictionary = list.dictionary()) {
+            return *dictionary;
         }
+    } catch (const NSError &) {
     }
-    return info;
+    return std::nullopt;
 }
 
 } // namespace

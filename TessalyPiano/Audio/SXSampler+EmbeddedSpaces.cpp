@@ -1,5 +1,7 @@
 #include "TessalyPiano/Audio/SXSampler+EmbeddedSpaces.hpp"
 
+#include "Sonorix/Engines/SXCoreSampler.hpp"
+#include "Sonorix/Engines/SampleBuffer.hpp"
 #include "Sonorix/Internals/AudioFile/SXAudioFile.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -72,20 +75,54 @@ void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
     }
 }
 
-bool reachesAny(const EmbeddedSpacesSfzRegion &region, const std::bitset<128> &keys)
+// Marks the regions the notes sound after a whole load: the same ranges by number and the
+// sampler's own velocity lookup, over each played key's regions in map order.
+std::vector<bool> regionsSounded(const std::vector<EmbeddedSpacesSfzRegion> &regions, const PlayedNotes &notes)
 {
-    for (int32_t key = std::max(region.lowestNote, 0); key <= std::min(region.highestNote, 127); ++key) {
-        if (keys.test(std::size_t(key))) {
-            return true;
+    std::vector<SonorixCore::SampleBuffer> layers(regions.size());
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        layers[i].minimumVelocity = regions[i].lowestVelocity;
+        layers[i].maximumVelocity = regions[i].highestVelocity;
+    }
+    std::vector<bool> sounded(regions.size(), false);
+    SonorixCore::KeyList list;
+    for (int32_t key = 0; key < 128; ++key) {
+        if (!notes.plays(std::size_t(key))) {
+            continue;
+        }
+        list.clear();
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            if (regions[i].lowestNote <= key && key <= regions[i].highestNote) {
+                list.push_back(&layers[i]);
+            }
+        }
+        bool missed = false;
+        const std::bitset<128> &velocities = notes.velocities(std::size_t(key));
+        for (unsigned velocity = 0; velocity < 128; ++velocity) {
+            if (velocities.test(velocity)) {
+                const SonorixCore::SampleBuffer *found = SonorixCore::lookupInKeyList(list, velocity);
+                if (found == nullptr) {
+                    missed = true;
+                } else {
+                    sounded[std::size_t(found - layers.data())] = true;
+                }
+            }
+        }
+        // A velocity that finds nothing must still find nothing: with fewer regions left, a
+        // lone one would answer every velocity.
+        if (missed) {
+            for (const SonorixCore::SampleBuffer *layer : list) {
+                sounded[std::size_t(layer - layers.data())] = true;
+            }
         }
     }
-    return false;
+    return sounded;
 }
 
 } // namespace
 
 void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::string &folderPath,
-                                            const std::string &sfzFileName, const std::bitset<128> *onlyKeys)
+                                            const std::string &sfzFileName, const PlayedNotes *only)
 {
     sampler.unloadAllSamples();
     try {
@@ -95,10 +132,11 @@ void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::strin
             throw std::runtime_error("No sample folder for " + sfzFileName + ".");
         }
         const std::filesystem::path folder(folderPath);
-        for (const EmbeddedSpacesSfzRegion &region :
-             parseEmbeddedSpacesSfz(readASCII(folder / sfzFileName))) {
-            if (!onlyKeys || reachesAny(region, *onlyKeys)) {
-                loadRegion(sampler, folder, region);
+        const auto regions = parseEmbeddedSpacesSfz(readASCII(folder / sfzFileName));
+        const auto sounded = only ? regionsSounded(regions, *only) : std::vector<bool>(regions.size(), true);
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            if (sounded[i]) {
+                loadRegion(sampler, folder, regions[i]);
             }
         }
     } catch (const std::exception &error) {

@@ -48,12 +48,12 @@ TessalyPianoInstrument::TessalyPianoInstrument(const Assets &assets)
 
     buildChain();
 
-    const std::bitset<128> *keys = assets.playedKeys ? &*assets.playedKeys : nullptr;
+    const PlayedNotes *notes = assets.playedNotes ? &*assets.playedNotes : nullptr;
     core->sampler1->stopAllVoices();
-    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler1, assets.sampleFolder, firstLayerMap, keys);
+    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler1, assets.sampleFolder, firstLayerMap, notes);
     core->sampler1->restartVoices();
     core->sampler2->stopAllVoices();
-    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler2, assets.sampleFolder, secondLayerMap, keys);
+    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler2, assets.sampleFolder, secondLayerMap, notes);
     core->sampler2->restartVoices();
 
     applyInitialSettings();

@@ -7,8 +7,8 @@
 
 #include "TessalyPiano/Audio/BalanceMixer.hpp"
 #include "TessalyPiano/Audio/GeneratorBank.hpp"
+#include "TessalyPiano/Audio/SXSampler+EmbeddedSpaces.hpp"
 
-#include <bitset>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +33,9 @@ class TessalyPianoInstrument {
         std::string sampleFolder;
         /// The bundle holding the noise recordings in "Sounds/tessaly".
         std::string bundleIdentifier;
-        /// The only keys that will be played (an offline render knows them): the piano layers
-        /// load just the regions those keys can sound, every velocity layer of each. None: all.
-        std::optional<std::bitset<128>> playedKeys = std::nullopt;
+        /// The only notes that will be played (an offline render knows them): the piano layers
+        /// load just the regions those keys and velocities sound. None: all.
+        std::optional<PlayedNotes> playedNotes = std::nullopt;
         /// The asset bundle found by its configured identifier.
         static Assets fromAssetBundle();
     };

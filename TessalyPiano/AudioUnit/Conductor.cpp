@@ -111,14 +111,14 @@ Conductor::Conductor(Key, std::shared_ptr<PresetsManager> presets, const Tessaly
 
 Conductor::~Conductor() = default;
 
-void Conductor::installAsPianoSoundEngine(std::optional<std::bitset<128>> playedKeys)
+void Conductor::installAsPianoSoundEngine(std::optional<PlayedNotes> playedNotes)
 {
     TessalyPiano_AudioUnit::setDependencies(
         {[] { return PresetsManager::shared(); },
-         [playedKeys](
+         [playedNotes](
              const std::shared_ptr<PresetsManager> &presets) -> std::shared_ptr<TessalyPianoSoundEngine> {
              auto assets = TessalyPianoInstrument::Assets::fromAssetBundle();
-             assets.playedKeys = playedKeys;
+             assets.playedNotes = playedNotes;
              return Conductor::make(presets, assets);
          }});
 }

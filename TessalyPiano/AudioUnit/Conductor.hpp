@@ -21,7 +21,6 @@
 
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,9 +44,9 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     Conductor(Key, std::shared_ptr<PresetsManager> presets, const TessalyPianoInstrument::Assets &assets);
     ~Conductor() override;
 
-    /// Makes conductors the piano unit's sound engine; with `playedKeys`, pianos made from now
-    /// on load only the samples those keys can sound (see TessalyPianoInstrument::Assets).
-    static void installAsPianoSoundEngine(std::optional<std::bitset<128>> playedKeys = std::nullopt);
+    /// Makes conductors the piano unit's sound engine; with `playedNotes`, pianos made from now
+    /// on load only the samples those notes sound (see TessalyPianoInstrument::Assets).
+    static void installAsPianoSoundEngine(std::optional<PlayedNotes> playedNotes = std::nullopt);
 
     const std::string uid;
     std::unique_ptr<TessalyPianoInstrument> tessalyPiano;

@@ -1,6 +1,5 @@
 #include "Platform/AVFoundation/SystemEffects/AUSystemEffect.hpp"
 
-#include "Platform/AudioToolbox/DenormalGuard.hpp"
 
 #include <vector>
 
@@ -97,9 +96,10 @@ AUInternalRenderBlock AUSystemEffectBase::internalRenderBlock()
 }
 
 namespace {
-template <class Unit> AudioComponentRegistration systemEffect(OSType subtype, std::string name)
+template <class Unit>
+AudioComponentRegistration systemEffect(OSType subtype, std::string name, OSType type = kAudioUnitType_Effect)
 {
-    return {{kAudioUnitType_Effect, subtype, kAudioUnitManufacturer_Apple, 0, 0},
+    return {{type, subtype, kAudioUnitManufacturer_Apple, 0, 0},
             [](const AudioComponentDescription &d, AudioComponentInstantiationOptions o)
                 -> std::shared_ptr<AUAudioUnit> { return AUAudioUnit::make<Unit>(d, o); },
             std::move(name),
@@ -115,5 +115,10 @@ std::vector<AudioComponentRegistration> AudioComponentSystemEffects()
             systemEffect<AUHighPassFilter>(kAudioUnitSubType_HighPassFilter, "AUHighPassFilter"),
             systemEffect<AULowPassFilter>(kAudioUnitSubType_LowPassFilter, "AULowPassFilter"),
             systemEffect<AUHighShelfFilter>(kAudioUnitSubType_HighShelfFilter, "AUHighShelfFilter"),
-            systemEffect<AULowShelfFilter>(kAudioUnitSubType_LowShelfFilter, "AULowShelfFilter")};
+            systemEffect<AULowShelfFilter>(kAudioUnitSubType_LowShelfFilter, "AULowShelfFilter"),
+            systemEffect<AUDelay>(kAudioUnitSubType_Delay, "AUDelay"),
+            systemEffect<AUReverb>(kAudioUnitSubType_Reverb, "AUReverb"),
+            systemEffect<AUReverb2>(kAudioUnitSubType_Reverb2, "AUReverb2"),
+            systemEffect<AUTimePitch>(kAudioUnitSubType_TimePitch, "AUTimePitch", kAudioUnitType_FormatConverter),
+            systemEffect<AUVarispeed>(kAudioUnitSubType_Varispeed, "AUVarispeed", kAudioUnitType_FormatConverter)};
 }

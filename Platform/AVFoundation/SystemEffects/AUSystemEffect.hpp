@@ -5,11 +5,17 @@
 // in the same format; the parameters are the DSP's, in its tree; writes reach the render
 // thread as single stores and take effect from the next cycle.
 
+#include "Platform/AVFoundation/SystemEffects/DelayDSP.hpp"
 #include "Platform/AVFoundation/SystemEffects/DistortionDSP.hpp"
 #include "Platform/AVFoundation/SystemEffects/DynamicsProcessorDSP.hpp"
 #include "Platform/AVFoundation/SystemEffects/PeakLimiterDSP.hpp"
+#include "Platform/AVFoundation/SystemEffects/Reverb2DSP.hpp"
+#include "Platform/AVFoundation/SystemEffects/ReverbDSP.hpp"
 #include "Platform/AVFoundation/SystemEffects/SystemFilterDSP.hpp"
+#include "Platform/AVFoundation/SystemEffects/TimePitchDSP.hpp"
+#include "Platform/AVFoundation/SystemEffects/VarispeedDSP.hpp"
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
 
 #include <atomic>
 #include <memory>
@@ -24,6 +30,12 @@ inline constexpr OSType kAudioUnitSubType_HighPassFilter = fourCharCode("hpas");
 inline constexpr OSType kAudioUnitSubType_LowPassFilter = fourCharCode("lpas");
 inline constexpr OSType kAudioUnitSubType_HighShelfFilter = fourCharCode("hshf");
 inline constexpr OSType kAudioUnitSubType_LowShelfFilter = fourCharCode("lshf");
+inline constexpr OSType kAudioUnitSubType_Delay = fourCharCode("dely");
+inline constexpr OSType kAudioUnitSubType_Reverb = fourCharCode("revb");
+inline constexpr OSType kAudioUnitSubType_Reverb2 = fourCharCode("rvb2");
+// Time effects are format converters: their output runs at another pace than their input.
+inline constexpr OSType kAudioUnitSubType_TimePitch = fourCharCode("tmpt");
+inline constexpr OSType kAudioUnitSubType_Varispeed = fourCharCode("vari");
 
 /// The shared part: buses and render resources.
 class AUSystemEffectBase : public AUAudioUnit {
@@ -97,15 +109,62 @@ template <class DSP> class AUSystemEffect : public AUSystemEffectBase {
     void processDSP(float *const *channels, std::uint32_t channelCount,
                     std::uint32_t frames) noexcept override
     {
+        applyPendingReset();
+        if constexpr (requires { dsp_.process(channels, channelCount, frames); }) {
+            dsp_.process(channels, channelCount, frames);
+        }
+    }
+    /// Render thread: a reset asked for since the last cycle.
+    void applyPendingReset() noexcept
+    {
         if (resetPending_.exchange(false, std::memory_order_acquire)) {
             dsp_.reset();
         }
-        dsp_.process(channels, channelCount, frames);
     }
 
   private:
     DSP dsp_;
     std::atomic<bool> resetPending_{false};
+};
+
+// A time effect: its DSP renders the frames asked for and pulls the input they need, at its
+// own pace. Bypassed, it passes its input through at the cycle's pace; it comes back cleared.
+template <class DSP> class AUTimeEffect : public AUSystemEffect<DSP> {
+  public:
+    bool pullsInputAtOwnPace() const override { return true; }
+    bool shouldBypassEffect() const override { return bypass_.load(std::memory_order_relaxed); }
+    void setShouldBypassEffect(bool bypass) override { bypass_.store(bypass, std::memory_order_relaxed); }
+
+    AUInternalRenderBlock internalRenderBlock() override
+    {
+        return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *output, const AURenderEvent *,
+                      const AURenderPullInputBlock &pull) -> OSStatus {
+            if (!pull || !output) {
+                return kAudioUnitErr_NoConnection;
+            }
+            DenormalGuard guard;
+            this->applyPendingReset();
+            const bool bypassed = shouldBypassEffect();
+            if (bypassed != wasBypassed_) {
+                wasBypassed_ = bypassed;
+                this->dsp().reset();
+            }
+            if (bypassed) {
+                return pull(flags, timestamp, frames, 0, output);
+            }
+            for (std::uint32_t c = 0; c < output->mNumberBuffers; ++c) {
+                if (!output->mBuffers[c].mData) {
+                    return kAudio_ParamError;
+                }
+            }
+            return this->dsp().render(pull, timestamp, *output, frames);
+        };
+    }
+
+  private:
+    std::atomic<bool> bypass_{false};
+    bool wasBypassed_ = false; // render thread only
 };
 
 using AUDynamicsProcessor = AUSystemEffect<DynamicsProcessorDSP>;
@@ -115,6 +174,11 @@ using AUHighPassFilter = AUSystemEffect<HighPassFilterDSP>;
 using AULowPassFilter = AUSystemEffect<LowPassFilterDSP>;
 using AUHighShelfFilter = AUSystemEffect<HighShelfFilterDSP>;
 using AULowShelfFilter = AUSystemEffect<LowShelfFilterDSP>;
+using AUDelay = AUSystemEffect<DelayDSP>;
+using AUReverb = AUSystemEffect<ReverbDSP>;
+using AUReverb2 = AUSystemEffect<Reverb2DSP>;
+using AUTimePitch = AUTimeEffect<TimePitchDSP>;
+using AUVarispeed = AUTimeEffect<VarispeedDSP>;
 
 struct AudioComponentRegistration {
     AudioComponentDescription description;

@@ -68,6 +68,11 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
     const float master = values_.used(6);
     const float floorMeanSquare = std::pow(10.0f, kFloorDecibels / 10.0f);
 
+    // Between the thresholds both targets are 0: a mean square clearly inside (by far more than
+    // the logarithm's rounding) needs no logarithm. Odd thresholds leave the range empty.
+    const double unshapedAbove = std::pow(10.0, double(e) / 10.0) * (1.0 + 1e-3);
+    const double unshapedBelow = std::pow(10.0, double(t) / 10.0) * (1.0 - 1e-3);
+
     float totalGain = 1.0f;
     // At rest the gains sum to the same decibels frame after frame: convert only a change.
     float gainDecibels = std::numeric_limits<float>::quiet_NaN();
@@ -77,11 +82,14 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
             square = std::max(square, channels[c][i] * channels[c][i]);
         }
         meanSquare_ += (square - meanSquare_) * detectorCoefficient_;
-        const float level = 10.0f * std::log10(std::max(meanSquare_ * kSineReference, floorMeanSquare));
-
-        const float compressorTarget = level > t ? t + h * std::tanh((level - t) / h) - level : 0.0f;
-        const float expanderTarget =
-            level < e ? std::max((level - e) * (ratio - 1.0f), kFloorDecibels) : 0.0f;
+        const float detected = std::max(meanSquare_ * kSineReference, floorMeanSquare);
+        float compressorTarget = 0.0f;
+        float expanderTarget = 0.0f;
+        if (!(double(detected) > unshapedAbove && double(detected) < unshapedBelow)) {
+            const float level = 10.0f * std::log10(detected);
+            compressorTarget = level > t ? t + h * std::tanh((level - t) / h) - level : 0.0f;
+            expanderTarget = level < e ? std::max((level - e) * (ratio - 1.0f), kFloorDecibels) : 0.0f;
+        }
         // Attack answers a rising level: the compressor's gain falling, the expander's rising.
         compressorGain_ +=
             (compressorTarget - compressorGain_) * (compressorTarget < compressorGain_ ? attack : release);

@@ -1,6 +1,7 @@
 #include "Platform/AVFoundation/SystemInstruments/AUSineInstrument.hpp"
 
 #include "Platform/AVFoundation/SystemEffects/AUSystemEffect.hpp"
+#include "Platform/AudioToolbox/AURenderEventSlices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -171,29 +172,20 @@ AUInternalRenderBlock AUSineInstrument::internalRenderBlock()
             }
             channels[c] = static_cast<float *>(output->mBuffers[c].mData);
         }
-        // Each event takes effect at its frame of the cycle.
-        const auto cycleStart = AUEventSampleTime(timestamp->mSampleTime);
-        AUAudioFrameCount done = 0;
-        const AURenderEvent *event = events;
-        while (done < frames) {
-            while (event && event->head.eventSampleTime - cycleStart <= AUEventSampleTime(done)) {
-                if (event->head.eventType == AURenderEventType::MIDI) {
-                    dsp_.handleMIDI(event->MIDI.data, event->MIDI.length);
+        AURenderEventSlices(
+            events, AUEventSampleTime(timestamp->mSampleTime), frames,
+            [&](const AURenderEvent &event) {
+                if (event.head.eventType == AURenderEventType::MIDI) {
+                    dsp_.handleMIDI(event.MIDI.data, event.MIDI.length);
                 }
-                event = event->head.next;
-            }
-            AUAudioFrameCount until = frames;
-            if (event) {
-                until = AUAudioFrameCount(std::clamp<AUEventSampleTime>(event->head.eventSampleTime - cycleStart,
-                                                                        AUEventSampleTime(done) + 1, frames));
-            }
-            float *at[8];
-            for (std::uint32_t c = 0; c < channelCount; ++c) {
-                at[c] = channels[c] + done;
-            }
-            dsp_.render(at, channelCount, until - done);
-            done = until;
-        }
+            },
+            [&](AUAudioFrameCount first, AUAudioFrameCount count) {
+                float *at[8];
+                for (std::uint32_t c = 0; c < channelCount; ++c) {
+                    at[c] = channels[c] + first;
+                }
+                dsp_.render(at, channelCount, count);
+            });
         return noErr;
     };
 }

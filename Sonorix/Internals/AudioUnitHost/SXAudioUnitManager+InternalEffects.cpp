@@ -3,6 +3,7 @@
 #include "Sonorix/Internals/AudioUnitHost/SXAudioUnitManager.hpp"
 
 #include "Sonorix/Internals/SXTable.hpp"
+#include "Sonorix/Nodes/Effects/Delay/SXDelay.hpp"
 #include "Sonorix/Nodes/Effects/Distortion/SXClipper.hpp"
 #include "Sonorix/Nodes/Effects/Distortion/SXDecimator.hpp"
 #include "Sonorix/Nodes/Effects/Distortion/SXDistortion.hpp"
@@ -48,6 +49,8 @@
 #include "Sonorix/Nodes/Effects/SXTarkelGuitarProcessor.hpp"
 #include "Sonorix/Nodes/Effects/SXTremolo.hpp"
 #include "Sonorix/Nodes/Effects/StereoDelay/SXStereoDelay.hpp"
+#include "Sonorix/Nodes/Effects/TimePitch/SXTimePitch.hpp"
+#include "Sonorix/Nodes/Effects/TimePitch/SXVariSpeed.hpp"
 #include "Sonorix/Nodes/Effects/SXVariableDelay.hpp"
 #include "Sonorix/Nodes/Effects/SXZitaReverb.hpp"
 #include "Sonorix/Nodes/Mixing/SXBooster.hpp"
@@ -88,6 +91,9 @@ const std::map<std::string, Factory> &internalEffectTable()
         {"SXChorus", [] { return SXChorus::make(); }},
         {"SXFlanger", [] { return SXFlanger::make(); }},
         {"SXStereoDelay", [] { return SXStereoDelay::make(); }},
+        {"SXDelay", [] { return SXDelay::make(nullptr, 1.0, 0.5, 15000, 0.5); }},
+        {"SXTimePitch", [] { return SXTimePitch::make(nullptr, 1.0, 0.0, 8.0); }},
+        {"SXVariSpeed", [] { return SXVariSpeed::make(nullptr, 1.0); }},
         {"SXBandPassButterworthFilter", [] { return SXBandPassButterworthFilter::make(nullptr, 2000, 100); }},
         {"SXBandRejectButterworthFilter",
          [] { return SXBandRejectButterworthFilter::make(nullptr, 3000, 2000); }},

@@ -123,6 +123,23 @@ template <std::size_t N> class SXRampedParameters {
     /// Render thread: the value the modules use now.
     float operator[](std::size_t index) const noexcept { return ramps_[index].value; }
 
+    /// Render thread, after a step: no value is pending or on its way, so until another
+    /// thread sets one the steps change nothing.
+    bool atRest() const noexcept
+    {
+        if (anyChanges_.load(std::memory_order_acquire) != anySeen_) {
+            return false;
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            const SXLinearParameterRamp &ramp = ramps_[i];
+            if (ramp.value != ramp.goal || ramp.target != ramp.goal ||
+                target_[i].load(std::memory_order_relaxed) != ramp.goal) {
+                return false;
+            }
+        }
+        return true;
+    }
+
   private:
     const std::array<SXParameterInfo, N> &table_;
     bool clamped_;
@@ -140,10 +157,14 @@ template <std::size_t N> class SXRampedParameters {
 };
 
 /// A module-based effect kernel. `Derived` provides
-///   void applyParameters() noexcept;          // copy parameters[i] into its modules, every frame
+///   void applyParameters() noexcept;          // copy parameters[i] into its modules (no other effect)
 ///   void processFrame(uint32_t frame) noexcept; // one started frame, every channel of the cycle
+/// and may provide
+///   void processFrames(uint32_t first, uint32_t count) noexcept; // as processFrame on each
 /// and owns its modules; this base walks the frames, steps the ramps on frames whose index is
-/// a multiple of 8 passes the input through while stopped and flushes denormals.
+/// a multiple of 8 passes the input through while stopped and flushes denormals. Once the
+/// parameters are at rest, the frames left in the cycle go as one block: their steps and
+/// applies would change nothing.
 template <class Derived, std::size_t N> class SXEffectDSP : public SXModuleDSPBase {
   public:
     SXEffectDSP(const std::array<SXParameterInfo, N> &table, bool clamped) noexcept
@@ -168,13 +189,19 @@ template <class Derived, std::size_t N> class SXEffectDSP : public SXModuleDSPBa
             const uint32_t frame = bufferOffset + i;
             parameters.step(frame, now);
             self.applyParameters();
-            if (started) {
-                self.processFrame(frame);
-            } else {
+            const uint32_t count = parameters.atRest() ? frameCount - i : 1;
+            if (!started) {
                 for (uint32_t c = 0; c < cycleChannels; ++c) {
-                    *output(c, frame) = *input(c, frame);
+                    std::copy_n(input(c, frame), count, output(c, frame));
+                }
+            } else if constexpr (requires { self.processFrames(frame, count); }) {
+                self.processFrames(frame, count);
+            } else {
+                for (uint32_t f = frame; f < frame + count; ++f) {
+                    self.processFrame(f);
                 }
             }
+            i += count - 1;
         }
     }
 

@@ -19,6 +19,7 @@
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
 #include "Sonorix/Core/BufferedBus.hpp"
 #include "Sonorix/Core/SXAudioUnit.hpp"
+#include "Sonorix/Core/SXKernelParameterTree.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 
 #include <memory>
@@ -109,23 +110,7 @@ template <class Kernel> class SXInlineKernelAudioUnit : public SXAudioUnit {
     /// reads go to the kernel until the first allocation installs the ramp.
     void publishParameters(const std::vector<std::shared_ptr<AUParameter>> &parameters)
     {
-        for (const auto &parameter : parameters) {
-            kernel_.setParameter(parameter->address(), parameter->value());
-        }
-        auto tree = treeWithChildren(parameters);
-        setParameterTree(tree);
-        // The tree may outlive the unit.
-        std::weak_ptr<SXInlineKernelAudioUnit> unit =
-            std::static_pointer_cast<SXInlineKernelAudioUnit>(shared_from_this());
-        tree->setImplementorValueObserver([unit](AUParameter &parameter, AUValue value) {
-            if (auto alive = unit.lock()) {
-                alive->kernel_.setParameter(parameter.address(), value);
-            }
-        });
-        tree->setImplementorValueProvider([unit](AUParameter &parameter) {
-            auto alive = unit.lock();
-            return alive ? alive->kernel_.getParameter(parameter.address()) : 0.0f;
-        });
+        publishKernelParameters(*this, &SXInlineKernelAudioUnit::kernel_, parameters);
     }
 
     Kernel kernel_;

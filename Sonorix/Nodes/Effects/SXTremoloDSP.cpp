@@ -3,6 +3,7 @@
 #include "Sonorix/DSP/FunctionTable.hpp"
 #include "Sonorix/DSP/Oscillators.hpp"
 
+#include <algorithm>
 #include <new>
 
 SXTremoloDSP::~SXTremoloDSP()
@@ -83,6 +84,20 @@ void SXTremoloDSP::processFrame(uint32_t frame) noexcept
         }
         *output(c, frame) = float((1.0 - double(m)) * double(x));
     }
+}
+
+void SXTremoloDSP::processFrames(uint32_t first, uint32_t count) noexcept
+{
+    if (osc_ == nullptr || osc_->amp != 0.0f) {
+        for (uint32_t frame = first; frame < first + count; ++frame) {
+            processFrame(frame);
+        }
+        return;
+    }
+    for (uint32_t c = 0; c < cycleChannels; ++c) {
+        std::copy_n(input(c, first), count, output(c, first));
+    }
+    sp_osc_skip(sp, osc_, count * cycleChannels);
 }
 
 std::unique_ptr<SXTremoloDSP> createTremoloDSP(int32_t channelCount, double sampleRate)

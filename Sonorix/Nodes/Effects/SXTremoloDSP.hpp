@@ -33,6 +33,8 @@ class SXTremoloDSP : public SXEffectDSP<SXTremoloDSP, 2> {
 
     void applyParameters() noexcept;
     void processFrame(uint32_t frame) noexcept;
+    /// At depth 0, copies the input and moves the phase on at once.
+    void processFrames(uint32_t first, uint32_t count) noexcept;
 
   private:
     sp_osc *osc_ = nullptr;

@@ -115,20 +115,21 @@ TEST(TessalyRenderScore, NotesAndLengthAreWhatTheFileHolds)
         EXPECT_EQ(score.notes, c.notes);
         EXPECT_NEAR(score.duration, c.seconds, 1e-9);
 
-        // The framework's reader, track by track, holds the same note-ons on the same keys.
+        // The framework's reader, track by track, holds the same note-ons on the same keys
+        // with the same velocities.
         std::size_t noteOns = 0;
-        std::bitset<128> keys;
+        PlayedNotes played;
         for (const auto &chunk : SXMIDIFile(path).trackChunks()) {
             for (const auto &message : SXMIDIFileTrack(chunk).channelEvents()) {
                 const auto bytes = message.data();
                 if (bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0) {
                     ++noteOns;
-                    keys.set(bytes[1]);
+                    played.add(bytes[1], bytes[2]);
                 }
             }
         }
         EXPECT_EQ(noteOns, c.notes);
-        EXPECT_EQ(score.keys, keys);
+        EXPECT_EQ(score.played, played);
         EXPECT_TRUE(std::is_sorted(score.messages.begin(), score.messages.end(),
                                    [](const TimedMessage &a, const TimedMessage &b) { return a.seconds < b.seconds; }));
     }

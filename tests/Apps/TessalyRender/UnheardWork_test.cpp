@@ -2,7 +2,7 @@
 // piano must sound the same as on the plain path, where every node renders every cycle: for
 // every factory preset, a few seconds of the demo piece and of the dense passage differ by
 // less than -100 dBFS peak. Both takes come from the samples in the bundle, whatever they are.
-// An offline render loads only the samples its keys can sound: it must sound as a whole load.
+// An offline render loads only the samples its notes sound: it must sound as a whole load.
 
 #include "DemoPiece.hpp"
 #include "Platform/AVFoundation/AVAudioRenderGraph.hpp"
@@ -42,6 +42,9 @@ Score excerpts(const sxtest::ScratchFolder &scratch)
             if (message.seconds < kSecondsOfEach) {
                 message.seconds += start;
                 score.messages.push_back(message);
+                if ((message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0) {
+                    score.played.add(message.bytes[1], message.bytes[2]);
+                }
             }
         }
         start += kSecondsOfEach;
@@ -66,14 +69,14 @@ class PianoTakes : public ::testing::Test {
 
     /// Both channels, one after the other; the samples each layer loaded in `loaded`.
     std::vector<float> take(const Score &score, bool skipping, int preset,
-                            const std::bitset<128> *keys = nullptr,
+                            const PlayedNotes *notes = nullptr,
                             std::vector<std::size_t> *loaded = nullptr)
     {
         AVAudioRenderGraph::setSkipsUnheardWork(skipping);
         Options options;
         options.sampleRate = kRate;
         options.preset = std::to_string(preset);
-        const auto piano = makePiano(options, nullptr, keys);
+        const auto piano = makePiano(options, nullptr, notes);
         if (loaded) {
             const auto &bank = *dynamic_cast<Conductor &>(*piano->conductor()).tessalyPiano->core;
             for (const SXSampler *layer : {bank.sampler1.get(), bank.sampler2.get()}) {
@@ -141,37 +144,53 @@ TEST_F(PianoTakes, TwoRendersOfOneFileAreIdentical)
     expectIdentical(first, second);
 }
 
-// Only the regions the score's keys reach are read, every velocity layer of each; what those
-// keys play is the same to the sample as from a piano holding every sample. The default preset
-// and the one furthest down the list (other layers, levels and effects).
-TEST_F(PianoTakes, LoadingOnlyThePlayedKeysSamplesSoundsAsAWholeLoad)
+// Only the regions the score's notes sound are read; what those notes play is the same to the
+// sample as from a piano holding every sample. Several presets (other layers, levels, effects).
+// With every velocity of the played keys, every velocity layer of their ranges loads.
+class PlayedNotesLoad : public PianoTakes, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayedNotesLoad, SoundsAsAWholeLoad)
 {
-    Score score = excerpts(scratch);
-    for (const TimedMessage &message : score.messages) {
-        if ((message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0) {
-            score.keys.set(message.bytes[1]);
+#if defined(__SANITIZE_ADDRESS__)
+    if (GetParam() != 0) {
+        GTEST_SKIP() << "each take loads the piano: the other presets in the build without sanitizers";
+    }
+#endif
+    const Score score = excerpts(scratch);
+    PlayedNotes anyVelocity;
+    std::size_t keys = 0, velocities = 0;
+    for (std::uint8_t key = 0; key < 128; ++key) {
+        if (score.played.plays(key)) {
+            ++keys;
+            velocities = std::max(velocities, score.played.velocities(key).count());
+            for (std::uint8_t velocity = 1; velocity < 128; ++velocity) {
+                anyVelocity.add(key, velocity);
+            }
         }
     }
-    ASSERT_GT(score.keys.count(), 5u);
-    ASSERT_LT(score.keys.count(), 80u) << "some keys are not played";
-#if defined(__SANITIZE_ADDRESS__)
-    const std::vector<int> presets = {0}; // each take loads the piano: the other in the plain build
-#else
-    const std::vector<int> presets = {0, 8};
-#endif
-    for (const int preset : presets) {
-        SCOPED_TRACE("preset " + std::to_string(preset));
-        std::vector<std::size_t> whole, some;
-        const auto all = take(score, true, preset, nullptr, &whole);
-        const auto few = take(score, true, preset, &score.keys, &some);
-        ASSERT_EQ(whole.size(), 2u);
-        ASSERT_EQ(some.size(), 2u);
-        EXPECT_LT(some[0], whole[0]) << "the piano layer skipped regions";
-        EXPECT_LT(some[1], whole[1]) << "the pad layer skipped regions";
-        EXPECT_GT(some[0], 0u);
-        expectIdentical(all, few);
+    ASSERT_GT(keys, 5u);
+    ASSERT_LT(keys, 80u) << "some keys are not played";
+    ASSERT_GT(velocities, 1u) << "keys are played at more than one velocity";
+
+    const int preset = GetParam();
+    std::vector<std::size_t> whole, some;
+    const auto all = take(score, true, preset, nullptr, &whole);
+    const auto few = take(score, true, preset, &score.played, &some);
+    ASSERT_EQ(whole.size(), 2u);
+    ASSERT_EQ(some.size(), 2u);
+    EXPECT_LT(some[1], whole[1]) << "the pad layer skipped regions";
+    EXPECT_GT(some[0], 0u);
+    expectIdentical(all, few);
+    if (preset == 0) {
+        std::vector<std::size_t> byKey;
+        const auto keyed = take(score, true, preset, &anyVelocity, &byKey);
+        EXPECT_LT(byKey[0], whole[0]) << "the piano layer skipped ranges";
+        EXPECT_LT(some[0], byKey[0]) << "the piano layer skipped velocity layers";
+        expectIdentical(all, keyed);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FactoryPresets, PlayedNotesLoad, ::testing::Values(0, 3, 5, 8));
 
 // Every factory preset, by its number in the list.
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, UnheardWork, ::testing::Range(0, 9));

@@ -95,6 +95,18 @@ TEST_F(Oscillators, OscSkipMovesThePhaseOnAsComputeDoes)
     sp_osc_compute(sp, read, nullptr, &a);
     sp_osc_compute(sp, skipped, nullptr, &b);
     EXPECT_EQ(a, b);
+    // Many samples at once, past many wraps of the phase, forwards and backwards.
+    for (const float frequency : {441.3f, -2999.0f, 20000.0f}) {
+        read->freq = skipped->freq = frequency;
+        for (int i = 0; i < 100000; ++i) {
+            sp_osc_compute(sp, read, nullptr, &a);
+        }
+        sp_osc_skip(sp, skipped, 100000);
+        ASSERT_EQ(skipped->phase, read->phase) << frequency;
+        EXPECT_EQ(skipped->increment, read->increment);
+    }
+    sp_osc_skip(sp, skipped, 0);
+    EXPECT_EQ(skipped->phase, read->phase) << "no sample, no step";
     sp_osc_destroy(&read);
     sp_osc_destroy(&skipped);
 }

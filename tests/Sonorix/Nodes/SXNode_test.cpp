@@ -106,7 +106,7 @@ TEST_F(Nodes, PerNoteAdjustmentPlaysTheSharedTablesFrequency)
 
     const auto original = SXPolyphonicNode::tuningTable();
     auto shifted = std::make_shared<SXTuningTable>();
-    shifted->tableData[60] = 300.0;
+    shifted->setFrequency(300.0, 60);
     SXPolyphonicNode::setTuningTable(shifted);
     recorder.play(60, 1, 0, 0.0);
     EXPECT_EQ(recorder.frequencies.back(), 300.0);
@@ -143,12 +143,13 @@ TEST_F(Nodes, NotePlayerLeavesTheEngineWithItsLastReference)
 TEST(SXTuningTable, IsEqualTemperedFromMiddleC)
 {
     const SXTuningTable table;
-    ASSERT_EQ(table.tableData.size(), 128u);
-    EXPECT_EQ(table.tableData[60], 261.6255653006);
+    const auto data = table.tableData();
+    ASSERT_EQ(data.size(), 128u);
+    EXPECT_EQ(data[60], 261.6255653006);
     for (int note = 1; note < 128; ++note) {
-        EXPECT_NEAR(table.tableData[note] / table.tableData[note - 1], std::exp2(1.0 / 12.0), 1e-12) << note;
+        EXPECT_NEAR(data[note] / data[note - 1], std::exp2(1.0 / 12.0), 1e-12) << note;
     }
-    EXPECT_NEAR(table.tableData[72], 2 * 261.6255653006, 1e-9);
+    EXPECT_NEAR(data[72], 2 * 261.6255653006, 1e-9);
 }
 
 } // namespace

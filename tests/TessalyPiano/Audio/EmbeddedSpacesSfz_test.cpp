@@ -1,5 +1,6 @@
 #include "TessalyPiano/Audio/EmbeddedSpacesSfz.hpp"
 #include "TessalyPiano/Audio/SXSampler+EmbeddedSpaces.hpp"
+#include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
 
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
 #include "tests/TessalyPiano/Audio/AudioTestSupport.hpp"
@@ -149,7 +150,8 @@ TEST_F(EmbeddedSpacesLoader, LoadsEachRegionPreferringTheCompressedCopy)
     EXPECT_EQ(sampler->keyMapBuilds, 1);
 }
 
-// Given the keys to be played, only regions holding one of them are read, each velocity layer.
+// Given the played notes, only regions holding one of their keys are read: here each velocity
+// layer of a range, as both layers are played.
 TEST_F(EmbeddedSpacesLoader, GivenThePlayedKeysOnlyTheRegionsTheyReachLoad)
 {
     for (const char *name : {"low soft.wav", "low loud.wav", "middle.wav", "high.wav", "top.wav"}) {
@@ -160,10 +162,11 @@ TEST_F(EmbeddedSpacesLoader, GivenThePlayedKeysOnlyTheRegionsTheyReachLoad)
                                                      "lokey=41 hikey=59 lovel=0 sample=middle.wav\n"
                                                      "lokey=60 hikey=62 sample=high.wav\n"
                                                      "lokey=63 hikey=127 sample=top.wav\n");
-    std::bitset<128> keys;
-    keys.set(40); // the low range's top key
-    keys.set(63); // the top range's lowest key
-    loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "map.sfz", &keys);
+    PlayedNotes notes;
+    notes.add(40, 10); // the low range's top key, soft and loud
+    notes.add(40, 100);
+    notes.add(63, 64); // the top range's lowest key
+    loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "map.sfz", &notes);
     std::vector<std::filesystem::path> loaded;
     for (const auto &load : sampler->loads) {
         loaded.push_back(load.path.filename());
@@ -171,10 +174,77 @@ TEST_F(EmbeddedSpacesLoader, GivenThePlayedKeysOnlyTheRegionsTheyReachLoad)
     EXPECT_EQ(loaded, (std::vector<std::filesystem::path>{"low soft.wav", "low loud.wav", "top.wav"}));
     EXPECT_EQ(sampler->keyMapBuilds, 1);
 
-    keys.reset();
-    loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "map.sfz", &keys);
-    EXPECT_TRUE(sampler->loads.empty()) << "no key, no region";
+    const PlayedNotes none;
+    loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "map.sfz", &none);
+    EXPECT_TRUE(sampler->loads.empty()) << "no note, no region";
     EXPECT_EQ(sampler->keyMapBuilds, 2);
+}
+
+// Only the regions the played velocities sound load, and every played note then finds in a
+// real sampler the sample it finds after a whole load (or nothing, where it finds nothing).
+TEST_F(EmbeddedSpacesLoader, GivenThePlayedNotesEachFindsTheSampleOfAWholeLoad)
+{
+    // Roots tell the samples apart. Keys 40-45 have a gap above velocity 100; 44-45 also have a
+    // later full range behind the layers; 60 has a lone layer, which answers every velocity.
+    const std::string map = "lokey=40 hikey=45 pitch_keycenter=40 lovel=0 hivel=40 sample=a soft.wav\n"
+                            "pitch_keycenter=41 lovel=41 hivel=80 sample=a middle.wav\n"
+                            "pitch_keycenter=42 lovel=81 hivel=100 sample=a loud.wav\n"
+                            "lokey=44 hikey=50 pitch_keycenter=47 lovel=0 hivel=127 sample=behind.wav\n"
+                            "lokey=60 hikey=60 pitch_keycenter=60 lovel=10 hivel=20 sample=lone.wav\n"
+                            "lokey=61 hikey=62 pitch_keycenter=61 lovel=0 hivel=63 sample=b soft.wav\n"
+                            "pitch_keycenter=62 lovel=64 hivel=127 sample=b loud.wav\n";
+    for (const char *name :
+         {"a soft.wav", "a middle.wav", "a loud.wav", "behind.wav", "lone.wav", "b soft.wav", "b loud.wav"}) {
+        sample(name);
+    }
+    pianotest::writeText(scratch.path() / "map.sfz", map);
+    const struct Case {
+        const char *what;
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> notes;
+        std::vector<std::filesystem::path> loaded;
+    } cases[] = {
+        {"one layer of one range", {{40, 30}}, {"a soft.wav"}},
+        {"two layers, both edges", {{40, 41}, {42, 100}, {43, 80}}, {"a middle.wav", "a loud.wav"}},
+        {"a velocity in the gap keeps every region of its key",
+         {{41, 110}},
+         {"a soft.wav", "a middle.wav", "a loud.wav"}},
+        {"... so that a lone layer left does not answer it", {{41, 110}, {41, 30}},
+         {"a soft.wav", "a middle.wav", "a loud.wav"}},
+        {"the range behind the layers fills their gap", {{45, 110}, {44, 50}}, {"a middle.wav", "behind.wav"}},
+        {"a lone layer answers any velocity", {{60, 99}}, {"lone.wav"}},
+        {"the loud layer of another range", {{62, 64}, {61, 127}}, {"b loud.wav"}},
+        {"a key without regions", {{90, 64}}, {}},
+    };
+    auto whole = SXSampler::make();
+    loadSfzWithEmbeddedSpacesInSampleNames(*whole, scratch.path().string(), "map.sfz");
+    const auto &all = *static_cast<SXSamplerDSP *>(whole->internalAU->dsp());
+    ASSERT_EQ(all.loadedSampleCount(), 7u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayedNotes notes;
+        for (const auto &[key, velocity] : c.notes) {
+            notes.add(key, velocity);
+        }
+        loadSfzWithEmbeddedSpacesInSampleNames(*sampler, scratch.path().string(), "map.sfz", &notes);
+        std::vector<std::filesystem::path> loaded;
+        for (const auto &load : sampler->loads) {
+            loaded.push_back(load.path.filename());
+        }
+        EXPECT_EQ(loaded, c.loaded);
+
+        auto some = SXSampler::make();
+        loadSfzWithEmbeddedSpacesInSampleNames(*some, scratch.path().string(), "map.sfz", &notes);
+        const auto &few = *static_cast<SXSamplerDSP *>(some->internalAU->dsp());
+        EXPECT_EQ(few.loadedSampleCount(), c.loaded.size());
+        for (const auto &[key, velocity] : c.notes) {
+            const SonorixCore::SampleBuffer *expected = all.lookupSample(key, velocity);
+            const SonorixCore::SampleBuffer *found = few.lookupSample(key, velocity);
+            ASSERT_EQ(found == nullptr, expected == nullptr) << int(key) << "/" << int(velocity);
+            if (expected) {
+                EXPECT_EQ(found->noteNumber, expected->noteNumber) << int(key) << "/" << int(velocity);
+            }
+        }
+    }
 }
 
 TEST_F(EmbeddedSpacesLoader, AnUnopenableSampleEndsTheMapKeepingWhatLoaded)

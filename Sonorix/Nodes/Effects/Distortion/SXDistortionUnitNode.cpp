@@ -6,7 +6,7 @@
 
 SXDistortionUnitNode::SXDistortionUnitNode(double lastKnownMix)
     : SXNode(std::static_pointer_cast<AVAudioUnit>(AVAudioUnitEffect::make(ComponentDescription)), true),
-      au_{avAudioUnit()}, lastKnownMix_(lastKnownMix)
+      SXMixToggle(lastKnownMix), au_{avAudioUnit()}
 {
 }
 
@@ -14,23 +14,6 @@ void SXDistortionUnitNode::connectInput(const std::shared_ptr<SXNode> &input)
 {
     if (input) {
         input->connect(std::dynamic_pointer_cast<SXInput>(shared_from_this()));
-    }
-}
-
-void SXDistortionUnitNode::start()
-{
-    if (!isStarted_) {
-        setToggledMix(lastKnownMix_);
-        isStarted_ = true;
-    }
-}
-
-void SXDistortionUnitNode::stop()
-{
-    if (isStarted_) {
-        lastKnownMix_ = toggledMix();
-        setToggledMix(0.0);
-        isStarted_ = false;
     }
 }
 

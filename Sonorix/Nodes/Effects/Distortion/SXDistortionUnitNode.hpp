@@ -7,25 +7,18 @@
 #include "Platform/AVFoundation/AVAudioUnitEffect.hpp"
 #include "Sonorix/Core/AudioComponentDescription+Sonorix.hpp"
 #include "Sonorix/Internals/AUWrapper.hpp"
+#include "Sonorix/Nodes/Effects/SXMixToggle.hpp"
 #include "Sonorix/Nodes/SXNode.hpp"
 
 #include <memory>
 
-class SXDistortionUnitNode : public SXNode, public SXToggleable, public SXInput {
+class SXDistortionUnitNode : public SXNode, public SXMixToggle, public SXInput {
   public:
     static inline const AudioComponentDescription ComponentDescription =
         appleEffectDescription(fourCharCode("dist"));
 
     const AUWrapper &au() const { return au_; }
-    double lastKnownMix() const { return lastKnownMix_; }
 
-    bool isStarted() const override { return isStarted_; }
-    /// Changes only the flag.
-    void setIsStarted(bool started) { isStarted_ = started; }
-    /// Restores the remembered mix.
-    void start() override;
-    /// Remembers the mix and sets it to 0.
-    void stop() override;
     /// Stops, then takes the unit out of the engine.
     void detach() override;
 
@@ -35,16 +28,10 @@ class SXDistortionUnitNode : public SXNode, public SXToggleable, public SXInput 
     /// Connects the input, when given, to the node's next free input bus.
     void connectInput(const std::shared_ptr<SXNode> &input);
 
-    /// The mix that start() and stop() act on, through its setter.
-    virtual double toggledMix() const = 0;
-    virtual void setToggledMix(double mix) = 0;
-
     /// Limits the value to the range, writes it × scale to the unit and returns it.
     double send(AudioUnitParameterID parameter, double value, double minimum, double maximum,
                 double scale) const;
 
   private:
     AUWrapper au_;
-    double lastKnownMix_;
-    bool isStarted_ = true;
 };

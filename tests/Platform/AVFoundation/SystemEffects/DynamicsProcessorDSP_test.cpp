@@ -123,3 +123,39 @@ TEST(DynamicsProcessorDSP, SilenceStaysSilentAndClean)
 }
 
 } // namespace
+
+namespace {
+
+// Levels a fraction of a decibel past a threshold are shaped; as far inside, left alone.
+TEST(DynamicsProcessorDSP, LevelsJustPastAThresholdAreShaped)
+{
+    const struct {
+        const char *what;
+        double inputDecibels;
+        bool shaped;
+    } cases[] = {{"above the threshold", -19.7, true},
+                 {"below it", -20.3, false},
+                 {"above the expansion threshold", -29.7, false},
+                 {"below it", -30.3, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicsProcessorDSP dsp;
+        dsp.prepare(kSampleRate, 2, 256);
+        dsp.setParameter(DynamicsProcessorDSP::expansionThreshold, -30.0f);
+        dsp.setParameter(DynamicsProcessorDSP::expansionRatio, 3.0f);
+        const auto output =
+            sxtest::renderThrough(dsp, sxtest::sine(1000.0, std::pow(10.0, c.inputDecibels / 20.0), 24000));
+        const double change = sxtest::amplitudeDecibels(sxtest::lastFrames(output, 4800)) - c.inputDecibels;
+        const double compression = dsp.parameter(DynamicsProcessorDSP::compressionAmount);
+        if (!c.shaped) {
+            EXPECT_EQ(compression, 0.0);
+            EXPECT_NEAR(change, 0.0, 0.01);
+        } else if (c.inputDecibels > -25) {
+            EXPECT_LT(compression, -1e-4) << "out = −20 + 5·tanh((in + 20) / 5)";
+        } else {
+            EXPECT_LT(change, -0.3) << "two dB down per dB under −30";
+        }
+    }
+}
+
+} // namespace

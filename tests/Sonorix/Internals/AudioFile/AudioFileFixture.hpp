@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Log.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 
+#include "support/AudioFiles.hpp"
 #include "support/TestSupport.hpp"
 #include "support/ThrownError.hpp"
 
@@ -45,22 +46,7 @@ class AudioFileTest : public ::testing::Test {
     std::filesystem::path writeFile(const std::filesystem::path &url, const Channels &channels,
                                     double rate = 44100.0, int bits = 32) const
     {
-        const auto count = static_cast<AVAudioChannelCount>(channels.size());
-        const AVAudioSettings settings = {{AVSampleRateKey, rate},
-                                          {AVNumberOfChannelsKey, static_cast<int>(count)},
-                                          {AVLinearPCMBitDepthKey, bits},
-                                          {AVLinearPCMIsFloatKey, bits == 32}};
-        AVAudioFile file(forWriting, url, settings);
-        const auto frames = static_cast<AVAudioFrameCount>(channels.front().size());
-        if (frames > 0) {
-            auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), frames);
-            for (AVAudioChannelCount c = 0; c < count; ++c) {
-                std::copy(channels[c].begin(), channels[c].end(), buffer->floatChannelData()[c]);
-            }
-            buffer->setFrameLength(frames);
-            file.write(*buffer);
-        }
-        return url;
+        return sxtest::writeAudioFile(url, channels, rate, bits);
     }
 
     std::shared_ptr<SXAudioFile> openFile(const std::filesystem::path &url) const

@@ -4,9 +4,12 @@
 // (signal → effect → output) rendered offline through the manager's engine.
 
 #include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
+#include "Platform/AudioToolbox/AUAudioUnit.hpp"
+#include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
 #include "Sonorix/Core/SXDSPBase.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
+#include "tests/Sonorix/support/AllocationCounting.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -48,6 +51,21 @@ inline void expectEffectDescription(const AudioComponentDescription &description
     EXPECT_EQ(description.componentManufacturer, fourCharCode("Snrx"));
     EXPECT_EQ(description.componentFlags, 2u);
     EXPECT_EQ(description.componentFlagsMask, 0u);
+}
+
+/// A unit whose input bus 0 is mono while its output is not refuses allocation with -10875
+/// (the platform's failed initialisation) and stays unallocated.
+inline void expectMonoInputRefused(AUAudioUnit &unit)
+{
+    (*unit.inputBusses())[0]->setFormat(AVAudioFormat(44100, 1));
+    try {
+        unit.allocateRenderResources();
+        ADD_FAILURE() << "allocated";
+    } catch (const NSError &error) {
+        EXPECT_EQ(error.domain(), NSOSStatusErrorDomain);
+        EXPECT_EQ(error.code(), -10875);
+    }
+    EXPECT_FALSE(unit.renderResourcesAllocated());
 }
 
 /// An inline kernel as its unit leaves it after allocation.
@@ -204,6 +222,18 @@ struct EffectGraph : GraphFixture {
             }
         }
         return result;
+    }
+
+    /// Renders a few more cycles, watching the heap: nothing may be allocated.
+    void expectRendersWithoutAllocating()
+    {
+        const auto seen = allocationsDuring([&] {
+            for (int k = 0; k < 8; ++k) {
+                engine()->renderOffline(kCycle, *buffer_);
+            }
+        });
+        EXPECT_EQ(seen.cpp, 0u);
+        EXPECT_EQ(seen.c, 0u);
     }
 
   private:

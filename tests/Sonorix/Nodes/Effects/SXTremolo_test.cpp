@@ -1,6 +1,8 @@
 #include "Sonorix/Nodes/Effects/SXTremolo.hpp"
 
+#include "Sonorix/DSP/Oscillators.hpp"
 #include "Sonorix/Nodes/Effects/EffectTestSupport.hpp"
+#include "tests/Sonorix/DSP/DSPFixture.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ std::unique_ptr<SXTremoloDSP> kernelWith(const SXTable &table, int32_t channels)
 }
 
 using SXTremoloGraph = sxtest::EffectGraph;
+using SXTremoloPhase = sxtest::DSPFixture;
 
 // Stereo: the oscillator runs at half the frequency and steps once per channel, so the curve
 // is at the set frequency and the right channel is half a frame ahead.
@@ -94,6 +97,44 @@ TEST(SXTremoloKernel, DepthZeroPassesTheInputExactly)
     const Channels in = sxtest::makeChannels(sxtest::sine(1234.5, 0.8), 2, 4096);
     sxtest::KernelRunner runner;
     EXPECT_EQ(runner.run(*kernel, in), in);
+}
+
+// At rest the frames of a cycle go as one block; at depth 0 the phase moves on at once. Every
+// frame must still be what one oscillator stepped frame by frame, channel by channel, gives.
+TEST_F(SXTremoloPhase, BlocksAtRestSoundAsFrameByFrameSteps)
+{
+    const SXTable curve(SXTableType::positiveSine);
+    auto kernel = kernelWith(curve, 2);
+    sp_ftbl *ft = table(uint64_t(curve.count()));
+    for (int64_t i = 0; i < curve.count(); ++i) {
+        ft->table[i] = curve[i];
+    }
+    sp_osc *reference = nullptr;
+    sp_osc_create(&reference);
+    sp_osc_init(sp, reference, ft, 0.0f);
+    kernel->setParameter(SXTremoloDSP::frequency, 7.0f, true);
+    reference->freq = 3.5f;
+
+    sxtest::KernelRunner runner;
+    int64_t start = 0;
+    for (const float depth : {0.0f, 0.6f, 0.0f, 1.0f}) {
+        kernel->setParameter(SXTremoloDSP::depth, depth, true); // from the next cycle's first frame
+        reference->amp = depth;
+        for (const uint32_t frames : {333u, 512u, 1u, 155u}) {
+            const Channels in = sxtest::makeChannels(sxtest::sine(441.0, 0.9), 2, frames, start);
+            const Channels out = runner.run(*kernel, in);
+            for (uint32_t n = 0; n < frames; ++n) {
+                for (uint32_t c = 0; c < 2; ++c) {
+                    float m = 0.0f;
+                    sp_osc_compute(sp, reference, nullptr, &m);
+                    const float expected = depth == 0.0f ? in[c][n] : float((1.0 - double(m)) * double(in[c][n]));
+                    ASSERT_EQ(out[c][n], expected) << "depth " << depth << ", frame " << start + n << ", channel " << c;
+                }
+            }
+            start += frames;
+        }
+    }
+    sp_osc_destroy(&reference);
 }
 
 TEST(SXTremoloKernel, StoppedPassesAndStartedResumesTheCurve)

@@ -442,7 +442,8 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
         std::vector<int32_t> raw(stretch * channels);
         uint32_t done = 0;
         while (done < frames) {
-            const uint32_t got = WavpackUnpackSamples(file.get(), raw.data(), std::min(stretch, frames - done));
+            const uint32_t got =
+                WavpackUnpackSamples(file.get(), raw.data(), std::min(stretch, frames - done));
             if (got == 0) {
                 break;
             }
@@ -451,7 +452,7 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
                 const int32_t *in = raw.data() + c;
                 if (c >= 2) {
                     std::fill(out, out + got, 0); // at most two channels are played
-                } else if (channels == 2) { // a fixed stride the compiler vectorises
+                } else if (channels == 2) {       // a fixed stride the compiler vectorises
                     for (std::size_t i = 0; i < got; ++i) {
                         out[i] = convert(in[i * 2]);
                     }

@@ -139,13 +139,7 @@ TEST_F(SXFerocelCompressorNode, BypassPassesTheInputAndUnequalChannelsAreRefused
     EXPECT_LT(sxtest::peak(std::span<const float>(compressed[0]).last(4096)), 0.45);
 
     auto unit = AUAudioUnit::make<SXFerocelCompressorAudioUnit>(SXFerocelCompressor::ComponentDescription);
-    (*unit->inputBusses())[0]->setFormat(AVAudioFormat(44100, 1));
-    try {
-        unit->allocateRenderResources();
-        FAIL() << "allocated";
-    } catch (const NSError &error) {
-        EXPECT_EQ(error.code(), -10875);
-    }
+    sxtest::expectMonoInputRefused(*unit);
     EXPECT_FALSE(unit->isSetUp());
 }
 

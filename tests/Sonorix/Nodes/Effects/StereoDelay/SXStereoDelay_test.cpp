@@ -3,7 +3,6 @@
 #include "Sonorix/Internals/AudioUnitHost/SXAudioUnitManager.hpp"
 #include "Sonorix/Nodes/Effects/EffectTestSupport.hpp"
 #include "Sonorix/Nodes/Effects/ModulatedDelay/SXChorus.hpp"
-#include "tests/Sonorix/support/AllocationCounting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -133,14 +132,7 @@ TEST_F(SXStereoDelayGraph, ChainRendersWithoutAllocating)
     const float peak = sxtest::peakLevel(out);
     EXPECT_GT(peak, 0.2f);
     EXPECT_LT(peak, 1.0f);
-    auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), kCycle);
-    const auto seen = sxtest::allocationsDuring([&] {
-        for (int k = 0; k < 8; ++k) {
-            engine()->renderOffline(kCycle, *buffer);
-        }
-    });
-    EXPECT_EQ(seen.cpp, 0u);
-    EXPECT_EQ(seen.c, 0u);
+    expectRendersWithoutAllocating();
     EXPECT_NE(SXAudioUnitManager::createInternalEffect("SXStereoDelay"), nullptr);
 }
 

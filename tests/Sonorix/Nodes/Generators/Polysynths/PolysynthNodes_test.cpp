@@ -176,7 +176,7 @@ TEST_F(PolysynthNodes, ATreeValueSetBeforeAllocationIsHeardAfterIt)
 TEST_F(PolysynthNodes, NodeNotesFollowTheTuningTableWhileMIDIStaysAtEqualTemperament)
 {
     auto table = std::make_shared<SXTuningTable>();
-    table->tableData[69] = 300.0;
+    table->setFrequency(300.0, 69);
     SXPolyphonicNode::setTuningTable(table);
 
     auto node = SXOscillatorFilterSynth::make();

@@ -1,0 +1,121 @@
+#include "support/SoundFiles.hpp"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace sxtest {
+
+void writeSineWav(const std::filesystem::path &path, double frequency, double seconds, double sampleRate)
+{
+    SF_INFO info{};
+    info.samplerate = int(sampleRate);
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    std::vector<float> samples(std::size_t(seconds * sampleRate));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = float(0.5 * std::sin(2 * std::numbers::pi * frequency * double(i) / sampleRate));
+    }
+    sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+}
+
+namespace {
+
+// Little-endian chunk building.
+struct Bytes {
+    std::string data;
+    void u8(std::uint8_t v) { data += char(v); }
+    void u16(std::uint16_t v) { u8(std::uint8_t(v)), u8(std::uint8_t(v >> 8)); }
+    void u32(std::uint32_t v) { u16(std::uint16_t(v)), u16(std::uint16_t(v >> 16)); }
+    void name(const std::string &text, std::size_t size)
+    {
+        std::string field = text.substr(0, size - 1);
+        field.resize(size, '\0');
+        data += field;
+    }
+    void chunk(const char *id, const std::string &body)
+    {
+        data += std::string(id, 4);
+        u32(std::uint32_t(body.size()));
+        data += body;
+        if (body.size() % 2) {
+            u8(0);
+        }
+    }
+    void list(const char *type, const std::string &body) { chunk("LIST", std::string(type, 4) + body); }
+};
+
+} // namespace
+
+void writeSineSoundFont(const std::filesystem::path &path, const std::vector<std::pair<int, int>> &bankPrograms)
+{
+    // 44 periods of 100 frames at 44 kHz: a 440 Hz loop, then the 46 zero frames a bank needs.
+    constexpr std::uint32_t kRate = 44000, kFrames = 4400;
+    Bytes samples;
+    for (std::uint32_t i = 0; i < kFrames + 46; ++i) {
+        const double v = i < kFrames ? 0.5 * std::sin(2 * std::numbers::pi * double(i) / 100.0) : 0.0;
+        samples.u16(std::uint16_t(std::int16_t(std::lround(v * 32767))));
+    }
+
+    Bytes info, ifil, isng, inam;
+    ifil.u16(2), ifil.u16(1);
+    info.chunk("ifil", ifil.data);
+    info.chunk("isng", std::string("EMU8000\0", 8));
+    info.chunk("INAM", std::string("Sines\0", 6));
+
+    Bytes phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
+    std::uint16_t bag = 0;
+    for (const auto &[bank, program] : bankPrograms) {
+        phdr.name("Sine " + std::to_string(bank) + ":" + std::to_string(program), 20);
+        phdr.u16(std::uint16_t(program)), phdr.u16(std::uint16_t(bank)), phdr.u16(bag);
+        phdr.u32(0), phdr.u32(0), phdr.u32(0);
+        pbag.u16(bag), pbag.u16(0);
+        pgen.u16(41), pgen.u16(0); // instrument 0
+        ++bag;
+    }
+    phdr.name("EOP", 20);
+    phdr.u16(0), phdr.u16(0), phdr.u16(bag), phdr.u32(0), phdr.u32(0), phdr.u32(0);
+    pbag.u16(bag), pbag.u16(0);
+    pgen.u16(0), pgen.u16(0);
+    pmod.data.assign(10, '\0');
+
+    inst.name("Sine", 20), inst.u16(0);
+    inst.name("EOI", 20), inst.u16(1);
+    ibag.u16(0), ibag.u16(0);
+    ibag.u16(2), ibag.u16(0);
+    igen.u16(54), igen.u16(1); // loop continuously
+    igen.u16(53), igen.u16(0); // sample 0
+    igen.u16(0), igen.u16(0);
+    imod.data.assign(10, '\0');
+
+    shdr.name("sine", 20);
+    shdr.u32(0), shdr.u32(kFrames), shdr.u32(0), shdr.u32(kFrames), shdr.u32(kRate);
+    shdr.u8(69), shdr.u8(0), shdr.u16(0), shdr.u16(1);
+    shdr.name("EOS", 20);
+    shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u8(0), shdr.u8(0), shdr.u16(0), shdr.u16(0);
+
+    Bytes sdta, pdta;
+    sdta.chunk("smpl", samples.data);
+    pdta.chunk("phdr", phdr.data), pdta.chunk("pbag", pbag.data), pdta.chunk("pmod", pmod.data);
+    pdta.chunk("pgen", pgen.data), pdta.chunk("inst", inst.data), pdta.chunk("ibag", ibag.data);
+    pdta.chunk("imod", imod.data), pdta.chunk("igen", igen.data), pdta.chunk("shdr", shdr.data);
+    Bytes body, file;
+    body.list("INFO", info.data);
+    body.list("sdta", sdta.data);
+    body.list("pdta", pdta.data);
+    file.chunk("RIFF", "sfbk" + body.data);
+    std::ofstream(path, std::ios::binary) << file.data;
+}
+
+} // namespace sxtest
