@@ -3,6 +3,7 @@
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 AVAudioNodeBus AVAudioMixerNode::nextAvailableInputBus() const
 {
@@ -15,9 +16,14 @@ AVAudioNodeBus AVAudioMixerNode::nextAvailableInputBus() const
     return AVAudioNodeBus(inputCount_);
 }
 
-void AVAudioMixerNode::setPan(float pan)
+void AVAudioMixing::setVolume(float volume)
 {
-    pan_.store(std::clamp(pan, -1.0f, 1.0f), std::memory_order_relaxed);
+    volume_.store(std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void AVAudioMixing::setPan(float pan)
+{
+    pan_.store(std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f), std::memory_order_relaxed);
 }
 
 OSStatus AVAudioMixerNode::render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept
@@ -38,13 +44,16 @@ OSStatus AVAudioMixerNode::render(AVAudioNodeRenderContext &context, AudioBuffer
             continue;
         }
         summed = true;
-        const auto *mixer = dynamic_cast<const AVAudioMixerNode *>(context.inputSource(bus));
-        const float pan = mixer ? mixer->pan() : 0.0f;
+        const auto *source = dynamic_cast<const AVAudioMixing *>(context.inputSource(bus));
+        const float pan = source ? source->pan() : 0.0f;
+        // A mixer's own volume is its output volume, applied when it renders.
+        const float sourceVolume =
+            source && !dynamic_cast<const AVAudioMixerNode *>(context.inputSource(bus)) ? source->volume() : 1.0f;
         if (output.mNumberBuffers == 1 && input->mNumberBuffers > 1) {
             // Down to one channel: the average of the input's channels.
             AudioBufferList one = *input;
             one.mNumberBuffers = 1;
-            const float share = 1.0f / float(input->mNumberBuffers);
+            const float share = sourceVolume / float(input->mNumberBuffers);
             for (std::uint32_t c = 0; c < input->mNumberBuffers; ++c) {
                 one.mBuffers[0] = input->mBuffers[c];
                 AVAudioMixChannels(one, output, frames, share);
@@ -52,13 +61,13 @@ OSStatus AVAudioMixerNode::render(AVAudioNodeRenderContext &context, AudioBuffer
             continue;
         }
         if (pan == 0.0f || output.mNumberBuffers != 2) {
-            AVAudioMixChannels(*input, output, frames, 1.0f);
+            AVAudioMixChannels(*input, output, frames, sourceVolume);
             continue;
         }
         // A balance: the far side stays, the near side fades.
         AudioBufferList side = output;
         side.mNumberBuffers = 1;
-        const float gains[2] = {std::min(1.0f, 1.0f - pan), std::min(1.0f, 1.0f + pan)};
+        const float gains[2] = {sourceVolume * std::min(1.0f, 1.0f - pan), sourceVolume * std::min(1.0f, 1.0f + pan)};
         for (std::uint32_t c = 0; c < 2; ++c) {
             AudioBufferList from = *input;
             if (input->mNumberBuffers > 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/UIKit/UIBezierPath.hpp"
+#include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
 #include "SonorixUI/Views/SXLoaderView.hpp"
 
 #include <cstdint>
@@ -15,16 +16,8 @@ class SXAudioFile;
 /// a play area, the file's name and up and down arrows that move, wrap and load the file.
 class SXResourcesAudioFileLoaderView : public SXLoaderView {
   public:
-    /// What the view asks of the player that plays the chosen file.
-    class Player {
-      public:
-        virtual ~Player() = default;
-        virtual bool isPlaying() const = 0;
-        virtual void play() = 0;
-        virtual void stop() = 0;
-        /// Throws when the player cannot take the file.
-        virtual void load(const std::shared_ptr<SXAudioFile> &audioFile) = 0;
-    };
+    /// Plays the chosen file.
+    using Player = SXPlayer;
 
     static std::shared_ptr<SXResourcesAudioFileLoaderView> make(std::shared_ptr<Player> player,
                                                                 std::vector<std::string> filenames,

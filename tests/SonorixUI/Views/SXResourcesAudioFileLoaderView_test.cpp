@@ -17,6 +17,7 @@ using Calls = std::vector<std::string>;
 
 /// Stands in for the file player: records what the view asks of it and which file it holds.
 struct RecordingPlayer : SXResourcesAudioFileLoaderView::Player {
+    RecordingPlayer() : SXPlayer(Key{}) {}
     Calls calls;
     bool playing = false;
     std::string file;
@@ -31,7 +32,7 @@ struct RecordingPlayer : SXResourcesAudioFileLoaderView::Player {
         calls.push_back("stop");
         playing = false;
     }
-    void load(const std::shared_ptr<SXAudioFile> &audioFile) override
+    void load(std::shared_ptr<AVAudioFile> audioFile) override
     {
         file = audioFile->url().filename().string();
         calls.push_back("load " + file);

@@ -1,11 +1,19 @@
 #include "Sonorix/Nodes/Playback/Players/ClipPlayer/SXClipMerger.hpp"
 
+#include "Sonorix/Internals/AudioFile/SXAudioFile.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
+#include "Sonorix/Internals/SXSettings.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <source_location>
 
 namespace {
+
+bool fitsSigned(double frames)
+{
+    return std::isfinite(frames) && std::fabs(std::round(frames)) < 9.2233720368547758e18;
+}
 
 /// The merger's lines name its own place, whichever caller asked.
 void mergeLog(const std::string &message)
@@ -22,14 +30,17 @@ std::string describe(ClipMergeError error)
 
 template <class Clip> void sortClipsByTime(std::vector<std::shared_ptr<Clip>> &clips)
 {
-    std::stable_sort(clips.begin(), clips.end(), [](const auto &a, const auto &b) { return a->time() < b->time(); });
+    std::stable_sort(clips.begin(), clips.end(),
+                     [](const auto &a, const auto &b) { return a->time() < b->time(); });
 }
 
 template void sortClipsByTime<SXClip>(std::vector<std::shared_ptr<SXClip>> &);
 template void sortClipsByTime<SXFileClip>(std::vector<std::shared_ptr<SXFileClip>> &);
 template void sortClipsByTime<FileClip>(std::vector<std::shared_ptr<FileClip>> &);
 
-ClipMergeFailure::ClipMergeFailure(ClipMergeError error) : std::runtime_error(describe(error)), error(error) {}
+ClipMergeFailure::ClipMergeFailure(ClipMergeError error) : std::runtime_error(describe(error)), error(error)
+{
+}
 
 std::shared_ptr<SXClip> SXClipMerger::piece(const std::shared_ptr<SXClip> &from, double time, double offset,
                                             double duration)
@@ -44,7 +55,8 @@ std::shared_ptr<SXClip> SXClipMerger::piece(const std::shared_ptr<SXClip> &from,
         mergeLog(" No clip returned from mergeDelegate");
         return nullptr;
     }
-    if (!answer->isValid() || answer->time() != time || answer->offset() != offset || answer->duration() != duration) {
+    if (!answer->isValid() || answer->time() != time || answer->offset() != offset ||
+        answer->duration() != duration) {
         mergeLog("mergeDelegate not setting correct values, existing clip was removed");
         return nullptr;
     }
@@ -72,7 +84,8 @@ std::vector<std::shared_ptr<SXClip>> SXClipMerger::merge(const std::shared_ptr<S
         }
         if (existing->endTime() > clip->endTime()) {
             const double d = clip->endTime() - existing->time();
-            if (auto tail = piece(existing, existing->time() + d, existing->offset() + d, existing->duration() - d)) {
+            if (auto tail =
+                    piece(existing, existing->time() + d, existing->offset() + d, existing->duration() - d)) {
                 result.push_back(std::move(tail));
             }
         }
@@ -87,7 +100,8 @@ std::vector<std::shared_ptr<SXClip>> SXClipMerger::merge(const std::shared_ptr<S
     return result;
 }
 
-std::shared_ptr<SXFileClipSequence> SXFileClipSequence::make(const std::vector<std::shared_ptr<SXFileClip>> &clips)
+std::shared_ptr<SXFileClipSequence>
+SXFileClipSequence::make(const std::vector<std::shared_ptr<SXFileClip>> &clips)
 {
     auto sequence = std::make_shared<SXFileClipSequence>(Key{});
     sequence->clipMerger.mergeDelegate = sequence;
@@ -117,12 +131,27 @@ void SXFileClipSequence::add(const std::shared_ptr<SXFileClip> &clip)
     clips_ = std::move(merged);
 }
 
-std::shared_ptr<SXClip> SXFileClipSequence::newClip(const std::shared_ptr<SXClip> &clip, double time, double offset,
-                                                    double duration)
+std::shared_ptr<SXClip> SXFileClipSequence::newClip(const std::shared_ptr<SXClip> &clip, double time,
+                                                    double offset, double duration)
 {
     const auto fileClip = std::dynamic_pointer_cast<SXFileClip>(clip);
     if (!fileClip) {
         return nullptr;
     }
     return SXFileClip::make(fileClip->audioFile(), time, offset, duration);
+}
+
+bool SXClipFitsFrames(const SXClip &clip)
+{
+    if (!std::isfinite(clip.time()) || !std::isfinite(clip.offset()) || !std::isfinite(clip.duration()) ||
+        !std::isfinite(clip.endTime()) || !fitsSigned(clip.endTime() * SXSettings::sampleRate())) {
+        return false;
+    }
+    const auto *fileClip = dynamic_cast<const FileClip *>(&clip);
+    if (!fileClip || !fileClip->audioFile()) {
+        return true;
+    }
+    const double rate = fileClip->audioFile()->processingFormat().sampleRate();
+    return fitsSigned((clip.offset() + clip.duration()) * rate) &&
+           std::round(clip.duration() * rate) <= 4294967295.0;
 }

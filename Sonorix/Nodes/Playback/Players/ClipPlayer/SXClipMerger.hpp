@@ -40,17 +40,24 @@ class SXClipMerger {
     std::vector<std::shared_ptr<SXClip>> merge(const std::shared_ptr<SXClip> &clip,
                                                const std::vector<std::shared_ptr<SXClip>> &clips);
 
-    /// The clips sorted by time (stable); throws ClipMergeFailure at the first invalid clip or
-    /// the first that starts before the previous one ends.
+    /// The clips sorted by time (stable); throws ClipMergeFailure at the first invalid clip (or
+    /// one whose frames leave their integer ranges) or the first that starts before the
+    /// previous one ends.
     template <class Clip>
     static std::vector<std::shared_ptr<Clip>> validateClips(std::vector<std::shared_ptr<Clip>> clips);
 
   private:
     /// The piece asked for when the delegate answers with exactly its values; else none, logged.
-    std::shared_ptr<SXClip> piece(const std::shared_ptr<SXClip> &from, double time, double offset, double duration);
+    std::shared_ptr<SXClip> piece(const std::shared_ptr<SXClip> &from, double time, double offset,
+                                  double duration);
 };
 
 template <class Clip> void sortClipsByTime(std::vector<std::shared_ptr<Clip>> &clips);
+
+/// Whether the clip's times are finite and, as frames, fit what scheduling counts them in:
+/// times at the settings' rate and offsets at a file clip's rate as signed 64-bit positions,
+/// durations at a file clip's rate as unsigned 32-bit counts.
+bool SXClipFitsFrames(const SXClip &clip);
 
 template <class Clip>
 std::vector<std::shared_ptr<Clip>> SXClipMerger::validateClips(std::vector<std::shared_ptr<Clip>> clips)
@@ -58,7 +65,7 @@ std::vector<std::shared_ptr<Clip>> SXClipMerger::validateClips(std::vector<std::
     sortClipsByTime(clips);
     double end = 0.0;
     for (const auto &clip : clips) {
-        if (!clip->isValid()) {
+        if (!clip->isValid() || !SXClipFitsFrames(*clip)) {
             throw ClipMergeFailure(ClipMergeError::clipInvalid);
         }
         if (clip->time() < end) {
@@ -70,7 +77,8 @@ std::vector<std::shared_ptr<Clip>> SXClipMerger::validateClips(std::vector<std::
 }
 
 /// Keeps an ordered, overlap-free list of file clips through a merger of its own.
-class SXFileClipSequence final : public ClipMergeDelegate, public std::enable_shared_from_this<SXFileClipSequence> {
+class SXFileClipSequence final : public ClipMergeDelegate,
+                                 public std::enable_shared_from_this<SXFileClipSequence> {
     struct Key {
         explicit Key() = default;
     };

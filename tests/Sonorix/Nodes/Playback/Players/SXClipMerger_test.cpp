@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -122,14 +124,20 @@ TEST_F(ClipMerger, AnInvalidClipLeavesTheListAsItWas)
 TEST(ClipValidation, SortsAndRefusesOverlapsAndInvalidClips)
 {
     const auto sorted = SXClipMerger::validateClips<SXClip>({clip(5, 3), clip(0, 5)});
-    EXPECT_EQ(spans(sorted), (std::vector<Span>{{0, 0, 5}, {5, 0, 3}}));
+    EXPECT_EQ(spans(sorted), (std::vector<Span>{{0, 0, 5}, {5, 0, 3}})); // touching clips pass
     struct Case {
         std::vector<std::shared_ptr<SXClip>> clips;
         ClipMergeError error;
     };
     for (const Case &c : {Case{{clip(0, 5), clip(4, 4)}, ClipMergeError::clipsOverlap},
                           Case{{clip(0, 0)}, ClipMergeError::clipInvalid},
-                          Case{{clip(0, 1, -1)}, ClipMergeError::clipInvalid}}) {
+                          Case{{clip(0, 1, -1)}, ClipMergeError::clipInvalid},
+                          Case{{clip(-1, 2)}, ClipMergeError::clipInvalid},
+                          Case{{clip(0, INFINITY)}, ClipMergeError::clipInvalid},
+                          Case{{clip(NAN, 1)}, ClipMergeError::clipInvalid},
+                          Case{{clip(0, 1, NAN)}, ClipMergeError::clipInvalid},
+                          // Past the signed 64-bit sample times at 44.1 kHz.
+                          Case{{clip(3e14, 1)}, ClipMergeError::clipInvalid}}) {
         try {
             SXClipMerger::validateClips(c.clips);
             ADD_FAILURE() << "accepted";
@@ -149,7 +157,8 @@ TEST(FileClipSequence, KeepsItsListOnABadSetAndMergesFileClips)
     ASSERT_TRUE(file);
     const auto whole = SXFileClip::make(file);
     EXPECT_NEAR(whole->duration(), 1.0, 1e-9) << "a duration of 0 takes the file's";
-    const auto sequence = SXFileClipSequence::make({SXFileClip::make(file, 2, 0, 1), SXFileClip::make(file, 0, 0, 1)});
+    const auto sequence =
+        SXFileClipSequence::make({SXFileClip::make(file, 2, 0, 1), SXFileClip::make(file, 0, 0, 1)});
     ASSERT_EQ(sequence->clips().size(), 2u);
     EXPECT_EQ(sequence->clips()[0]->time(), 0.0);
     sequence->setClips({SXFileClip::make(file, 0, 0, 1), SXFileClip::make(file, 0.5, 0, 1)});

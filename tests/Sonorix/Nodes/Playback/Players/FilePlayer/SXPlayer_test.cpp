@@ -1,0 +1,319 @@
+#include "Platform/AVFoundation/AVAudioSettings.hpp"
+#include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/NSError.hpp"
+#include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
+#include "Sonorix/Nodes/Playback/Players/PlayerTestSupport.hpp"
+#include "Sonorix/support/SXGraphFixture.hpp"
+#include "support/TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+struct FilePlayer : sxtest::GraphFixture {
+    sxtest::ScratchFolder folder;
+
+    /// A sine file; its frame n also tells where it came from through `ramp` (n ÷ frames).
+    std::filesystem::path sineFile(const char *name, double rate, std::uint32_t channels, double seconds,
+                                   double frequency = 441.0, bool ramp = false)
+    {
+        const auto frames = AVAudioFrameCount(rate * seconds);
+        const AVAudioFormat format(rate, channels);
+        auto buffer = AVAudioPCMBuffer::make(format, frames);
+        buffer->setFrameLength(frames);
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            for (AVAudioFrameCount i = 0; i < frames; ++i) {
+                buffer->floatChannelData()[c][i] =
+                    ramp ? float(i + 1) / float(frames)
+                         : float(0.5 * std::sin(2.0 * M_PI * frequency * i / rate));
+            }
+        }
+        const auto path = folder.path() / name;
+        auto settings = audioSettings(format);
+        settings[AVLinearPCMBitDepthKey] = std::int64_t(32);
+        settings[AVLinearPCMIsFloatKey] = true;
+        AVAudioFile file(forWriting, path, settings);
+        file.write(*buffer);
+        return path;
+    }
+    std::shared_ptr<SXPlayer> playerOf(const std::filesystem::path &path)
+    {
+        auto player = SXPlayer::make(path);
+        SXManager::engine()->connect(player->outputNode(), engine()->mainMixerNode(),
+                                     SXSettings::audioFormat());
+        return player;
+    }
+    static std::vector<float> render(AVAudioFrameCount frames) { return playertest::renderChannel0(frames); }
+    /// Whether a line names the operation and holds the text.
+    static bool logged(const std::vector<std::string> &messages, const std::string &operation,
+                       const std::string &text)
+    {
+        return std::any_of(messages.begin(), messages.end(), [&](const std::string &m) {
+            return m.find(":" + operation + ":") != std::string::npos && m.find(text) != std::string::npos;
+        });
+    }
+    static std::size_t firstSound(const std::vector<float> &samples)
+    {
+        return std::size_t(std::find_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f; }) -
+                           samples.begin());
+    }
+    static void settle(const SXPlayer &player)
+    {
+        ASSERT_TRUE(player.playerNode->waitForCompletions());
+        DispatchQueue::runMainUntilIdle();
+    }
+};
+
+TEST_F(FilePlayer, MissingFileGivesNoneSilentlyUnreadableIsLogged)
+{
+    LogCapture capture;
+    EXPECT_EQ(SXPlayer::make(folder.path() / "none.wav"), nullptr);
+    EXPECT_TRUE(capture.messages().empty());
+    const auto junk = folder.path() / "junk.wav";
+    std::ofstream(junk) << "not audio";
+    EXPECT_EQ(SXPlayer::make(junk), nullptr);
+    const auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(logged(messages, "init(url:)", "ERROR loading " + junk.string() + " "));
+}
+
+TEST_F(FilePlayer, MixerOnlyForAnotherFormatThanTheSettings)
+{
+    {
+        LogCapture capture;
+        const auto player = SXPlayer::make(sineFile("same.caf", 44100.0, 2, 0.1));
+        EXPECT_EQ(player->mixerNode, nullptr);
+        const auto point = engine()->inputConnectionPoint(player->faderNode->avAudioUnitOrNode(), 0);
+        ASSERT_TRUE(point);
+        EXPECT_EQ(point->node.lock(), player->playerNode);
+        EXPECT_FALSE(player->faderNode->isStarted());
+        EXPECT_TRUE(capture.messages().empty());
+    }
+    LogCapture capture;
+    const auto player = SXPlayer::make(sineFile("other.caf", 22050.0, 1, 0.1));
+    ASSERT_NE(player->mixerNode, nullptr);
+    EXPECT_EQ(engine()->inputConnectionPoint(player->mixerNode, 0)->node.lock(), player->playerNode);
+    EXPECT_EQ(engine()->inputConnectionPoint(player->faderNode->avAudioUnitOrNode(), 0)->node.lock(),
+              player->mixerNode);
+    EXPECT_EQ(player->playerNode->outputFormat(0), AVAudioFormat(22050.0, 1));
+    EXPECT_EQ(player->mixerNode->outputFormat(0), SXSettings::audioFormat());
+    EXPECT_FALSE(player->faderNode->isStarted());
+    const auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(logged(messages, "init(audioFile:reopenFile:)",
+                       ":⚠️ Warning: This file is a different format than SXSettings. A mixer is being "
+                       "placed in line."));
+    EXPECT_TRUE(logged(messages, "init(audioFile:reopenFile:)",
+                       ":processingFormat: " + AVAudioFormat(22050.0, 1).description() +
+                           " SXSettings.audioFormat: " + SXSettings::audioFormat().description()));
+}
+
+TEST_F(FilePlayer, PlaysAWholeFileAtItsPitchThroughTheMixer)
+{
+    const auto player = playerOf(sineFile("sine.caf", 22050.0, 1, 1.0));
+    startOffline(4096);
+    bool completed = false;
+    player->completionHandler = [&] { completed = true; };
+    player->play();
+    const auto samples = render(48000);
+    const std::span<const float> body(samples.data() + 2000, 40000);
+    EXPECT_NEAR(sxtest::zeroCrossingFrequency(body, 44100.0), 441.0, 1.0);
+    EXPECT_NEAR(sxtest::peak(body), 0.5, 0.02);
+    EXPECT_LT(sxtest::peak(std::span<const float>(samples.data() + 44200, 3000)), 1e-3);
+    EXPECT_TRUE(sxtest::allFiniteAndNormal(samples));
+    settle(*player);
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(FilePlayer, AFadeInRisesFromSilence)
+{
+    // 1 s of 441 Hz at 22,050 Hz mono, a 0.25 s fade-in, a 44.1 kHz stereo engine.
+    const auto player = playerOf(sineFile("fade.caf", 22050.0, 1, 1.0));
+    player->fade.setInTime(0.25);
+    startOffline(4096);
+    player->play();
+    const auto samples = render(48000);
+    const auto level = [&](std::size_t from, std::size_t count) {
+        return sxtest::rms(std::span<const float>(samples.data() + from, count));
+    };
+    EXPECT_LT(level(0, 400), 0.01); // silence first
+    EXPECT_LT(level(2000, 2000), level(6000, 2000));
+    EXPECT_LT(level(6000, 2000), level(9000, 2000));
+    EXPECT_NEAR(level(20000, 20000), 0.5 / std::sqrt(2.0), 0.02); // up at full level after it
+    EXPECT_NEAR(sxtest::zeroCrossingFrequency(std::span<const float>(samples.data() + 12000, 30000), 44100.0),
+                441.0, 1.0);
+    EXPECT_LT(sxtest::peak(std::span<const float>(samples.data() + 44200, 3000)), 1e-3); // 44,100 frames long
+}
+
+TEST_F(FilePlayer, StartTimesHonourRateAndOfflineRendering)
+{
+    // Offline, `when` is frames at the output rate: 2 s at 48 kHz.
+    SXSettings::setSampleRate(48000.0);
+    const auto player = playerOf(sineFile("sine48.caf", 48000.0, 2, 0.5, 441.0, true));
+    startOffline(4096);
+    player->play(2.0, std::nullopt);
+    EXPECT_EQ(firstSound(render(100000)), 96000u);
+}
+
+// A player at half speed: the node sees the start at rate × the sample time.
+struct HalfSpeed : SXPlayer {
+    explicit HalfSpeed(Key key) : SXPlayer(key) {}
+    static std::shared_ptr<HalfSpeed> make(const std::filesystem::path &path)
+    {
+        auto player = std::make_shared<HalfSpeed>(Key{});
+        player->setUpFader();
+        player->adopt(std::make_shared<AVAudioFile>(forReading, path), false);
+        return player;
+    }
+    double rate() const override { return 0.5; }
+};
+
+TEST_F(FilePlayer, ARateScalesTheScheduledStart)
+{
+    const auto player = HalfSpeed::make(sineFile("rate.caf", 44100.0, 2, 0.5, 441.0, true));
+    engine()->connect(player->outputNode(), engine()->mainMixerNode(), SXSettings::audioFormat());
+    startOffline(4096);
+    player->play(AVAudioTime(44100, 44100.0));
+    EXPECT_EQ(firstSound(render(30000)), 22050u);
+}
+
+TEST_F(FilePlayer, EmptyRegionSchedulesNothing)
+{
+    const auto player = playerOf(sineFile("short.caf", 44100.0, 2, 1.0, 441.0, true));
+    startOffline(4096);
+    LogCapture capture;
+    player->play(0.5, 0.5, std::nullopt, std::nullopt);
+    EXPECT_TRUE(logged(capture.messages(), "scheduleSegment(at:)",
+                       ":Unable to schedule file. totalFrames to play is 0. audioFile.length is 44100 "));
+    EXPECT_EQ(firstSound(render(4096)), 4096u);
+}
+
+TEST_F(FilePlayer, ReversedRegionIsReadFromTheMirroredFrames)
+{
+    const auto player = playerOf(sineFile("ten.caf", 44100.0, 2, 10.0, 441.0, true));
+    player->setStartTime(1.0);
+    player->setEndTime(3.0);
+    player->setIsReversed(true);
+    EXPECT_EQ(player->startingFrame, 308700);
+    EXPECT_EQ(player->endingFrame, 396900);
+    ASSERT_NE(player->buffer, nullptr);
+    ASSERT_EQ(player->buffer->frameLength(), 88200u);
+    // Played backwards: the first frame is file frame 396,899 (holding 396,900 ÷ 441,000).
+    EXPECT_FLOAT_EQ(player->buffer->floatChannelData()[0][0], 396900.0f / 441000.0f);
+    EXPECT_FLOAT_EQ(player->buffer->floatChannelData()[0][88199], 308701.0f / 441000.0f);
+
+    LogCapture capture;
+    player->preroll(1.0, 3.0);
+    const auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(logged(messages, "updateBuffer(force:)", ":No buffer update needed "));
+}
+
+TEST_F(FilePlayer, SegmentUnlessBufferedThenTheBufferPlays)
+{
+    const auto player = playerOf(sineFile("ramp.caf", 44100.0, 2, 1.0, 441.0, true));
+    startOffline(4096);
+    player->play();
+    EXPECT_EQ(player->buffer, nullptr);
+    auto samples = render(100);
+    EXPECT_FLOAT_EQ(samples[10], 11.0f / 44100.0f);
+    player->setIsReversed(true); // stops and builds the buffer
+    EXPECT_FALSE(player->isPlaying());
+    ASSERT_NE(player->buffer, nullptr);
+    player->play();
+    samples = render(100);
+    EXPECT_FLOAT_EQ(samples[0], 1.0f);
+}
+
+TEST_F(FilePlayer, LoopingReplaysTheLoopRangeEachPass)
+{
+    const auto player = playerOf(sineFile("loop.caf", 44100.0, 2, 0.05));
+    startOffline(4096);
+    int passes = 0;
+    player->loopCompletionHandler = [&] { ++passes; };
+    player->isLooping = true;
+    player->play();
+    for (int i = 0; i < 3; ++i) {
+        // In two blocks: a completion in the block playback began in reads position 0 and is let go.
+        render(2000);
+        render(305);
+        settle(*player);
+    }
+    EXPECT_EQ(passes, 3);
+    EXPECT_TRUE(player->isPlaying());
+
+    // Always buffered: the node loops the buffer itself, no pass completes.
+    player->stop();
+    settle(*player);
+    passes = 0;
+    player->buffering = SXPlayer::BufferingType::always;
+    player->play();
+    render(2205 * 3);
+    settle(*player);
+    EXPECT_EQ(passes, 0);
+    const auto samples = render(2205 * 2);
+    EXPECT_GT(sxtest::peak(samples), 0.4);
+}
+
+TEST_F(FilePlayer, PropertiesAndTheFormatRefusal)
+{
+    const auto player = playerOf(sineFile("props.caf", 44100.0, 2, 10.0));
+    player->setPauseTime(1.5);
+    EXPECT_TRUE(player->isPaused());
+    player->setPauseTime(std::nullopt);
+    EXPECT_FALSE(player->isPaused());
+
+    player->preroll(5.0, 2.0);
+    EXPECT_EQ(player->startTime(), 0.0);
+    EXPECT_EQ(player->endTime(), 2.0);
+    player->preroll(1.0, 0.0);
+    EXPECT_EQ(player->endTime(), 10.0);
+
+    player->buffering = SXPlayer::BufferingType::always;
+    EXPECT_FALSE(player->isBufferFaded());
+    player->isLooping = true;
+    EXPECT_TRUE(player->isBufferFaded());
+
+    player->setVolume(-0.5);
+    EXPECT_EQ(player->volume(), 0.0);
+    player->setPan(3.0);
+    EXPECT_EQ(player->pan(), 1.0);
+
+    const auto kept = player->audioFile();
+    try {
+        player->load(std::make_shared<AVAudioFile>(forReading, sineFile("mono.caf", 22050.0, 1, 0.1)));
+        ADD_FAILURE() << "no error";
+    } catch (const NSError &error) {
+        EXPECT_EQ(error.domain(), "Processing format doesn't match");
+        EXPECT_EQ(error.code(), 0);
+    }
+    EXPECT_EQ(player->audioFile(), kept);
+    EXPECT_EQ(player->endTime(), 10.0);
+}
+
+TEST_F(FilePlayer, CurrentTimeAndFrame)
+{
+    const auto player = playerOf(sineFile("pos.caf", 44100.0, 2, 1.0));
+    LogCapture capture;
+    EXPECT_EQ(player->currentFrame(), 0);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].find("Error getting currentFrame, player may have been detached"),
+              std::string::npos);
+    startOffline(4096);
+    player->setStartTime(0.25);
+    player->setEndTime(0.25);
+    player->play(0.25, 0.5);
+    render(4096 * 2);
+    // The last render began 4,096 frames after playback did.
+    EXPECT_EQ(player->currentFrame(), 4096);
+    EXPECT_NEAR(player->currentTime(), 0.25 + 4096.0 / 44100.0, 1e-9);
+
+    const auto bare = SXPlayer::make();
+    EXPECT_EQ(bare->currentTime(), 0.0);
+}
+
+} // namespace
