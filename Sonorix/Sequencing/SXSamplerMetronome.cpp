@@ -12,8 +12,14 @@
 #include "Sonorix/Taps/SXTimelineTap.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
@@ -231,10 +237,25 @@ void SXSamplerMetronome::loadDefaultSounds()
             x[fadeStart + j] *= fade * fade;
         }
         buffer->setFrameLength(kBeepFrames);
+        // Written beside the shared name and renamed into place, so that another metronome (in
+        // this process or another) loading the same file never reads it half written.
+        static std::atomic<unsigned> serial{0};
+        const auto partial = folder / (url.stem().string() + "-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(serial.fetch_add(1)) + url.extension().string());
         try {
-            AVAudioFile file(AVAudioFile::ForWriting{}, url, audioSettings(fileFormat));
-            file.write(*buffer);
+            {
+                AVAudioFile file(AVAudioFile::ForWriting{}, partial, audioSettings(fileFormat));
+                file.write(*buffer);
+            }
+            std::error_code error;
+            std::filesystem::rename(partial, url, error);
+            if (error) {
+                std::filesystem::remove(partial, error);
+                NSLog("Cannot write " + url.string());
+            }
         } catch (const NSError &error) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
             NSLog(error.description());
         }
     };
