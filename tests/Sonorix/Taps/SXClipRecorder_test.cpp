@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr double kRate = 44100.0;
@@ -248,7 +250,23 @@ TEST_F(ClipRecorder, AFailedWriteFailsTheClipWithItsErrorAndLeavesNoFile)
 {
     // The clip's tap runs inside the write: throwing there is a write that fails.
     const NSError diskFull(NSOSStatusErrorDomain, -34);
-    const auto folder = FileManager::defaultManager().temporaryDirectory();
+    // A folder of this process's own: other test processes write into the shared one meanwhile.
+    struct PrivateTemporaryFolder {
+        std::filesystem::path shared = FileManager::defaultManager().temporaryDirectory();
+        std::filesystem::path own = shared / ("clip-write-failure-" + std::to_string(::getpid()));
+        PrivateTemporaryFolder()
+        {
+            std::filesystem::create_directories(own);
+            FileManager::defaultManager().setTemporaryDirectory(own);
+        }
+        ~PrivateTemporaryFolder()
+        {
+            FileManager::defaultManager().setTemporaryDirectory(shared);
+            std::error_code ignored;
+            std::filesystem::remove_all(own, ignored);
+        }
+    } temporary;
+    const auto folder = temporary.own;
     for (const int failingBuffer : {1, 2}) {
         const std::size_t before = cafFilesIn(folder);
         int buffers = 0;
