@@ -578,6 +578,25 @@ void AVAudioEngine::graphChanged()
     renderer_->publish(buildGraph());
 }
 
+namespace {
+
+// A caller's list without memory of its own is pointed at the rendered block; otherwise the
+// block is copied into it.
+void deliver(const AudioBufferList &block, AudioBufferList &destination, AVAudioFrameCount frames) noexcept
+{
+    if (destination.mNumberBuffers > 0 && !destination.mBuffers[0].mData) {
+        for (std::uint32_t c = 0; c < destination.mNumberBuffers; ++c) {
+            const std::uint32_t from = std::min(c, block.mNumberBuffers - 1);
+            destination.mBuffers[c].mData = block.mBuffers[from].mData;
+            destination.mBuffers[c].mDataByteSize = frames * sizeof(float);
+        }
+        return;
+    }
+    AVAudioCopyChannels(&block, destination, frames);
+}
+
+} // namespace
+
 OSStatus AVAudioEngine::renderInto(AudioBufferList &destination, AVAudioFrameCount frames) noexcept
 {
     // Manual rendering runs on the caller's thread: every node renders with denormals flushed,
@@ -601,15 +620,7 @@ OSStatus AVAudioEngine::renderInto(AudioBufferList &destination, AVAudioFrameCou
         AVAudioSilence(destination, frames);
         return kAudioUnitErr_CannotDoInCurrentContext;
     }
-    if (destination.mNumberBuffers > 0 && !destination.mBuffers[0].mData) {
-        for (std::uint32_t c = 0; c < destination.mNumberBuffers; ++c) {
-            const std::uint32_t from = std::min(c, block->mNumberBuffers - 1);
-            destination.mBuffers[c].mData = block->mBuffers[from].mData;
-            destination.mBuffers[c].mDataByteSize = frames * sizeof(float);
-        }
-        return noErr;
-    }
-    AVAudioCopyChannels(block, destination, frames);
+    deliver(*block, destination, frames);
     return noErr;
 }
 
@@ -632,15 +643,7 @@ OSStatus AVAudioEngine::pullOffCycle(const AVAudioNode &owner, AVAudioNodeBus bu
     if (!block) {
         return kAudioUnitErr_CannotDoInCurrentContext;
     }
-    if (data.mNumberBuffers > 0 && !data.mBuffers[0].mData) {
-        for (std::uint32_t c = 0; c < data.mNumberBuffers; ++c) {
-            const std::uint32_t from = std::min(c, block->mNumberBuffers - 1);
-            data.mBuffers[c].mData = block->mBuffers[from].mData;
-            data.mBuffers[c].mDataByteSize = frames * sizeof(float);
-        }
-        return noErr;
-    }
-    AVAudioCopyChannels(block, data, frames);
+    deliver(*block, data, frames);
     return noErr;
 }
 

@@ -123,14 +123,10 @@ const AudioBufferList *AVAudioRenderGraph::pullAtOwnPace(int owner, int input, A
     Entry &entry = entries_[std::size_t(owner)];
     AudioTimeStamp timestamp = *outer.timestamp;
     timestamp.mSampleTime = entry.ownSampleTime;
-    Pass pass;
-    pass.cycle = entry.ownCycle = ++lastNumber_;
-    pass.frames = frames;
-    pass.timestamp = &timestamp;
-    const AudioBufferList *result = pull(input, pass);
-    entry.ownPreviousCycle = pass.cycle;
+    bool failed = false;
+    const AudioBufferList *result = pullOnOwnTimeline(entry, input, frames, timestamp, failed);
     entry.ownSampleTime += double(frames);
-    outer.failed = outer.failed || pass.failed;
+    outer.failed = outer.failed || failed;
     return result;
 }
 
@@ -141,14 +137,25 @@ const AudioBufferList *AVAudioRenderGraph::pullOffCycle(int owner, int input, AV
         return nullptr;
     }
     const AURenderContext::CycleScope offCycle;
-    Entry &entry = entries_[std::size_t(owner)];
+    bool failed = false;
+    const AudioBufferList *result =
+        pullOnOwnTimeline(entries_[std::size_t(owner)], input, frames, timestamp, failed);
+    return failed ? nullptr : result;
+}
+
+// One pass of the owner's own timeline: a cycle number of its own, remembered so that the
+// next pass can tell whether the upstream resumed.
+const AudioBufferList *AVAudioRenderGraph::pullOnOwnTimeline(Entry &owner, int input, AVAudioFrameCount frames,
+                                                             const AudioTimeStamp &timestamp, bool &failed) noexcept
+{
     Pass pass;
-    pass.cycle = entry.ownCycle = ++lastNumber_;
+    pass.cycle = owner.ownCycle = ++lastNumber_;
     pass.frames = frames;
     pass.timestamp = &timestamp;
     const AudioBufferList *result = pull(input, pass);
-    entry.ownPreviousCycle = pass.cycle;
-    return pass.failed ? nullptr : result;
+    owner.ownPreviousCycle = pass.cycle;
+    failed = pass.failed;
+    return result;
 }
 
 int AVAudioRenderGraph::entryOf(const AVAudioNode *node) const noexcept

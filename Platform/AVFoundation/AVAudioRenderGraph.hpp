@@ -83,6 +83,9 @@ class AVAudioRenderGraph {
     double sampleRate = 44100.0;
 
   private:
+    const AudioBufferList *pullOnOwnTimeline(Entry &owner, int input, AVAudioFrameCount frames,
+                                             const AudioTimeStamp &timestamp, bool &failed) noexcept;
+
     std::vector<std::shared_ptr<AVAudioNode>> keep_;
     std::vector<Entry> entries_;
     // Every cycle and every own-pace pull gets a number of its own (off-cycle pulls too, from

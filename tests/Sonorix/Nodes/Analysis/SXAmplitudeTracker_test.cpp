@@ -35,7 +35,7 @@ TEST(SXAmplitudeTrackerDSPKernel, PeakModeTakesTheLargestMagnitudeAndPassesTheIn
     in[0][100] = -0.8f;
     in[1][7] = 0.25f;
     in[1][8] = -0.31f;
-    EXPECT_EQ(sxtest::KernelRunner().run(*kernel, in), in);
+    EXPECT_EQ(sxtest::EventKernelRunner().run(*kernel, in), in);
     EXPECT_EQ(kernel->leftAmplitude(), 0.8f);
     EXPECT_EQ(kernel->rightAmplitude(), 0.31f);
 }
@@ -46,7 +46,7 @@ TEST(SXAmplitudeTrackerDSPKernel, ThresholdHasFivePercentHysteresis)
     kernel->setThreshold(0.5f);
     std::vector<bool> calls;
     kernel->setThresholdCallback([&](bool above) { calls.push_back(above); });
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     auto level = [&](float value) {
         kernel->beginCycle();
         runner.run(*kernel, sxtest::makeChannels(sxtest::constant(value), 2, 64));
@@ -85,7 +85,7 @@ TEST(SXAmplitudeTrackerDSPKernel, FollowersRunAtTheGivenHalfPowerPoint)
     for (const float hertz : {10.0f, 1.0f}) {
         SCOPED_TRACE(hertz);
         auto kernel = kernelInMode(AmplitudeTrackingMode::rms, hertz);
-        sxtest::KernelRunner runner;
+        sxtest::EventKernelRunner runner;
         runner.run(*kernel, sxtest::makeChannels(sxtest::constant(1.0f), 2, 2205));
         EXPECT_NEAR(kernel->leftAmplitude(), stepLevel(hertz, 2205), 1e-3);
         EXPECT_EQ(kernel->leftAmplitude(), kernel->rightAmplitude());
@@ -93,15 +93,15 @@ TEST(SXAmplitudeTrackerDSPKernel, FollowersRunAtTheGivenHalfPowerPoint)
     auto slow = kernelInMode(AmplitudeTrackingMode::rms, 1.0f);
     auto fast = kernelInMode(AmplitudeTrackingMode::rms, 10.0f);
     const Channels step = sxtest::makeChannels(sxtest::constant(1.0f), 2, 2205);
-    sxtest::KernelRunner().run(*slow, step);
-    sxtest::KernelRunner().run(*fast, step);
+    sxtest::EventKernelRunner().run(*slow, step);
+    sxtest::EventKernelRunner().run(*fast, step);
     EXPECT_LT(slow->leftAmplitude(), 0.6f * fast->leftAmplitude());
 
     // maxRMS keeps the largest follower output of the call: the follower rises, then falls.
     auto maxKernel = kernelInMode(AmplitudeTrackingMode::maxRMS);
     Channels burst = step;
     std::fill(burst[0].begin() + 1000, burst[0].end(), 0.0f);
-    sxtest::KernelRunner().run(*maxKernel, burst);
+    sxtest::EventKernelRunner().run(*maxKernel, burst);
     EXPECT_NEAR(maxKernel->leftAmplitude(), stepLevel(10.0, 1000), 1e-3);
 }
 
@@ -111,7 +111,7 @@ TEST(SXAmplitudeTrackerDSPKernel, MonoLeavesTheRightLevelAndExtraChannelsPassThr
     mono->setMode(int32_t(AmplitudeTrackingMode::peak));
     mono->init(1, 44100.0);
     mono->setThreshold(0.3f);
-    sxtest::KernelRunner().run(*mono, sxtest::makeChannels(sxtest::constant(0.5f), 1, 64));
+    sxtest::EventKernelRunner().run(*mono, sxtest::makeChannels(sxtest::constant(0.5f), 1, 64));
     EXPECT_EQ(mono->leftAmplitude(), 0.5f);
     EXPECT_EQ(mono->rightAmplitude(), 0.0f);
     EXPECT_FALSE(mono->isAboveThreshold()) << "the mean is 0.25";
@@ -121,7 +121,7 @@ TEST(SXAmplitudeTrackerDSPKernel, MonoLeavesTheRightLevelAndExtraChannelsPassThr
     three->init(3, 44100.0);
     Channels in = sxtest::makeChannels(sxtest::constant(0.1f), 3, 64);
     in[2][3] = 0.9f;
-    EXPECT_EQ(sxtest::KernelRunner().run(*three, in), in);
+    EXPECT_EQ(sxtest::EventKernelRunner().run(*three, in), in);
     EXPECT_EQ(three->leftAmplitude(), 0.1f);
 }
 

@@ -17,7 +17,7 @@ using Kernel = SXFrequencyTrackerDSPKernel;
 /// Feeds the signal in 512-frame calls and returns everything that came out.
 Channels feed(Kernel &kernel, const sxtest::Signal &signal, uint32_t channels, uint32_t calls)
 {
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     Channels out(channels);
     for (uint32_t k = 0; k < calls; ++k) {
         const Channels part =

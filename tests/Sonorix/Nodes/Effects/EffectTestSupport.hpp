@@ -137,7 +137,7 @@ inline float peakLevel(const Channels &channels)
 
 /// Runs any kernel with a processWithEvents(timestamp, frames, events) walk over vectors,
 /// keeping the sample time running from call to call.
-class KernelRunner {
+class EventKernelRunner {
   public:
     template <class Kernel>
     Channels run(Kernel &kernel, const Channels &input, const AURenderEvent *events = nullptr)

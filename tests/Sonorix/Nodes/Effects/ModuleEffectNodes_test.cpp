@@ -219,7 +219,7 @@ TEST_P(ModuleEffectNodes, TheKernelClampsWhatTheNodeKeeps)
         EXPECT_EQ(node->value(clamp.index), clamp.set);
         auto unit = node->kernelUnit();
         // Ramped through the tree: the kernel takes it up at its next step.
-        sxtest::KernelRunner().run(*unit->kernel(), sxtest::makeChannels(sxtest::constant(0.0f), 2, 16));
+        sxtest::EventKernelRunner().run(*unit->kernel(), sxtest::makeChannels(sxtest::constant(0.0f), 2, 16));
         EXPECT_FLOAT_EQ(unit->parameterWithAddress(clamp.index), clamp.kernel);
     }
 }

@@ -33,7 +33,7 @@ TEST_P(SXBitCrusherQuantise, Levels)
 {
     const QuantiseCase c = GetParam();
     auto kernel = crusher(c.bitDepth, 20000.0f);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*kernel, sxtest::makeChannels(sxtest::constant(c.input), 2, 64));
     for (const auto &channel : out) {
         EXPECT_EQ(channel.back(), c.expected);
@@ -72,7 +72,7 @@ TEST(SXBitCrusherKernel, HoldsEachValueFourOrFiveSamplesAtTenKilohertz)
     auto kernel = crusher(16, 10000);
     // A rising ramp: every input sample differs, so runs come only from the hold.
     const sxtest::Signal ramp = [](int64_t n, uint32_t) { return -0.45f + 0.9f * float(n) / 8820.0f; };
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*kernel, sxtest::makeChannels(ramp, 2, 8820));
     for (const auto &channel : out) {
         const std::vector<int> runs = innerRuns(channel);
@@ -90,7 +90,7 @@ TEST(SXBitCrusherKernel, SampleRateZeroHoldsForGood)
 {
     auto kernel = crusher(16, 0);
     const sxtest::Signal ramp = [](int64_t n, uint32_t) { return 0.001f * float(n); };
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*kernel, sxtest::makeChannels(ramp, 1, 400));
     for (std::size_t n = 2; n < 400; ++n) {
         ASSERT_EQ(out[0][n], out[0][1]) << n;
@@ -117,7 +117,7 @@ TEST(SXBitCrusherKernel, MonoUsesOneCrusherAndStoppedPasses)
 {
     auto kernel = crusher(8, 10000, 1);
     const Channels in = sxtest::makeChannels(sxtest::sine(200.0, 0.4), 1, 1024);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels crushed = runner.run(*kernel, in);
     EXPECT_NE(crushed, in);
     kernel->stop();

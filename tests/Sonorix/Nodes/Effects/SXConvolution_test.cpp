@@ -47,7 +47,7 @@ struct ConvolutionTest : sxtest::EffectGraph {
     /// An impulse through the kernel: the output of every channel.
     static Channels impulseThrough(SXConvolutionDSP &kernel, uint32_t channels, uint32_t frames)
     {
-        return sxtest::KernelRunner().run(kernel, sxtest::makeChannels(sxtest::impulse(), channels, frames));
+        return sxtest::EventKernelRunner().run(kernel, sxtest::makeChannels(sxtest::impulse(), channels, frames));
     }
 
     sxtest::ScratchFolder folder;
@@ -75,7 +75,7 @@ TEST_F(ConvolutionTest, AnImpulseGivesAFifthOfATenthOfTheResponseAfterOnePartiti
 
     kernel.stop();
     const Channels in = sxtest::makeChannels(sxtest::sine(441, 0.5), 2, 512);
-    EXPECT_EQ(sxtest::KernelRunner().run(kernel, in), in) << "stopped: through and unscaled";
+    EXPECT_EQ(sxtest::EventKernelRunner().run(kernel, in), in) << "stopped: through and unscaled";
 }
 
 TEST_F(ConvolutionTest, MonoAndStereoFilesLoadAsOneChannelOfTheMean)
@@ -154,7 +154,7 @@ TEST_F(ConvolutionTest, WithoutAUsableResponseOrPartitionTheInputPassesUnscaled)
         EXPECT_TRUE(node->isStarted());
         SXConvolutionDSP &kernel = kernelOf(*node);
         EXPECT_FALSE(kernel.hasEngine());
-        EXPECT_EQ(sxtest::KernelRunner().run(kernel, in), in);
+        EXPECT_EQ(sxtest::EventKernelRunner().run(kernel, in), in);
         const auto messages = log.messages();
         if (c.logged.empty()) {
             EXPECT_TRUE(messages.empty());
@@ -214,14 +214,14 @@ TEST(SXConvolutionDSP, ALaterResponseWaitsForTheNextEngine)
     first.assign(first.size(), 0.0f); // the kernel keeps its own copy
     auto &convolution = static_cast<SXConvolutionDSP &>(*kernel);
     const Channels before =
-        sxtest::KernelRunner().run(convolution, sxtest::makeChannels(sxtest::impulse(), 1, 512));
+        sxtest::EventKernelRunner().run(convolution, sxtest::makeChannels(sxtest::impulse(), 1, 512));
     const auto expected = response(300);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_NEAR(before[0][64 + i], 0.05 * expected[i], 2e-6) << i;
     }
     kernel->initConvolutionEngine();
     const Channels after =
-        sxtest::KernelRunner().run(convolution, sxtest::makeChannels(sxtest::impulse(), 1, 512));
+        sxtest::EventKernelRunner().run(convolution, sxtest::makeChannels(sxtest::impulse(), 1, 512));
     EXPECT_NEAR(after[0][64 + 10], 0.05, 1e-6);
     EXPECT_NEAR(after[0][64], 0.0, 1e-6);
 }

@@ -49,7 +49,7 @@ double decayTime(float feedback, float cutoff)
     auto kernel = createCostelloReverbDSP(2, kRate);
     kernel->setParameter(SXCostelloReverbDSP::feedback, feedback, true);
     kernel->setParameter(SXCostelloReverbDSP::cutoffFrequency, cutoff, true);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*kernel, sxtest::makeChannels(sxtest::impulse(), 2, 4 * 44100));
     double loudest = 0;
     std::size_t last = 0;
@@ -71,7 +71,7 @@ TEST(SXCostelloReverbKernel, FeedbackSetsTheTailLengthAndCutoffItsDarkness)
     auto dark = createCostelloReverbDSP(2, kRate);
     dark->setParameter(SXCostelloReverbDSP::cutoffFrequency, 500.0f, true);
     const Channels noise = sxtest::makeChannels(sxtest::sine(6000.0, 0.5), 2, 22050);
-    sxtest::KernelRunner a, b;
+    sxtest::EventKernelRunner a, b;
     const double brightHigh = sxtest::magnitudeAt(a.run(*bright, noise)[0], 6000.0, kRate);
     const double darkHigh = sxtest::magnitudeAt(b.run(*dark, noise)[0], 6000.0, kRate);
     EXPECT_LT(darkHigh, brightHigh * 0.5) << "a low loop cutoff takes the highs out";
@@ -93,7 +93,7 @@ TEST(SXCostelloReverbKernel, ValuesAreClamped)
 TEST(SXCostelloReverbKernel, MonoFeedsBothInputsAndKeepsTheLeftOutput)
 {
     auto kernel = createCostelloReverbDSP(1, kRate);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*kernel, sxtest::makeChannels(sxtest::impulse(), 1, 8192));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(sxtest::allFiniteAndNormal(out[0]));

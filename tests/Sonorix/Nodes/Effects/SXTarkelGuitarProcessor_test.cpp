@@ -57,7 +57,7 @@ TEST_P(SXTarkelGuitarProcessorPath, MatchesTheDrivenLowPassedSignal)
     kernel->setDistortion(float(c.distortion));
     kernel->setPostGain(float(c.postGain));
     const Channels in = sxtest::makeChannels(sxtest::sine(220.0, 0.8), 2, 4410);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*kernel, in);
     const std::vector<double> expected = referencePath(in[0], c.preGain, c.distortion, c.postGain);
     for (std::size_t n = 0; n < expected.size(); ++n) {
@@ -92,7 +92,7 @@ TEST_P(SXTarkelGuitarProcessorBands, GainAtTheCentreFrequency)
     }
     (boosted.get()->*c.set)(1.0f);
     const Channels in = sxtest::makeChannels(sxtest::sine(c.probe, 1.0), 2, 44100);
-    sxtest::KernelRunner a, b;
+    sxtest::EventKernelRunner a, b;
     const Channels flatOut = a.run(*flat, in);
     const Channels boostedOut = b.run(*boosted, in);
     const double ratio = sxtest::magnitudeAt(std::span(boostedOut[0]).subspan(4410), c.probe, kRate) /
@@ -143,7 +143,7 @@ TEST(SXTarkelGuitarProcessorKernel, EntryPointsClampDifferently)
     kernel->setParameter(Kernel::lowGain, 5.0f);
     EXPECT_EQ(kernel->getParameter(Kernel::lowGain), 1.0f);
 
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels in = sxtest::makeChannels(sxtest::constant(0.1f), 2, 16);
     runner.run(*kernel, in);
     EXPECT_EQ(kernel->internalData().lowGain, 0.5f) << "a UI value waits for the next init";
@@ -166,7 +166,7 @@ TEST(SXTarkelGuitarProcessorKernel, StoppedPassesAndMonoTouchesOneChannel)
 {
     auto kernel = allocatedKernel(1);
     const Channels in = sxtest::makeChannels(sxtest::sine(300.0, 0.5), 1, 512);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     EXPECT_NE(runner.run(*kernel, in), in);
     kernel->stop();
     EXPECT_EQ(runner.run(*kernel, in), in);
@@ -184,13 +184,13 @@ TEST(SXTarkelGuitarProcessorKernel, ClearedFiltersAnswerAsAFreshKernel)
         return kernel;
     };
     auto played = driven(), fresh = driven();
-    sxtest::KernelRunner a, b;
+    sxtest::EventKernelRunner a, b;
     a.run(*played, sxtest::makeChannels(sxtest::sine(220.0, 0.8), 2, 4096));
     const Channels next = sxtest::makeChannels(sxtest::sine(330.0, 0.5), 2, 512);
     EXPECT_NE(a.run(*played, next), b.run(*fresh, next)) << "the filters remember what they heard";
     played->clearFilters();
     auto again = driven();
-    sxtest::KernelRunner c;
+    sxtest::EventKernelRunner c;
     EXPECT_EQ(a.run(*played, next), c.run(*again, next));
 }
 

@@ -71,7 +71,7 @@ TEST_P(SXTremoloCurve, GainCurve)
     auto kernel = kernelWith(SXTable(SXTableType::positiveSine), c.channels);
     kernel->setParameter(SXTremoloDSP::frequency, float(c.frequency), true);
     kernel->setParameter(SXTremoloDSP::depth, float(c.depth), true);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*kernel, sxtest::makeChannels(sxtest::constant(1.0f), c.channels, 8820));
     const double step = 1.0 / c.channels;
     for (std::size_t n = 0; n < out[0].size(); ++n) {
@@ -95,7 +95,7 @@ TEST(SXTremoloKernel, DepthZeroPassesTheInputExactly)
     auto kernel = kernelWith(SXTable(SXTableType::positiveSine), 2);
     kernel->setParameter(SXTremoloDSP::depth, 0.0f, true);
     const Channels in = sxtest::makeChannels(sxtest::sine(1234.5, 0.8), 2, 4096);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     EXPECT_EQ(runner.run(*kernel, in), in);
 }
 
@@ -115,7 +115,7 @@ TEST_F(SXTremoloPhase, BlocksAtRestSoundAsFrameByFrameSteps)
     kernel->setParameter(SXTremoloDSP::frequency, 7.0f, true);
     reference->freq = 3.5f;
 
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     int64_t start = 0;
     for (const float depth : {0.0f, 0.6f, 0.0f, 1.0f}) {
         kernel->setParameter(SXTremoloDSP::depth, depth, true); // from the next cycle's first frame
@@ -140,7 +140,7 @@ TEST_F(SXTremoloPhase, BlocksAtRestSoundAsFrameByFrameSteps)
 TEST(SXTremoloKernel, StoppedPassesAndStartedResumesTheCurve)
 {
     auto kernel = kernelWith(SXTable(SXTableType::positiveSine), 2);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels ones = sxtest::makeChannels(sxtest::constant(1.0f), 2, 1000);
     const Channels first = runner.run(*kernel, ones);
     kernel->stop();
@@ -159,7 +159,7 @@ TEST(SXTremoloKernel, NoTableMeansNoModulation)
 {
     auto kernel = createTremoloDSP(2, kRate);
     const Channels in = sxtest::makeChannels(sxtest::sine(300.0, 0.5), 2, 512);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     EXPECT_EQ(runner.run(*kernel, in), in);
 }
 
@@ -178,7 +178,7 @@ TEST(SXTremoloKernel, RampedChangeStepsEveryEightFramesOverTheRampDuration)
     const int64_t duration = int64_t(seconds * 44100.0f);
     EXPECT_FLOAT_EQ(kernel->getParameter(SXTremoloDSP::rampDuration), float(double(duration) / kRate));
 
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels dc = sxtest::makeChannels(sxtest::constant(1.0f), 1, 1000);
     EXPECT_NEAR(runner.run(*kernel, dc)[0][999], 0.0, 1e-6) << "depth 1: gain 0";
 
@@ -203,7 +203,7 @@ TEST(SXTremoloKernel, RampDurationZeroJumpsAtTheNextStep)
         EXPECT_EQ(kernel->getParameter(SXTremoloDSP::rampDuration), 0.0f) << seconds;
         kernel->setParameter(SXTremoloDSP::depth, 0.0f, false);
         const Channels in = sxtest::makeChannels(sxtest::sine(300.0, 0.5), 2, 64);
-        sxtest::KernelRunner runner;
+        sxtest::EventKernelRunner runner;
         EXPECT_EQ(runner.run(*kernel, in), in) << seconds;
     }
 }
@@ -224,7 +224,7 @@ TEST(SXTremoloKernel, ParameterEventsDoNotReachIt)
     auto kernel = kernelWith(SXTable(SXTableType::positiveSine), 2);
     AURenderEvent event{};
     event.parameter = {nullptr, 0, AURenderEventType::Parameter, {}, 0, SXTremoloDSP::depth, 0.0f};
-    sxtest::KernelRunner plain, withEvents;
+    sxtest::EventKernelRunner plain, withEvents;
     auto reference = kernelWith(SXTable(SXTableType::positiveSine), 2);
     const Channels dc = sxtest::makeChannels(sxtest::constant(1.0f), 2, 512);
     EXPECT_EQ(withEvents.run(*kernel, dc, &event), plain.run(*reference, dc));

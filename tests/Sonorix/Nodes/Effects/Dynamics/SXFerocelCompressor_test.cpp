@@ -56,7 +56,7 @@ TEST(SXFerocelCompressorDSPKernel, SettlesAtTheStaticCurve)
     kernel->setThreshold(-20.0f);
     kernel->setRageIsOn(false);
     const Channels out =
-        sxtest::KernelRunner().run(*kernel, sxtest::makeChannels(sxtest::constant(1.0f), 2, 8820));
+        sxtest::EventKernelRunner().run(*kernel, sxtest::makeChannels(sxtest::constant(1.0f), 2, 8820));
     for (uint32_t c = 0; c < 2; ++c) {
         for (std::size_t i = 4410; i < out[c].size(); ++i) {
             ASSERT_NEAR(out[c][i], std::pow(10.0, -19.0 / 20.0), 1e-5) << c << " " << i;
@@ -70,12 +70,12 @@ TEST(SXFerocelCompressorDSPKernel, RatioOneWithoutSaturationIsTheIdentity)
     auto kernel = allocatedKernel();
     kernel->setRageIsOn(false);
     const Channels in = sxtest::makeChannels(sxtest::sine(441.0, 0.9), 2, 4096);
-    EXPECT_EQ(sxtest::KernelRunner().run(*kernel, in), in);
+    EXPECT_EQ(sxtest::EventKernelRunner().run(*kernel, in), in);
 
     // The saturation stage, switched on, changes the sound; stopped, the kernel passes it.
     kernel->setRageIsOn(true);
     kernel->setRage(10.0f);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     EXPECT_NE(runner.run(*kernel, in), in);
     kernel->stop();
     EXPECT_EQ(runner.run(*kernel, in), in);

@@ -51,7 +51,7 @@ struct Sweep {
 Sweep sweep(SXModulatedDelayDSP &dsp)
 {
     Sweep s;
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels input = sxtest::makeChannels(sxtest::constant(0.1f), 2, 8);
     for (int64_t frame = 0; frame < int64_t(kRate); frame += 8) {
         runner.run(dsp, input);
@@ -108,7 +108,7 @@ TEST_P(SXModulatedDelayMix, ImpulseSplitsIntoDryAndWet)
 {
     const MixCase c = GetParam();
     auto dsp = kernel(c.type, 0, 0, c.mix);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*dsp, sxtest::makeChannels(sxtest::impulse(), 2, 1024));
     for (int ch = 0; ch < 2; ++ch) {
         std::vector<float> expected(1024, 0.0f);
@@ -184,7 +184,7 @@ TEST(SXModulatedDelayDSP, StoppedPassesItsInputThrough)
 {
     auto dsp = kernel(SXModulatedDelayType::flanger, 1.0f, 0.5f, 0.5f);
     dsp->stop();
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels in = sxtest::makeChannels(sxtest::sine(440.0, 0.5), 2, 512);
     EXPECT_EQ(runner.run(*dsp, in), in);
 }

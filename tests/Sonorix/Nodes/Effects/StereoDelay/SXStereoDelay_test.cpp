@@ -46,7 +46,7 @@ void expectTaps(const std::vector<float> &channel, const std::map<std::size_t, f
 TEST(SXStereoDelayDSP, PingPongAlternatesTheEchoes)
 {
     auto dsp = kernel(0.1f, 0.5f, 0.0f, true);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*dsp, leftImpulse(19000));
     expectTaps(out[0], {{4410, 0.5f}, {13231, 0.25f}}, "left");
     expectTaps(out[1], {{8820, 0.5f}, {17641, 0.25f}}, "right");
@@ -55,7 +55,7 @@ TEST(SXStereoDelayDSP, PingPongAlternatesTheEchoes)
 TEST(SXStereoDelayDSP, EachLineFeedsBackItsOwnEcho)
 {
     auto dsp = kernel(0.1f, 0.5f, 0.0f, false);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels out = runner.run(*dsp, leftImpulse(14000));
     expectTaps(out[0], {{4410, 1.0f}, {8820, 0.5f}, {13230, 0.25f}}, "left");
     expectTaps(out[1], {}, "right");
@@ -65,7 +65,7 @@ TEST(SXStereoDelayDSP, EachLineFeedsBackItsOwnEcho)
 TEST(SXStereoDelayDSP, TimeZeroIsNoDelay)
 {
     auto dsp = kernel(0.0f, 0.0f, 0.5f, false);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels in = sxtest::makeChannels(sxtest::sine(440.0, 0.5), 2, 512);
     const Channels out = runner.run(*dsp, in);
     for (int c = 0; c < 2; ++c) {
@@ -93,7 +93,7 @@ TEST(SXStereoDelayDSP, ClampsAndReadsBack)
 TEST(SXStereoDelayDSP, SwitchAndClearTakeEffectAtTheNextProcess)
 {
     auto dsp = kernel(0.01f, 0.9f, 0.5f, false);
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     runner.run(*dsp, leftImpulse(2000));
     dsp->setParameter(SXStereoDelayDSP::pingPongAddress, 1.0f, true);
     EXPECT_EQ(dsp->core().firstLine.feedback, 0.9f) << "not yet";
@@ -111,7 +111,7 @@ TEST(SXStereoDelayDSP, StoppedPassesItsInputThrough)
 {
     auto dsp = kernel(0.01f, 0.5f, 0.0f, false);
     dsp->stop();
-    sxtest::KernelRunner runner;
+    sxtest::EventKernelRunner runner;
     const Channels in = sxtest::makeChannels(sxtest::sine(440.0, 0.5), 2, 512);
     EXPECT_EQ(runner.run(*dsp, in), in);
 }
