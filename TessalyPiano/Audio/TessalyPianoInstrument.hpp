@@ -39,7 +39,7 @@ class TessalyPianoInstrument {
         /// What the unit's controls can do to a voice (release, tuning, drift); the
         /// instrument adds its own vibrato and the layers' release hold. With the played
         /// notes it bounds how much of each sample is read.
-        VoiceReach controlsReach;
+        VoiceReach controlsReach = {};
         /// The asset bundle found by its configured identifier.
         static Assets fromAssetBundle();
     };
