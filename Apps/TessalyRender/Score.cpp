@@ -67,13 +67,15 @@ class MusicEnd {
         const std::uint8_t kind = bytes[0] & 0xF0, channel = bytes[0] & 0x0F;
         const bool noteOn = kind == 0x90 && bytes[2] > 0;
         const bool noteOff = kind == 0x80 || (kind == 0x90 && bytes[2] == 0);
+        const double seconds = at.message.seconds;
         if (noteOn) {
             ++notes;
-            played.add(bytes[1], bytes[2]);
+            waiting_[bytes[1] & 0x7F].push_back({bytes[2], seconds});
+            ++keyHeld_[bytes[1] & 0x7F];
             Held &note = held_[key(channel, bytes[1])];
             ++note.count;
             note.track = at.track;
-            sounded(at.message.seconds, channel);
+            sounded(seconds, channel);
         } else if (noteOff) {
             const auto note = held_.find(key(channel, bytes[1]));
             if (note == held_.end()) {
@@ -82,23 +84,46 @@ class MusicEnd {
             if (--note->second.count == 0) {
                 held_.erase(note);
             }
-            sounded(at.message.seconds, channel);
+            --keyHeld_[bytes[1] & 0x7F];
+            sounded(seconds, channel);
+            release(seconds);
         } else if (kind == 0xB0 && (bytes[1] == kSustainPedal || bytes[1] == kSostenutoPedal)) {
             Pedal &pedal = pedals_[channel][bytes[1] == kSostenutoPedal];
             if (bytes[2] >= 64 && !pedal.down) {
                 pedal = Pedal{true, false, at.track};
+                ++pedalsDown_;
             } else if (bytes[2] < 64 && pedal.down) {
                 pedal.down = false;
+                --pedalsDown_;
                 if (pedal.holding) {
-                    end = std::max(end, at.message.seconds);
+                    end = std::max(end, seconds);
                 }
+                release(seconds);
             }
+        } else if (kind == 0xE0 && (bytes[1] | bytes[2] << 7) != 0x2000) {
+            bent_ = true;
         }
     }
 
     /// Notes and pedals still held end with their tracks.
     double finish()
     {
+        // A note never released sounds to the render's end; a bent pitch reads its sample
+        // faster than its key: neither bounds what the note's voice reads.
+        for (std::size_t k = 0; k < waiting_.size(); ++k) {
+            for (const Waiting &note : waiting_[k]) {
+                played.add(std::uint8_t(k), note.velocity);
+            }
+        }
+        if (bent_) {
+            for (std::size_t k = 0; k < 128; ++k) {
+                for (std::size_t v = 0; v < 128; ++v) {
+                    if (played.velocities(k).test(v)) {
+                        played.add(std::uint8_t(k), std::uint8_t(v));
+                    }
+                }
+            }
+        }
         for (const auto &[key, note] : held_) {
             end = std::max(end, trackEnds_[note.track]);
         }
@@ -126,7 +151,27 @@ class MusicEnd {
         int count = 0;
         std::size_t track = 0; ///< of the latest note-on
     };
+    struct Waiting {
+        std::uint8_t velocity = 0;
+        double seconds = 0; ///< of its note-on
+    };
     static int key(std::uint8_t channel, std::uint8_t note) { return channel << 8 | note; }
+    // Whatever channel the piano follows and whichever notes a pedal holds, a note's release
+    // has begun once no channel holds its key and no pedal is down on any channel.
+    void release(double seconds)
+    {
+        if (pedalsDown_ > 0) {
+            return;
+        }
+        for (std::size_t k = 0; k < waiting_.size(); ++k) {
+            if (keyHeld_[k] == 0 && !waiting_[k].empty()) {
+                for (const Waiting &note : waiting_[k]) {
+                    played.add(std::uint8_t(k), note.velocity, seconds - note.seconds);
+                }
+                waiting_[k].clear();
+            }
+        }
+    }
     void sounded(double seconds, std::uint8_t channel)
     {
         end = std::max(end, seconds);
@@ -138,6 +183,12 @@ class MusicEnd {
     std::vector<double> trackEnds_;
     std::map<int, Held> held_;
     std::array<std::array<Pedal, 2>, 16> pedals_{};
+    // The notes not yet released, by key; the key's note-ons not yet ended on any channel; the
+    // pedals down on all channels.
+    std::array<std::vector<Waiting>, 128> waiting_;
+    std::array<int, 128> keyHeld_{};
+    int pedalsDown_ = 0;
+    bool bent_ = false;
 };
 
 } // namespace

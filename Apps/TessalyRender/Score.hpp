@@ -33,7 +33,10 @@ struct Score {
     double duration = 0;
     /// Note-ons with a velocity above 0.
     std::size_t notes = 0;
-    /// Every key and velocity of a note-on with a velocity above 0, on any channel.
+    /// Every key and velocity of a note-on with a velocity above 0, on any channel, with the
+    /// longest such a note is held before its release begins: until no channel holds its key
+    /// and no sustain or sostenuto pedal is down on any channel. Unbounded for a note never
+    /// released, and for every note of a score that bends the pitch.
     PlayedNotes played;
 };
 

@@ -293,6 +293,16 @@ size_t SXCoreSampler::loadedSampleCount() const
     return sampleList.size();
 }
 
+size_t SXCoreSampler::loadedFrameCount() const
+{
+    std::lock_guard lock(storeMutex);
+    size_t frames = 0;
+    for (const auto &sample : sampleList) {
+        frames += size_t(std::max(sample->sampleCount, 0));
+    }
+    return frames;
+}
+
 KeyList SXCoreSampler::keyList(unsigned noteNumber) const
 {
     if (noteNumber >= unsigned(noteCount)) {

@@ -89,6 +89,8 @@ class SXCoreSampler {
     void buildKeyMap();
     const SampleBuffer *lookupSample(unsigned noteNumber, unsigned velocity) const;
     size_t loadedSampleCount() const;
+    /// Frames of every loaded sample, summed.
+    size_t loadedFrameCount() const;
     KeyList keyList(unsigned noteNumber) const;
     float noteFrequency(unsigned noteNumber) const;
     bool keyMapReady() const;

@@ -37,4 +37,8 @@ struct SXSampleFileDescriptor {
     SXSampleDescriptor sampleDescriptor;
     /// Zero-terminated path of a compressed sample file, valid during the loading call.
     const char *path = nullptr;
+    /// The most of the sample any voice will read, in seconds of the file's own frames: only
+    /// that much is decoded (whole stretches, never past the file's end), and the sample ends
+    /// there. 0, negative or infinite: the whole file.
+    double secondsRead = 0;
 };

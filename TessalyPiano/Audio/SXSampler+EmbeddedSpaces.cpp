@@ -8,6 +8,7 @@
 #include "TessalyPiano/Audio/EmbeddedSpacesSfz.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,20 +55,39 @@ SXSampleDescriptor descriptorOf(const EmbeddedSpacesSfzRegion &region)
     return descriptor;
 }
 
+// A voice's time past its held and release seconds that it may still read: a pedal takes
+// effect at the start of the sampler's next cycle (at most 16,384 frames, 0.74 s at 22,050 Hz),
+// and envelopes and ramps step in chunks.
+constexpr double voiceSecondsMargin = 0.8;
+
+// What a region's voices can read: nothing when no played note sounds it; otherwise seconds of
+// the sample at its root pitch (unbounded: all of it).
+struct RegionUse {
+    bool sounded = false;
+    double seconds = 0;
+    void add(double read)
+    {
+        sounded = true;
+        seconds = std::max(seconds, read);
+    }
+};
+
 void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
-                const EmbeddedSpacesSfzRegion &region)
+                const EmbeddedSpacesSfzRegion &region, double secondsRead)
 {
     const SXSampleDescriptor descriptor = descriptorOf(region);
     const std::string &name = region.sample;
     const std::filesystem::path sampleFile = folder / name;
+    // A looping sample is read around its loop for as long as the voice lasts.
+    const double seconds = region.isLooping() ? PlayedNotes::unbounded : secondsRead;
     if (endsWith(name, ".wv")) {
         const std::string path = sampleFile.string();
-        sampler.loadCompressedSampleFile({descriptor, path.c_str()});
+        sampler.loadCompressedSampleFile({descriptor, path.c_str(), seconds});
     } else if (endsWith(name, ".aif") || endsWith(name, ".wav")) {
         const std::filesystem::path compressed = folder / (name.substr(0, name.size() - 4) + ".wv");
         if (std::filesystem::exists(compressed)) {
             const std::string path = compressed.string();
-            sampler.loadCompressedSampleFile({descriptor, path.c_str()});
+            sampler.loadCompressedSampleFile({descriptor, path.c_str(), seconds});
         } else {
             SXAudioFile file(forReading, sampleFile); // throws when it cannot be opened
             sampler.loadSXAudioFile(descriptor, file);
@@ -75,16 +95,30 @@ void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
     }
 }
 
+// The seconds of the region's sample that a voice of the key reads while held for
+// `heldSeconds` and then released: the key's tuned pitch over the region's root, raised by all
+// the reach allows.
+double secondsRead(const EmbeddedSpacesSfzRegion &region, int32_t key, double heldSeconds, double keyATuning,
+                   const VoiceReach &reach)
+{
+    const double voiceSeconds = heldSeconds + reach.releaseSeconds + voiceSecondsMargin;
+    const double pitch = keyATuning * std::exp2((double(key) - 69.0 + reach.semitonesUp) / 12.0);
+    const double ratio = pitch / double(region.rootFrequency());
+    const double seconds = voiceSeconds * ratio * (1.0 + 1e-6); // rounding of the voice's float pitch
+    return std::isfinite(seconds) && ratio > 0 ? seconds : PlayedNotes::unbounded;
+}
+
 // Marks the regions the notes sound after a whole load: the same ranges by number and the
 // sampler's own velocity lookup, over each played key's regions in map order.
-std::vector<bool> regionsSounded(const std::vector<EmbeddedSpacesSfzRegion> &regions, const PlayedNotes &notes)
+std::vector<RegionUse> regionsSounded(const std::vector<EmbeddedSpacesSfzRegion> &regions, const PlayedNotes &notes,
+                                      double keyATuning, const VoiceReach &reach)
 {
     std::vector<SonorixCore::SampleBuffer> layers(regions.size());
     for (std::size_t i = 0; i < regions.size(); ++i) {
         layers[i].minimumVelocity = regions[i].lowestVelocity;
         layers[i].maximumVelocity = regions[i].highestVelocity;
     }
-    std::vector<bool> sounded(regions.size(), false);
+    std::vector<RegionUse> sounded(regions.size());
     SonorixCore::KeyList list;
     for (int32_t key = 0; key < 128; ++key) {
         if (!notes.plays(std::size_t(key))) {
@@ -104,15 +138,17 @@ std::vector<bool> regionsSounded(const std::vector<EmbeddedSpacesSfzRegion> &reg
                 if (found == nullptr) {
                     missed = true;
                 } else {
-                    sounded[std::size_t(found - layers.data())] = true;
+                    const auto i = std::size_t(found - layers.data());
+                    sounded[i].add(secondsRead(regions[i], key,
+                                               notes.heldSeconds(std::size_t(key), velocity), keyATuning, reach));
                 }
             }
         }
         // A velocity that finds nothing must still find nothing: with fewer regions left, a
-        // lone one would answer every velocity.
+        // lone one would answer every velocity (and be read whole).
         if (missed) {
             for (const SonorixCore::SampleBuffer *layer : list) {
-                sounded[std::size_t(layer - layers.data())] = true;
+                sounded[std::size_t(layer - layers.data())].add(PlayedNotes::unbounded);
             }
         }
     }
@@ -122,7 +158,8 @@ std::vector<bool> regionsSounded(const std::vector<EmbeddedSpacesSfzRegion> &reg
 } // namespace
 
 void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::string &folderPath,
-                                            const std::string &sfzFileName, const PlayedNotes *only)
+                                            const std::string &sfzFileName, const PlayedNotes *only,
+                                            const VoiceReach &reach)
 {
     sampler.unloadAllSamples();
     try {
@@ -133,10 +170,11 @@ void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::strin
         }
         const std::filesystem::path folder(folderPath);
         const auto regions = parseEmbeddedSpacesSfz(readASCII(folder / sfzFileName));
-        const auto sounded = only ? regionsSounded(regions, *only) : std::vector<bool>(regions.size(), true);
+        const auto sounded = only ? regionsSounded(regions, *only, sampler.keyATuning(), reach)
+                                  : std::vector<RegionUse>(regions.size(), {true, PlayedNotes::unbounded});
         for (std::size_t i = 0; i < regions.size(); ++i) {
-            if (sounded[i]) {
-                loadRegion(sampler, folder, regions[i]);
+            if (sounded[i].sounded) {
+                loadRegion(sampler, folder, regions[i], sounded[i].seconds);
             }
         }
     } catch (const std::exception &error) {

@@ -49,12 +49,15 @@ TessalyPianoInstrument::TessalyPianoInstrument(const Assets &assets)
     buildChain();
 
     const PlayedNotes *notes = assets.playedNotes ? &*assets.playedNotes : nullptr;
-    core->sampler1->stopAllVoices();
-    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler1, assets.sampleFolder, firstLayerMap, notes);
-    core->sampler1->restartVoices();
-    core->sampler2->stopAllVoices();
-    loadSfzWithEmbeddedSpacesInSampleNames(*core->sampler2, assets.sampleFolder, secondLayerMap, notes);
-    core->sampler2->restartVoices();
+    for (const auto &[sampler, map] : {std::pair{core->sampler1.get(), firstLayerMap},
+                                       std::pair{core->sampler2.get(), secondLayerMap}}) {
+        // The mod wheel's vibrato swings a full depth either way.
+        const VoiceReach reach{assets.controlsReach.releaseSeconds + sampler->releaseHoldDuration(),
+                               assets.controlsReach.semitonesUp + vibratoSemitones};
+        sampler->stopAllVoices();
+        loadSfzWithEmbeddedSpacesInSampleNames(*sampler, assets.sampleFolder, map, notes, reach);
+        sampler->restartVoices();
+    }
 
     applyInitialSettings();
 

@@ -36,6 +36,10 @@ class TessalyPianoInstrument {
         /// The only notes that will be played (an offline render knows them): the piano layers
         /// load just the regions those keys and velocities sound. None: all.
         std::optional<PlayedNotes> playedNotes = std::nullopt;
+        /// What the unit's controls can do to a voice (release, tuning, drift); the
+        /// instrument adds its own vibrato and the layers' release hold. With the played
+        /// notes it bounds how much of each sample is read.
+        VoiceReach controlsReach = {};
         /// The asset bundle found by its configured identifier.
         static Assets fromAssetBundle();
     };

@@ -119,8 +119,30 @@ void Conductor::installAsPianoSoundEngine(std::optional<PlayedNotes> playedNotes
              const std::shared_ptr<PresetsManager> &presets) -> std::shared_ptr<TessalyPianoSoundEngine> {
              auto assets = TessalyPianoInstrument::Assets::fromAssetBundle();
              assets.playedNotes = playedNotes;
+             // The tuning and the drift may take any value of their ranges while the notes play
+             // (the drift swings its full depth either way); the release only a preset's.
+             assets.controlsReach = {longestRelease(*presets), range(BaseParameter::tuningSemi).second +
+                                                                   range(BaseParameter::driftDepth).second};
              return Conductor::make(presets, assets);
          }});
+}
+
+double Conductor::longestRelease(const PresetsManager &presets)
+{
+    const auto seconds = [](float normalized) {
+        return normalized >= 0 && normalized <= 1 ? denormalizedValue(BaseParameter::release, normalized)
+                                                  : range(BaseParameter::release).second;
+    };
+    double longest = seconds(builtInDefault(BaseParameter::release));
+    const std::string release = identifier(BaseParameter::release);
+    for (const TessalyPianoPreset &preset : presets.allPresets()) {
+        for (const ParameterValuePair &pair : preset.parameterValues) {
+            if (pair.identifier() == release) {
+                longest = std::max(longest, seconds(pair.value()));
+            }
+        }
+    }
+    return longest;
 }
 
 float Conductor::builtInDefault(BaseParameter parameter)

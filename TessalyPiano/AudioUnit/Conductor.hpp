@@ -46,7 +46,11 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
 
     /// Makes conductors the piano unit's sound engine; with `playedNotes`, pianos made from now
     /// on load only the samples those notes sound (see TessalyPianoInstrument::Assets).
+    /// Their held times bound how much of each sample is read, with the longest release the
+    /// piano can then give (a fresh unit learns no controller, so only a preset sets it).
     static void installAsPianoSoundEngine(std::optional<PlayedNotes> playedNotes = std::nullopt);
+    /// In seconds: the built-in release or the longest any of the presets holds.
+    static double longestRelease(const PresetsManager &presets);
 
     const std::string uid;
     std::unique_ptr<TessalyPianoInstrument> tessalyPiano;

@@ -129,11 +129,63 @@ TEST(TessalyRenderScore, NotesAndLengthAreWhatTheFileHolds)
             }
         }
         EXPECT_EQ(noteOns, c.notes);
-        EXPECT_EQ(score.played, played);
+        for (std::size_t key = 0; key < 128; ++key) {
+            EXPECT_EQ(score.played.velocities(key), played.velocities(key)) << "key " << key;
+        }
         EXPECT_TRUE(std::is_sorted(score.messages.begin(), score.messages.end(),
                                    [](const TimedMessage &a, const TimedMessage &b) { return a.seconds < b.seconds; }));
     }
     SXSettings::setEnableLogging(logging);
+}
+
+// How long each note stays held before its release can begin: its key up on every channel
+// and no pedal down; never released, or under a bent pitch, it is unbounded.
+TEST(TessalyRenderScore, HeldTimesEndWhereKeysAndPedalsLetGo)
+{
+    const double never = PlayedNotes::unbounded;
+    const Bytes bend = {0xE0, 0x00, 0x50};
+    const struct {
+        const char *what;
+        Bytes file;
+        std::uint8_t key;
+        double held;
+    } cases[] = {
+        {"a plain note", format0({event(0, on(60)), event(kBeat, off(60)), event(0, kEndOfTrack)}), 60, 0.5},
+        {"the longest of a key's notes at one velocity",
+         format0({event(0, on(60)), event(kBeat, off(60)), event(0, on(60)), event(3 * kBeat, off(60)),
+                  event(0, kEndOfTrack)}),
+         60, 1.5},
+        {"held on by the sustain pedal",
+         format0({event(0, pedal(true)), event(0, on(60)), event(kBeat, off(60)), event(2 * kBeat, pedal(false)),
+                  event(0, kEndOfTrack)}),
+         60, 1.5},
+        {"held on by the sostenuto pedal of another channel",
+         format0({event(0, on(60)), event(0, {0xB3, 66, 127}), event(kBeat, off(60)), event(kBeat, {0xB3, 66, 0}),
+                  event(0, kEndOfTrack)}),
+         60, 1.0},
+        {"held on by the same key on another channel",
+         format0({event(0, on(60)), event(0, on(60, 5)), event(kBeat, off(60)), event(kBeat, off(60, 5)),
+                  event(0, kEndOfTrack)}),
+         60, 1.0},
+        {"a note-off for no note lets nothing go",
+         format0({event(0, on(60)), event(kBeat, off(60, 2)), event(kBeat, off(60)), event(0, kEndOfTrack)}), 60,
+         1.0},
+        {"never released", format0({event(0, on(60)), event(kBeat, kEndOfTrack)}), 60, never},
+        {"under a pedal never released",
+         format0({event(0, pedal(true)), event(0, on(60)), event(kBeat, off(60)), event(kBeat, kEndOfTrack)}), 60,
+         never},
+        {"a bent pitch", format0({event(0, on(60)), event(0, bend), event(kBeat, off(60)), event(0, kEndOfTrack)}),
+         60, never},
+        {"a pitch wheel at its centre",
+         format0({event(0, on(60)), event(0, {0xE0, 0x00, 0x40}), event(kBeat, off(60)), event(0, kEndOfTrack)}),
+         60, 0.5},
+    };
+    sxtest::ScratchFolder folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Score score = readScore(write(folder, "held.mid", c.file));
+        EXPECT_DOUBLE_EQ(score.played.heldSeconds(c.key, 80), c.held);
+    }
 }
 
 TEST(TessalyRenderScore, SMPTETimeIsRefusedInPlainWords)

@@ -7,6 +7,7 @@
 #include "DemoPiece.hpp"
 #include "Platform/AVFoundation/AVAudioRenderGraph.hpp"
 #include "Platform/Foundation/FileManager.hpp"
+#include "Sonorix/MIDI/MIDIFile/MIDIFileTestSupport.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
 #include "TessalyPiano/AudioUnit/Conductor.hpp"
@@ -70,7 +71,7 @@ class PianoTakes : public ::testing::Test {
     /// Both channels, one after the other; the samples each layer loaded in `loaded`.
     std::vector<float> take(const Score &score, bool skipping, int preset,
                             const PlayedNotes *notes = nullptr,
-                            std::vector<std::size_t> *loaded = nullptr)
+                            std::vector<std::size_t> *loaded = nullptr, std::size_t *frames = nullptr)
     {
         AVAudioRenderGraph::setSkipsUnheardWork(skipping);
         Options options;
@@ -81,6 +82,13 @@ class PianoTakes : public ::testing::Test {
             const auto &bank = *dynamic_cast<Conductor &>(*piano->conductor()).tessalyPiano->core;
             for (const SXSampler *layer : {bank.sampler1.get(), bank.sampler2.get()}) {
                 loaded->push_back(static_cast<SXSamplerDSP *>(layer->internalAU->dsp())->loadedSampleCount());
+            }
+        }
+        if (frames) {
+            const auto &bank = *dynamic_cast<Conductor &>(*piano->conductor()).tessalyPiano->core;
+            *frames = 0;
+            for (const SXSampler *layer : {bank.sampler1.get(), bank.sampler2.get()}) {
+                *frames += static_cast<SXSamplerDSP *>(layer->internalAU->dsp())->loadedFrameCount();
             }
         }
         Player player(*piano, score, options);
@@ -191,6 +199,84 @@ TEST_P(PlayedNotesLoad, SoundsAsAWholeLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, PlayedNotesLoad, ::testing::Values(0, 3, 5, 8));
+
+// Staccato notes, a run of them, long notes under the pedal, a chord held by one channel while
+// another releases its keys, and one note held to the file's end: each sample is decoded only
+// as far as the score's held times and the presets' longest release let a voice read it, and
+// the piano sounds as with every sample whole.
+Score heldAndStaccato(const sxtest::ScratchFolder &scratch)
+{
+    using namespace midifile;
+    constexpr std::uint32_t beat = 480; // 0.5 s at the default tempo
+    const auto on = [](std::uint8_t key, std::uint8_t velocity, std::uint8_t channel = 0) {
+        return Bytes{std::uint8_t(0x90 | channel), key, velocity};
+    };
+    const auto off = [](std::uint8_t key, std::uint8_t channel = 0) {
+        return Bytes{std::uint8_t(0x80 | channel), key, 0};
+    };
+    const auto pedal = [](bool down) { return Bytes{0xB0, 64, std::uint8_t(down ? 127 : 0)}; };
+    std::vector<Bytes> events;
+    for (std::uint8_t key = 60; key <= 84; key += 3) {
+        events.push_back(event(key == 60 ? 0 : beat / 8, on(key, key % 2 ? 40 : 110)));
+        events.push_back(event(beat / 8, off(key)));
+    }
+    events.push_back(event(beat / 8, pedal(true)));
+    for (std::uint8_t key : {36, 43, 48, 55}) {
+        events.push_back(event(0, on(key, 90)));
+    }
+    events.push_back(event(beat / 4, off(36)));
+    events.push_back(event(0, off(43)));
+    events.push_back(event(0, off(48)));
+    events.push_back(event(0, off(55)));
+    events.push_back(event(6 * beat, pedal(false)));
+    events.push_back(event(0, on(64, 70, 1)));
+    events.push_back(event(0, on(64, 70, 2)));
+    events.push_back(event(beat / 4, off(64, 1)));
+    events.push_back(event(2 * beat, off(64, 2)));
+    events.push_back(event(0, on(100, 80)));
+    events.push_back(event(0, on(30, 60)));
+    events.push_back(event(beat / 2, off(100)));
+    events.push_back(event(beat, {0xFF, 0x2F, 0x00}));
+    const auto path = scratch.path() / "held.mid";
+    const Bytes bytes = join({header(0, 1, beat), track(join(events))});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return readScore(path);
+}
+
+class HeldTimesLoad : public PianoTakes, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HeldTimesLoad, DecodesLessAndSoundsAsWholeSamples)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (GetParam() != 0) {
+        GTEST_SKIP() << "each take loads the piano: the other presets in the build without sanitizers";
+    }
+#endif
+    const Score score = heldAndStaccato(scratch);
+    ASSERT_GT(score.played.heldSeconds(36, 90), 2.9) << "held by the pedal";
+    ASSERT_LT(score.played.heldSeconds(60, 110), 0.1);
+    ASSERT_EQ(score.played.heldSeconds(30, 60), PlayedNotes::unbounded) << "never released";
+
+    PlayedNotes unbounded;
+    for (std::uint8_t key = 0; key < 128; ++key) {
+        for (std::uint8_t velocity = 0; velocity < 128; ++velocity) {
+            if (score.played.velocities(key).test(velocity)) {
+                unbounded.add(key, velocity);
+            }
+        }
+    }
+    std::size_t wholeFrames = 0, boundFrames = 0;
+    const auto all = take(score, true, GetParam(), &unbounded, nullptr, &wholeFrames);
+    const auto bound = take(score, true, GetParam(), &score.played, nullptr, &boundFrames);
+    // The recorded samples last 4 s and the lower ones loop: only the upper staccato notes'
+    // samples end sooner.
+    EXPECT_LT(boundFrames, wholeFrames) << "the staccato notes' samples are decoded in part";
+    expectIdentical(all, bound);
+}
+
+// The plain piano, and the preset with the longest release.
+INSTANTIATE_TEST_SUITE_P(FactoryPresets, HeldTimesLoad, ::testing::Values(0, 6));
 
 // Every factory preset, by its number in the list.
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, UnheardWork, ::testing::Range(0, 9));

@@ -35,6 +35,16 @@ uint32_t unsignedFrom(float value) noexcept
     return uint32_t(value);
 }
 
+/// The frames of `seconds` at the rate, rounded up to whole stretches; all ones for the whole file.
+uint32_t framesRead(double seconds, double rate, uint32_t stretch) noexcept
+{
+    const double frames = std::ceil(seconds * rate / double(stretch)) * double(stretch);
+    if (!(seconds > 0) || !(rate > 0) || !(frames < double(std::numeric_limits<int32_t>::max()))) {
+        return std::numeric_limits<uint32_t>::max();
+    }
+    return uint32_t(frames);
+}
+
 float flag(bool value) noexcept
 {
     return value ? 1.0f : 0.0f;
@@ -416,13 +426,16 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
         std::fflush(stdout);
         return;
     }
-    const uint32_t frames = WavpackGetNumSamples(file.get());
+    const uint32_t fileFrames = WavpackGetNumSamples(file.get());
     const int channelCount = WavpackGetReducedChannels(file.get());
     // An unknown length reads as all ones; the engine's counts are signed 32-bit.
-    if (frames == uint32_t(-1) || frames > uint32_t(std::numeric_limits<int32_t>::max()) ||
+    if (fileFrames == uint32_t(-1) || fileFrames > uint32_t(std::numeric_limits<int32_t>::max()) ||
         channelCount < 1) {
         return;
     }
+    constexpr uint32_t stretch = 4096;
+    const uint32_t frames = std::min(
+        fileFrames, framesRead(descriptor.secondsRead, double(WavpackGetSampleRate(file.get())), stretch));
     const bool isFloat = (WavpackGetMode(file.get()) & MODE_FLOAT) != 0;
     const int bits = WavpackGetBitsPerSample(file.get());
     const float scale = 1.0f / std::ldexp(1.0f, std::clamp(bits, 1, 32) - 1);
@@ -437,7 +450,6 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
     // Decoded a stretch at a time straight into the sample's own planar buffer: no whole-file
     // copies to allocate, clear and convert on the way.
     const auto decodeInto = [&](auto *planar, auto convert) {
-        constexpr uint32_t stretch = 4096;
         const std::size_t channels = std::size_t(channelCount);
         std::vector<int32_t> raw(stretch * channels);
         uint32_t done = 0;
