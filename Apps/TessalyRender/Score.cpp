@@ -14,6 +14,7 @@ namespace {
 constexpr double kDefaultMicrosecondsPerBeat = 500000; // 120 beats per minute
 constexpr std::uint8_t kSustainPedal = 64, kSostenutoPedal = 66;
 
+
 // Beat positions to seconds through the tempo changes; a later change at the same beat wins.
 class TempoMap {
   public:
@@ -56,7 +57,10 @@ struct TrackMessage {
 // Where the sound stops: notes and the pedals that hold them, followed in time order.
 class MusicEnd {
   public:
-    explicit MusicEnd(std::vector<double> trackEnds) : trackEnds_(std::move(trackEnds)) {}
+    MusicEnd(std::vector<double> trackEnds, double pedalLeadSeconds)
+        : trackEnds_(std::move(trackEnds)), pedalLead_(pedalLeadSeconds)
+    {
+    }
 
     void hear(const TrackMessage &at)
     {
@@ -64,6 +68,7 @@ class MusicEnd {
         if (at.message.length < 3) {
             return;
         }
+        settle(at.message.seconds - pedalLead_);
         const std::uint8_t kind = bytes[0] & 0xF0, channel = bytes[0] & 0x0F;
         const bool noteOn = kind == 0x90 && bytes[2] > 0;
         const bool noteOff = kind == 0x80 || (kind == 0x90 && bytes[2] == 0);
@@ -92,6 +97,10 @@ class MusicEnd {
             if (bytes[2] >= 64 && !pedal.down) {
                 pedal = Pedal{true, false, at.track};
                 ++pedalsDown_;
+                for (const Released &note : released_) {
+                    waiting_[note.key].push_back(note.note);
+                }
+                released_.clear();
             } else if (bytes[2] < 64 && pedal.down) {
                 pedal.down = false;
                 --pedalsDown_;
@@ -108,6 +117,7 @@ class MusicEnd {
     /// Notes and pedals still held end with their tracks.
     double finish()
     {
+        settle(PlayedNotes::unbounded);
         // A note never released sounds to the render's end; a bent pitch reads its sample
         // faster than its key: neither bounds what the note's voice reads.
         for (std::size_t k = 0; k < waiting_.size(); ++k) {
@@ -155,6 +165,11 @@ class MusicEnd {
         std::uint8_t velocity = 0;
         double seconds = 0; ///< of its note-on
     };
+    struct Released {
+        std::uint8_t key = 0;
+        Waiting note;
+        double seconds = 0; ///< of its release
+    };
     static int key(std::uint8_t channel, std::uint8_t note) { return channel << 8 | note; }
     // Whatever channel the piano follows and whichever notes a pedal holds, a note's release
     // has begun once no channel holds its key and no pedal is down on any channel.
@@ -166,11 +181,21 @@ class MusicEnd {
         for (std::size_t k = 0; k < waiting_.size(); ++k) {
             if (keyHeld_[k] == 0 && !waiting_[k].empty()) {
                 for (const Waiting &note : waiting_[k]) {
-                    played.add(std::uint8_t(k), note.velocity, seconds - note.seconds);
+                    released_.push_back({std::uint8_t(k), note, seconds});
                 }
                 waiting_[k].clear();
             }
         }
+    }
+    // Notes released before `seconds` are past a pedal's reach.
+    void settle(double seconds)
+    {
+        const auto past = std::stable_partition(released_.begin(), released_.end(),
+                                                [&](const Released &note) { return note.seconds >= seconds; });
+        for (auto note = past; note != released_.end(); ++note) {
+            played.add(note->key, note->note.velocity, note->seconds - note->note.seconds);
+        }
+        released_.erase(past, released_.end());
     }
     void sounded(double seconds, std::uint8_t channel)
     {
@@ -181,11 +206,14 @@ class MusicEnd {
     }
 
     std::vector<double> trackEnds_;
+    double pedalLead_ = 0;
     std::map<int, Held> held_;
     std::array<std::array<Pedal, 2>, 16> pedals_{};
     // The notes not yet released, by key; the key's note-ons not yet ended on any channel; the
     // pedals down on all channels.
     std::array<std::vector<Waiting>, 128> waiting_;
+    // Released within a pedal's lead of the latest message: a pedal going down holds them.
+    std::vector<Released> released_;
     std::array<int, 128> keyHeld_{};
     int pedalsDown_ = 0;
     bool bent_ = false;
@@ -193,7 +221,7 @@ class MusicEnd {
 
 } // namespace
 
-Score readScore(const std::filesystem::path &path)
+Score readScore(const std::filesystem::path &path, double pedalLeadSeconds)
 {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
@@ -263,7 +291,7 @@ Score readScore(const std::filesystem::path &path)
     for (const double beat : trackEndBeats) {
         trackEnds.push_back(tempo.seconds(beat));
     }
-    MusicEnd end(std::move(trackEnds));
+    MusicEnd end(std::move(trackEnds), pedalLeadSeconds);
     Score score;
     score.messages.reserve(timed.size());
     for (const auto &at : timed) {

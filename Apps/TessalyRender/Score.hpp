@@ -35,14 +35,19 @@ struct Score {
     std::size_t notes = 0;
     /// Every key and velocity of a note-on with a velocity above 0, on any channel, with the
     /// longest such a note is held before its release begins: until no channel holds its key
-    /// and no sustain or sostenuto pedal is down on any channel. Unbounded for a note never
-    /// released, and for every note of a score that bends the pitch.
+    /// and no sustain or sostenuto pedal is down on any channel (a pedal going down within the
+    /// pedal lead of the key's release holds it too). Unbounded for a note never released, and
+    /// for every note of a score that bends the pitch.
     PlayedNotes played;
 };
 
+/// The longest render cycle (16,384 frames) at the lowest rate (22,050 Hz).
+inline constexpr double kLongestCycleSeconds = 16384.0 / 22050.0;
+
 /// Reads the file with the framework's MIDI-file reader. Throws RenderError for a missing,
 /// unreadable or malformed file, and for SMPTE time (frames per second), which is not
-/// supported.
-Score readScore(const std::filesystem::path &path);
+/// supported. The piano takes a pedal at the start of the render cycle holding it: the pedal
+/// lead is the render's cycle length, or more.
+Score readScore(const std::filesystem::path &path, double pedalLeadSeconds = kLongestCycleSeconds);
 
 } // namespace TessalyRender

@@ -12,6 +12,7 @@
 #include "TessalyPiano/AudioUnit/TessalyPianoComponent.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
 #include "TessalyPiano/DataModel/DebugPrint.hpp"
+#include "TessalyPiano/DataModel/PresetsManager.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -94,18 +95,27 @@ std::shared_ptr<TessalyPiano_AudioUnit> instantiatePiano()
     return piano;
 }
 
-AUAudioUnitPreset choosePreset(const TessalyPiano_AudioUnit &piano, const std::string &wanted)
+// The preset asked for, by name or by its number in the list.
+template <class Preset> const Preset *findPreset(const std::vector<Preset> &presets, const std::string &wanted)
 {
-    const auto presets = piano.factoryPresets();
     for (const auto &preset : presets) {
         if (preset.name == wanted) {
-            return preset;
+            return &preset;
         }
     }
     std::size_t index = 0;
     const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
     if (error == std::errc() && end == wanted.data() + wanted.size() && index < presets.size()) {
-        return presets[index];
+        return &presets[index];
+    }
+    return nullptr;
+}
+
+AUAudioUnitPreset choosePreset(const TessalyPiano_AudioUnit &piano, const std::string &wanted)
+{
+    const auto presets = piano.factoryPresets();
+    if (const AUAudioUnitPreset *preset = findPreset(presets, wanted)) {
+        return *preset;
     }
     std::string known;
     for (std::size_t i = 0; i < presets.size(); ++i) {
@@ -305,12 +315,14 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
 {
     std::optional<std::filesystem::path> demo;
     Score score;
+    // A frame more than a cycle: the cycle's frames land on whole frames of the score's times.
+    const double pedalLead = double(options.bufferSize + 1) / options.sampleRate;
     try {
         if (options.input) {
-            score = readScore(*options.input);
+            score = readScore(*options.input, pedalLead);
         } else {
             demo = temporaryDemoFile();
-            score = readScore(*demo);
+            score = readScore(*demo, pedalLead);
             std::filesystem::remove(*demo);
         }
     } catch (...) {
@@ -336,7 +348,15 @@ std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::s
     if (playedNotes) {
         // Only for this piano: the engine installed before makes the next one.
         const auto installed = TessalyPiano_AudioUnit::dependencies();
-        Conductor::installAsPianoSoundEngine(*playedNotes);
+        // The unit lists the shared manager's presets: the one it will load is known before
+        // it is made (one no preset answers fails below, after a cautious load).
+        std::optional<std::string> preset;
+        if (options.preset) {
+            const auto presets = PresetsManager::shared()->allPresets();
+            const TessalyPianoPreset *found = findPreset(presets, *options.preset);
+            preset = found ? found->name : *options.preset;
+        }
+        Conductor::installAsPianoSoundEngine(*playedNotes, preset);
         try {
             piano = instantiatePiano();
         } catch (...) {

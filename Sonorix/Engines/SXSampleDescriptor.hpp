@@ -39,6 +39,7 @@ struct SXSampleFileDescriptor {
     const char *path = nullptr;
     /// The most of the sample any voice will read, in seconds of the file's own frames: only
     /// that much is decoded (whole stretches, never past the file's end), and the sample ends
-    /// there. 0, negative or infinite: the whole file.
+    /// there; a looping sample only when that stops short of its loop's end (given in frames).
+    /// 0, negative or infinite: the whole file.
     double secondsRead = 0;
 };

@@ -55,10 +55,9 @@ SXSampleDescriptor descriptorOf(const EmbeddedSpacesSfzRegion &region)
     return descriptor;
 }
 
-// A voice's time past its held and release seconds that it may still read: a pedal takes
-// effect at the start of the sampler's next cycle (at most 16,384 frames, 0.74 s at 22,050 Hz),
-// and envelopes and ramps step in chunks.
-constexpr double voiceSecondsMargin = 0.8;
+// A voice's time past its held and release seconds that it may still read: notes land on
+// whole frames, and envelopes step in chunks of 16 frames.
+constexpr double voiceSecondsMargin = 0.05;
 
 // What a region's voices can read: nothing when no played note sounds it; otherwise seconds of
 // the sample at its root pitch (unbounded: all of it).
@@ -78,16 +77,14 @@ void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
     const SXSampleDescriptor descriptor = descriptorOf(region);
     const std::string &name = region.sample;
     const std::filesystem::path sampleFile = folder / name;
-    // A looping sample is read around its loop for as long as the voice lasts.
-    const double seconds = region.isLooping() ? PlayedNotes::unbounded : secondsRead;
     if (endsWith(name, ".wv")) {
         const std::string path = sampleFile.string();
-        sampler.loadCompressedSampleFile({descriptor, path.c_str(), seconds});
+        sampler.loadCompressedSampleFile({descriptor, path.c_str(), secondsRead});
     } else if (endsWith(name, ".aif") || endsWith(name, ".wav")) {
         const std::filesystem::path compressed = folder / (name.substr(0, name.size() - 4) + ".wv");
         if (std::filesystem::exists(compressed)) {
             const std::string path = compressed.string();
-            sampler.loadCompressedSampleFile({descriptor, path.c_str(), seconds});
+            sampler.loadCompressedSampleFile({descriptor, path.c_str(), secondsRead});
         } else {
             SXAudioFile file(forReading, sampleFile); // throws when it cannot be opened
             sampler.loadSXAudioFile(descriptor, file);

@@ -55,10 +55,11 @@ struct VoiceReach {
 /// sampler's `lookupInKeyList`). A key one of whose velocities finds nothing keeps all its
 /// regions, so that it still finds nothing.
 ///
-/// With `only` and a bounded `reach`, a compressed sample that does not loop is decoded only
-/// as far as a voice of those notes can read it: from its start, held for the note's held time,
-/// then released for `reach.releaseSeconds`, at the highest pitch `reach` allows, with a margin
-/// (a render ends its voices by then, so the shorter sample sounds the same).
+/// With `only` and a bounded `reach`, a compressed sample is decoded only as far as a voice of
+/// those notes can read it: from its start, held for the note's held time, then released for
+/// `reach.releaseSeconds`, at the highest pitch `reach` allows, with a margin (its voices end
+/// before they get there, so the shorter sample sounds the same). A looping sample whose loop
+/// end a voice may pass is decoded whole.
 void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::string &folderPath,
                                             const std::string &sfzFileName,
                                             const PlayedNotes *only = nullptr, const VoiceReach &reach = {});

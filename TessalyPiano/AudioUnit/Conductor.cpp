@@ -111,38 +111,55 @@ Conductor::Conductor(Key, std::shared_ptr<PresetsManager> presets, const Tessaly
 
 Conductor::~Conductor() = default;
 
-void Conductor::installAsPianoSoundEngine(std::optional<PlayedNotes> playedNotes)
+void Conductor::installAsPianoSoundEngine(std::optional<PlayedNotes> playedNotes,
+                                          std::optional<std::string> presetName)
 {
     TessalyPiano_AudioUnit::setDependencies(
         {[] { return PresetsManager::shared(); },
-         [playedNotes](
+         [playedNotes, presetName](
              const std::shared_ptr<PresetsManager> &presets) -> std::shared_ptr<TessalyPianoSoundEngine> {
              auto assets = TessalyPianoInstrument::Assets::fromAssetBundle();
              assets.playedNotes = playedNotes;
-             // The tuning and the drift may take any value of their ranges while the notes play
-             // (the drift swings its full depth either way); the release only a preset's.
-             assets.controlsReach = {longestRelease(*presets), range(BaseParameter::tuningSemi).second +
-                                                                   range(BaseParameter::driftDepth).second};
+             assets.controlsReach = voiceReach(*presets, presetName);
              return Conductor::make(presets, assets);
          }});
 }
 
-double Conductor::longestRelease(const PresetsManager &presets)
+VoiceReach Conductor::voiceReach(const PresetsManager &presets, const std::optional<std::string> &presetName)
 {
-    const auto seconds = [](float normalized) {
-        return normalized >= 0 && normalized <= 1 ? denormalizedValue(BaseParameter::release, normalized)
-                                                  : range(BaseParameter::release).second;
-    };
-    double longest = seconds(builtInDefault(BaseParameter::release));
-    const std::string release = identifier(BaseParameter::release);
-    for (const TessalyPianoPreset &preset : presets.allPresets()) {
-        for (const ParameterValuePair &pair : preset.parameterValues) {
-            if (pair.identifier() == release) {
-                longest = std::max(longest, seconds(pair.value()));
+    // What loadPreset gives each control: the preset's value, or else the built-in one.
+    const auto value = [](const TessalyPianoPreset *preset, BaseParameter parameter) {
+        const double upper = range(parameter).second;
+        float normalized = builtInDefault(parameter);
+        if (preset) {
+            const std::string id = identifier(parameter);
+            for (const ParameterValuePair &pair : preset->parameterValues) {
+                if (pair.identifier() == id) {
+                    normalized = pair.value();
+                    break;
+                }
             }
         }
+        return normalized >= 0 && normalized <= 1 ? denormalizedValue(parameter, normalized) : upper;
+    };
+    const auto reach = [&](const TessalyPianoPreset *preset) {
+        // The drift swings its depth either way.
+        return VoiceReach{value(preset, BaseParameter::release),
+                          std::max(value(preset, BaseParameter::tuningSemi), 0.0) +
+                              value(preset, BaseParameter::driftDepth)};
+    };
+    if (!presetName) {
+        return reach(nullptr);
     }
-    return longest;
+    const auto all = presets.allPresets();
+    for (const TessalyPianoPreset &preset : all) {
+        if (preset.name == *presetName) {
+            return reach(&preset);
+        }
+    }
+    // No such preset: whatever any control can reach.
+    return {range(BaseParameter::release).second,
+            range(BaseParameter::tuningSemi).second + range(BaseParameter::driftDepth).second};
 }
 
 float Conductor::builtInDefault(BaseParameter parameter)

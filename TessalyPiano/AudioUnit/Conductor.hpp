@@ -45,12 +45,16 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     ~Conductor() override;
 
     /// Makes conductors the piano unit's sound engine; with `playedNotes`, pianos made from now
-    /// on load only the samples those notes sound (see TessalyPianoInstrument::Assets).
-    /// Their held times bound how much of each sample is read, with the longest release the
-    /// piano can then give (a fresh unit learns no controller, so only a preset sets it).
-    static void installAsPianoSoundEngine(std::optional<PlayedNotes> playedNotes = std::nullopt);
-    /// In seconds: the built-in release or the longest any of the presets holds.
-    static double longestRelease(const PresetsManager &presets);
+    /// on load only the samples those notes sound (see TessalyPianoInstrument::Assets), and
+    /// decode each only as far as their held times let a voice read it under the preset of
+    /// that name (none: the built-in values), which the render loads before its first note and
+    /// never changes (program changes do nothing while rendering, and a fresh unit has learned
+    /// no controller).
+    static void installAsPianoSoundEngine(std::optional<PlayedNotes> playedNotes = std::nullopt,
+                                          std::optional<std::string> presetName = std::nullopt);
+    /// What the preset of that name (none: the built-in values) lets a voice do; for a name no
+    /// preset has, all that the controls' ranges allow.
+    static VoiceReach voiceReach(const PresetsManager &presets, const std::optional<std::string> &presetName);
 
     const std::string uid;
     std::unique_ptr<TessalyPianoInstrument> tessalyPiano;

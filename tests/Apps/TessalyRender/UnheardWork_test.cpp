@@ -241,7 +241,8 @@ Score heldAndStaccato(const sxtest::ScratchFolder &scratch)
     const Bytes bytes = join({header(0, 1, beat), track(join(events))});
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    return readScore(path);
+    // Held times as the render works them out for its own cycle.
+    return readScore(path, double(Options{}.bufferSize + 1) / kRate);
 }
 
 class HeldTimesLoad : public PianoTakes, public ::testing::WithParamInterface<int> {};

@@ -434,8 +434,15 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
         return;
     }
     constexpr uint32_t stretch = 4096;
-    const uint32_t frames = std::min(
+    uint32_t frames = std::min(
         fileFrames, framesRead(descriptor.secondsRead, double(WavpackGetSampleRate(file.get())), stretch));
+    // A voice that can pass the loop's end circles the loop for as long as it sounds; one that
+    // stops short of it reads as from a sample without a loop. A loop end given as a fraction
+    // moves with the sample's end.
+    const SXSampleDescriptor &sd = descriptor.sampleDescriptor;
+    if (sd.isLooping && !(sd.loopEndPoint > 1.0f && double(frames) <= double(sd.loopEndPoint))) {
+        frames = fileFrames;
+    }
     const bool isFloat = (WavpackGetMode(file.get()) & MODE_FLOAT) != 0;
     const int bits = WavpackGetBitsPerSample(file.get());
     const float scale = 1.0f / std::ldexp(1.0f, std::clamp(bits, 1, 32) - 1);
