@@ -73,6 +73,10 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
     const double unshapedAbove = std::pow(10.0, double(e) / 10.0) * (1.0 + 1e-3);
     const double unshapedBelow = std::pow(10.0, double(t) / 10.0) * (1.0 - 1e-3);
 
+    // The targets of the last detected value shaped in this cycle (NaN matches nothing).
+    float shapedDetected = std::numeric_limits<float>::quiet_NaN();
+    float shapedCompressor = 0.0f;
+    float shapedExpander = 0.0f;
     float totalGain = 1.0f;
     // At rest the gains sum to the same decibels frame after frame: convert only a change.
     float gainDecibels = std::numeric_limits<float>::quiet_NaN();
@@ -86,9 +90,16 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
         float compressorTarget = 0.0f;
         float expanderTarget = 0.0f;
         if (!(double(detected) > unshapedAbove && double(detected) < unshapedBelow)) {
-            const float level = 10.0f * std::log10(detected);
-            compressorTarget = level > t ? t + h * std::tanh((level - t) / h) - level : 0.0f;
-            expanderTarget = level < e ? std::max((level - e) * (ratio - 1.0f), kFloorDecibels) : 0.0f;
+            // A detector that holds its value (silence reads as the floor, frame after frame)
+            // gives the same targets: they are worked out once for it.
+            if (!(detected == shapedDetected)) {
+                const float level = 10.0f * std::log10(detected);
+                shapedDetected = detected;
+                shapedCompressor = level > t ? t + h * std::tanh((level - t) / h) - level : 0.0f;
+                shapedExpander = level < e ? std::max((level - e) * (ratio - 1.0f), kFloorDecibels) : 0.0f;
+            }
+            compressorTarget = shapedCompressor;
+            expanderTarget = shapedExpander;
         }
         // Attack answers a rising level: the compressor's gain falling, the expander's rising.
         compressorGain_ +=
