@@ -91,6 +91,21 @@ BENCHMARK(BM_DCBlockKernel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoosterKernel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PannerKernel)->Unit(benchmark::kMicrosecond);
 
+// The same second with the values at rest, as the piano's chain mostly runs: each channel goes
+// through its filter in one run (set beside the ramping figures above).
+void BM_ToneFilterKernelAtRest(benchmark::State &state)
+{
+    renderSecond(
+        state, [] { return createToneFilterDSP(2, rate); }, 0, 5000.0f, 5000.0f);
+}
+void BM_BoosterKernelAtRest(benchmark::State &state)
+{
+    renderSecond(
+        state, [] { return createBoosterDSP(2, rate); }, 0, 0.5f, 0.5f);
+}
+BENCHMARK(BM_ToneFilterKernelAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoosterKernelAtRest)->Unit(benchmark::kMicrosecond);
+
 /// A kernel at its defaults over the noise block on both channels, in place, per stereo frame.
 void renderStereoFrames(benchmark::State &state, std::unique_ptr<SXDSPBase> kernel)
 {

@@ -75,6 +75,6 @@ void SamplerVoicesOwnSamples(benchmark::State &state)
 
 } // namespace
 
-// 64 is every voice of the engine.
-BENCHMARK(SamplerVoices)->ArgNames({"voices", "juno"})->ArgsProduct({{16, 64}, {0, 1}});
+// 64 is every voice of the engine; with 2 of them the chunk visits only the two that sound.
+BENCHMARK(SamplerVoices)->ArgNames({"voices", "juno"})->ArgsProduct({{2, 16, 64}, {0, 1}});
 BENCHMARK(SamplerVoicesOwnSamples)->ArgName("voices")->Arg(16)->Arg(64);

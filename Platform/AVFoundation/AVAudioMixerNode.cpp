@@ -29,26 +29,40 @@ void AVAudioMixing::setPan(float pan)
 OSStatus AVAudioMixerNode::render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept
 {
     const AVAudioFrameCount frames = context.frames;
-    AVAudioSilence(output, frames);
     const float volume = outputVolume();
     // Muted, nothing upstream is heard: the inputs are left unpulled (what keeps time renders
     // anyway, see AVAudioNode::rendersEveryCycle).
     if (volume == 0.0f) {
+        AVAudioSilence(output, frames);
         context.outputIsSilence = true;
         return noErr;
     }
     bool summed = false;
+    // The output is cleared only before a sum that needs zeros under it: the first plain input
+    // is written, not added to silence.
+    bool cleared = false;
     for (int bus = 0; bus < context.inputCount(); ++bus) {
         const AudioBufferList *input = context.pullInput(bus);
         if (!input || context.inputIsSilence(bus)) {
             continue;
         }
-        summed = true;
         const auto *source = dynamic_cast<const AVAudioMixing *>(context.inputSource(bus));
         const float pan = source ? source->pan() : 0.0f;
         // A mixer's own volume is its output volume, applied when it renders.
         const float sourceVolume =
             source && !dynamic_cast<const AVAudioMixerNode *>(context.inputSource(bus)) ? source->volume() : 1.0f;
+        const bool plain = !(output.mNumberBuffers == 1 && input->mNumberBuffers > 1) &&
+                           (pan == 0.0f || output.mNumberBuffers != 2);
+        if (plain && !summed && !cleared) {
+            AVAudioScaleChannels(*input, output, frames, sourceVolume);
+            summed = cleared = true;
+            continue;
+        }
+        if (!cleared) {
+            AVAudioSilence(output, frames);
+            cleared = true;
+        }
+        summed = true;
         if (output.mNumberBuffers == 1 && input->mNumberBuffers > 1) {
             // Down to one channel: the average of the input's channels.
             AudioBufferList one = *input;
@@ -77,6 +91,9 @@ OSStatus AVAudioMixerNode::render(AVAudioNodeRenderContext &context, AudioBuffer
             side.mBuffers[0] = output.mBuffers[c];
             AVAudioMixChannels(from, side, frames, gains[c]);
         }
+    }
+    if (!cleared) {
+        AVAudioSilence(output, frames);
     }
     context.outputIsSilence = !summed;
     if (summed && volume != 1.0f) {

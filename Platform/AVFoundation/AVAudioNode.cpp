@@ -237,3 +237,37 @@ void AVAudioMixChannels(const AudioBufferList &source, AudioBufferList &destinat
         }
     }
 }
+
+void AVAudioScaleChannels(const AudioBufferList &source, AudioBufferList &destination, AVAudioFrameCount frames,
+                          float gain) noexcept
+{
+    const std::uint32_t sourceCount = source.mNumberBuffers;
+    for (std::uint32_t c = 0; c < destination.mNumberBuffers; ++c) {
+        auto *to = static_cast<float *>(destination.mBuffers[c].mData);
+        const auto *from = static_cast<const float *>(sourceCount == 0   ? nullptr
+                                                      : sourceCount == 1 ? source.mBuffers[0].mData
+                                                      : c < sourceCount  ? source.mBuffers[c].mData
+                                                                         : nullptr);
+        if (!to) {
+            continue;
+        }
+        if (!from) {
+            std::memset(to, 0, std::size_t(frames) * sizeof(float));
+            continue;
+        }
+        if (from == to) {
+            continue; // rendered in place: the sum would have skipped it too
+        }
+        using Lanes = float __attribute__((vector_size(16)));
+        AVAudioFrameCount i = 0;
+        for (; i + 4 <= frames; i += 4) {
+            Lanes b;
+            std::memcpy(&b, from + i, sizeof b);
+            b *= gain;
+            std::memcpy(to + i, &b, sizeof b);
+        }
+        for (; i < frames; ++i) {
+            to[i] = gain * from[i];
+        }
+    }
+}

@@ -159,4 +159,8 @@ void AVAudioCopyChannels(const AudioBufferList *source, AudioBufferList &destina
 void AVAudioMixChannels(const AudioBufferList &source, AudioBufferList &destination, AVAudioFrameCount frames,
                         float gain) noexcept;
 /// Zeroes the first frames of every buffer.
+/// As silence followed by AVAudioMixChannels, in one pass: gain × the block into the buffers
+/// (equal to the sum, but for the sign of a zero); a buffer with no source is silenced.
+void AVAudioScaleChannels(const AudioBufferList &source, AudioBufferList &destination, AVAudioFrameCount frames,
+                          float gain) noexcept;
 void AVAudioSilence(AudioBufferList &buffers, AVAudioFrameCount frames) noexcept;

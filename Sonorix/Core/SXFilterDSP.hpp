@@ -133,6 +133,23 @@ template <class Module, std::size_t ParameterCount> class SXFilterDSP : public S
                     values_[k] = ramps_[k].advanceTo(now + i);
                 }
             }
+            // Once the values rest, the rest of the cycle goes channel by channel in one run:
+            // the later steps would change nothing and each channel's module is its own.
+            if constexpr (requires(Record &r, const float *x, float *y) { Module::computeFrames(r, x, y, 1u); }) {
+                if (std::ranges::all_of(ramps_, [](const auto &ramp) { return ramp.atRest(); })) {
+                    for (uint32_t c = 0; c < channelCount; ++c) {
+                        const float *in = static_cast<const float *>(inBufferListPtr->mBuffers[c].mData) + frame;
+                        float *out = static_cast<float *>(outBufferListPtr->mBuffers[c].mData) + frame;
+                        Module::apply(*modules_[c], values_.data());
+                        if (started) {
+                            Module::computeFrames(*modules_[c], in, out, frameCount - i);
+                        } else if (in != out) {
+                            std::copy_n(in, frameCount - i, out);
+                        }
+                    }
+                    return;
+                }
+            }
             for (uint32_t c = 0; c < channelCount; ++c) {
                 float *in = static_cast<float *>(inBufferListPtr->mBuffers[c].mData) + frame;
                 float *out = static_cast<float *>(outBufferListPtr->mBuffers[c].mData) + frame;

@@ -148,6 +148,13 @@ template <class Ramp = SXLinearParameterRamp> class SXRampedParameter {
         return value;
     }
     float value() const noexcept { return ramp_.value; }
+    /// Render thread, after an advance: nothing pending or ramping, so until another thread
+    /// sets a value further advances change nothing.
+    bool atRest() const noexcept
+    {
+        return jumps_.load(std::memory_order_acquire) == seenJumps_ && ramp_.value == ramp_.goal &&
+               ramp_.target == ramp_.goal && target_.load(std::memory_order_relaxed) == ramp_.goal;
+    }
 
   private:
     Ramp ramp_;

@@ -121,6 +121,27 @@ int sp_tone_compute(sp_data *, sp_tone *p, float *in, float *out) noexcept
     return SP_OK;
 }
 
+void sp_tone_compute_frames(sp_tone *p, const float *in, float *out, unsigned count) noexcept
+{
+    if (count == 0) {
+        return;
+    }
+    if (p->cutoff != p->prev_cutoff) {
+        p->prev_cutoff = p->cutoff;
+        p->c2 = sp::detail::tonePole(p->cutoff * p->two_pi_over_sr);
+        p->c1 = 1.0f - p->c2;
+    }
+    // The state in registers for the run; the same products and sums as frame by frame.
+    const float c1 = p->c1;
+    const float c2 = p->c2;
+    float y = p->prev_out;
+    for (unsigned i = 0; i < count; ++i) {
+        y = c1 * in[i] + c2 * y;
+        out[i] = y;
+    }
+    p->prev_out = y;
+}
+
 // Tone complement: y = c2·(y[-1] − x[-1] + x).
 
 int sp_atone_create(sp_atone **p)
@@ -178,6 +199,21 @@ int sp_dcblock_compute(sp_data *, sp_dcblock *p, float *in, float *out) noexcept
     p->prev_in = x;
     *out = y;
     return SP_OK;
+}
+
+void sp_dcblock_compute_frames(sp_dcblock *p, const float *in, float *out, unsigned count) noexcept
+{
+    const float gain = p->gain;
+    float previousIn = p->prev_in;
+    float y = p->prev_out;
+    for (unsigned i = 0; i < count; ++i) {
+        const float x = in[i];
+        y = x - previousIn + gain * y;
+        previousIn = x;
+        out[i] = y;
+    }
+    p->prev_out = y;
+    p->prev_in = previousIn;
 }
 
 // Butterworth low-pass and high-pass. A non-positive cutoff mutes the output and leaves

@@ -78,6 +78,8 @@ struct sp_butbr {
 int sp_tone_create(sp_tone **p);
 int sp_tone_init(sp_data *sp, sp_tone *p);
 int sp_tone_compute(sp_data *sp, sp_tone *p, float *in, float *out) noexcept;
+/// `count` frames, each as sp_tone_compute does it; `in` and `out` may be the same buffer.
+void sp_tone_compute_frames(sp_tone *p, const float *in, float *out, unsigned count) noexcept;
 int sp_tone_destroy(sp_tone **p);
 
 int sp_atone_create(sp_atone **p);
@@ -88,6 +90,8 @@ int sp_atone_destroy(sp_atone **p);
 int sp_dcblock_create(sp_dcblock **p);
 int sp_dcblock_init(sp_data *sp, sp_dcblock *p);
 int sp_dcblock_compute(sp_data *sp, sp_dcblock *p, float *in, float *out) noexcept;
+/// `count` frames, each as sp_dcblock_compute does it; `in` and `out` may be the same buffer.
+void sp_dcblock_compute_frames(sp_dcblock *p, const float *in, float *out, unsigned count) noexcept;
 int sp_dcblock_destroy(sp_dcblock **p);
 
 int sp_butlp_create(sp_butlp **p);

@@ -1,5 +1,6 @@
 #include "Sonorix/Engines/SXCoreSampler.hpp"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -107,6 +108,8 @@ void SXCoreSampler::init(double newSampleRate)
     for (SamplerVoice &voice : *voices) {
         voice.init(newSampleRate);
     }
+    liveVoices = ~uint64_t(0);
+    voicesRestartLFO = false; // as the voices' init left them
     // Not rendering now: take up the latest key map and free what the voices let go of.
     adoptKeyMap();
     std::lock_guard lock(storeMutex);
@@ -457,6 +460,8 @@ void SXCoreSampler::startNote(unsigned note, unsigned velocity, double adjustmen
     if (note >= unsigned(noteCount)) {
         return;
     }
+    // Some voice may start: the next chunk looks at every voice again.
+    liveVoices = ~uint64_t(0);
     const bool anotherKeyDown = pedalLogic.isAnyKeyDown();
     pedalLogic.keyDownAction(note);
     if (stoppingAll.load(std::memory_order_relaxed)) {
@@ -627,17 +632,29 @@ void SXCoreSampler::renderChunk(int frames, float *left, float *right) noexcept
     const bool keepRunOutVoices =
         isMonophonic.load(std::memory_order_relaxed) && isLegato.load(std::memory_order_relaxed);
 
-    for (SamplerVoice &voice : *voices) {
-        voice.restartVoiceLFO = restartLFO;
+    // The flag matters only when a voice starts: handed to every voice when it changes.
+    if (restartLFO != voicesRestartLFO) {
+        voicesRestartLFO = restartLFO;
+        for (SamplerVoice &voice : *voices) {
+            voice.restartVoiceLFO = restartLFO;
+        }
+    }
+    // Only the voices that may sound, in the order of the array, so the sums are as before.
+    for (uint64_t live = liveVoices; live != 0; live &= live - 1) {
+        const int index = std::countr_zero(live);
+        SamplerVoice &voice = (*voices)[std::size_t(index)];
         if (voice.isFree()) {
+            liveVoices &= ~(uint64_t(1) << index);
             continue;
         }
         if (stopping || voice.prepToGetSamples(frames, p)) {
             voice.stop();
+            liveVoices &= ~(uint64_t(1) << index);
             continue;
         }
         if (voice.getSamples(frames, left, right, p.isJunoFilter) && !keepRunOutVoices) {
             voice.stop();
+            liveVoices &= ~(uint64_t(1) << index);
         }
     }
 }

@@ -56,7 +56,7 @@ const SampleBuffer *lookupInKeyList(const KeyList &list, unsigned velocity) noex
 /// next render; the render thread itself (MIDI events) calls `perform`. Parameters are atomics.
 class SXCoreSampler {
   public:
-    static constexpr int voiceCount = 64;
+    static constexpr int voiceCount = 64; // one bit each in liveVoices
     static constexpr int noteCount = 128;
     static constexpr int chunkFrames = 16;
 
@@ -242,6 +242,10 @@ class SXCoreSampler {
     std::unique_ptr<std::array<SamplerVoice, voiceCount>> voices;
     FunctionTableOscillator vibratoLFO;
     PitchMultiplier chunkPitch; // render thread
+    // A bit for each voice that may sound; a voice starts only through startNote, which sets
+    // them all for the next chunk to sort out. Render thread.
+    uint64_t liveVoices = ~uint64_t(0);
+    bool voicesRestartLFO = false; // what the voices last got of restartVoiceLFO
     SustainPedalLogic pedalLogic;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 constexpr double kDetectorWindow = 0.005; // seconds
@@ -73,40 +74,68 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
     const double unshapedAbove = std::pow(10.0, double(e) / 10.0) * (1.0 + 1e-3);
     const double unshapedBelow = std::pow(10.0, double(t) / 10.0) * (1.0 - 1e-3);
 
+    // The targets of the last detected value shaped in this cycle (NaN matches nothing).
+    float shapedDetected = std::numeric_limits<float>::quiet_NaN();
+    float shapedCompressor = 0.0f;
+    float shapedExpander = 0.0f;
     float totalGain = 1.0f;
     // At rest the gains sum to the same decibels frame after frame: convert only a change.
     float gainDecibels = std::numeric_limits<float>::quiet_NaN();
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        float square = 0.0f;
-        for (std::uint32_t c = 0; c < channelCount; ++c) {
-            square = std::max(square, channels[c][i] * channels[c][i]);
-        }
-        meanSquare_ += (square - meanSquare_) * detectorCoefficient_;
-        const float detected = std::max(meanSquare_ * kSineReference, floorMeanSquare);
-        float compressorTarget = 0.0f;
-        float expanderTarget = 0.0f;
-        if (!(double(detected) > unshapedAbove && double(detected) < unshapedBelow)) {
-            const float level = 10.0f * std::log10(detected);
-            compressorTarget = level > t ? t + h * std::tanh((level - t) / h) - level : 0.0f;
-            expanderTarget = level < e ? std::max((level - e) * (ratio - 1.0f), kFloorDecibels) : 0.0f;
-        }
-        // Attack answers a rising level: the compressor's gain falling, the expander's rising.
-        compressorGain_ +=
-            (compressorTarget - compressorGain_) * (compressorTarget < compressorGain_ ? attack : release);
-        expanderGain_ +=
-            (expanderTarget - expanderGain_) * (expanderTarget > expanderGain_ ? attack : release);
-        flushTiny(meanSquare_, 1e-30f);
-        flushTiny(compressorGain_, 1e-9f);
-        flushTiny(expanderGain_, 1e-9f);
+    // The state in locals: the samples written could otherwise be the members themselves.
+    float meanSquare = meanSquare_;
+    float compressorGain = compressorGain_;
+    float expanderGain = expanderGain_;
+    const float detectorCoefficient = detectorCoefficient_;
+    // Two channels, as nearly always, with the channel loops unrolled.
+    const auto run = [&](auto fixedCount) {
+        constexpr std::uint32_t fixed = decltype(fixedCount)::value;
+        const std::uint32_t count = fixed > 0 ? fixed : channelCount;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            float square = 0.0f;
+            for (std::uint32_t c = 0; c < count; ++c) {
+                square = std::max(square, channels[c][i] * channels[c][i]);
+            }
+            meanSquare += (square - meanSquare) * detectorCoefficient;
+            const float detected = std::max(meanSquare * kSineReference, floorMeanSquare);
+            float compressorTarget = 0.0f;
+            float expanderTarget = 0.0f;
+            if (!(double(detected) > unshapedAbove && double(detected) < unshapedBelow)) {
+                // A detector that holds its value (silence reads as the floor, frame after
+                // frame) gives the same targets: they are worked out once for it.
+                if (!(detected == shapedDetected)) {
+                    const float level = 10.0f * std::log10(detected);
+                    shapedDetected = detected;
+                    shapedCompressor = level > t ? t + h * std::tanh((level - t) / h) - level : 0.0f;
+                    shapedExpander = level < e ? std::max((level - e) * (ratio - 1.0f), kFloorDecibels) : 0.0f;
+                }
+                compressorTarget = shapedCompressor;
+                expanderTarget = shapedExpander;
+            }
+            // Attack answers a rising level: the compressor's gain falling, the expander's rising.
+            compressorGain +=
+                (compressorTarget - compressorGain) * (compressorTarget < compressorGain ? attack : release);
+            expanderGain += (expanderTarget - expanderGain) * (expanderTarget > expanderGain ? attack : release);
+            flushTiny(meanSquare, 1e-30f);
+            flushTiny(compressorGain, 1e-9f);
+            flushTiny(expanderGain, 1e-9f);
 
-        if (const float decibels = compressorGain_ + expanderGain_ + master; !(decibels == gainDecibels)) {
-            gainDecibels = decibels;
-            totalGain = systemEffectGain(decibels);
+            if (const float decibels = compressorGain + expanderGain + master; !(decibels == gainDecibels)) {
+                gainDecibels = decibels;
+                totalGain = systemEffectGain(decibels);
+            }
+            for (std::uint32_t c = 0; c < count; ++c) {
+                channels[c][i] *= totalGain;
+            }
         }
-        for (std::uint32_t c = 0; c < channelCount; ++c) {
-            channels[c][i] *= totalGain;
-        }
+    };
+    if (channelCount == 2) {
+        run(std::integral_constant<std::uint32_t, 2>{});
+    } else {
+        run(std::integral_constant<std::uint32_t, 0>{});
     }
+    meanSquare_ = meanSquare;
+    compressorGain_ = compressorGain;
+    expanderGain_ = expanderGain;
     if (frames > 0) {
         const float amplitude = std::sqrt(meanSquare_ * kSineReference);
         compression_.publish(compressorGain_);

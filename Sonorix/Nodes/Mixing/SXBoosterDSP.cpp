@@ -56,6 +56,24 @@ void SXBoosterDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
             leftGainRamp_.advanceTo(now + i);
             rightGainRamp_.advanceTo(now + i);
         }
+        // Gains at rest (or stopped): the rest of the cycle is one product per sample, a loop
+        // the compiler vectorises; later steps would change nothing.
+        if (!started || (leftGainRamp_.atRest() && rightGainRamp_.atRest())) {
+            for (uint32_t c = 0; c < channelCount; ++c) {
+                const float *in = static_cast<const float *>(inBufferListPtr->mBuffers[c].mData) + frame;
+                float *out = static_cast<float *>(outBufferListPtr->mBuffers[c].mData) + frame;
+                const float gain = c == 0 ? leftGainRamp_.value() : rightGainRamp_.value();
+                const uint32_t count = frameCount - i;
+                if (started) {
+                    for (uint32_t j = 0; j < count; ++j) {
+                        out[j] = in[j] * gain;
+                    }
+                } else if (in != out) {
+                    std::copy_n(in, count, out);
+                }
+            }
+            return;
+        }
         for (uint32_t c = 0; c < channelCount; ++c) {
             const float in = static_cast<const float *>(inBufferListPtr->mBuffers[c].mData)[frame];
             const float gain = c == 0 ? leftGainRamp_.value() : rightGainRamp_.value();

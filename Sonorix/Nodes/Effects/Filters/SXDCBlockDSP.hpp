@@ -10,6 +10,10 @@
 struct SXDCBlockModule : SXModuleFunctions<sp_dcblock, sp_dcblock_create, sp_dcblock_init, sp_dcblock_compute,
                                            sp_dcblock_destroy> {
     static void apply(sp_dcblock &, const float *) noexcept {}
+    static void computeFrames(sp_dcblock &module, const float *in, float *out, uint32_t count) noexcept
+    {
+        sp_dcblock_compute_frames(&module, in, out, count);
+    }
 };
 
 class SXDCBlockDSP final : public SXFilterDSP<SXDCBlockModule, 0> {

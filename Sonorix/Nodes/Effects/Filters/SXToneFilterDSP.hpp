@@ -15,6 +15,10 @@ inline constexpr SXParameterInfo SXToneFilterParameters[] = {
 struct SXToneModule
     : SXModuleFunctions<sp_tone, sp_tone_create, sp_tone_init, sp_tone_compute, sp_tone_destroy> {
     static void apply(sp_tone &module, const float *values) noexcept { module.cutoff = values[0]; }
+    static void computeFrames(sp_tone &module, const float *in, float *out, uint32_t count) noexcept
+    {
+        sp_tone_compute_frames(&module, in, out, count);
+    }
 };
 
 class SXToneFilterDSP final : public SXFilterDSP<SXToneModule, 1> {

@@ -74,6 +74,12 @@ void SXSamplerDSP::SharedRamp::set(float value, bool immediate) noexcept
     }
 }
 
+bool SXSamplerDSP::SharedRamp::atRest() const noexcept
+{
+    return immediateCount.load(std::memory_order_acquire) == immediateSeen && ramp.value == ramp.goal &&
+           ramp.target == ramp.goal && target.load(std::memory_order_relaxed) == ramp.goal;
+}
+
 float SXSamplerDSP::SharedRamp::advance(int64_t sampleTime, int64_t duration) noexcept
 {
     const uint32_t count = immediateCount.load(std::memory_order_acquire);
@@ -170,6 +176,18 @@ void SXSamplerDSP::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
     const DenormalGuard denormals;
     const int64_t duration = rampSamples.load(std::memory_order_relaxed);
     const bool stereo = output->mNumberBuffers >= 2;
+    // Smoothed values at rest stay put for the whole segment: they are handed over once and
+    // the engine renders its chunks in one go. What another thread sets meanwhile is taken up
+    // by the next segment.
+    if (stereo && std::ranges::all_of(ramps, [](const SharedRamp &r) { return r.atRest(); })) {
+        for (std::size_t r = 0; r < rampCount; ++r) {
+            engineMember(Ramp(r)).store(ramps[r].ramp.value, std::memory_order_relaxed);
+        }
+        float *const outputs[2] = {static_cast<float *>(output->mBuffers[0].mData) + bufferOffset,
+                                   static_cast<float *>(output->mBuffers[1].mData) + bufferOffset};
+        render(2, frameCount, outputs);
+        return;
+    }
     for (uint32_t pos = 0; pos < frameCount; pos += chunkFrames) {
         // `now` is the sample time of this segment's first frame.
         const int64_t t = now + int64_t(pos);

@@ -93,6 +93,8 @@ class SXSamplerDSP : public SXDSPBase, public SonorixCore::SXCoreSampler {
         }
         void set(float value, bool immediate) noexcept;
         float advance(int64_t sampleTime, int64_t duration) noexcept;
+        /// No immediate value pending, the target taken up and reached: advancing changes nothing.
+        bool atRest() const noexcept;
 
         SXLinearParameterRamp ramp;
         std::atomic<float> target;
