@@ -20,8 +20,8 @@ void loadInto(SXAppleSampler &sampler, const std::shared_ptr<SXAudioFile> &file,
     } catch (const std::exception &error) {
         failure = error.what();
     }
-    SXLog({"Cannot create sampler: " + failure}, SXLogCategory::fileHandling(), OSLogType::error, place.file_name(),
-          operation, int(place.line()));
+    SXLog({"Cannot create sampler: " + failure}, SXLogCategory::fileHandling(), OSLogType::error,
+          place.file_name(), operation, int(place.line()));
 }
 
 } // namespace

@@ -13,14 +13,16 @@ std::shared_ptr<SXDynamicPlayer> SXDynamicPlayer::make(const AVAudioFile::URL &u
     return makeAt<SXDynamicPlayer>(url);
 }
 
-std::shared_ptr<SXDynamicPlayer> SXDynamicPlayer::make(std::shared_ptr<AVAudioFile> audioFile, bool reopenFile)
+std::shared_ptr<SXDynamicPlayer> SXDynamicPlayer::make(std::shared_ptr<AVAudioFile> audioFile,
+                                                       bool reopenFile)
 {
     return makeWith<SXDynamicPlayer>(std::move(audioFile), reopenFile);
 }
 
 void SXDynamicPlayer::setRate(double rate)
 {
-    adjust(rate, 1.0, &SXTimePitch::rate, &SXTimePitch::setRate, [this] { return timePitchNode_->pitch() == 0.0; });
+    adjust(rate, 1.0, &SXTimePitch::rate, &SXTimePitch::setRate,
+           [this] { return timePitchNode_->pitch() == 0.0; });
 }
 
 void SXDynamicPlayer::setPitch(double pitch)

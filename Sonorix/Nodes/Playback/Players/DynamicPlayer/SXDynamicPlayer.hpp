@@ -17,7 +17,8 @@ class SXDynamicPlayer : public SXPlayer {
     /// None, silently, when nothing exists at the path; none, logged, when it cannot be opened.
     static std::shared_ptr<SXDynamicPlayer> make(const AVAudioFile::URL &url);
     /// With `reopenFile` the player reads a copy of its own (the given file stays when that fails).
-    static std::shared_ptr<SXDynamicPlayer> make(std::shared_ptr<AVAudioFile> audioFile, bool reopenFile = false);
+    static std::shared_ptr<SXDynamicPlayer> make(std::shared_ptr<AVAudioFile> audioFile,
+                                                 bool reopenFile = false);
     explicit SXDynamicPlayer(Key key) : SXPlayer(key) {}
 
     const std::shared_ptr<SXTimePitch> &timePitchNode() const { return timePitchNode_; }
@@ -46,8 +47,8 @@ class SXDynamicPlayer : public SXPlayer {
   private:
     /// Sets one of the node's values: a neutral value takes the node out when `removable`
     /// says so, any other puts it in; the node starts once the value is off neutral.
-    void adjust(double value, double neutral, double (SXTimePitch::*get)() const, void (SXTimePitch::*set)(double),
-                const std::function<bool()> &removable);
+    void adjust(double value, double neutral, double (SXTimePitch::*get)() const,
+                void (SXTimePitch::*set)(double), const std::function<bool()> &removable);
 
     std::shared_ptr<SXTimePitch> timePitchNode_;
 };

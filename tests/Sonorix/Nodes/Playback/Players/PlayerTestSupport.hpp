@@ -42,7 +42,8 @@ inline std::filesystem::path sineFile(const std::filesystem::path &path, double 
     for (std::uint32_t c = 0; c < channels; ++c) {
         for (AVAudioFrameCount i = 0; i < frames; ++i) {
             buffer->floatChannelData()[c][i] =
-                ramp ? float(i + 1) / float(frames) : float(0.5 * std::sin(2.0 * M_PI * frequency * i / rate));
+                ramp ? float(i + 1) / float(frames)
+                     : float(0.5 * std::sin(2.0 * M_PI * frequency * i / rate));
         }
     }
     auto settings = audioSettings(format);
@@ -54,7 +55,8 @@ inline std::filesystem::path sineFile(const std::filesystem::path &path, double 
 }
 
 /// Whether a line names the operation and holds the text.
-inline bool logged(const std::vector<std::string> &messages, const std::string &operation, const std::string &text)
+inline bool logged(const std::vector<std::string> &messages, const std::string &operation,
+                   const std::string &text)
 {
     return std::any_of(messages.begin(), messages.end(), [&](const std::string &m) {
         return m.find(":" + operation + ":") != std::string::npos && m.find(text) != std::string::npos;

@@ -18,8 +18,8 @@ struct DynamicPlayer : sxtest::GraphFixture {
     std::shared_ptr<SXDynamicPlayer> playerOf(const char *name, double rate, std::uint32_t channels,
                                               double seconds, bool ramp = false)
     {
-        auto player =
-            SXDynamicPlayer::make(playertest::sineFile(folder.path() / name, rate, channels, seconds, 441.0, ramp));
+        auto player = SXDynamicPlayer::make(
+            playertest::sineFile(folder.path() / name, rate, channels, seconds, 441.0, ramp));
         engine()->connect(player->outputNode(), engine()->mainMixerNode(), SXSettings::audioFormat());
         return player;
     }
@@ -74,8 +74,9 @@ TEST_F(DynamicPlayer, RateAndPitchPutTheTimePitchNodeInAndTakeItOut)
     EXPECT_EQ(player->timePitchNode(), nullptr);
     EXPECT_EQ(node->avAudioUnitOrNode()->engine(), nullptr);
     EXPECT_EQ(intoFader(*player), player->playerNode);
-    EXPECT_TRUE(playertest::logged(capture.messages(), "connectNodes()",
-                                   ":👉 Player → Fader using " + AVAudioFormat(44100.0, 2).description() + " "));
+    EXPECT_TRUE(
+        playertest::logged(capture.messages(), "connectNodes()",
+                           ":👉 Player → Fader using " + AVAudioFormat(44100.0, 2).description() + " "));
     EXPECT_EQ(player->rate(), 1.0);
 
     // Stopping bypasses the node and keeps it; the next play starts it.
@@ -98,18 +99,22 @@ TEST_F(DynamicPlayer, TheChainLineNamesTheFormatBetweenTheNodes)
         AVAudioFormat between;
     } rows[] = {
         {44100.0, 2, AVAudioFormat(44100.0, 2)},
-        {22050.0, 1, SXSettings::audioFormat()}, // through the mixer
+        // Through the mixer.
+        {22050.0, 1, SXSettings::audioFormat()},
     };
     for (const auto &row : rows) {
-        const auto player = playerOf(row.channels == 1 ? "mono.caf" : "stereo.caf", row.rate, row.channels, 0.1);
+        const auto player =
+            playerOf(row.channels == 1 ? "mono.caf" : "stereo.caf", row.rate, row.channels, 0.1);
         LogCapture capture;
         player->setRate(2.0);
-        EXPECT_TRUE(playertest::logged(capture.messages(), "connectNodes()",
-                                       ":👉 Player → Time Pitch → Fader using " + row.between.description() + " "))
+        EXPECT_TRUE(
+            playertest::logged(capture.messages(), "connectNodes()",
+                               ":👉 Player → Time Pitch → Fader using " + row.between.description() + " "))
             << row.rate;
-        EXPECT_EQ(engine()->inputConnectionPoint(player->timePitchNode()->avAudioUnitOrNode(), 0)->node.lock(),
-                  player->mixerNode ? std::shared_ptr<AVAudioNode>(player->mixerNode)
-                                    : std::shared_ptr<AVAudioNode>(player->playerNode));
+        EXPECT_EQ(
+            engine()->inputConnectionPoint(player->timePitchNode()->avAudioUnitOrNode(), 0)->node.lock(),
+            player->mixerNode ? std::shared_ptr<AVAudioNode>(player->mixerNode)
+                              : std::shared_ptr<AVAudioNode>(player->playerNode));
         EXPECT_EQ(player->timePitchNode()->avAudioUnitOrNode()->outputFormat(0), row.between);
     }
 
@@ -118,8 +123,9 @@ TEST_F(DynamicPlayer, TheChainLineNamesTheFormatBetweenTheNodes)
     LogCapture capture;
     bare->setPitch(100.0);
     ASSERT_NE(bare->timePitchNode(), nullptr);
-    EXPECT_TRUE(playertest::logged(capture.messages(), "connectNodes()",
-                                   ":Error: the audioFile processingFormat is nil, so nothing can be connected."));
+    EXPECT_TRUE(
+        playertest::logged(capture.messages(), "connectNodes()",
+                           ":Error: the audioFile processingFormat is nil, so nothing can be connected."));
     EXPECT_FALSE(engine()->inputConnectionPoint(bare->faderNode->avAudioUnitOrNode(), 0));
 }
 

@@ -361,7 +361,8 @@ TEST_F(FilePlayer, FadeOutAndStopEndsOnceAfterTheLastTimerOrAtOnce)
     EXPECT_FALSE(first->isValid());
     EXPECT_NE(player->timer(), first);
     EXPECT_TRUE(player->isPlaying()) << "until the fade is over";
-    EXPECT_TRUE(logged(capture.messages(), "fadeOutAndStop(time:)", ":starting stopEnvelopeTime fade of 0.05 "));
+    EXPECT_TRUE(
+        logged(capture.messages(), "fadeOutAndStop(time:)", ":starting stopEnvelopeTime fade of 0.05 "));
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300) ||
            (player->ends == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))) {
