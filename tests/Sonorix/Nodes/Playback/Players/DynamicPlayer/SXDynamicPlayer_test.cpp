@@ -89,6 +89,12 @@ TEST_F(DynamicPlayer, RateAndPitchPutTheTimePitchNodeInAndTakeItOut)
     EXPECT_EQ(intoFader(*player), player->timePitchNode()->avAudioUnitOrNode());
     player->play();
     EXPECT_TRUE(player->timePitchNode()->isStarted());
+
+    // Detaching takes the node out of the engine with the rest.
+    player->detach();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->timePitchNode()->avAudioUnitOrNode()->engine(), nullptr);
+    EXPECT_EQ(player->playerNode->engine(), nullptr);
 }
 
 TEST_F(DynamicPlayer, TheChainLineNamesTheFormatBetweenTheNodes)
