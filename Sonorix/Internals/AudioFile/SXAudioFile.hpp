@@ -14,6 +14,9 @@
 
 class AVAssetExportSession;
 class AVURLAsset;
+class SXAppleSampler;
+class SXMIDISampler;
+class SXPlayer;
 
 /// The framework's audio file: a platform file with cached views of all its audio (one buffer,
 /// per-channel float lists, the peak level), read on first use and kept for the object's life.
@@ -42,6 +45,16 @@ class SXAudioFile : public AVAudioFile, public std::enable_shared_from_this<SXAu
     /// Peak level in dB relative to full scale, or `silenceLevel`.
     virtual float maxLevel();
     virtual void setMaxLevel(float level);
+
+    // MARK: Nodes of the file (each call makes a new one; the file must be owned by a shared pointer)
+
+    /// A file player reading a copy of its own of this file (this one when it cannot be reopened).
+    std::shared_ptr<SXPlayer> player();
+    /// A system-sampler node loaded with the file; one that cannot load it is returned all the
+    /// same, after an error line.
+    std::shared_ptr<SXAppleSampler> sampler();
+    /// The same on a MIDI sampler with a private destination of its own ("MIDI Sampler").
+    std::shared_ptr<SXMIDISampler> midiSampler();
 
     // MARK: Creating files (all of them CAF, named name + ".caf")
 

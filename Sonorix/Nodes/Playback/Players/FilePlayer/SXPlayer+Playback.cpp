@@ -186,8 +186,13 @@ void SXPlayer::schedule(std::optional<AVAudioTime> at, const std::optional<std::
 AVAudioPlayerNodeCompletionHandler SXPlayer::completion()
 {
     std::shared_ptr<SXPlayer> self = std::dynamic_pointer_cast<SXPlayer>(shared_from_this());
-    return [self](AVAudioPlayerNodeCompletionCallbackType) {
-        DispatchQueue::main().async([self] {
+    const std::uint64_t generation = ++generation_;
+    return [self, generation](AVAudioPlayerNodeCompletionCallbackType) {
+        DispatchQueue::main().async([self, generation] {
+            // What was dropped for a newer scheduling (a pause and resume, a restart) ends nothing.
+            if (generation != self->generation_) {
+                return;
+            }
             if (self->isLooping && self->buffering == BufferingType::always) {
                 self->setStartTime(self->loop.start());
                 self->setEndTime(self->loop.end());

@@ -25,9 +25,7 @@ void SXPlayer::log(std::string_view operation, const std::string &message, OSLog
 
 std::shared_ptr<SXPlayer> SXPlayer::make()
 {
-    auto player = std::make_shared<SXPlayer>(Key{});
-    player->setUpFader();
-    return player;
+    return makeBare<SXPlayer>();
 }
 
 void SXPlayer::setUpFader()
@@ -37,27 +35,28 @@ void SXPlayer::setUpFader()
     faderNode->stop();
 }
 
-std::shared_ptr<SXPlayer> SXPlayer::make(const AVAudioFile::URL &url)
+std::shared_ptr<AVAudioFile> SXPlayer::openFile(const AVAudioFile::URL &url)
 {
     std::error_code error;
     if (!std::filesystem::exists(url, error)) {
         return nullptr;
     }
-    std::shared_ptr<AVAudioFile> file;
     try {
-        file = std::make_shared<AVAudioFile>(forReading, url);
+        return std::make_shared<AVAudioFile>(forReading, url);
     } catch (const std::exception &failure) {
         log("init(url:)", "ERROR loading " + url.string() + " " + failure.what());
         return nullptr;
     }
-    return make(std::move(file), false);
+}
+
+std::shared_ptr<SXPlayer> SXPlayer::make(const AVAudioFile::URL &url)
+{
+    return makeAt<SXPlayer>(url);
 }
 
 std::shared_ptr<SXPlayer> SXPlayer::make(std::shared_ptr<AVAudioFile> audioFile, bool reopenFile)
 {
-    auto player = make();
-    player->adopt(std::move(audioFile), reopenFile);
-    return player;
+    return makeWith<SXPlayer>(std::move(audioFile), reopenFile);
 }
 
 void SXPlayer::adopt(std::shared_ptr<AVAudioFile> audioFile, bool reopenFile)
@@ -179,44 +178,59 @@ void SXPlayer::attachOrDisconnect(const std::shared_ptr<AVAudioNode> &node)
     }
 }
 
-void SXPlayer::initialize(bool restartIfPlaying)
+void SXPlayer::pausedAround(const std::function<void()> &change)
 {
-    const bool paused = restartIfPlaying && isPlaying();
+    const bool paused = isPlaying();
     if (paused) {
         pause();
     }
-    attachOrDisconnect(playerNode);
-    if (mixerNode) {
-        attachOrDisconnect(mixerNode);
-    }
-    if (faderNode && !faderNode->avAudioUnitOrNode()->engine()) {
-        SXManager::engine()->attach(faderNode->avAudioUnitOrNode());
-    }
-    loop.setStart(0);
-    loop.setEnd(duration());
-    buffer.reset();
-    connectNodes();
+    change();
     if (paused) {
         resume();
     }
 }
 
-void SXPlayer::connectNodes()
+void SXPlayer::initialize(bool restartIfPlaying)
+{
+    const auto rewire = [this] {
+        attachOrDisconnect(playerNode);
+        if (mixerNode) {
+            attachOrDisconnect(mixerNode);
+        }
+        if (faderNode && !faderNode->avAudioUnitOrNode()->engine()) {
+            SXManager::engine()->attach(faderNode->avAudioUnitOrNode());
+        }
+        loop.setStart(0);
+        loop.setEnd(duration());
+        buffer.reset();
+        connectNodes();
+    };
+    if (restartIfPlaying) {
+        pausedAround(rewire);
+    } else {
+        rewire();
+    }
+}
+
+std::optional<SXPlayer::Source> SXPlayer::connectSource()
 {
     const auto format = processingFormat();
     if (!format) {
         log("connectNodes()", "Error: the audioFile processingFormat is nil, so nothing can be connected.");
-        return;
+        return std::nullopt;
     }
-    std::shared_ptr<AVAudioNode> from = playerNode;
-    AVAudioFormat next = *format;
-    if (mixerNode) {
-        SXManager::connect(playerNode, mixerNode, 0, 0, *format);
-        from = mixerNode;
-        next = SXSettings::audioFormat();
+    if (!mixerNode) {
+        return Source{playerNode, *format};
     }
-    if (faderNode) {
-        SXManager::connect(from, faderNode->avAudioUnitOrNode(), 0, 0, next);
+    SXManager::connect(playerNode, mixerNode, 0, 0, *format);
+    return Source{mixerNode, SXSettings::audioFormat()};
+}
+
+void SXPlayer::connectNodes()
+{
+    const auto source = connectSource();
+    if (source && faderNode) {
+        SXManager::connect(source->node, faderNode->avAudioUnitOrNode(), 0, 0, source->format);
         faderNode->stop();
     }
 }

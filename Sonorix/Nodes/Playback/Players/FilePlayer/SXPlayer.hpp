@@ -114,7 +114,27 @@ class SXPlayer : public SXAbstractPlayer, public SXTiming {
     void prepare() override { preroll(startTime(), endTime()); }
 
   protected:
-    /// What make() does after making the object, for subclasses' factories.
+    // The factories of this class and its subclasses.
+    template <class Player> static std::shared_ptr<Player> makeBare()
+    {
+        auto player = std::make_shared<Player>(Key{});
+        player->setUpFader();
+        return player;
+    }
+    template <class Player>
+    static std::shared_ptr<Player> makeWith(std::shared_ptr<AVAudioFile> audioFile, bool reopenFile)
+    {
+        auto player = makeBare<Player>();
+        player->adopt(std::move(audioFile), reopenFile);
+        return player;
+    }
+    template <class Player> static std::shared_ptr<Player> makeAt(const AVAudioFile::URL &url)
+    {
+        auto file = openFile(url);
+        return file ? makeWith<Player>(std::move(file), false) : nullptr;
+    }
+    /// None, silently, when nothing exists at the path; none, logged, when it cannot be opened.
+    static std::shared_ptr<AVAudioFile> openFile(const AVAudioFile::URL &url);
     void setUpFader();
     void adopt(std::shared_ptr<AVAudioFile> audioFile, bool reopenFile);
     /// Rate-adjusts the start and hands the audio to the player node.
@@ -123,11 +143,21 @@ class SXPlayer : public SXAbstractPlayer, public SXTiming {
     void scheduleSegment(const std::optional<AVAudioTime> &at);
     /// Reads, normalises, reverses and (looping, always buffered) fades the region.
     void updateBuffer(bool force);
+    /// The completion of one scheduling; only the latest one's acts.
     AVAudioPlayerNodeCompletionHandler completion();
     /// A "general" line naming the operation as callers know it.
     static void log(std::string_view operation, const std::string &message, OSLogType type = OSLogType::info,
                     const std::source_location &place = std::source_location::current());
     void attachOrDisconnect(const std::shared_ptr<AVAudioNode> &node);
+    /// What the rest of the chain takes its audio from, and in which format.
+    struct Source {
+        std::shared_ptr<AVAudioNode> node;
+        AVAudioFormat format;
+    };
+    /// The player node, or the mixer it is connected to here; none (logged) without a file.
+    std::optional<Source> connectSource();
+    /// Runs the change between a pause and a resume while playing, so the play goes on where it was.
+    void pausedAround(const std::function<void()> &change);
 
     std::shared_ptr<AVAudioFile> audioFile_;
     std::uint32_t frameCount_ = 0;
@@ -135,4 +165,5 @@ class SXPlayer : public SXAbstractPlayer, public SXTiming {
     bool isNormalized_ = false;
     bool isPaused_ = false;
     bool isReversed_ = false;
+    std::uint64_t generation_ = 0;
 };

@@ -121,6 +121,13 @@ TEST_F(AudioPlayer, PlayheadAndTheLoopEndStop)
     playertest::renderChannel0(33 * 4096);
     const double at3 = 32 * 4096 / 44100.0;
     EXPECT_NEAR(player->playhead(), 2.0 + at3, 1e-9); // about 5
+
+    // Not looping and past the end (its completion not yet handled): wrapped into the segment.
+    playertest::renderChannel0(43 * 4096);
+    const double at7 = 75 * 4096 / 44100.0;
+    ASSERT_TRUE(player->isPlaying());
+    EXPECT_NEAR(player->currentTime(), at7, 1e-9);
+    EXPECT_NEAR(player->playhead(), std::fmod(2.0 + at7, 4.0), 1e-9); // about 1
 }
 
 TEST_F(AudioPlayer, CompletionOnceAndALateOneIsIgnored)

@@ -1,4 +1,3 @@
-#include "Platform/AVFoundation/AVAudioSettings.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
@@ -10,35 +9,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
 struct FilePlayer : sxtest::GraphFixture {
     sxtest::ScratchFolder folder;
 
-    /// A sine file; its frame n also tells where it came from through `ramp` (n ÷ frames).
     std::filesystem::path sineFile(const char *name, double rate, std::uint32_t channels, double seconds,
                                    double frequency = 441.0, bool ramp = false)
     {
-        const auto frames = AVAudioFrameCount(rate * seconds);
-        const AVAudioFormat format(rate, channels);
-        auto buffer = AVAudioPCMBuffer::make(format, frames);
-        buffer->setFrameLength(frames);
-        for (std::uint32_t c = 0; c < channels; ++c) {
-            for (AVAudioFrameCount i = 0; i < frames; ++i) {
-                buffer->floatChannelData()[c][i] =
-                    ramp ? float(i + 1) / float(frames)
-                         : float(0.5 * std::sin(2.0 * M_PI * frequency * i / rate));
-            }
-        }
-        const auto path = folder.path() / name;
-        auto settings = audioSettings(format);
-        settings[AVLinearPCMBitDepthKey] = std::int64_t(32);
-        settings[AVLinearPCMIsFloatKey] = true;
-        AVAudioFile file(forWriting, path, settings);
-        file.write(*buffer);
-        return path;
+        return playertest::sineFile(folder.path() / name, rate, channels, seconds, frequency, ramp);
     }
     std::shared_ptr<SXPlayer> playerOf(const std::filesystem::path &path)
     {
@@ -47,14 +30,14 @@ struct FilePlayer : sxtest::GraphFixture {
                                      SXSettings::audioFormat());
         return player;
     }
-    static std::vector<float> render(AVAudioFrameCount frames) { return playertest::renderChannel0(frames); }
-    /// Whether a line names the operation and holds the text.
+    static std::vector<float> render(AVAudioFrameCount frames, AVAudioFrameCount block = 4096)
+    {
+        return playertest::renderChannel0(frames, block);
+    }
     static bool logged(const std::vector<std::string> &messages, const std::string &operation,
                        const std::string &text)
     {
-        return std::any_of(messages.begin(), messages.end(), [&](const std::string &m) {
-            return m.find(":" + operation + ":") != std::string::npos && m.find(text) != std::string::npos;
-        });
+        return playertest::logged(messages, operation, text);
     }
     static std::size_t firstSound(const std::vector<float> &samples)
     {
@@ -159,23 +142,27 @@ TEST_F(FilePlayer, StartTimesHonourRateAndOfflineRendering)
     EXPECT_EQ(firstSound(render(100000)), 96000u);
 }
 
-// A player at half speed: the node sees the start at rate × the sample time.
-struct HalfSpeed : SXPlayer {
-    explicit HalfSpeed(Key key) : SXPlayer(key) {}
-    static std::shared_ptr<HalfSpeed> make(const std::filesystem::path &path)
+// A subclass of the player made as the factories make theirs.
+template <class Self> struct TestPlayer : SXPlayer {
+    explicit TestPlayer(Key key) : SXPlayer(key) {}
+    static std::shared_ptr<Self> make(const std::filesystem::path &path)
     {
-        auto player = std::make_shared<HalfSpeed>(Key{});
-        player->setUpFader();
-        player->adopt(std::make_shared<AVAudioFile>(forReading, path), false);
+        auto player = makeWith<Self>(std::make_shared<AVAudioFile>(forReading, path), false);
+        SXManager::engine()->connect(player->outputNode(), SXManager::engine()->mainMixerNode(),
+                                     SXSettings::audioFormat());
         return player;
     }
+};
+
+// A player at half speed: the node sees the start at rate × the sample time.
+struct HalfSpeed : TestPlayer<HalfSpeed> {
+    using TestPlayer::TestPlayer;
     double rate() const override { return 0.5; }
 };
 
 TEST_F(FilePlayer, ARateScalesTheScheduledStart)
 {
     const auto player = HalfSpeed::make(sineFile("rate.caf", 44100.0, 2, 0.5, 441.0, true));
-    engine()->connect(player->outputNode(), engine()->mainMixerNode(), SXSettings::audioFormat());
     startOffline(4096);
     player->play(AVAudioTime(44100, 44100.0));
     EXPECT_EQ(firstSound(render(30000)), 22050u);
@@ -259,6 +246,39 @@ TEST_F(FilePlayer, LoopingReplaysTheLoopRangeEachPass)
     EXPECT_GT(sxtest::peak(samples), 0.4);
 }
 
+TEST_F(FilePlayer, PauseAndResumeGoOnWhereThePlayWas)
+{
+    // Frame n holds (n + 1) ÷ 441,000: a sample tells where the play is.
+    const auto player = playerOf(sineFile("resume.caf", 44100.0, 2, 10.0, 441.0, true));
+    startOffline(512);
+    player->play();
+    render(512 * 20, 512);
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(player->isPaused());
+    ASSERT_TRUE(player->pauseTime());
+    const double at = *player->pauseTime();
+    EXPECT_NEAR(at, 19 * 512 / 44100.0, 1e-9); // where the last render began
+    EXPECT_EQ(firstSound(render(512 * 4, 512)), 512u * 4) << "silent while paused";
+
+    player->resume();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(player->isPaused());
+    EXPECT_EQ(player->pauseTime(), at);
+    EXPECT_EQ(player->startTime(), 0.0);
+    const auto samples = render(512 * 2, 512);
+    EXPECT_NEAR(samples[0], (19 * 512 + 1) / 441000.0, 1e-7);
+    settle(*player);
+    EXPECT_TRUE(player->isPlaying()) << "the paused play's dropped segment ends nothing";
+    EXPECT_NEAR(render(512, 512)[0], samples[1023] + 1.0 / 441000.0, 1e-7);
+
+    // From a pause at or past the file's end the play starts again from 0.
+    player->stop();
+    player->setPauseTime(10.0);
+    player->resume();
+    EXPECT_NEAR(render(512, 512)[0], 1.0 / 441000.0, 1e-9);
+}
+
 TEST_F(FilePlayer, PropertiesAndTheFormatRefusal)
 {
     const auto player = playerOf(sineFile("props.caf", 44100.0, 2, 10.0));
@@ -314,6 +334,96 @@ TEST_F(FilePlayer, CurrentTimeAndFrame)
 
     const auto bare = SXPlayer::make();
     EXPECT_EQ(bare->currentTime(), 0.0);
+}
+
+// Counts the ends of fade-outs-and-stops.
+struct FadeOutCounter : TestPlayer<FadeOutCounter> {
+    using TestPlayer::TestPlayer;
+    void autoFadeOutCompletion() override
+    {
+        ++ends;
+        SXPlayer::autoFadeOutCompletion();
+    }
+    const std::shared_ptr<Timer> &timer() const { return stopEnvelopeTimer; }
+    int ends = 0;
+};
+
+TEST_F(FilePlayer, FadeOutAndStopEndsOnceAfterTheLastTimerOrAtOnce)
+{
+    const auto player = FadeOutCounter::make(sineFile("out.caf", 44100.0, 2, 2.0));
+    // In real time a second call before the first timer fires replaces it.
+    player->play();
+    LogCapture capture;
+    player->fadeOutAndStop(0.05);
+    const auto first = player->timer();
+    ASSERT_TRUE(first);
+    player->fadeOutAndStop(0.05);
+    EXPECT_FALSE(first->isValid());
+    EXPECT_NE(player->timer(), first);
+    EXPECT_TRUE(player->isPlaying()) << "until the fade is over";
+    EXPECT_TRUE(
+        logged(capture.messages(), "fadeOutAndStop(time:)", ":starting stopEnvelopeTime fade of 0.05 "));
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300) ||
+           (player->ends == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))) {
+        DispatchQueue::runMainUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(player->ends, 1);
+    EXPECT_FALSE(player->isPlaying());
+
+    // At 0, and offline whatever the time: stopped at once, no timer armed.
+    const auto spent = player->timer();
+    player->play();
+    player->fadeOutAndStop(0.0);
+    EXPECT_FALSE(player->isPlaying());
+    startOffline(4096);
+    player->play();
+    player->fadeOutAndStop(0.5);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->timer(), spent);
+    EXPECT_EQ(player->ends, 1);
+}
+
+TEST_F(FilePlayer, FadesAreWrittenIntoTheBufferOnlyWhenItLoops)
+{
+    // Frame n holds (n + 1) ÷ 44,100; a 0.5 s fade-in.
+    const auto player = playerOf(sineFile("bake.caf", 44100.0, 2, 1.0, 441.0, true));
+    player->buffering = SXPlayer::BufferingType::always;
+    player->fade.setInTime(0.5);
+    player->preroll(0, 0);
+    ASSERT_TRUE(player->buffer);
+    EXPECT_FLOAT_EQ(player->buffer->floatChannelData()[0][11025], 11026.0f / 44100.0f) << "the fader fades";
+    EXPECT_TRUE(player->faderNode->isStarted());
+
+    player->isLooping = true;
+    player->preroll(0, 0);
+    ASSERT_TRUE(player->buffer);
+    const float *faded = player->buffer->floatChannelData()[0];
+    EXPECT_LT(faded[11025], 0.9f * 11026.0f / 44100.0f) << "faded in the buffer";
+    EXPECT_LT(faded[0], 1.0f / 44100.0f);
+    EXPECT_FLOAT_EQ(faded[30000], 30001.0f / 44100.0f) << "untouched after the fade";
+    EXPECT_FALSE(player->fade.needsUpdate);
+    EXPECT_EQ(player->faderNode->gain(), player->fade.maximumGain);
+}
+
+TEST_F(FilePlayer, ReversingAPlayingPlayerStopsItAndMarksItsFades)
+{
+    const auto faded = playerOf(sineFile("faded.caf", 44100.0, 2, 1.0));
+    faded->fade.setInTime(0.1);
+    const auto plain = playerOf(sineFile("plain.caf", 44100.0, 2, 1.0));
+    startOffline(4096);
+    for (const auto &player : {faded, plain}) {
+        player->play();
+        player->fade.needsUpdate = false;
+    }
+    render(4096);
+    for (const auto &player : {faded, plain}) {
+        player->setIsReversed(true);
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(player->fade.needsUpdate, player == faded);
+        EXPECT_TRUE(player->buffer);
+    }
 }
 
 } // namespace
