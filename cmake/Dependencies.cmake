@@ -29,13 +29,38 @@ sx_link(sxdsp PkgConfig::KISSFFT PkgConfig::INIH PkgConfig::SNDFILE OpenSSL::Cry
 if(TARGET sxdsp)
   target_include_directories(sxdsp PUBLIC /usr/include/kissfft)
 endif()
-sx_link(sxplatform PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL
+sx_link(sxplatform PkgConfig::SNDFILE PkgConfig::SAMPLERATE
         nlohmann_json::nlohmann_json PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::PANGOFT2 PkgConfig::FONTCONFIG)
 sx_link(sonorix PkgConfig::SAMPLERATE PkgConfig::WAVPACK nlohmann_json::nlohmann_json)
 pkg_check_modules(ICU IMPORTED_TARGET icu-uc)
 sx_link(tessalypiano sxplatform nlohmann_json::nlohmann_json PkgConfig::ICU)
 # Property lists as XML text (presets, information dictionaries).
-sx_link(sxplatform pugixml::pugixml PkgConfig::FLUIDSYNTH)
+sx_link(sxplatform pugixml::pugixml)
+
+# FFmpeg and FluidSynth (with the hundred-odd libraries they pull in) are opened when first
+# needed, not at every program's start: their headers at build time, their names for the
+# dynamic loader.
+function(sx_soname variable pkg_prefix)
+  list(GET ${pkg_prefix}_LINK_LIBRARIES 0 library)
+  execute_process(COMMAND objdump -p ${library} OUTPUT_VARIABLE dump ERROR_QUIET)
+  string(REGEX MATCH "SONAME +([^\n ]+)" found "${dump}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no SONAME in ${library} (is binutils installed?)")
+  endif()
+  set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+if(TARGET sxplatform)
+  sx_soname(SX_AVFORMAT_SONAME AVFORMAT)
+  sx_soname(SX_AVCODEC_SONAME AVCODEC)
+  sx_soname(SX_AVUTIL_SONAME AVUTIL)
+  sx_soname(SX_FLUIDSYNTH_SONAME FLUIDSYNTH)
+  target_include_directories(sxplatform SYSTEM PRIVATE ${AVFORMAT_INCLUDE_DIRS} ${AVCODEC_INCLUDE_DIRS}
+                             ${AVUTIL_INCLUDE_DIRS} ${FLUIDSYNTH_INCLUDE_DIRS})
+  target_compile_definitions(sxplatform PRIVATE SX_AVFORMAT_SONAME="${SX_AVFORMAT_SONAME}"
+                             SX_AVCODEC_SONAME="${SX_AVCODEC_SONAME}" SX_AVUTIL_SONAME="${SX_AVUTIL_SONAME}"
+                             SX_FLUIDSYNTH_SONAME="${SX_FLUIDSYNTH_SONAME}")
+  target_link_libraries(sxplatform PUBLIC ${CMAKE_DL_LIBS})
+endif()
 
 # The physical models play the toolkit's instruments; the raw waves some of them read are
 # carried in the library (written to a folder of their own before an instrument is built).

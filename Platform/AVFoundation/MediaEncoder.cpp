@@ -8,11 +8,7 @@
 
 #include <sndfile.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-}
+#include "Platform/AudioToolbox/FFmpegLibrary.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +27,13 @@ const std::string AVFileTypeMPEG4 = "AVFileTypeMPEG4";
 NSError encoderError(OSStatus status, const std::string &message)
 {
     return NSError(NSOSStatusErrorDomain, status, {{NSLocalizedDescriptionKey, message}});
+}
+
+void requireFFmpeg()
+{
+    if (!ffmpeg().library.loaded()) {
+        throw encoderError(kAudioFileUnspecifiedError, "cannot encode AAC: " + ffmpeg().library.error());
+    }
 }
 
 class PCMEncoder final : public Encoder {
@@ -108,7 +111,7 @@ class PCMEncoder final : public Encoder {
 std::string averror(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -118,38 +121,39 @@ class AACEncoder final : public Encoder {
                std::int64_t bitRate)
         : Encoder(rate, channels)
     {
-        av_log_set_level(AV_LOG_QUIET);
+        requireFFmpeg();
+        ffmpeg().av_log_set_level(AV_LOG_QUIET);
         const auto check = [&](int result, const char *what) {
             if (result < 0) {
                 release();
                 throw encoderError(kAudioFileUnspecifiedError, std::string(what) + ": " + averror(result));
             }
         };
-        check(avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()), "cannot make the container");
-        const AVCodec *codec = avcodec_find_encoder_by_name("aac");
+        check(ffmpeg().avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()), "cannot make the container");
+        const AVCodec *codec = ffmpeg().avcodec_find_encoder_by_name("aac");
         if (!codec) {
             check(AVERROR_ENCODER_NOT_FOUND, "no AAC encoder");
         }
-        stream_ = avformat_new_stream(format_, nullptr);
-        codec_ = avcodec_alloc_context3(codec);
+        stream_ = ffmpeg().avformat_new_stream(format_, nullptr);
+        codec_ = ffmpeg().avcodec_alloc_context3(codec);
         if (!stream_ || !codec_) {
             check(AVERROR(ENOMEM), "cannot make the stream");
         }
         codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
         codec_->sample_rate = int(rate);
-        av_channel_layout_default(&codec_->ch_layout, int(channels));
+        ffmpeg().av_channel_layout_default(&codec_->ch_layout, int(channels));
         codec_->bit_rate = bitRate;
         codec_->time_base = AVRational{1, int(rate)};
         if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
             codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        check(avcodec_open2(codec_, codec, nullptr), "cannot open the AAC encoder");
-        check(avcodec_parameters_from_context(stream_->codecpar, codec_), "cannot describe the stream");
+        check(ffmpeg().avcodec_open2(codec_, codec, nullptr), "cannot open the AAC encoder");
+        check(ffmpeg().avcodec_parameters_from_context(stream_->codecpar, codec_), "cannot describe the stream");
         stream_->time_base = codec_->time_base;
-        check(avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE), "cannot create the file");
-        check(avformat_write_header(format_, nullptr), "cannot write the header");
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
+        check(ffmpeg().avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE), "cannot create the file");
+        check(ffmpeg().avformat_write_header(format_, nullptr), "cannot write the header");
+        frame_ = ffmpeg().av_frame_alloc();
+        packet_ = ffmpeg().av_packet_alloc();
         frameSize_ = codec_->frame_size > 0 ? std::size_t(codec_->frame_size) : 1024;
     }
     ~AACEncoder() override { release(); }
@@ -169,8 +173,8 @@ class AACEncoder final : public Encoder {
             sendFrame(pending_.size() / channels_);
         }
         send(nullptr);
-        const int result = av_write_trailer(format_);
-        avio_closep(&format_->pb);
+        const int result = ffmpeg().av_write_trailer(format_);
+        ffmpeg().avio_closep(&format_->pb);
         if (result < 0) {
             throw encoderError(kAudioFileUnspecifiedError, "cannot complete the file: " + averror(result));
         }
@@ -178,12 +182,12 @@ class AACEncoder final : public Encoder {
 
     void sendFrame(std::size_t frames)
     {
-        av_frame_unref(frame_);
+        ffmpeg().av_frame_unref(frame_);
         frame_->nb_samples = int(frames);
         frame_->format = AV_SAMPLE_FMT_FLTP;
         frame_->sample_rate = codec_->sample_rate;
-        av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
-        if (av_frame_get_buffer(frame_, 0) < 0) {
+        ffmpeg().av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
+        if (ffmpeg().av_frame_get_buffer(frame_, 0) < 0) {
             throw encoderError(kAudioFileUnspecifiedError, "out of memory");
         }
         for (std::uint32_t c = 0; c < channels_; ++c) {
@@ -200,14 +204,14 @@ class AACEncoder final : public Encoder {
 
     void send(AVFrame *frame)
     {
-        int result = avcodec_send_frame(codec_, frame);
+        int result = ffmpeg().avcodec_send_frame(codec_, frame);
         if (result < 0) {
             throw encoderError(kAudioFileUnspecifiedError, "cannot encode: " + averror(result));
         }
-        while ((result = avcodec_receive_packet(codec_, packet_)) == 0) {
-            av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+        while ((result = ffmpeg().avcodec_receive_packet(codec_, packet_)) == 0) {
+            ffmpeg().av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
             packet_->stream_index = stream_->index;
-            result = av_interleaved_write_frame(format_, packet_);
+            result = ffmpeg().av_interleaved_write_frame(format_, packet_);
             if (result < 0) {
                 throw encoderError(kAudioFileUnspecifiedError, "cannot write: " + averror(result));
             }
@@ -219,14 +223,14 @@ class AACEncoder final : public Encoder {
 
     void release()
     {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&codec_);
+        ffmpeg().av_frame_free(&frame_);
+        ffmpeg().av_packet_free(&packet_);
+        ffmpeg().avcodec_free_context(&codec_);
         if (format_) {
             if (format_->pb) {
-                avio_closep(&format_->pb);
+                ffmpeg().avio_closep(&format_->pb);
             }
-            avformat_free_context(format_);
+            ffmpeg().avformat_free_context(format_);
             format_ = nullptr;
         }
     }
@@ -303,20 +307,21 @@ void Encoder::finish()
 void copyAACPackets(const std::filesystem::path &from, const std::filesystem::path &to, std::int64_t start,
                     std::int64_t end)
 {
-    av_log_set_level(AV_LOG_QUIET);
+    requireFFmpeg();
+    ffmpeg().av_log_set_level(AV_LOG_QUIET);
     AVFormatContext *input = nullptr;
     AVFormatContext *output = nullptr;
-    AVPacket *packet = av_packet_alloc();
+    AVPacket *packet = ffmpeg().av_packet_alloc();
     const auto cleanUp = [&] {
-        av_packet_free(&packet);
+        ffmpeg().av_packet_free(&packet);
         if (input) {
-            avformat_close_input(&input);
+            ffmpeg().avformat_close_input(&input);
         }
         if (output) {
             if (output->pb) {
-                avio_closep(&output->pb);
+                ffmpeg().avio_closep(&output->pb);
             }
-            avformat_free_context(output);
+            ffmpeg().avformat_free_context(output);
         }
     };
     const auto check = [&](int result, const char *what) {
@@ -325,44 +330,44 @@ void copyAACPackets(const std::filesystem::path &from, const std::filesystem::pa
             throw encoderError(kAudioFileUnspecifiedError, std::string(what) + ": " + averror(result));
         }
     };
-    check(avformat_open_input(&input, from.c_str(), nullptr, nullptr), "cannot read the source");
-    check(avformat_find_stream_info(input, nullptr), "cannot read the source");
-    const int index = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    check(ffmpeg().avformat_open_input(&input, from.c_str(), nullptr, nullptr), "cannot read the source");
+    check(ffmpeg().avformat_find_stream_info(input, nullptr), "cannot read the source");
+    const int index = ffmpeg().av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     check(index, "no audio in the source");
     const AVStream *source = input->streams[index];
     if (source->codecpar->codec_id != AV_CODEC_ID_AAC) {
         check(AVERROR_INVALIDDATA, "the source is not AAC");
     }
-    check(avformat_alloc_output_context2(&output, nullptr, "ipod", to.c_str()), "cannot make the container");
-    AVStream *stream = avformat_new_stream(output, nullptr);
+    check(ffmpeg().avformat_alloc_output_context2(&output, nullptr, "ipod", to.c_str()), "cannot make the container");
+    AVStream *stream = ffmpeg().avformat_new_stream(output, nullptr);
     if (!stream) {
         check(AVERROR(ENOMEM), "cannot make the stream");
     }
-    check(avcodec_parameters_copy(stream->codecpar, source->codecpar), "cannot describe the stream");
+    check(ffmpeg().avcodec_parameters_copy(stream->codecpar, source->codecpar), "cannot describe the stream");
     stream->codecpar->codec_tag = 0;
     const AVRational frames{1, source->codecpar->sample_rate};
     stream->time_base = frames;
-    check(avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE), "cannot create the file");
-    check(avformat_write_header(output, nullptr), "cannot write the header");
+    check(ffmpeg().avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE), "cannot create the file");
+    check(ffmpeg().avformat_write_header(output, nullptr), "cannot write the header");
     std::int64_t first = -1;
-    while (av_read_frame(input, packet) >= 0) {
+    while (ffmpeg().av_read_frame(input, packet) >= 0) {
         if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
-            const std::int64_t at = av_rescale_q(packet->pts, source->time_base, frames);
+            const std::int64_t at = ffmpeg().av_rescale_q(packet->pts, source->time_base, frames);
             if (at >= start && at < end) {
                 if (first < 0) {
                     first = at;
                 }
-                av_packet_rescale_ts(packet, source->time_base, stream->time_base);
+                ffmpeg().av_packet_rescale_ts(packet, source->time_base, stream->time_base);
                 packet->pts -= first;
                 packet->dts -= first;
                 packet->stream_index = stream->index;
                 packet->pos = -1;
-                check(av_interleaved_write_frame(output, packet), "cannot write");
+                check(ffmpeg().av_interleaved_write_frame(output, packet), "cannot write");
             }
         }
-        av_packet_unref(packet);
+        ffmpeg().av_packet_unref(packet);
     }
-    check(av_write_trailer(output), "cannot complete the file");
+    check(ffmpeg().av_write_trailer(output), "cannot complete the file");
     cleanUp();
 }
 

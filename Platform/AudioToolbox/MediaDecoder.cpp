@@ -5,11 +5,7 @@
 
 #include <sndfile.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-}
+#include "Platform/AudioToolbox/FFmpegLibrary.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -123,7 +119,7 @@ class SndfileDecoder final : public MediaDecoder {
 std::string averror(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -131,36 +127,40 @@ class FFmpegDecoder final : public MediaDecoder {
   public:
     explicit FFmpegDecoder(const std::filesystem::path &path)
     {
-        av_log_set_level(AV_LOG_QUIET);
-        int result = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+        if (!ffmpeg().library.loaded()) {
+            throw mediaError(kAudioFileUnsupportedFileTypeError,
+                             "cannot read " + path.string() + ": " + ffmpeg().library.error());
+        }
+        ffmpeg().av_log_set_level(AV_LOG_QUIET);
+        int result = ffmpeg().avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
         if (result < 0) {
             format_ = nullptr;
             throw mediaError(kAudioFileInvalidFileError, "cannot read " + path.string() + ": " + averror(result));
         }
         try {
-            if ((result = avformat_find_stream_info(format_, nullptr)) < 0) {
+            if ((result = ffmpeg().avformat_find_stream_info(format_, nullptr)) < 0) {
                 throw mediaError(kAudioFileInvalidFileError, "cannot read " + path.string() + ": " + averror(result));
             }
             const AVCodec *codec = nullptr;
-            stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+            stream_ = ffmpeg().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
             if (stream_ < 0 || !codec) {
                 throw mediaError(kAudioFileUnsupportedDataFormatError, "no audio in " + path.string());
             }
             const AVStream *stream = format_->streams[stream_];
-            codec_ = avcodec_alloc_context3(codec);
-            if (!codec_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0 ||
-                avcodec_open2(codec_, codec, nullptr) < 0) {
+            codec_ = ffmpeg().avcodec_alloc_context3(codec);
+            if (!codec_ || ffmpeg().avcodec_parameters_to_context(codec_, stream->codecpar) < 0 ||
+                ffmpeg().avcodec_open2(codec_, codec, nullptr) < 0) {
                 throw mediaError(kAudioFileUnsupportedDataFormatError, "cannot decode " + path.string());
             }
-            packet_ = av_packet_alloc();
-            frame_ = av_frame_alloc();
+            packet_ = ffmpeg().av_packet_alloc();
+            frame_ = ffmpeg().av_frame_alloc();
             const AVCodecParameters *parameters = stream->codecpar;
             stored_.mSampleRate = parameters->sample_rate;
             stored_.mChannelsPerFrame = std::uint32_t(parameters->ch_layout.nb_channels);
             stored_.mFormatID = parameters->codec_id == AV_CODEC_ID_AAC ? kAudioFormatMPEG4AAC : 0;
             stored_.mFramesPerPacket = parameters->frame_size > 0 ? std::uint32_t(parameters->frame_size) : 0;
             if (stream->duration > 0 && stream->time_base.den > 0) {
-                frames_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, parameters->sample_rate});
+                frames_ = ffmpeg().av_rescale_q(stream->duration, stream->time_base, AVRational{1, parameters->sample_rate});
             }
             if (stored_.mSampleRate <= 0 || stored_.mChannelsPerFrame == 0) {
                 throw mediaError(kAudioFileUnsupportedDataFormatError, "no audio format in " + path.string());
@@ -201,10 +201,10 @@ class FFmpegDecoder final : public MediaDecoder {
     bool decodeMore()
     {
         for (;;) {
-            const int received = avcodec_receive_frame(codec_, frame_);
+            const int received = ffmpeg().avcodec_receive_frame(codec_, frame_);
             if (received == 0) {
                 takeFrame();
-                av_frame_unref(frame_);
+                ffmpeg().av_frame_unref(frame_);
                 return true;
             }
             if (received == AVERROR_EOF) {
@@ -216,20 +216,20 @@ class FFmpegDecoder final : public MediaDecoder {
             if (flushed_) {
                 return false;
             }
-            const int result = av_read_frame(format_, packet_);
+            const int result = ffmpeg().av_read_frame(format_, packet_);
             if (result < 0) {
-                avcodec_send_packet(codec_, nullptr); // drain
+                ffmpeg().avcodec_send_packet(codec_, nullptr); // drain
                 flushed_ = true;
                 continue;
             }
             if (packet_->stream_index == stream_) {
-                const int sent = avcodec_send_packet(codec_, packet_);
+                const int sent = ffmpeg().avcodec_send_packet(codec_, packet_);
                 if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                    av_packet_unref(packet_);
+                    ffmpeg().av_packet_unref(packet_);
                     throw mediaError(kAudioFileInvalidFileError, "cannot decode: " + averror(sent));
                 }
             }
-            av_packet_unref(packet_);
+            ffmpeg().av_packet_unref(packet_);
         }
     }
 
@@ -239,13 +239,13 @@ class FFmpegDecoder final : public MediaDecoder {
         const std::size_t count = std::size_t(frame_->nb_samples);
         pending_.assign(count * channels, 0.0f);
         const auto sampleFormat = AVSampleFormat(frame_->format);
-        const bool planar = av_sample_fmt_is_planar(sampleFormat);
+        const bool planar = ffmpeg().av_sample_fmt_is_planar(sampleFormat);
         const std::size_t frameChannels = std::min<std::size_t>(channels, std::size_t(frame_->ch_layout.nb_channels));
         for (std::size_t c = 0; c < frameChannels; ++c) {
             for (std::size_t i = 0; i < count; ++i) {
                 const std::size_t index = planar ? i : i * std::size_t(frame_->ch_layout.nb_channels) + c;
                 const std::uint8_t *data = frame_->extended_data[planar ? c : 0];
-                pending_[i * channels + c] = sampleAt(av_get_packed_sample_fmt(sampleFormat), data, index);
+                pending_[i * channels + c] = sampleAt(ffmpeg().av_get_packed_sample_fmt(sampleFormat), data, index);
             }
         }
         pendingFrame_ = 0;
@@ -266,11 +266,11 @@ class FFmpegDecoder final : public MediaDecoder {
 
     void release()
     {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&codec_);
+        ffmpeg().av_frame_free(&frame_);
+        ffmpeg().av_packet_free(&packet_);
+        ffmpeg().avcodec_free_context(&codec_);
         if (format_) {
-            avformat_close_input(&format_);
+            ffmpeg().avformat_close_input(&format_);
         }
     }
 
@@ -324,20 +324,23 @@ std::optional<MediaDecoder::Streams> MediaDecoder::probe(const std::filesystem::
         return Streams{true, false};
     }
     case Library::ffmpeg: {
-        av_log_set_level(AV_LOG_QUIET);
+        if (!ffmpeg().library.loaded()) {
+            return std::nullopt;
+        }
+        ffmpeg().av_log_set_level(AV_LOG_QUIET);
         AVFormatContext *format = nullptr;
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        if (ffmpeg().avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
             return std::nullopt;
         }
         Streams streams;
-        if (avformat_find_stream_info(format, nullptr) >= 0) {
+        if (ffmpeg().avformat_find_stream_info(format, nullptr) >= 0) {
             for (unsigned i = 0; i < format->nb_streams; ++i) {
                 const auto type = format->streams[i]->codecpar->codec_type;
                 streams.audio = streams.audio || type == AVMEDIA_TYPE_AUDIO;
                 streams.video = streams.video || type == AVMEDIA_TYPE_VIDEO;
             }
         }
-        avformat_close_input(&format);
+        ffmpeg().avformat_close_input(&format);
         return streams;
     }
     case Library::none:

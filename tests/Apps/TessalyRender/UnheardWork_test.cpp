@@ -10,6 +10,7 @@
 #include "Sonorix/MIDI/MIDIFile/MIDIFileTestSupport.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
+#include "TessalyPiano/AudioUnit/BaseParameter.hpp"
 #include "TessalyPiano/AudioUnit/Conductor.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
 #include "TessalyPiano/DataModel/DebugPrint.hpp"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -278,6 +280,37 @@ TEST_P(HeldTimesLoad, DecodesLessAndSoundsAsWholeSamples)
 
 // The plain piano, and the preset with the longest release.
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, HeldTimesLoad, ::testing::Values(0, 6));
+
+// The reach the samples are cut to is the release, tuning and drift the render's preset sets
+// (the built-in values without one), and all the ranges allow for a name no preset has.
+TEST_F(PianoTakes, VoiceReachIsThatOfThePresetTheRenderLoads)
+{
+    const auto &presets = *PresetsManager::shared();
+    const auto all = presets.allPresets();
+    const auto longest = std::max_element(all.begin(), all.end(), [](const auto &a, const auto &b) {
+        const auto release = [](const TessalyPianoPreset &preset) {
+            for (const auto &pair : preset.parameterValues) {
+                if (pair.identifier() == identifier(BaseParameter::release)) {
+                    return pair.value();
+                }
+            }
+            return defaultValue(BaseParameter::release);
+        };
+        return release(a) < release(b);
+    });
+    ASSERT_NE(longest, all.end());
+    const VoiceReach own = Conductor::voiceReach(presets, longest->name);
+    EXPECT_GT(own.releaseSeconds, 1.0) << longest->name;
+    EXPECT_LT(own.releaseSeconds, 6.0);
+
+    const VoiceReach builtIn = Conductor::voiceReach(presets, std::nullopt);
+    EXPECT_NEAR(builtIn.releaseSeconds, 0.1, 1e-6);
+    EXPECT_NEAR(builtIn.semitonesUp, 0.1, 1e-6) << "no detune, a tenth of the drift";
+
+    const VoiceReach unknown = Conductor::voiceReach(presets, "no such preset");
+    EXPECT_DOUBLE_EQ(unknown.releaseSeconds, 6.0);
+    EXPECT_DOUBLE_EQ(unknown.semitonesUp, 2.0);
+}
 
 // Every factory preset, by its number in the list.
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, UnheardWork, ::testing::Range(0, 9));
