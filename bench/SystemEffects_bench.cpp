@@ -41,21 +41,25 @@ void BM_DynamicsProcessor(benchmark::State &state)
 BENCHMARK(BM_DynamicsProcessor);
 
 // Silence in: the detector rests on its floor, whose gain targets are shaped once per cycle.
+// Argument 1: as the unit renders a silent input, skipping the cycles its state rests in.
 void BM_DynamicsProcessorSilence(benchmark::State &state)
 {
+    const bool skips = state.range(0) != 0;
     DynamicsProcessorDSP dsp;
     dsp.prepare(sxbench::kSampleRate, 2, sxbench::kBlockFrames);
     std::array<float, sxbench::kBlockFrames> left{}, right{};
     for (auto _ : state) {
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
-        float *channels[2] = {left.data(), right.data()};
-        dsp.process(channels, 2, sxbench::kBlockFrames);
+        if (!(skips && dsp.restsOnSilence())) {
+            float *channels[2] = {left.data(), right.data()};
+            dsp.process(channels, 2, sxbench::kBlockFrames);
+        }
         benchmark::DoNotOptimize(left.data());
     }
     sxbench::reportPerSample(state);
 }
-BENCHMARK(BM_DynamicsProcessorSilence);
+BENCHMARK(BM_DynamicsProcessorSilence)->Arg(0)->Arg(1);
 
 void BM_PeakLimiter(benchmark::State &state)
 {

@@ -68,7 +68,7 @@ void AUSystemEffectBase::allocateRenderResources()
 
 AUInternalRenderBlock AUSystemEffectBase::internalRenderBlock()
 {
-    return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
+    return [this](AudioUnitRenderActionFlags *flags, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
                   std::int64_t, AudioBufferList *output, const AURenderEvent *,
                   const AURenderPullInputBlock &pull) -> OSStatus {
         if (!pull) {
@@ -90,7 +90,10 @@ AUInternalRenderBlock AUSystemEffectBase::internalRenderBlock()
                 return kAudio_ParamError;
             }
         }
-        processDSP(channels, count, frames);
+        if (processDSP(channels, count, frames, (pullFlags & kAudioUnitRenderAction_OutputIsSilence) != 0) &&
+            flags) {
+            *flags |= kAudioUnitRenderAction_OutputIsSilence;
+        }
         return noErr;
     };
 }

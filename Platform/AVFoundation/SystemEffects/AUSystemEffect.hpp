@@ -17,6 +17,7 @@
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 #include "Platform/AudioToolbox/DenormalGuard.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -56,8 +57,9 @@ class AUSystemEffectBase : public AUAudioUnit {
     virtual bool setDSPParameter(AUParameterAddress address, AUValue value) noexcept = 0;
     virtual AUValue dspParameter(AUParameterAddress address) const noexcept = 0;
     virtual void prepareDSP(double sampleRate, std::uint32_t channels, AUAudioFrameCount maximumFrames) = 0;
-    virtual void processDSP(float *const *channels, std::uint32_t channelCount,
-                            std::uint32_t frames) noexcept = 0;
+    /// True when it skipped a silent input and left zeros: the output is marked silent.
+    virtual bool processDSP(float *const *channels, std::uint32_t channelCount, std::uint32_t frames,
+                            bool inputIsSilence) noexcept = 0;
 
   private:
     std::shared_ptr<AUAudioUnitBusArray> inputs_;
@@ -106,13 +108,23 @@ template <class DSP> class AUSystemEffect : public AUSystemEffectBase {
         resetPending_.store(false, std::memory_order_relaxed);
         dsp_.prepare(sampleRate, channels, maximumFrames);
     }
-    void processDSP(float *const *channels, std::uint32_t channelCount,
-                    std::uint32_t frames) noexcept override
+    bool processDSP(float *const *channels, std::uint32_t channelCount, std::uint32_t frames,
+                    bool inputIsSilence) noexcept override
     {
         applyPendingReset();
+        // A DSP that says how it knows its state rests on silence skips a silent cycle.
+        if constexpr (requires { dsp_.restsOnSilence(); }) {
+            if (inputIsSilence && dsp_.restsOnSilence()) {
+                for (std::uint32_t c = 0; c < channelCount; ++c) {
+                    std::fill_n(channels[c], frames, 0.0f);
+                }
+                return true;
+            }
+        }
         if constexpr (requires { dsp_.process(channels, channelCount, frames); }) {
             dsp_.process(channels, channelCount, frames);
         }
+        return false;
     }
     /// Render thread: a reset asked for since the last cycle.
     void applyPendingReset() noexcept

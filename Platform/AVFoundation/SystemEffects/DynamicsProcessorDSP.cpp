@@ -55,6 +55,20 @@ void DynamicsProcessorDSP::reset() noexcept
     meanSquare_ = 0.0f;
     compressorGain_ = 0.0f;
     expanderGain_ = 0.0f;
+    restingOnSilence_ = false;
+}
+
+bool DynamicsProcessorDSP::restsOnSilence() const noexcept
+{
+    if (!restingOnSilence_) {
+        return false;
+    }
+    for (std::size_t i = 0; i < restingValues_.size(); ++i) {
+        if (!(values_.used(i) == restingValues_[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channelCount,
@@ -86,6 +100,7 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
     float compressorGain = compressorGain_;
     float expanderGain = expanderGain_;
     const float detectorCoefficient = detectorCoefficient_;
+    bool heard = false;
     // Two channels, as nearly always, with the channel loops unrolled.
     const auto run = [&](auto fixedCount) {
         constexpr std::uint32_t fixed = decltype(fixedCount)::value;
@@ -94,6 +109,7 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
             float square = 0.0f;
             for (std::uint32_t c = 0; c < count; ++c) {
                 square = std::max(square, channels[c][i] * channels[c][i]);
+                heard = heard || channels[c][i] != 0.0f;
             }
             meanSquare += (square - meanSquare) * detectorCoefficient;
             const float detected = std::max(meanSquare * kSineReference, floorMeanSquare);
@@ -132,6 +148,12 @@ void DynamicsProcessorDSP::process(float *const *channels, std::uint32_t channel
         run(std::integral_constant<std::uint32_t, 2>{});
     } else {
         run(std::integral_constant<std::uint32_t, 0>{});
+    }
+    // A monotone approach that ends a cycle where it began has arrived: it stays there.
+    restingOnSilence_ = frames > 0 && !heard && meanSquare == meanSquare_ && compressorGain == compressorGain_ &&
+                        expanderGain == expanderGain_;
+    for (std::size_t k = 0; k < restingValues_.size(); ++k) {
+        restingValues_[k] = values_.used(k);
     }
     meanSquare_ = meanSquare;
     compressorGain_ = compressorGain;

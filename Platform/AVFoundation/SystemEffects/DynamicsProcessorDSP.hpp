@@ -60,6 +60,10 @@ class DynamicsProcessorDSP : public SystemEffectDSPBase<7> {
     void reset() noexcept;
     /// In place, on deinterleaved channels.
     void process(float *const *channels, std::uint32_t channelCount, std::uint32_t frames) noexcept;
+    /// Render thread: the last cycle heard only zeros and left the detector and the gains
+    /// where they were, and the parameters are still the ones it used. Another silent cycle
+    /// would then change nothing and give zeros, so the unit may skip it.
+    bool restsOnSilence() const noexcept;
 
   private:
     SystemEffectMeter compression_, input_, output_;
@@ -68,4 +72,6 @@ class DynamicsProcessorDSP : public SystemEffectDSPBase<7> {
     float meanSquare_ = 0.0f;
     float compressorGain_ = 0.0f; // dB
     float expanderGain_ = 0.0f;   // dB
+    bool restingOnSilence_ = false;
+    std::array<AUValue, kParameters.size()> restingValues_{};
 };

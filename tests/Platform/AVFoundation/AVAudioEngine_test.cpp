@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -281,6 +282,42 @@ TEST_F(Graph, MixerFeedsMonoToBothChannelsAndAppliesVolumeAndPan)
     inner->setOutputVolume(1.0f);
     ASSERT_EQ(engine->renderOffline(32, *buffer), AVAudioEngineManualRenderingStatus::success);
     EXPECT_NE(buffer->floatChannelData()[0][5], 0.0f);
+}
+
+// The first input a mixer hears is written into its output, the others added: a panned input
+// before or after a plain one, or two of either, sum to the same balances.
+TEST_F(Graph, MixerSumsPlainAndPannedInputsInEitherOrder)
+{
+    auto first = AVAudioMixerNode::make(), second = AVAudioMixerNode::make(), outer = AVAudioMixerNode::make();
+    engine->attach(source);
+    for (const std::shared_ptr<AVAudioNode> node : {std::shared_ptr<AVAudioNode>(first),
+                                                    std::shared_ptr<AVAudioNode>(second),
+                                                    std::shared_ptr<AVAudioNode>(outer)}) {
+        engine->attach(node);
+    }
+    engine->connect(source, {{first, 0}, {second, 0}}, 0, kMono);
+    engine->connect(first, outer, 0, 0, kStereo);
+    engine->connect(second, outer, 0, 1, kStereo);
+    engine->connect(outer, engine->outputNode(), kStereo);
+    auto buffer = startOffline(32);
+
+    const struct {
+        float firstPan, secondPan, firstVolume;
+    } cases[] = {{0, 0, 1}, {0, 0, 0.5f}, {1, 0, 1}, {0, -1, 0.5f}, {0.5f, -0.5f, 1}, {-1, 1, 0.25f}};
+    for (const auto &c : cases) {
+        first->setPan(c.firstPan);
+        first->setOutputVolume(c.firstVolume);
+        second->setPan(c.secondPan);
+        const AVAudioFramePosition start = engine->manualRenderingSampleTime();
+        ASSERT_EQ(engine->renderOffline(32, *buffer), AVAudioEngineManualRenderingStatus::success);
+        const float leftGain = c.firstVolume * std::min(1.0f, 1.0f - c.firstPan) + std::min(1.0f, 1.0f - c.secondPan);
+        const float rightGain = c.firstVolume * std::min(1.0f, 1.0f + c.firstPan) + std::min(1.0f, 1.0f + c.secondPan);
+        for (AVAudioFrameCount i = 0; i < 32; ++i) {
+            const double mono = sourceValue(start + i, 0);
+            ASSERT_FLOAT_EQ(buffer->floatChannelData()[0][i], float(mono * leftGain)) << c.firstPan << " " << c.secondPan;
+            ASSERT_FLOAT_EQ(buffer->floatChannelData()[1][i], float(mono * rightGain)) << c.firstPan << " " << c.secondPan;
+        }
+    }
 }
 
 TEST_F(Graph, UnitEffectPullsItsInput)

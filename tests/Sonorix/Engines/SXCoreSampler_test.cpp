@@ -475,6 +475,33 @@ TEST(SXCoreSampler, VibratoAndPitchEnvelopeMoveThePitch)
         << "sustains half an octave up";
 }
 
+// With the restart flag, a note's own vibrato begins at the same phase each time: the same
+// note played twice sounds the same twice; without it the vibrato runs on between them. The
+// flag is changed after the engine has rendered, as a player turns it on while playing.
+TEST(SXCoreSampler, RestartingTheVoiceVibratoMakesARepeatedNoteSoundTheSame)
+{
+    for (const bool restart : {true, false}) {
+        auto engine = makeSampler();
+        engine->voiceVibratoDepth = 1.0f;
+        engine->voiceVibratoFrequency = 3.0f;
+        engine->playNote(69, 127);
+        render(*engine, 0.05);
+        engine->stopNote(69, true);
+        render(*engine, 0.01);
+        engine->restartVoiceLFO = restart;
+        render(*engine, 0.01); // the voices take the flag up with the next chunk
+        std::vector<float> takes[2];
+        for (auto &take : takes) {
+            engine->playNote(69, 127);
+            take = render(*engine, 0.1).left;
+            engine->stopNote(69, true);
+            render(*engine, 0.037);
+        }
+        ASSERT_GT(sxtest::rms(takes[0]), 0.1);
+        EXPECT_EQ(takes[0] == takes[1], restart) << (restart ? "restarting" : "running on");
+    }
+}
+
 TEST(SXCoreSampler, ReleasedLoopsPlayOnToTheEndUnlessLoopingThroughRelease)
 {
     for (bool loopThruRelease : {false, true}) {

@@ -158,4 +158,51 @@ TEST(DynamicsProcessorDSP, LevelsJustPastAThresholdAreShaped)
     }
 }
 
+// After a loud passage the detector and the gains take a while to settle on silence; only
+// once a silent cycle left them where they were does the processor say it rests, and a unit
+// that then skips the silent cycles renders the next sound to the sample as one that did not.
+// A parameter written meanwhile ends the rest.
+TEST(DynamicsProcessor, RestsOnSilenceOnlyOnceItsStateStopsMoving)
+{
+    DynamicsProcessorDSP continuous, skipping;
+    for (DynamicsProcessorDSP *dsp : {&continuous, &skipping}) {
+        dsp->prepare(kSampleRate, 2, 256);
+        dsp->setParameter(DynamicsProcessorDSP::expansionThreshold, -30.0f);
+    }
+    const auto loud = sxtest::sine(1000.0, 0.5, 4800);
+    const std::vector<float> silence(256, 0.0f);
+    for (DynamicsProcessorDSP *dsp : {&continuous, &skipping}) {
+        sxtest::renderThrough(*dsp, loud);
+    }
+    EXPECT_FALSE(skipping.restsOnSilence()) << "sound in the last cycle";
+    sxtest::renderThrough(skipping, silence);
+    sxtest::renderThrough(continuous, silence);
+    EXPECT_FALSE(skipping.restsOnSilence()) << "the detector still falls after one silent cycle";
+
+    int silentCycles = 1, skipped = 0;
+    for (; silentCycles < 2000; ++silentCycles) {
+        if (skipping.restsOnSilence()) {
+            ++skipped;
+        } else {
+            sxtest::renderThrough(skipping, silence);
+        }
+        EXPECT_EQ(sxtest::renderThrough(continuous, silence), silence);
+    }
+    EXPECT_GT(skipped, 1000) << "the state settles well within ten seconds";
+
+    const auto after = sxtest::sine(440.0, 0.3, 4800);
+    const auto expected = sxtest::renderThrough(continuous, after);
+    const auto rendered = sxtest::renderThrough(skipping, after);
+    EXPECT_EQ(rendered, expected);
+
+    for (int i = 0; i < 2000 && !skipping.restsOnSilence(); ++i) {
+        sxtest::renderThrough(skipping, silence);
+    }
+    ASSERT_TRUE(skipping.restsOnSilence());
+    skipping.setParameter(DynamicsProcessorDSP::masterGain, 3.0f);
+    EXPECT_FALSE(skipping.restsOnSilence()) << "a new master gain";
+    skipping.reset();
+    EXPECT_FALSE(skipping.restsOnSilence());
+}
+
 } // namespace
