@@ -1,15 +1,14 @@
 #include "Sonorix/Nodes/Playback/PhaseLockedVocoder/SXPhaseLockedVocoder.hpp"
 
-#include "Platform/AudioToolbox/ExtAudioFile.hpp"
 #include "Sonorix/Core/AUParameterTree+Sonorix.hpp"
+#include "Sonorix/Internals/AudioFile/ExtAudioFile+Sonorix.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 #include "Sonorix/Nodes/Playback/PhaseLockedVocoder/SXPhaseLockedVocoderDSP.hpp"
 #include "Sonorix/Nodes/SXOwnUnit.hpp"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -17,110 +16,6 @@ using Unit = SXPhaseLockedVocoderAudioUnit;
 
 constexpr double Unit::*unitCopies[] = {&Unit::position, &Unit::amplitude, &Unit::pitchRatio};
 constexpr const char *identifiers[] = {"position", "amplitude", "pitchRatio"};
-
-void logStatus(const std::string &what, OSStatus status)
-{
-    SXLog({what + std::to_string(status)});
-}
-
-/// Closes the file however the read ends.
-struct OpenFile {
-    ExtAudioFileRef ref = nullptr;
-    ~OpenFile()
-    {
-        if (ref) {
-            ExtAudioFileDispose(ref);
-        }
-    }
-};
-
-/// The whole file as one channel of floats at `rate`, in `size` + 1 points from std::malloc
-/// (the last a zero guard point); null after logging why not.
-float *readMono(const AVAudioFile::URL &url, double rate, uint32_t &size)
-{
-    OpenFile file;
-    OSStatus status = ExtAudioFileOpenURL(url, &file.ref);
-    if (status != noErr) {
-        logStatus("ExtAudioFileOpenURL FAILED, Error = ", status);
-        return nullptr;
-    }
-    if (!file.ref) {
-        return nullptr;
-    }
-    AudioStreamBasicDescription fileFormat{};
-    uint32_t propertySize = sizeof(fileFormat);
-    status = ExtAudioFileGetProperty(file.ref, kExtAudioFileProperty_FileDataFormat, &propertySize, &fileFormat);
-    if (status != noErr) {
-        logStatus("ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, Error = ", status);
-        return nullptr;
-    }
-    if (fileFormat.mChannelsPerFrame > 2) {
-        SXLog({"Unsupported Format, channel count is greater than stereo"});
-        return nullptr;
-    }
-    AudioStreamBasicDescription client{};
-    client.mSampleRate = rate;
-    client.mFormatID = kAudioFormatLinearPCM;
-    client.mFormatFlags = kAudioFormatFlagIsFloat;
-    client.mBytesPerPacket = 4;
-    client.mFramesPerPacket = 1;
-    client.mBytesPerFrame = 4;
-    client.mChannelsPerFrame = 1;
-    client.mBitsPerChannel = 32;
-    status = ExtAudioFileSetProperty(file.ref, kExtAudioFileProperty_ClientDataFormat, sizeof(client), &client);
-    if (status != noErr) {
-        logStatus("ExtAudioFileSetProperty(kExtAudioFileProperty_ClientDataFormat) FAILED, Error = ", status);
-        return nullptr;
-    }
-    int64_t fileFrames = 0;
-    propertySize = sizeof(fileFrames);
-    status = ExtAudioFileGetProperty(file.ref, kExtAudioFileProperty_FileLengthFrames, &propertySize, &fileFrames);
-    if (status != noErr) {
-        logStatus("ExtAudioFileGetProperty(kExtAudioFileProperty_FileLengthFrames) FAILED, Error = ", status);
-        return nullptr;
-    }
-    // The length counts file frames; the read delivers frames at the engine's rate.
-    const double frames = fileFormat.mSampleRate > 0
-                              ? std::ceil(double(fileFrames) * rate / fileFormat.mSampleRate)
-                              : double(fileFrames);
-    // The table's points and its guard point, 4 bytes each, must be counted in 32 bits.
-    if (frames < 0 || (frames + 1) * 4 > double(UINT32_MAX)) {
-        SXLog({"SXPhaseLockedVocoder: a file of " + std::to_string(fileFrames) + " frames is too long"});
-        return nullptr;
-    }
-    const auto capacity = uint32_t(frames);
-    auto *table = static_cast<float *>(std::malloc((std::size_t(capacity) + 1) * sizeof(float)));
-    if (!table) {
-        SXLog({"SXPhaseLockedVocoder: no memory for the file"});
-        return nullptr;
-    }
-    uint32_t read = 0;
-    while (read < capacity) {
-        AudioBufferList list;
-        list.mNumberBuffers = 1;
-        list.mBuffers[0] = {1, (capacity - read) * 4u, table + read};
-        uint32_t count = capacity - read;
-        status = ExtAudioFileRead(file.ref, &count, &list);
-        if (status != noErr) {
-            std::free(table);
-            logStatus("Error = ", status);
-            return nullptr;
-        }
-        if (count == 0) {
-            break;
-        }
-        read += count;
-    }
-    if (read == 0) {
-        // The vocoder cannot play a table without points.
-        std::free(table);
-        SXLog({"SXPhaseLockedVocoder: the file holds no audio"});
-        return nullptr;
-    }
-    table[read] = 0.0f;
-    size = read;
-    return table;
-}
 
 } // namespace
 
@@ -191,16 +86,28 @@ void SXPhaseLockedVocoder::start()
     if (!avAudiofile_) {
         return;
     }
-    uint32_t size = 0;
-    float *table = readMono(avAudiofile_->url(), SXSettings::audioFormat().sampleRate(), size);
-    if (!table) {
+    const auto samples = readMonoFloats(avAudiofile_->url(), SXSettings::audioFormat().sampleRate());
+    if (!samples) {
+        return;
+    }
+    if (samples->empty()) {
+        // The vocoder cannot play a table without points.
+        SXLog({"SXPhaseLockedVocoder: the file holds no audio"});
         return;
     }
     if (!internalAU) {
-        std::free(table);
         return;
     }
-    internalAU->setupAudioFileTable(table, size);
+    // The kernel takes the points and a guard point over, from std::malloc.
+    const std::size_t size = samples->size();
+    auto *table = static_cast<float *>(std::malloc((size + 1) * sizeof(float)));
+    if (!table) {
+        SXLog({"SXPhaseLockedVocoder: no memory for the file"});
+        return;
+    }
+    std::copy(samples->begin(), samples->end(), table);
+    table[size] = 0.0f;
+    internalAU->setupAudioFileTable(table, uint32_t(size));
     internalAU->start();
 }
 
