@@ -7,38 +7,14 @@
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
 #include "Sonorix/Internals/SXManager.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
+#include "ToneUnit.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace {
 
-class SineUnit : public AURenderUnit {
-  public:
-    std::uint32_t inputBusCount() const override { return 0; }
-    AURenderBlock renderBlock() override
-    {
-        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
-                      AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
-            for (AUAudioFrameCount i = 0; i < frames; ++i) {
-                const float sample = 0.5f * std::sin(phase_);
-                phase_ += float(2.0 * M_PI * 440.0 / 44100.0);
-                for (auto &buffer : *output) {
-                    static_cast<float *>(buffer.mData)[i] = sample;
-                }
-            }
-            phase_ = std::fmod(phase_, float(2.0 * M_PI));
-            return noErr;
-        };
-    }
-
-  private:
-    float phase_ = 0.0f;
-};
-
-struct SineNode : SXNode {
-    SineNode() : SXNode(AVAudioUnit::make(std::make_shared<SineUnit>()), false) {}
+struct ToneNode : SXNode {
+    ToneNode() : SXNode(AVAudioUnit::make(std::make_shared<bench::ToneUnit>()), false) {}
 };
 
 void BM_OfflineRenderNode_RenderToBuffer(benchmark::State &state)
@@ -46,7 +22,7 @@ void BM_OfflineRenderNode_RenderToBuffer(benchmark::State &state)
     constexpr double seconds = 10.0;
     SXSettings::resetToDefaults();
     SXManager::setEngine(AVAudioEngine::make());
-    const auto node = SXOfflineRenderNode::make(std::make_shared<SineNode>());
+    const auto node = SXOfflineRenderNode::make(std::make_shared<ToneNode>());
     SXManager::setOutput(node);
     const AVAudioFormat format = SXSettings::audioFormat();
     auto engine = SXManager::engine();
