@@ -3,6 +3,7 @@
 // costly effect behind a mixer, heard (volume 1) and unheard (volume 0).
 
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "ToneUnit.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -10,28 +11,7 @@
 
 namespace {
 
-class ToneUnit : public AURenderUnit {
-  public:
-    std::uint32_t inputBusCount() const override { return 0; }
-    AURenderBlock renderBlock() override
-    {
-        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *, AUAudioFrameCount frames, std::int64_t,
-                      AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
-            for (AUAudioFrameCount i = 0; i < frames; ++i) {
-                const float sample = 0.1f * std::sin(phase_);
-                phase_ += 0.0576f;
-                for (auto &buffer : *output) {
-                    static_cast<float *>(buffer.mData)[i] = sample;
-                }
-            }
-            phase_ = std::fmod(phase_, 6.2831853f);
-            return noErr;
-        };
-    }
-
-  private:
-    float phase_ = 0.0f;
-};
+using bench::ToneUnit;
 
 // A waveshaper with a transcendental function per sample that may sit out unheard cycles.
 class ShaperUnit : public AURenderUnit {

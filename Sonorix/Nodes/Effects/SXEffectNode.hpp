@@ -57,6 +57,9 @@ class SXEffectNode : public SXNode, public SXToggleable, public SXInput, public 
   protected:
     SXEffectNode() : rampDuration_(SXSettings::rampDuration()) {}
 
+    /// Registers the node's unit class; tests override it to register another.
+    virtual void registerAudioUnit() { SXEffectNode::registerComponent(); }
+
     /// Registers the unit class and instantiates it. The completion, which registered units
     /// run before this returns, holds the node weakly: it takes the unit as the node's audio
     /// unit and node, connects the input and then runs `ready`. Its log line names the caller.
@@ -64,7 +67,7 @@ class SXEffectNode : public SXNode, public SXToggleable, public SXInput, public 
                             std::function<void(Node &)> ready = {},
                             const std::source_location &place = std::source_location::current())
     {
-        SXEffectNode::registerComponent();
+        node->registerAudioUnit();
         std::weak_ptr<Node> weak = node;
         instantiateAudioUnit(Node::ComponentDescription, [weak, input, ready = std::move(ready),
                                                           place](std::shared_ptr<AVAudioUnit> unit) {

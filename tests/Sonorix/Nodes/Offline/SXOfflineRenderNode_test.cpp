@@ -1,0 +1,97 @@
+// The offline render node: what it forwards to its unit, renders of its input in a running
+// graph into a buffer and a file, and its logs when no unit comes.
+
+#include "Sonorix/Nodes/Offline/SXOfflineRenderNode.hpp"
+
+#include "Platform/Foundation/Log.hpp"
+#include "support/TestSupport.hpp"
+#include "tests/Sonorix/Nodes/Effects/EffectTestSupport.hpp"
+#include "tests/Sonorix/Nodes/support/OwnUnitNodes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct OfflineRenderNode : sxtest::EffectGraph {
+    sxtest::ScratchFolder scratch;
+};
+
+/// The message of the render's NSError, after checking its domain and code.
+std::string failure(const std::function<void()> &render)
+{
+    try {
+        render();
+    } catch (const NSError &error) {
+        EXPECT_EQ(error.domain(), SXOfflineRenderAudioUnit::errorDomain);
+        EXPECT_EQ(error.code(), 1);
+        return error.localizedDescription();
+    }
+    return "no error";
+}
+
+TEST_F(OfflineRenderNode, RefusesNothingToRenderAndARenderBeforeTheEngineRan)
+{
+    const auto node = SXOfflineRenderNode::make(source(sxtest::constant(0.5f)));
+    ASSERT_TRUE(node->internalAU);
+    EXPECT_EQ(failure([&] { node->renderToBuffer(0); }), "Can't render <= 0 seconds");
+    EXPECT_EQ(failure([&] { node->renderToURL(scratch.path() / "zero.caf", -1); }), "Can't render <= 0 seconds");
+    EXPECT_EQ(failure([&] { node->renderToBuffer(0.1); }),
+              "Node needs to be connected and engine needs to be running");
+}
+
+TEST_F(OfflineRenderNode, RendersItsInputIntoABufferAndAnM4AFileAsAAC)
+{
+    const sxtest::Signal tone = sxtest::sine(441.0, 0.5);
+    const auto node = SXOfflineRenderNode::make(source(tone));
+    start(node);
+    render(1); // the engine hands the unit its pull block
+    node->setInternalRenderEnabled(false);
+    EXPECT_FALSE(node->internalAU->internalRenderEnabled());
+    EXPECT_EQ(sxtest::peakLevel(render(2)), 0.0f) << "the live output is silent";
+
+    const auto buffer = node->renderToBuffer(1.5);
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->frameLength(), 66150u);
+    for (uint32_t c = 0; c < 2; ++c) {
+        for (uint32_t i = 0; i < 66150; ++i) {
+            ASSERT_EQ(buffer->floatChannelData()[c][i], tone(i, c)) << c << " " << i;
+        }
+    }
+
+    const auto m4a = scratch.path() / "x.M4A";
+    node->renderToURL(m4a, 0.5);
+    {
+        std::ifstream in(m4a, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.substr(4, 4), "ftyp") << "an MPEG-4 container";
+        EXPECT_NE(bytes.find("mp4a"), std::string::npos) << "holding an AAC track";
+    }
+    AVAudioFile aac(forReading, m4a);
+    EXPECT_NEAR(double(aac.length()), 22050.0, 2048.0);
+
+    node->setInternalRenderEnabled(true);
+    EXPECT_TRUE(node->internalRenderEnabled());
+    EXPECT_GT(sxtest::peakLevel(render(2)), 0.4f) << "the input passes again";
+}
+
+TEST_F(OfflineRenderNode, LogsAUnitThatCannotBeMadeAndConnectsNothing)
+{
+    SXSettings::setEnableLogging(true);
+    LogCapture log;
+    const auto input = source(sxtest::constant(0.5f));
+    const auto node = SXOfflineRenderNode::make<sxtest::UnitlessNode<SXOfflineRenderNode>>(input);
+    EXPECT_FALSE(node->internalAU);
+    EXPECT_TRUE(input->connectionPoints().empty()) << "the input is not connected";
+    bool seen = false;
+    for (const auto &message : log.messages()) {
+        seen = seen || message.find("Error creating AVAudioUnit: ") != std::string::npos;
+    }
+    EXPECT_TRUE(seen);
+}
+
+} // namespace
