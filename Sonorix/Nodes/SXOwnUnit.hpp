@@ -4,12 +4,33 @@
 // share after registering the class.
 
 #include "Platform/AVFoundation/AVAudioUnit.hpp"
+#include "Platform/AudioToolbox/AUParameters.hpp"
 #include "Sonorix/Internals/SXConnection.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <type_traits>
+
+/// The property-write rule of nodes over their own units: an unchanged value is only stored; a
+/// changed one goes through the tree parameter once the unit is set up (so observers see it),
+/// else to `beforeSetUp`; without a unit it is only stored.
+template <class Unit, std::invocable<double> BeforeSetUp>
+void updateOwnUnitValue(double &stored, double value, const Unit *unit, const std::shared_ptr<AUParameter> &handle,
+                        BeforeSetUp &&beforeSetUp)
+{
+    if (value != stored && unit) {
+        if (unit->isSetUp()) {
+            if (handle) {
+                handle->setValue(AUValue(value));
+            }
+        } else {
+            beforeSetUp(value);
+        }
+    }
+    stored = value;
+}
 
 /// What the completion logs besides taking the unit.
 struct SXOwnUnitLogging {

@@ -14,6 +14,7 @@
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 #include "Sonorix/Nodes/SXNode.hpp"
+#include "Sonorix/Nodes/SXOwnUnit.hpp"
 
 #include <concepts>
 #include <functional>
@@ -106,16 +107,8 @@ class SXEffectNode : public SXNode, public SXToggleable, public SXInput, public 
     void update(double &stored, double value, const std::shared_ptr<AUParameter> &handle,
                 BeforeSetUp &&beforeSetUp)
     {
-        if (value != stored && internalAU) {
-            if (internalAU->isSetUp()) {
-                if (handle) {
-                    handle->setValue(float(value));
-                }
-            } else {
-                beforeSetUp(float(value));
-            }
-        }
-        stored = value;
+        updateOwnUnitValue(stored, value, internalAU.get(), handle,
+                           [&](double early) { beforeSetUp(float(early)); });
     }
 
     /// The rule for kernel units, where the kernel takes an early value at once by address.

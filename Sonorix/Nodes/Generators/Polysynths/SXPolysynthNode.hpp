@@ -7,6 +7,7 @@
 // nothing for an unchanged value; otherwise it goes through the parameter (smoothed) once the
 // unit is set up, through the unit's setter (at once) before.
 
+#include "Sonorix/Nodes/SXOwnUnit.hpp"
 #include "Sonorix/Core/SXComponent.hpp"
 #include "Sonorix/Internals/AVAudioUnit+Sonorix.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
@@ -228,16 +229,8 @@ class SXPolysynthNode : public SXPolyphonicNode, public SXComponent<Node, Unit> 
     double value(AUParameterAddress address) const noexcept { return values_[address]; }
     void setValue(AUParameterAddress address, double value)
     {
-        if (value != values_[address] && internalAU) {
-            if (internalAU->isSetUp()) {
-                if (const auto &p = parameters_[address]) {
-                    p->setValue(float(value));
-                }
-            } else {
-                internalAU->setValue(address, float(value));
-            }
-        }
-        values_[address] = value;
+        updateOwnUnitValue(values_[address], value, internalAU.get(), parameters_[address],
+                           [&](double early) { internalAU->setValue(address, float(early)); });
     }
 
   protected:

@@ -52,19 +52,11 @@ void SXPhaseLockedVocoder::construct(double position, double amplitude, double p
 
 void SXPhaseLockedVocoder::setValue(std::size_t address, double value)
 {
-    if (value != values_[address] && internalAU) {
-        if (internalAU->isSetUp()) {
-            const std::shared_ptr<AUParameter> handles[] = {positionParameter, amplitudeParameter,
-                                                            pitchRatioParameter};
-            if (handles[address]) {
-                handles[address]->setValue(float(value));
-            }
-        } else {
-            internalAU.get()->*unitCopies[address] = value;
-            internalAU->setParameterWithAddress(address, float(value));
-        }
-    }
-    values_[address] = value;
+    const std::shared_ptr<AUParameter> handles[] = {positionParameter, amplitudeParameter, pitchRatioParameter};
+    updateOwnUnitValue(values_[address], value, internalAU.get(), handles[address], [&](double early) {
+        internalAU.get()->*unitCopies[address] = early;
+        internalAU->setParameterWithAddress(address, float(early));
+    });
 }
 
 void SXPhaseLockedVocoder::setRampDuration(double seconds)

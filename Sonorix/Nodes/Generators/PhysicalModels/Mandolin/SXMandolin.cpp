@@ -4,6 +4,7 @@
 #include "Sonorix/Internals/AVAudioUnit+Sonorix.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
+#include "Sonorix/Nodes/SXOwnUnit.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -87,30 +88,14 @@ std::shared_ptr<SXMandolin> SXMandolin::make(double detune, double bodySize)
 
 void SXMandolin::setDetune(double detune)
 {
-    if (detune != detune_ && internalAU) {
-        if (internalAU->isSetUp()) {
-            if (detuneParameter) {
-                detuneParameter->setValue(AUValue(detune));
-            }
-        } else {
-            internalAU->setDetune(float(detune));
-        }
-    }
-    detune_ = detune;
+    updateOwnUnitValue(detune_, detune, internalAU.get(), detuneParameter,
+                       [&](double early) { internalAU->setDetune(float(early)); });
 }
 
 void SXMandolin::setBodySize(double size)
 {
-    if (size != bodySize_ && internalAU) {
-        if (internalAU->isSetUp()) {
-            if (bodySizeParameter) {
-                bodySizeParameter->setValue(AUValue(size));
-            }
-        } else {
-            internalAU->setBodySize(float(size));
-        }
-    }
-    bodySize_ = size;
+    updateOwnUnitValue(bodySize_, size, internalAU.get(), bodySizeParameter,
+                       [&](double early) { internalAU->setBodySize(float(early)); });
 }
 
 void SXMandolin::setRampDuration(double seconds)

@@ -89,16 +89,8 @@ void SXDiskStreamer::setRate(double value)
 
 void SXDiskStreamer::setVolume(double value)
 {
-    if (value != volume_ && internalAU) {
-        if (internalAU->isSetUp()) {
-            if (volumeParameter) {
-                volumeParameter->setValue(float(value));
-            }
-        } else {
-            internalAU->setVolume(float(value));
-        }
-    }
-    volume_ = value;
+    updateOwnUnitValue(volume_, value, internalAU.get(), volumeParameter,
+                       [&](double early) { internalAU->setVolume(float(early)); });
 }
 
 void SXDiskStreamer::setRampDuration(double seconds)

@@ -6,6 +6,7 @@
 #include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
+#include "Sonorix/Nodes/SXOwnUnit.hpp"
 
 #include <algorithm>
 #include <string>
@@ -156,30 +157,14 @@ void SXWaveTable::setLoopEndPoint(uint32_t value)
 
 void SXWaveTable::setRate(double value)
 {
-    if (value != rate_ && internalAU) {
-        if (internalAU->isSetUp()) {
-            if (rateParameter) {
-                rateParameter->setValue(AUValue(value));
-            }
-        } else {
-            internalAU->setRate(value);
-        }
-    }
-    rate_ = value;
+    updateOwnUnitValue(rate_, value, internalAU.get(), rateParameter,
+                       [&](double early) { internalAU->setRate(early); });
 }
 
 void SXWaveTable::setVolume(double value)
 {
-    if (value != volume_ && internalAU) {
-        if (internalAU->isSetUp()) {
-            if (volumeParameter) {
-                volumeParameter->setValue(AUValue(value));
-            }
-        } else {
-            internalAU->setVolume(float(value));
-        }
-    }
-    volume_ = value;
+    updateOwnUnitValue(volume_, value, internalAU.get(), volumeParameter,
+                       [&](double early) { internalAU->setVolume(float(early)); });
 }
 
 void SXWaveTable::setLoopEnabled(bool on)
