@@ -10,20 +10,6 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-/// Calls the node's callback of the moment, so that a replaced one is the one called.
-SXDiskStreamer::Callback wrapped(SXDiskStreamer::Callback callback)
-{
-    return [callback = std::move(callback)] {
-        if (callback) {
-            callback();
-        }
-    };
-}
-
-} // namespace
-
 SXDiskStreamer::SXDiskStreamer() : rampDuration_(SXSettings::rampDuration()) {}
 
 void SXDiskStreamer::registerAudioUnit()
@@ -39,8 +25,8 @@ void SXDiskStreamer::construct(double volume, Callback completionHandler, Callba
     registerAudioUnit();
     instantiateOwnUnit(std::dynamic_pointer_cast<SXDiskStreamer>(shared_from_this()), &SXDiskStreamer::internalAU,
                        ComponentDescription, [](SXDiskStreamer &node, SXDiskStreamerAudioUnit &unit) {
-                           unit.setCompletionHandler(wrapped(node.completionHandler_));
-                           unit.setLoadCompletionHandler(wrapped(node.loadCompletionHandler_));
+                           unit.setCompletionHandler(node.completionHandler_);
+                           unit.setLoadCompletionHandler(node.loadCompletionHandler_);
                        });
     const auto tree = internalAU ? internalAU->parameterTree() : nullptr;
     if (!tree) {
@@ -112,7 +98,7 @@ void SXDiskStreamer::setLoopEnabled(bool on)
 void SXDiskStreamer::setCompletionHandler(Callback callback)
 {
     if (internalAU) {
-        internalAU->setCompletionHandler(wrapped(callback));
+        internalAU->setCompletionHandler(callback);
     }
     completionHandler_ = std::move(callback);
 }
@@ -120,7 +106,7 @@ void SXDiskStreamer::setCompletionHandler(Callback callback)
 void SXDiskStreamer::setLoadCompletionHandler(Callback callback)
 {
     if (internalAU) {
-        internalAU->setLoadCompletionHandler(wrapped(callback));
+        internalAU->setLoadCompletionHandler(callback);
     }
     loadCompletionHandler_ = std::move(callback);
 }
