@@ -151,6 +151,16 @@ void discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::path &pat
 
 constexpr std::uint64_t kBytesPerFrame = 2 * 3; // stereo, 24-bit
 constexpr std::uint64_t kHeaderBytes = 80;
+constexpr AVAudioFrameCount kFramesPerWrite = 65536; // at least the largest render buffer
+
+void appendFrames(AVAudioPCMBuffer &to, const AVAudioPCMBuffer &from)
+{
+    const AVAudioFrameCount held = to.frameLength();
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        std::copy_n(from.floatChannelData()[c], from.frameLength(), to.floatChannelData()[c] + held);
+    }
+    to.setFrameLength(held + from.frameLength());
+}
 
 RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &options,
                         const std::function<void(double)> &progress,
@@ -173,11 +183,12 @@ RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &op
                             stopsEarly, std::uint64_t(totalFrames) * kBytesPerFrame + kHeaderBytes});
     }
 
-    Player player(*piano, score, options);
-    while (player.sampleTime() < totalFrames) {
-        const AVAudioPCMBuffer &buffer = player.next(totalFrames);
+    // The file takes the render a second or so at a time: every write costs the file library
+    // several system calls, however short it is.
+    const auto pending = AVAudioPCMBuffer::make(AVAudioFormat(options.sampleRate, 2), kFramesPerWrite);
+    const auto writePending = [&] {
         try {
-            file.write(buffer);
+            file.write(*pending);
         } catch (const NSError &error) {
             std::string reason = error.localizedDescription();
             while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
@@ -186,10 +197,20 @@ RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &op
             throw RenderError("cannot write " + options.output.string() + ": " + reason +
                               "; the unfinished file is removed");
         }
+        pending->setFrameLength(0);
+    };
+    Player player(*piano, score, options);
+    while (player.sampleTime() < totalFrames) {
+        const AVAudioPCMBuffer &buffer = player.next(totalFrames);
+        if (pending->frameLength() + buffer.frameLength() > pending->frameCapacity()) {
+            writePending();
+        }
+        appendFrames(*pending, buffer);
         if (progress) {
             progress(double(player.sampleTime()) / double(totalFrames));
         }
     }
+    writePending();
     piano->deallocateRenderResources();
     report.seconds = double(totalFrames) / options.sampleRate;
     return report;

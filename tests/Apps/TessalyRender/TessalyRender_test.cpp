@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -266,6 +268,35 @@ TEST_F(TessalyRenderTest, MaxLengthStopsTheOutputThere)
     EXPECT_EQ(readLeft(at("short.wav")).left.size(), std::size_t(0.2 * kRate));
     EXPECT_NE(err.str().find("; stopping at 0.2 s (--max-length)"), std::string::npos) << err.str();
     EXPECT_NE(out.str().find("Wrote 0.2 seconds"), std::string::npos) << out.str();
+}
+
+// The file is written in batches of many render buffers: a buffer size that does not divide
+// them, over several batches, loses and repeats no frame.
+TEST_F(TessalyRenderTest, TheFileHoldsEveryBufferThePianoRendered)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    const std::vector<std::string> arguments = {at("two.mid").string(), "-o", at("two.wav").string(), "-r", "22050",
+                                                "-b", "1000", "-t", "5"};
+    ASSERT_EQ(runWith(arguments), 0) << err.str();
+    const Channel left = readChannel(at("two.wav"), 0), right = readChannel(at("two.wav"), 1);
+
+    const Options options = parseOptions(arguments);
+    const Score score = readScore(at("two.mid"));
+    const auto piano = makePiano(options, nullptr, &score.played);
+    Player player(*piano, score, options);
+    const auto frames = AUEventSampleTime(6 * kRate); // a second of music and the tail
+    ASSERT_EQ(left.left.size(), std::size_t(frames));
+    float largest = 0;
+    while (player.sampleTime() < frames) {
+        const AUEventSampleTime at = player.sampleTime();
+        const AVAudioPCMBuffer &buffer = player.next(frames);
+        for (AVAudioFrameCount i = 0; i < buffer.frameLength(); ++i) {
+            const std::size_t n = std::size_t(at) + i;
+            largest = std::max({largest, std::abs(buffer.floatChannelData()[0][i] - left.left[n]),
+                                std::abs(buffer.floatChannelData()[1][i] - right.left[n])});
+        }
+    }
+    EXPECT_LT(largest, 1.0f / (1 << 22)) << "at most a 24-bit step or so from the buffers";
 }
 
 TEST(TessalyRenderPlan, TheLengthLineAndTheWarningForLongMusic)
