@@ -21,8 +21,12 @@ struct SystemEffectParameter {
     AUValue defaultValue;
     AudioUnitParameterUnit unit;
 
-    /// The value as the unit uses it: written values are kept as written, used inside the range.
-    AUValue clamp(AUValue value) const noexcept { return std::clamp(value, minValue, maxValue); }
+    /// The value as the unit uses it: written values are kept as written, used inside the range;
+    /// one that is not a number is used as the default (a clamp would let it through).
+    AUValue clamp(AUValue value) const noexcept
+    {
+        return std::isnan(value) ? defaultValue : std::clamp(value, minValue, maxValue);
+    }
 };
 
 // Values by table index. A write is one 32-bit store; the render thread takes each value once

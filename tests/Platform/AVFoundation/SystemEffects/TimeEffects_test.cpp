@@ -156,6 +156,22 @@ TEST_F(TimeEffects, ValuesAreKeptAsWrittenAndUsedInsideTheRanges)
     EXPECT_STREQ(vari->className(), "AVAudioUnitVarispeed");
 }
 
+// A value that is not a number is kept as written and used as the parameter's default: the
+// phase vocoder never reads at a position that is not a number.
+TEST_F(TimeEffects, ANaNIsUsedAsTheDefault)
+{
+    auto pitch = AVAudioUnitTimePitch::make();
+    pitch->setRate(std::nanf(""));
+    pitch->setPitch(std::nanf(""));
+    pitch->setOverlap(std::nanf(""));
+    EXPECT_TRUE(std::isnan(pitch->rate()));
+    const auto out = render(pitch, 24000);
+    ASSERT_TRUE(sxtest::allFiniteAndNormal(out));
+    const auto steady = std::span<const float>(out).subspan(9600);
+    EXPECT_NEAR(sxtest::zeroCrossingFrequency(steady, kRate), 440.0, 4.4);
+    EXPECT_NEAR(double(tone->rendered), double(out.size()), 2048.0 + 2.0 * kCycle) << "taken at rate 1";
+}
+
 TEST_F(TimeEffects, WhatFeedsATimeEffectMayFeedNothingElse)
 {
     auto unit = AVAudioUnitTimePitch::make();
