@@ -6,6 +6,7 @@
 #include "Platform/AVFoundation/AVAudioSettings.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Platform/Foundation/NumberText.hpp"
+#include "Sonorix/Internals/AVAudioPCMBuffer+Sonorix.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 #include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
 #include "TessalyPiano/AudioUnit/Conductor.hpp"
@@ -153,15 +154,6 @@ constexpr std::uint64_t kBytesPerFrame = 2 * 3; // stereo, 24-bit
 constexpr std::uint64_t kHeaderBytes = 80;
 constexpr AVAudioFrameCount kFramesPerWrite = 65536; // at least the largest render buffer
 
-void appendFrames(AVAudioPCMBuffer &to, const AVAudioPCMBuffer &from)
-{
-    const AVAudioFrameCount held = to.frameLength();
-    for (std::uint32_t c = 0; c < 2; ++c) {
-        std::copy_n(from.floatChannelData()[c], from.frameLength(), to.floatChannelData()[c] + held);
-    }
-    to.setFrameLength(held + from.frameLength());
-}
-
 RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &options,
                         const std::function<void(double)> &progress,
                         const std::function<void(const RenderPlan &)> &starting)
@@ -205,7 +197,7 @@ RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &op
         if (pending->frameLength() + buffer.frameLength() > pending->frameCapacity()) {
             writePending();
         }
-        appendFrames(*pending, buffer);
+        copy(*pending, buffer, 0, 0);
         if (progress) {
             progress(double(player.sampleTime()) / double(totalFrames));
         }
