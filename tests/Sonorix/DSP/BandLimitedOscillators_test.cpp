@@ -183,6 +183,32 @@ TEST(BandLimitedOscillators, SawWithoutAFinitePeriodIsSilentAndRecovers)
     }
 }
 
+TEST(BandLimitedOscillators, PulseAndTriangleAfterANonFiniteFrequencyAreSilentAndRecover)
+{
+    // One sample at +inf once left NaN in the phase for good. A second at 440 Hz afterwards
+    // must hold its fundamental at the ideal series' level (first harmonic 4A/pi and 8A/pi^2).
+    constexpr double R = 44100.0, f = 440.0;
+    auto check = [&](auto &m, float bad, double fundamental) {
+        *m->freq = 440.0f;
+        run(m, 1000);
+        *m->freq = bad;
+        EXPECT_EQ(sxtest::peak(run(m, 1)), 0.0) << bad;
+        EXPECT_EQ(sxtest::peak(run(m, 500)), 0.0) << bad;
+        *m->freq = 440.0f;
+        const auto y = run(m, 44100);
+        ASSERT_TRUE(sxtest::allFiniteAndNormal(y)) << bad;
+        // 22000 samples are exactly 220 periods; the triangle's leak has settled by then.
+        const double level = sxtest::magnitudeAt(window(y, 22000, 22000), f, R);
+        EXPECT_NEAR(20.0 * std::log10(level / fundamental), 0.0, 0.5) << bad;
+    };
+    for (float bad : {kInf, -kInf, kNaN}) {
+        Pulse pulse;
+        check(pulse, bad, 4.0 / kPi);
+        Triangle triangle;
+        check(triangle, bad, 8.0 / (kPi * kPi));
+    }
+}
+
 TEST(BandLimitedOscillators, AbsurdWidthsAndFrequenciesStayInsideTheLine)
 {
     // The delay's integer part saturates instead of wrapping: every read stays in the line.
@@ -191,7 +217,7 @@ TEST(BandLimitedOscillators, AbsurdWidthsAndFrequenciesStayInsideTheLine)
         *pulse->width = width;
         EXPECT_TRUE(sxtest::allFiniteAndNormal(run(pulse, 5000))) << width;
     }
-    // A NaN frequency runs at the floor; the triangle's gain then follows the NaN it was given.
+    // Low and undefined frequencies keep the output and the integrator finite.
     for (float freq : {-1e9f, 0.0f, kNaN, 1e-30f}) {
         Pulse pulse;
         *pulse->freq = freq;
