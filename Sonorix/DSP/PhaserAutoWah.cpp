@@ -74,6 +74,11 @@ void computephaser(sp_phaser_dsp *dsp, int count, float **inputs, float **output
                     s[0] = s[1] = s[2] = 0.0f;
                 y = 0.0f;
                 out = 0.0f;
+                // A non-finite rate leaves NaN in the LFO, which would silence every frame after.
+                if (!std::isfinite(dsp->sine[0]) || !std::isfinite(dsp->cosine[0])) {
+                    dsp->sine[0] = 0.0f;
+                    dsp->cosine[0] = 1.0f;
+                }
             }
             outputs[ch][i] = out;
             for (auto &s : v) {

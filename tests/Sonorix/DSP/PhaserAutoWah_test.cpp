@@ -6,8 +6,11 @@
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <kiss_fftr.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <string>
 #include <utility>
@@ -170,6 +173,94 @@ TEST_F(Phaser, RunawayFeedbackAndAbsurdParametersStayFinite)
     *phaser->feedback_gain = 1.5f;
     for (int i = 0; i < 44100; ++i)
         ASSERT_TRUE(std::isfinite(step()));
+}
+
+TEST_F(Phaser, OneNonFiniteLfoRateLeavesItSilentOnlyWhileItLasts)
+{
+    // Once a NaN got into the LFO, the guard cleared every frame for good.
+    const auto x = noise(44100);
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        sp_phaser_init(sp, phaser);
+        const double before = sxtest::rms(run(x).first);
+        *phaser->lfobpm = bad;
+        run({x[0]});
+        *phaser->lfobpm = 30.0f;
+        const auto [left, right] = run(x);
+        EXPECT_TRUE(std::isfinite(phaser->dsp->sine[1]) && std::isfinite(phaser->dsp->cosine[1])) << bad;
+        // The same noise through the same sweep, give or take where the LFO restarted.
+        EXPECT_NEAR(sxtest::rms(left), before, 0.2 * before) << bad;
+        EXPECT_NEAR(sxtest::rms(right), before, 0.2 * before) << bad;
+    }
+}
+
+/// The power gain from x to y in each bin of averaged Hann-windowed 4096-point spectra.
+std::vector<double> powerGains(const std::vector<float> &x, const std::vector<float> &y)
+{
+    constexpr int N = 4096;
+    kiss_fftr_cfg cfg = kiss_fftr_alloc(N, 0, nullptr, nullptr);
+    std::vector<double> px(N / 2 + 1, 0.0), py(N / 2 + 1, 0.0);
+    std::vector<float> frame(N);
+    std::vector<kiss_fft_cpx> bins(N / 2 + 1);
+    const auto accumulate = [&](const std::vector<float> &s, std::size_t start, std::vector<double> &power) {
+        for (int i = 0; i < N; ++i)
+            frame[i] = s[start + i] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / N));
+        kiss_fftr(cfg, frame.data(), bins.data());
+        for (int k = 0; k <= N / 2; ++k)
+            power[k] += double(bins[k].r) * bins[k].r + double(bins[k].i) * bins[k].i;
+    };
+    for (std::size_t start = N; start + N <= x.size(); start += N / 2) { // past the start-up
+        accumulate(x, start, px);
+        accumulate(y, start, py);
+    }
+    kiss_fftr_free(cfg);
+    std::vector<double> gains(N / 2 + 1);
+    for (int k = 0; k <= N / 2; ++k)
+        gains[k] = py[k] / px[k];
+    return gains;
+}
+
+TEST_F(Phaser, FeedbackRaisesThePeaksAndDeepensTheNotches)
+{
+    // The sweep held still (no LFO, no span): a fixed set of notches on noise, half dry and
+    // half through the all-passes. With feedback fb round them, the all-pass chain's gain
+    // peaks at 1 / (1 − fb) where its loop phase is 0, so the loudest bin gains
+    // (1 + 1 / (1 − fb)) / 2. The notch depth is the loudest third-octave band over the
+    // quietest, 125 Hz to 8 kHz.
+    const auto x = noise(44100 * 4);
+    struct Response {
+        double loudest, depth; // dB
+    };
+    const auto measure = [&](float feedback) {
+        sp_phaser_init(sp, phaser);
+        *phaser->lfobpm = 0.0f;
+        *phaser->MinNotch1Freq = *phaser->MaxNotch1Freq = 400.0f;
+        *phaser->feedback_gain = feedback;
+        const auto gains = powerGains(x, run(x).first);
+        const double binWidth = 44100.0 / 4096.0;
+        std::vector<double> bands;
+        for (double centre = 125.0; centre < 9000.0; centre *= std::cbrt(2.0)) {
+            double sum = 0.0;
+            int count = 0;
+            for (std::size_t k = 1; k < gains.size(); ++k) {
+                const double f = double(k) * binWidth;
+                if (f >= centre / std::pow(2.0, 1.0 / 6.0) && f < centre * std::pow(2.0, 1.0 / 6.0)) {
+                    sum += gains[k];
+                    ++count;
+                }
+            }
+            bands.push_back(sum / count);
+        }
+        const auto [quietest, loudestBand] = std::minmax_element(bands.begin(), bands.end());
+        const auto from = gains.begin() + std::ptrdiff_t(100.0 / binWidth);
+        const auto to = gains.begin() + std::ptrdiff_t(10000.0 / binWidth);
+        return Response{10.0 * std::log10(*std::max_element(from, to)),
+                        10.0 * std::log10(*loudestBand / *quietest)};
+    };
+    const Response none = measure(0.0f), half = measure(0.5f), strong = measure(0.9f);
+    for (const auto &[fb, r] : {std::pair{0.0, none}, std::pair{0.5, half}, std::pair{0.9, strong}})
+        EXPECT_NEAR(r.loudest, 20.0 * std::log10((1.0 + 1.0 / (1.0 - fb)) / 2.0), fb < 0.8 ? 0.3 : 1.0) << fb;
+    EXPECT_GT(half.depth, none.depth + 1.0);
+    EXPECT_GT(strong.depth, half.depth + 4.0);
 }
 
 TEST(AutoWah, RegistersItsThreeParametersWithTheirDefaults)
