@@ -89,7 +89,9 @@ int sp_pluck_compute(sp_data *sp, sp_pluck *p, float *trigger, float *out) noexc
     const float *t = points(p);
     const int32_t k = p->phase >> 8;
     const float fraction = static_cast<float>(p->phase & 255) / 256.0f;
-    *out = p->amplitude * (t[k] + (t[k + 1] - t[k]) * fraction);
+    // The table stays within ±1, so only a non-finite amplitude could let NaN or infinity out.
+    const float amplitude = std::isfinite(p->amplitude) ? p->amplitude : 0.0f;
+    *out = amplitude * (t[k] + (t[k + 1] - t[k]) * fraction);
     // A negative or NaN frequency counts as 0; any step, however large, wraps fully into the
     // table (one smoothing pass for the sample that wrapped).
     const int64_t period = int64_t{p->length} * 256;

@@ -75,6 +75,20 @@ TEST(PluckedString, AnyFrequencyStaysInsideTheTable)
     EXPECT_LT(string->phase, string->length * 256);
 }
 
+TEST(PluckedString, ANonFiniteAmplitudeIsSilentWhileSetAndTheStringRingsOn)
+{
+    for (float bad : {kNaN, kInf, -kInf}) {
+        Pluck string(44100, 441.0f);
+        string(1.0f);
+        string->amplitude = bad;
+        EXPECT_EQ(sxtest::peak(string.process(std::vector<float>(1000))), 0.0) << bad;
+        string->amplitude = 0.5f;
+        const auto y = string.process(std::vector<float>(1000));
+        EXPECT_TRUE(sxtest::allFiniteAndNormal(y)) << bad;
+        EXPECT_GT(sxtest::rms(y), 0.05) << bad;
+    }
+}
+
 TEST(StruckBar, GridStrikeAndDecay)
 {
     Bar bar(44100, 3.0f, 0.001f); // N = truncate(1 / √(dt (b + hypot(b, 2K)))) = 85
