@@ -134,7 +134,8 @@ int nano_compute(sp_data *, nano_state *smp, float *out) noexcept
         *out = 0.0f;
         return SP_NOT_OK;
     }
-    if (!(smp->cur_pos < float(slice->size))) {
+    // A slice whose speed was clamped to 0 would repeat its first point for ever: DC.
+    if (!(smp->cur_pos < float(slice->size)) || !(slice->speed > 0.0f)) {
         smp->selected = 0;
         *out = 0.0f;
         return SP_OK;

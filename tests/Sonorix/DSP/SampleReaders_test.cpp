@@ -138,6 +138,25 @@ TEST_F(SampleReaders, MalformedIndexFilesLoadOrFailCleanly)
     EXPECT_EQ(negative.play(5), std::vector<float>(5, 0.0f));
 }
 
+TEST_F(SampleReaders, ASliceThatCannotMoveIsSilent)
+{
+    // A speed clamped to 0 once repeated the slice's first point for ever: DC at the output.
+    sp_ftbl *ft = table(1000);
+    for (uint64_t i = 0; i < 1000; ++i)
+        ft->table[i] = 0.25f + float(i) / 4000.0f;
+    for (const char *speed : {"-2", "nan", "0"}) {
+        SCOPED_TRACE(speed);
+        Slices s(sp, ft, write("still.ini", std::string("[a]\npos = 0.1\nsize = 0.5\nspeed = ") + speed + "\n"),
+                 1000);
+        ASSERT_EQ(s.result, SP_OK);
+        ASSERT_EQ(s.entry(0).speed, 0.0f);
+        EXPECT_EQ(sxtest::peak(s.play(2000)), 0.0);
+    }
+    // A slice that moves still plays from its position.
+    Slices moving(sp, ft, write("moving.ini", "[a]\npos = 0.1\nsize = 0.5\nspeed = 1\n"), 1000);
+    EXPECT_FLOAT_EQ(moving.play(1)[0], 0.25f + 100.0f / 4000.0f);
+}
+
 TEST_F(SampleReaders, LongPathsAndMissingFiles)
 {
     fs::path deep = folder.path();
