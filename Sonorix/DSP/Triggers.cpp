@@ -36,29 +36,29 @@ int sp_metro_destroy(sp_metro **p)
 int sp_metro_init(sp_data *sp, sp_metro *p)
 {
     p->freq = 2.0f;
-    p->phase = 0.0f;
+    p->phase = 0.0;
     p->first = 1;
-    p->sample_period = 1.0f / rateOf(sp);
+    p->sample_period = 1.0 / double(sp->sample_rate);
     return SP_OK;
 }
 int sp_metro_compute(sp_data *, sp_metro *p, float *, float *out) noexcept
 {
-    if (p->phase == 0.0f && p->first) {
+    if (p->phase == 0.0 && p->first) {
         *out = 1.0f;
         p->first = 0;
         return SP_OK;
     }
-    p->phase += p->freq * p->sample_period;
-    if (p->phase >= 1.0f) {
+    p->phase += double(p->freq) * p->sample_period;
+    if (p->phase >= 1.0) {
         *out = 1.0f;
-        p->phase -= 1.0f;
+        p->phase -= 1.0;
         p->first = 0;
     } else {
         *out = 0.0f;
     }
     // An infinite or NaN rate would leave the phase stuck for good once the rate is sane again.
     if (!std::isfinite(p->phase))
-        p->phase = 0.0f;
+        p->phase = 0.0;
     return SP_OK;
 }
 

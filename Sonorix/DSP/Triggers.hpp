@@ -13,9 +13,9 @@
 /// Ticks `freq` times a second, the first tick on the first sample.
 struct sp_metro {
     float freq;
-    float phase;
+    double phase; // in double: a float sum drifts against the sample clock within a minute
     int32_t first; // the tick at the first sample is still due
-    float sample_period;
+    double sample_period;
 };
 int sp_metro_create(sp_metro **p);
 int sp_metro_destroy(sp_metro **p);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,18 +64,10 @@ void expectOnsetsNear(const std::vector<std::size_t> &got, const std::vector<std
         EXPECT_LE(std::labs(long(got[i]) - long(want[i])), tolerance) << "tick " << i;
 }
 
-/// Samples by which a float phase summed `n` times may have moved a tick: each sum below 1
-/// rounds by at most 2^−25, against an increment of freq / 44100.
-long metroDrift(std::size_t n, double freq)
-{
-    return long(std::ceil(double(n) * 0x1p-25 / (freq / 44100.0))) + 1;
-}
-
 TEST(Clocks, TickWhereTheirPeriodsSay)
 {
-    Metro metro; // 2 Hz, the phase accumulated in float
-    expectOnsetsNear(onsets(metro.process(std::vector<float>(44101))), {0, 22050, 44100},
-                     metroDrift(44100, 2.0));
+    Metro metro; // 2 Hz
+    expectOnsetsNear(onsets(metro.process(std::vector<float>(44101))), {0, 22050, 44100}, 1);
 
     DMetro dmetro; // truncate(1 × 44100) + 1
     expectOnsetsNear(onsets(dmetro.process(std::vector<float>(88203))), {0, 44101, 88202}, 0);
@@ -83,6 +77,34 @@ TEST(Clocks, TickWhereTheirPeriodsSay)
 
     Clock restarted; // a trigger ticks at once and restarts the count
     expectOnsetsNear(onsets(restarted.process(triggersAt(40000, {1000}))), {0, 1000, 1000 + 22051}, 0);
+}
+
+TEST(Clocks, MetronomeTicksKeepToTheSampleClock)
+{
+    // Tick n belongs at n × rate / freq; a phase summed in float was 31 ms late after a minute.
+    struct Case {
+        int rate;
+        float freq;
+        double seconds;
+    };
+    for (const Case c : {Case{44100, 93.7f / 60.0f, 600.0}, Case{48000, 93.7f / 60.0f, 600.0},
+                         Case{96000, 1000.3f, 60.0}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz at " + std::to_string(c.freq));
+        Metro metro(c.rate);
+        metro->freq = c.freq;
+        const double period = double(c.rate) / double(c.freq);
+        const auto samples = std::size_t(c.seconds * c.rate);
+        std::size_t ticks = 0;
+        double worst = 0.0;
+        for (std::size_t k = 0; k < samples; ++k) {
+            if (metro(0.0f) != 0.0f) {
+                worst = std::max(worst, std::fabs(double(k) - double(ticks) * period));
+                ++ticks;
+            }
+        }
+        EXPECT_NEAR(double(ticks), double(samples) / period, 1.0) << "every tick, none twice";
+        EXPECT_LE(worst, 1.0);
+    }
 }
 
 TEST(Clocks, AbsurdRatesStayDefinedAndRecover)
@@ -113,7 +135,7 @@ TEST(Clocks, AbsurdRatesStayDefinedAndRecover)
     back->freq = 2.0f;
     const auto ticks = onsets(back.process(std::vector<float>(44101)));
     ASSERT_EQ(ticks.size(), 2u);
-    EXPECT_NEAR(double(ticks[1] - ticks[0]), 22050.0, double(metroDrift(22050, 2.0)));
+    EXPECT_NEAR(double(ticks[1] - ticks[0]), 22050.0, 1.0);
 }
 
 TEST(Gates, TriggeredGateAndDivider)
