@@ -62,6 +62,39 @@ TEST(ChowningReverb, FourOutputsAreSignedCombSums)
     sp_jcrev_destroy(&reverb);
 }
 
+TEST(ChowningReverb, EachCombEchoesWithItsOwnDelayAndFeedback)
+{
+    // The combs share their input s, and out1 = 4 s one frame late until the first echo. The
+    // alternating sum out3 = c2 + c4 − c1 − c3 cancels s and leaves only the echoes: until the
+    // second echo of comb 1 (frame 3202), each comb i adds ±fb_i s[n − L_i].
+    constexpr std::array<std::size_t, 4> loop{1601, 1867, 2053, 2251};
+    constexpr std::array<double, 4> feedback{0.802, 0.773, 0.753, 0.733};
+    constexpr std::array<double, 4> sign{-1, 1, -1, 1};
+    sxtest::Context context;
+    sp_jcrev *reverb = nullptr;
+    sp_jcrev_create(&reverb);
+    ASSERT_EQ(sp_jcrev_init(context.get(), reverb), SP_OK);
+    std::vector<float> input(2 * loop[0] + 2, 0.0f);
+    input[0] = 1.0f;
+    std::array<std::vector<float>, 4> out;
+    for (auto &o : out)
+        o.resize(input.size());
+    float *ins[1] = {input.data()};
+    float *outs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    computejcrev(reverb->dsp, int(input.size()), ins, outs);
+    sp_jcrev_destroy(&reverb);
+
+    const auto s = [&](std::size_t n) { return double(out[0][n + 1]) / 4.0; }; // for n < 1601
+    for (std::size_t n = loop[0]; n < 2 * loop[0]; ++n) {
+        double expected = 0.0;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (n >= loop[i])
+                expected += sign[i] * feedback[i] * s(n - loop[i]);
+        ASSERT_NEAR(out[2][n + 1], expected, 1e-7) << "frame " << n + 1;
+    }
+    EXPECT_NEAR(out[2][loop[0] + 1], -0.802 * 0.06 * std::pow(-0.7, 3), 1e-7) << "comb 1's first echo";
+}
+
 TEST(ChowningReverb, DecaysAtAnyRate)
 {
     for (const int rate : {8000, 44100, 192000}) {
@@ -166,6 +199,39 @@ TEST_F(Zita, ZeroDecibelEqualisersOnlyShiftPhase)
     const double a = energy(315.0f), b = energy(3000.0f);
     EXPECT_GT(a, 0.0);
     EXPECT_NEAR(b / a, 1.0, 0.02);
+}
+
+/// The normalised correlation of two signals at lag 0.
+double correlation(std::span<const float> a, std::span<const float> b)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t n = 0; n < a.size(); ++n) {
+        ab += double(a[n]) * b[n];
+        aa += double(a[n]) * a[n];
+        bb += double(b[n]) * b[n];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+TEST_F(Zita, AMonoImpulseComesOutAsTwoWeaklyCorrelatedChannels)
+{
+    // The same impulse on both inputs, after the gain's glide; two seconds of wet response.
+    constexpr std::size_t start = 10000, length = 88200;
+    std::vector<float> l(start + length), r(start + length);
+    for (std::size_t n = 0; n < l.size(); ++n) {
+        float x = n == start ? 1.0f : 0.0f, y = x;
+        sp_zitarev_compute(sp, reverb, &x, &y, &l[n], &r[n]);
+    }
+    const auto left = std::span<const float>(l).subspan(start), right = std::span<const float>(r).subspan(start);
+    ASSERT_GT(sxtest::rms(left), 1e-3);
+    ASSERT_GT(sxtest::rms(right), 1e-3);
+    // Measured: −0.003. The outputs share row d of the mixing matrix and differ by the sign
+    // of row f; a mono wet path would give 1.
+    EXPECT_LT(std::fabs(correlation(left, right)), 0.1);
+    std::vector<float> side(left.size());
+    for (std::size_t n = 0; n < side.size(); ++n)
+        side[n] = left[n] - right[n];
+    EXPECT_GT(sxtest::rms(side), 0.5 * sxtest::rms(left)) << "a stereo image from a mono input";
 }
 
 TEST_F(Zita, DecaysAndStaysFiniteUnderAbsurdParameters)
