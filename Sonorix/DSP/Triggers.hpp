@@ -13,7 +13,7 @@
 /// Ticks `freq` times a second, the first tick on the first sample.
 struct sp_metro {
     float freq;
-    double phase; // in double: a float sum drifts against the sample clock within a minute
+    double phase;  // in double: a float sum drifts against the sample clock within a minute
     int32_t first; // the tick at the first sample is still due
     double sample_period;
 };

@@ -203,7 +203,8 @@ std::vector<double> powerGains(const std::vector<float> &x, const std::vector<fl
     std::vector<kiss_fft_cpx> bins(N / 2 + 1);
     const auto accumulate = [&](const std::vector<float> &s, std::size_t start, std::vector<double> &power) {
         for (int i = 0; i < N; ++i)
-            frame[i] = s[start + i] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / N));
+            frame[i] =
+                s[start + i] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / N));
         kiss_fftr(cfg, frame.data(), bins.data());
         for (int k = 0; k <= N / 2; ++k)
             power[k] += double(bins[k].r) * bins[k].r + double(bins[k].i) * bins[k].i;

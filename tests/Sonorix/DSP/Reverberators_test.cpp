@@ -222,7 +222,8 @@ TEST_F(Zita, AMonoImpulseComesOutAsTwoWeaklyCorrelatedChannels)
         float x = n == start ? 1.0f : 0.0f, y = x;
         sp_zitarev_compute(sp, reverb, &x, &y, &l[n], &r[n]);
     }
-    const auto left = std::span<const float>(l).subspan(start), right = std::span<const float>(r).subspan(start);
+    const auto left = std::span<const float>(l).subspan(start),
+               right = std::span<const float>(r).subspan(start);
     ASSERT_GT(sxtest::rms(left), 1e-3);
     ASSERT_GT(sxtest::rms(right), 1e-3);
     // Measured: −0.003. The outputs share row d of the mixing matrix and differ by the sign

@@ -146,7 +146,8 @@ TEST_F(SampleReaders, ASliceThatCannotMoveIsSilent)
         ft->table[i] = 0.25f + float(i) / 4000.0f;
     for (const char *speed : {"-2", "nan", "0"}) {
         SCOPED_TRACE(speed);
-        Slices s(sp, ft, write("still.ini", std::string("[a]\npos = 0.1\nsize = 0.5\nspeed = ") + speed + "\n"),
+        Slices s(sp, ft,
+                 write("still.ini", std::string("[a]\npos = 0.1\nsize = 0.5\nspeed = ") + speed + "\n"),
                  1000);
         ASSERT_EQ(s.result, SP_OK);
         ASSERT_EQ(s.entry(0).speed, 0.0f);

@@ -87,8 +87,8 @@ TEST(Clocks, MetronomeTicksKeepToTheSampleClock)
         float freq;
         double seconds;
     };
-    for (const Case c : {Case{44100, 93.7f / 60.0f, 600.0}, Case{48000, 93.7f / 60.0f, 600.0},
-                         Case{96000, 1000.3f, 60.0}}) {
+    for (const Case c :
+         {Case{44100, 93.7f / 60.0f, 600.0}, Case{48000, 93.7f / 60.0f, 600.0}, Case{96000, 1000.3f, 60.0}}) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz at " + std::to_string(c.freq));
         Metro metro(c.rate);
         metro->freq = c.freq;
