@@ -69,7 +69,9 @@ template <std::size_t N> class SXRampedParameters {
     float get(uint64_t address, double sampleRate) const noexcept
     {
         if (address == rampDurationAddress) {
-            return float(double(duration_.load(std::memory_order_relaxed)) / sampleRate);
+            // A kernel not yet given a rate has no seconds to give.
+            return sampleRate > 0.0 ? float(double(duration_.load(std::memory_order_relaxed)) / sampleRate)
+                                    : 0.0f;
         }
         return address < N ? goal_[address].load(std::memory_order_relaxed) : 0.0f;
     }

@@ -178,6 +178,20 @@ TEST(SXStereoModuleDSP, ASingleChannelFeedsBothInputs)
     EXPECT_GT(sxtest::rms(phased[0]), 0.05);
 }
 
+TEST(SXEffectDSP, RampDurationOfAKernelWithoutARateReadsBackZero)
+{
+    // Never initialised: no rate to turn the ramp's samples into seconds.
+    SXPhaserDSP phaser;
+    EXPECT_EQ(phaser.getParameter(SXPhaserDSP::rampDuration), 0.0f);
+    SXZitaReverbDSP zita;
+    zita.setParameter(SXZitaReverbDSP::rampDuration, 0.5f, true);
+    EXPECT_EQ(zita.getParameter(SXZitaReverbDSP::rampDuration), 0.0f);
+    // With a rate, the read-back is the whole samples set.
+    auto kernel = createPhaserDSP(1, rate);
+    kernel->setParameter(SXPhaserDSP::rampDuration, 0.5f, true);
+    EXPECT_FLOAT_EQ(kernel->getParameter(SXPhaserDSP::rampDuration), 0.5f);
+}
+
 TEST(SXAutoWahDSP, TheModuleTakesTheMixInPercent)
 {
     auto kernel = createAutoWahDSP(1, rate);
