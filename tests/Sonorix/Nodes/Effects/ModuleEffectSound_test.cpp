@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <span>
 
@@ -160,6 +161,71 @@ TEST(SXZitaReverbDSP, MixZeroPassesTheInputAndDefaultsAreWet)
     const Channels reverberated = KernelRunner(*wet).run(in);
     EXPECT_TRUE(sxtest::allFiniteAndNormal(reverberated[0]));
     EXPECT_GT(sxtest::rms(tail(reverberated[0], 4096)), 1e-3) << "a tail";
+}
+
+TEST(SXZitaReverbDSP, AnImpulseOnBothChannelsComesOutDecorrelated)
+{
+    // A mono impulse after the gain's glide; two seconds of the wet response on each side.
+    constexpr std::size_t start = 20000, length = 88200;
+    auto kernel = createZitaReverbDSP(2, rate);
+    Channels in = sxtest::constant(2, start + length, 0.0f);
+    in[0][start] = in[1][start] = 1.0f;
+    const Channels out = KernelRunner(*kernel).run(in);
+    const std::span<const float> left = tail(out[0], length), right = tail(out[1], length);
+    double lr = 0.0, ll = 0.0, rr = 0.0;
+    for (std::size_t i = 0; i < length; ++i) {
+        lr += double(left[i]) * right[i];
+        ll += double(left[i]) * left[i];
+        rr += double(right[i]) * right[i];
+    }
+    ASSERT_GT(ll, 0.0);
+    ASSERT_GT(rr, 0.0);
+    // Measured −0.003: the sides share one row of the mixing matrix and differ in another.
+    EXPECT_LT(std::fabs(lr / std::sqrt(ll * rr)), 0.1);
+    EXPECT_NEAR(ll / rr, 1.0, 0.5) << "both sides carry the tail";
+}
+
+/// The first frequency at which the phaser's four all-passes, held at one sweep position,
+/// turn the phase by half a turn: there the dry half and the wet half cancel.
+double firstPhaserNotch(double minimum, double width, double ratio, double sampleRate)
+{
+    const double R = std::exp(-std::numbers::pi * width / sampleRate);
+    double previous = 0.0, unwrapped = 0.0;
+    for (double f = 1.0; f < sampleRate / 2.0; f += 0.01) {
+        const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / sampleRate);
+        std::complex<double> h = 1.0;
+        for (int k = 1; k <= 4; ++k) {
+            const double c = std::cos(2.0 * std::numbers::pi * std::pow(ratio, k) * minimum / sampleRate);
+            h *= (R * R - 2.0 * R * c * z1 + z1 * z1) / (1.0 - 2.0 * R * c * z1 + R * R * z1 * z1);
+        }
+        const double phase = std::arg(h);
+        double step = phase - previous;
+        step -= 2.0 * std::numbers::pi * std::round(step / (2.0 * std::numbers::pi));
+        unwrapped += step;
+        previous = phase;
+        if (unwrapped <= -std::numbers::pi)
+            return f;
+    }
+    return 0.0;
+}
+
+TEST(SXPhaserDSP, HeldStillItNotchesWhereItsAllPassesTurnHalfATurn)
+{
+    // No span between the notch frequencies: the sweep stands at 1 kHz whatever the LFO does.
+    const double notch = firstPhaserNotch(1000.0, 1000.0, 1.5, rate);
+    ASSERT_GT(notch, 100.0);
+    const auto gainAt = [](double frequency) {
+        auto kernel = createPhaserDSP(1, rate);
+        kernel->setParameter(SXPhaserDSP::notchMinimumFrequency, 1000.0f, true);
+        kernel->setParameter(SXPhaserDSP::notchMaximumFrequency, 1000.0f, true);
+        kernel->setParameter(SXPhaserDSP::vibratoMode, 0.0f, true); // half dry, half wet
+        const Channels in{sxtest::sine(22050, frequency, rate, 0.5)};
+        const Channels out = KernelRunner(*kernel).run(in);
+        return sxtest::decibels(sxtest::rms(tail(out[0], 11025)) / sxtest::rms(tail(in[0], 11025)));
+    };
+    EXPECT_LT(gainAt(notch), -40.0) << notch << " Hz";
+    EXPECT_GT(gainAt(notch / std::sqrt(2.0)), -15.0) << "half an octave below";
+    EXPECT_GT(gainAt(notch * std::sqrt(2.0)), -15.0) << "half an octave above";
 }
 
 // One channel feeds both sides of a stereo module and keeps its left output.

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <span>
+
 namespace {
 
 using Fixture = sxtest::SystemEffectNodeFixture;
@@ -42,6 +47,36 @@ TEST_F(Fixture, ReverbRingsOnAfterItsSource)
     const auto out = renderOutputOf(node, 8192);
     EXPECT_TRUE(sxtest::allFiniteAndNormal(out));
     EXPECT_GT(sxtest::rms(std::span<const float>(out).last(4096)), 0.01);
+}
+
+// One sample of 1 at frame 0 on every channel.
+struct ImpulseNode : SXNode {
+    ImpulseNode()
+        : SXNode(AVAudioUnit::make(std::make_shared<sxtest::SampleUnit>(
+                     [](std::int64_t frame, std::uint32_t) { return frame == 0 ? 1.0f : 0.0f; })),
+                 false)
+    {
+    }
+};
+
+TEST_F(Fixture, ReverbTailDecaysAsItsLoopsSay)
+{
+    // The medium room: eight lines of 1,933 to 4,127 samples (give or take 75 of wander),
+    // each pass losing 20·log10(0.68) dB. The tail's decay time lies between the times of
+    // its shortest and its longest loop: T60 = 60 / (loss per pass) × loop / rate, 0.76 to
+    // 1.71 s (measured 1.17 s).
+    constexpr double R = 44100.0;
+    auto node = SXReverb::make(std::make_shared<ImpulseNode>(), 1.0);
+    const auto out = renderOutputOf(node, std::size_t(1.5 * R));
+    ASSERT_TRUE(sxtest::allFiniteAndNormal(out));
+    const auto level = [&](double from) {
+        return sxtest::rms(std::span<const float>(out).subspan(std::size_t(from * R), std::size_t(0.25 * R)));
+    };
+    const double decayPerSecond = sxtest::decibels(level(0.2) / level(1.0)) / 0.8;
+    const double t60 = 60.0 / decayPerSecond;
+    const double lossPerPass = -20.0 * std::log10(0.68);
+    EXPECT_GT(t60, 60.0 / lossPerPass * (1933.0 - 75.0) / R);
+    EXPECT_LT(t60, 60.0 / lossPerPass * (4127.0 + 75.0) / R);
 }
 
 TEST_F(Fixture, Reverb2SendsItsValuesInOrderAndClamps)
