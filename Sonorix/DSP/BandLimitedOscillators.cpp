@@ -182,11 +182,11 @@ int sp_blsquare_compute(sp_data *, sp_blsquare *p, float *, float *out) noexcept
         return SP_NOT_OK;
     }
     // An infinite frequency would leave NaN in the phase for good: hold the state instead.
-    if (!std::isfinite(d->freq)) {
+    if (!std::isfinite(d->freq)) [[unlikely]] {
         *out = 0.0f;
         return SP_OK;
     }
-    const float F = std::fmax(d->freq, kLowestFrequency);
+    const float F = std::max(d->freq, kLowestFrequency);
     const float saw = parabolicSaw(d, F);
     const float z = delayed(d, saw, d->rate_float * (d->width / F));
     *out = d->amp * (saw - z);
@@ -229,11 +229,11 @@ int sp_bltriangle_compute(sp_data *, sp_bltriangle *p, float *, float *out) noex
         *out = 0.0f;
         return SP_NOT_OK;
     }
-    if (!std::isfinite(d->freq)) {
+    if (!std::isfinite(d->freq)) [[unlikely]] {
         *out = 0.0f;
         return SP_OK;
     }
-    const float F = std::fmax(d->freq, kLowestFrequency);
+    const float F = std::max(d->freq, kLowestFrequency);
     // The gain follows the given frequency, so a low one is quieter rather than clamped.
     const float gain = d->four_by_rate * (d->freq * d->amp);
     const float saw = parabolicSaw(d, F);

@@ -4,6 +4,7 @@
 #include "Sonorix/DSP/Saturate.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -21,7 +22,8 @@ float *points(sp_pluck *p) noexcept
     return static_cast<float *>(p->table.data);
 }
 
-void refill(sp_data *sp, sp_pluck *p) noexcept
+// Out of line: a pluck is rare, and inlined its loop made every sample save more registers.
+[[gnu::noinline]] void refill(sp_data *sp, sp_pluck *p) noexcept
 {
     float *t = points(p);
     for (int32_t i = 0; i < p->length; ++i)
@@ -77,21 +79,27 @@ int sp_pluck_init(sp_data *sp, sp_pluck *p, float init_freq)
 }
 int sp_pluck_compute(sp_data *sp, sp_pluck *p, float *trigger, float *out) noexcept
 {
-    *out = 0.0f;
-    if (p->length == 0)
+    if (p->length == 0) {
+        *out = 0.0f;
         return SP_NOT_OK;
+    }
     if (*trigger != 0.0f) {
         p->silent = 0;
         refill(sp, p);
     }
-    if (p->silent)
+    if (p->silent) {
+        *out = 0.0f;
         return SP_OK;
+    }
     const float *t = points(p);
     const int32_t k = p->phase >> 8;
     const float fraction = static_cast<float>(p->phase & 255) / 256.0f;
-    // The table stays within ±1, so only a non-finite amplitude could let NaN or infinity out.
-    const float amplitude = std::isfinite(p->amplitude) ? p->amplitude : 0.0f;
-    *out = amplitude * (t[k] + (t[k + 1] - t[k]) * fraction);
+    // The table stays within ±1, so only a non-finite amplitude could let NaN or infinity
+    // out (tested on the exponent bits: the cheapest test here).
+    if ((std::bit_cast<uint32_t>(p->amplitude) & 0x7f800000u) != 0x7f800000u) [[likely]]
+        *out = p->amplitude * (t[k] + (t[k + 1] - t[k]) * fraction);
+    else
+        *out = 0.0f;
     // A negative or NaN frequency counts as 0; any step, however large, wraps fully into the
     // table (one smoothing pass for the sample that wrapped).
     const int64_t period = int64_t{p->length} * 256;

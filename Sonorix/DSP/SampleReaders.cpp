@@ -134,8 +134,7 @@ int nano_compute(sp_data *, nano_state *smp, float *out) noexcept
         *out = 0.0f;
         return SP_NOT_OK;
     }
-    // A slice whose speed was clamped to 0 would repeat its first point for ever: DC.
-    if (!(smp->cur_pos < float(slice->size)) || !(slice->speed > 0.0f)) {
+    if (!(smp->cur_pos < float(slice->size))) {
         smp->selected = 0;
         *out = 0.0f;
         return SP_OK;
@@ -198,8 +197,9 @@ int sp_nsmp_compute(sp_data *sp, sp_nsmp *p, float *trigger, float *out) noexcep
     if (*trigger != 0.0f) {
         p->triggered = 1;
         if (smp->dict.size > 0) {
-            smp->selected = 1;
             smp->sample = smp->index[p->index % uint32_t(smp->dict.size)];
+            // A slice whose speed was clamped to 0 would repeat its first point for ever: DC.
+            smp->selected = smp->sample->speed > 0.0f;
             smp->cur_pos = 0.0f;
         }
     }
