@@ -155,12 +155,20 @@ TEST_F(MIDIManagerTest, ADispatchKeepsTheListThatStoodWhenItBegan)
 // Receiving -----------------------------------------------------------------------------
 
 struct ThreeSources : MIDIManagerTest {
-    ThreeSources()
+    explicit ThreeSources(const std::string &middle = "Pads", MIDIUniqueID middleUID = 7302)
     {
         a = addSource("Keys", 7301);
-        b = addSource("Pads", 7302);
+        b = addSource(middle, middleUID);
         c = addSource("Drums", 7303);
         makeManager();
+    }
+    /// The unique IDs open for input, ascending.
+    std::vector<MIDIUniqueID> opened() const
+    {
+        std::vector<MIDIUniqueID> uids;
+        for (const auto &[uid, port] : midi->inputPorts())
+            uids.push_back(uid);
+        return uids;
     }
     MIDIEndpointRef a = 0, b = 0, c = 0;
 };
@@ -189,10 +197,7 @@ class Opening : public ThreeSources, public ::testing::WithParamInterface<OpenCa
 TEST_P(Opening, OpensTheMatchingSources)
 {
     GetParam().open(*midi);
-    std::vector<MIDIUniqueID> opened;
-    for (const auto &[uid, port] : midi->inputPorts())
-        opened.push_back(uid);
-    EXPECT_EQ(opened, GetParam().opened);
+    EXPECT_EQ(opened(), GetParam().opened);
     inject(a, {0x90, 1, 1});
     inject(b, {0x90, 2, 2});
     inject(c, {0x90, 3, 3});
@@ -341,22 +346,8 @@ TEST_F(ThreeSources, BadHandlesAndFailedCallsAreLoggedNeverFatal)
 
 // A source whose unique ID reads 0 cannot be told from "every source" by the bookkeeping,
 // which goes by unique ID: by name or index it is refused, and nothing else is touched.
-struct ASourceWithoutUniqueID : MIDIManagerTest {
-    ASourceWithoutUniqueID()
-    {
-        a = addSource("Keys", 7301);
-        clock = addSource("Clock", 0);
-        c = addSource("Drums", 7303);
-        makeManager();
-    }
-    std::vector<MIDIUniqueID> opened() const
-    {
-        std::vector<MIDIUniqueID> uids;
-        for (const auto &[uid, port] : midi->inputPorts())
-            uids.push_back(uid);
-        return uids;
-    }
-    MIDIEndpointRef a = 0, clock = 0, c = 0;
+struct ASourceWithoutUniqueID : ThreeSources {
+    ASourceWithoutUniqueID() : ThreeSources("Clock", 0) {}
 };
 
 TEST_F(ASourceWithoutUniqueID, OpeningItByNameOrIndexIsRefusedAndOpensNothing)
@@ -374,7 +365,7 @@ TEST_F(ASourceWithoutUniqueID, OpeningItByNameOrIndexIsRefusedAndOpensNothing)
         EXPECT_TRUE(opened().empty());
     }
     inject(a, {0x90, 60, 100});
-    inject(clock, {0x90, 61, 100});
+    inject(b, {0x90, 61, 100});
     EXPECT_TRUE(heard().empty());
 
     midi->openInput(std::string("Drums")); // its neighbours open as before
