@@ -101,11 +101,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::vector<MIDIEvent> events_;
     std::vector<MIDINote> notes_;
     std::vector<PlayingNote> playingNotes_;
+    std::atomic<std::uint32_t> seeks_{0};
     // Render side only: the tempo and the end (in beats, from the next cycle's loop start) of
     // the last window served, seeks seen, and loop passes not yet counted on the sounding notes.
     double servedTempo_ = 0.0;
     double servedEndBeat_ = 0.0;
     std::uint32_t seenSeeks_ = 0;
     std::int64_t uncountedPasses_ = 0;
-    std::atomic<std::uint32_t> seeks_{0};
 };
