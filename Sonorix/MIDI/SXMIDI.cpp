@@ -270,9 +270,29 @@ void SXMIDI::openInput(const std::string &name)
     openInputAtIndex(int(it - names.begin()));
 }
 
-void SXMIDI::openInputAtIndex(int index)
+namespace {
+
+// The input bookkeeping goes by unique ID, where 0 stands for every source: a source whose ID
+// reads 0 cannot be opened or closed on its own.
+bool refusedWithoutUniqueID(int index, const std::string &verb, const std::string &remedy)
 {
     if (index < 0 || std::size_t(index) >= MIDIGetNumberOfSources())
+        return false;
+    const MIDIEndpointRef source = MIDIGetSource(std::size_t(index));
+    if (SXMIDIUniqueID(source) != 0)
+        return false;
+    SXMIDILog("Cannot " + verb + " MIDI input '" + SXMIDIStringProperty(source, kMIDIPropertyName) +
+                  "': its unique ID reads 0, which stands for every source" + remedy,
+              OSLogType::error);
+    return true;
+}
+
+} // namespace
+
+void SXMIDI::openInputAtIndex(int index)
+{
+    if (index < 0 || std::size_t(index) >= MIDIGetNumberOfSources() ||
+        refusedWithoutUniqueID(index, "open", ""))
         return;
     openInput(uidForInputAtIndex(index));
 }
@@ -376,11 +396,16 @@ void SXMIDI::closeInput(const std::string &name)
 {
     const auto names = inputNames();
     auto it = std::find(names.begin(), names.end(), name);
-    closeInput(it == names.end() ? MIDIUniqueID(0) : uidForInputAtIndex(int(it - names.begin())));
+    if (it == names.end())
+        closeInput(MIDIUniqueID(0));
+    else
+        closeInputAtIndex(int(it - names.begin()));
 }
 
 void SXMIDI::closeInputAtIndex(int index)
 {
+    if (refusedWithoutUniqueID(index, "close", "; closeAllInputs() closes it"))
+        return;
     closeInput(uidForInputAtIndex(index));
 }
 

@@ -89,6 +89,8 @@ class SXMIDI : public std::enable_shared_from_this<SXMIDI> {
     void openInput(MIDIUniqueID uid);
     /// The first source of that name, or every source when none has it.
     void openInput(const std::string &name);
+    /// A source whose unique ID reads 0 is refused with a message (0 would open every source),
+    /// by name and by index alike; so is closing it by name or index.
     void openInputAtIndex(int index);
     /// Calls every listener for the event, from the port with that unique ID.
     void handleMIDIMessage(const SXMIDIEvent &event, MIDIUniqueID portID);

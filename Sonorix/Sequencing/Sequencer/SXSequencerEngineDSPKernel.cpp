@@ -19,30 +19,42 @@ SXSequencerEngineDSPKernel::Edit::Edit(SXSequencerEngineDSPKernel &k) : kernel(k
 
 SXSequencerEngineDSPKernel::Edit::~Edit() { kernel.editing_.store(false, std::memory_order_release); }
 
-std::int32_t SXSequencerEngineDSPKernel::samplesOf(double beat) const noexcept
+std::int32_t SXSequencerEngineDSPKernel::samplesOf(double beat, double tempo) const noexcept
 {
-    return std::int32_t(beat / tempo_.load(std::memory_order_relaxed) * 60.0 * double(sampleRate));
+    return std::int32_t(beat / tempo * 60.0 * double(sampleRate));
 }
 
-std::int64_t SXSequencerEngineDSPKernel::posMod(std::int64_t lengthSamples) const noexcept
+std::int32_t SXSequencerEngineDSPKernel::samplesOf(double beat) const noexcept
 {
-    const std::int64_t position = positionInSamples.load(std::memory_order_relaxed);
+    return samplesOf(beat, tempo_.load(std::memory_order_relaxed));
+}
+
+std::int64_t SXSequencerEngineDSPKernel::posMod(std::int64_t position, std::int64_t lengthSamples) noexcept
+{
     if (position == 0 || lengthSamples == 0) {
         return 0;
     }
     return position < 0 ? position : position % lengthSamples;
 }
 
+double SXSequencerEngineDSPKernel::beatAt(std::int64_t position, double tempo) const noexcept
+{
+    return tempo / 60.0 * (double(posMod(position, samplesOf(length.load(), tempo))) / double(sampleRate));
+}
+
 double SXSequencerEngineDSPKernel::currentPosition() const
 {
-    return tempo_.load() / 60.0 * (double(posMod(samplesOf(length.load()))) / double(sampleRate));
+    return beatAt(positionInSamples.load(), tempo_.load());
 }
 
 void SXSequencerEngineDSPKernel::setTempo(double tempo)
 {
-    const double beat = currentPosition();
+    std::int64_t position = positionInSamples.load();
+    const double beat = beatAt(position, tempo_.load());
     tempo_.store(tempo);
-    positionInSamples.store(samplesOf(beat));
+    // A render step in between moved the position at the old tempo: it then goes on from the
+    // beat it served, and this write would undo that.
+    positionInSamples.compare_exchange_strong(position, samplesOf(beat, tempo));
 }
 
 void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offset) noexcept
@@ -60,8 +72,25 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         return;
     }
     const std::int64_t N = frameCount;
-    const std::int64_t lengthSamples = samplesOf(length.load(std::memory_order_relaxed));
+    const double tempo = tempo_.load(std::memory_order_relaxed);
+    const double samplesPerBeat = 60.0 * double(sampleRate) / tempo;
+    const auto samples = [tempo, this](double beat) { return std::int64_t(samplesOf(beat, tempo)); };
+    const std::int64_t lengthSamples = samples(length.load(std::memory_order_relaxed));
     const bool looping = loopEnabled.load(std::memory_order_relaxed);
+
+    // The tempo changed since the last cycle: the next buffer was served at the old tempo, so
+    // this window starts at the beat served up to, in samples of the new tempo. A seek since
+    // then sets the position instead.
+    const std::uint32_t seeks = seeks_.load(std::memory_order_acquire);
+    if (wasPlaying && tempo != servedTempo_ && seeks == seenSeeks_) {
+        const std::int64_t rebased = samples(servedEndBeat_) - N;
+        positionInSamples.store(rebased, std::memory_order_relaxed);
+        if (lengthSamples > 0 && rebased >= lengthSamples) {
+            uncountedPasses_ += rebased / lengthSamples;
+        }
+    }
+    seenSeeks_ = seeks;
+    servedTempo_ = tempo;
 
     rendering_.store(true, std::memory_order_seq_cst);
     const bool free = !editing_.load(std::memory_order_seq_cst);
@@ -69,8 +98,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (positionInSamples.load(std::memory_order_relaxed) >= lengthSamples && !looping) {
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
-            for (const MIDINote &note : playingNotes_) {
-                send(note.noteOff, 0);
+            for (const PlayingNote &p : playingNotes_) {
+                send(p.note.noteOff, 0);
             }
             playingNotes_.clear();
         }
@@ -79,54 +108,83 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         return;
     }
 
-    const std::int64_t pos = posMod(lengthSamples);
+    const std::int64_t pos = posMod(positionInSamples.load(std::memory_order_relaxed), lengthSamples);
     // Items go out one buffer ahead, offsets counting from the next buffer. The first cycle
     // of a playback also serves this buffer, whose items go out at offset 0, so none is lost.
     const std::int64_t next = pos + N;
     const std::int64_t start = wasPlaying ? next : pos;
     const std::int64_t end = pos + 2 * N;
+    const auto offsetOf = [next](std::int64_t t) {
+        return std::uint32_t(std::max<std::int64_t>(0, t - next));
+    };
 
-    auto due = [&](double beat, std::uint32_t &offset) {
-        const std::int64_t t = samplesOf(beat);
+    // An event or note-on falls due once a pass: in the window, or in its part past the loop end.
+    auto due = [&](double beat, std::uint32_t &offset, bool &pastLoopEnd) {
+        const std::int64_t t = samples(beat);
         if (t >= start && t < end) {
-            offset = std::uint32_t(std::max<std::int64_t>(0, t - next));
+            offset = offsetOf(t);
+            pastLoopEnd = false;
             return true;
         }
         if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, start - lengthSamples) &&
             t < end - lengthSamples) {
-            offset = std::uint32_t(std::max<std::int64_t>(0, lengthSamples - next + t));
+            offset = offsetOf(lengthSamples + t);
+            pastLoopEnd = true;
             return true;
         }
         return false;
     };
+    // A note-off falls due once, at its note's end counted from the pass the note started in;
+    // one that the window has already passed (a seek, a duration below zero) goes out at once.
+    auto noteOffSample = [&](const PlayingNote &p) {
+        return samples(p.note.noteOff.beat) - p.passes * lengthSamples;
+    };
 
     if (free) {
+        for (PlayingNote &p : playingNotes_) {
+            p.passes += uncountedPasses_;
+        }
+        uncountedPasses_ = 0;
         std::uint32_t offset = 0;
+        bool pastLoopEnd = false;
         for (const MIDIEvent &event : events_) {
-            if (due(event.beat, offset)) {
+            if (due(event.beat, offset, pastLoopEnd)) {
                 send(event, offset);
             }
         }
         for (std::size_t i = 0; i < playingNotes_.size();) {
-            if (due(playingNotes_[i].noteOff.beat, offset)) {
-                send(playingNotes_[i].noteOff, offset);
+            const std::int64_t t = noteOffSample(playingNotes_[i]);
+            if (t < end) {
+                send(playingNotes_[i].note.noteOff, offsetOf(t));
                 playingNotes_.erase(playingNotes_.begin() + std::ptrdiff_t(i));
             } else {
                 ++i;
             }
         }
         for (const MIDINote &note : notes_) {
-            if (!due(note.noteOn.beat, offset)) {
+            if (!due(note.noteOn.beat, offset, pastLoopEnd)) {
                 continue;
             }
             if (note.noteOn.data2 == 0) {
                 send(note.noteOff, offset);
+                continue;
+            }
+            const PlayingNote started{note, pastLoopEnd ? -1 : 0};
+            const std::int64_t t = noteOffSample(started);
+            if (t < end) {
+                // Shorter than the rest of the window: it ends here, after its note-on.
+                send(note.noteOn, offset);
+                send(note.noteOff, std::max(offset, offsetOf(t)));
             } else if (playingNotes_.size() < kMaximumPlayingNotes) { // reserved: never grows here
                 send(note.noteOn, offset);
-                playingNotes_.push_back(note);
+                playingNotes_.push_back(started);
             }
         }
     }
+    // The next cycle's window starts past the loop end when this buffer reaches it.
+    const std::int64_t passes = lengthSamples > 0 && next >= lengthSamples ? next / lengthSamples : 0;
+    uncountedPasses_ += passes;
+    servedEndBeat_ = double(end - passes * lengthSamples) / samplesPerBeat;
     rendering_.store(false, std::memory_order_release);
     positionInSamples.fetch_add(N, std::memory_order_relaxed);
     wasPlaying = playing;
@@ -167,13 +225,17 @@ void SXSequencerEngineDSPKernel::clear()
 void SXSequencerEngineDSPKernel::stopPlayingNotes()
 {
     Edit edit(*this);
-    for (const MIDINote &note : playingNotes_) {
-        send(note.noteOff, 0);
+    for (const PlayingNote &p : playingNotes_) {
+        send(p.note.noteOff, 0);
     }
     playingNotes_.clear();
 }
 
-void SXSequencerEngineDSPKernel::seekTo(double beat) { positionInSamples.store(samplesOf(beat)); }
+void SXSequencerEngineDSPKernel::seekTo(double beat)
+{
+    positionInSamples.store(samplesOf(beat));
+    seeks_.fetch_add(1, std::memory_order_release);
+}
 
 void SXSequencerEngineDSPKernel::startRamp(uint64_t address, float value, uint32_t duration) noexcept
 {

@@ -3,6 +3,11 @@
 // The sequencer engine's kernel: events and notes at beat positions, sent one cycle ahead to
 // a target unit with sample offsets. Edits take a short flag that the render step only tries:
 // a cycle that finds an edit under way delivers nothing and moves on.
+//
+// A sounding note keeps its note-off at its own end (position plus duration) and counts the
+// loop passes since it started, so it ends on time whatever the length was when it was added,
+// however long it is, and with looping on or off. A tempo change while playing continues from
+// the beat already served, so no note is served twice or skipped.
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 #include "Sonorix/Core/ParameterRamper.hpp"
@@ -44,6 +49,7 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void removeNote(double beat);
     void clear();
     void stopPlayingNotes();
+    /// Also tells the render step that the position was set, not moved by a tempo change.
     void seekTo(double beat);
     void rewind() { seekTo(0.0); }
     void start() { started = isPlaying = true; }
@@ -66,8 +72,17 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     ParameterRamper startPointRamper{1.0f};
 
   private:
+    struct PlayingNote {
+        MIDINote note;
+        /// Loop passes the window has gone past since the note started: -1 when it started
+        /// in the part of a window beyond the loop end.
+        std::int64_t passes = 0;
+    };
+
+    std::int32_t samplesOf(double beat, double tempo) const noexcept;
     std::int32_t samplesOf(double beat) const noexcept;
-    std::int64_t posMod(std::int64_t lengthSamples) const noexcept;
+    static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
+    double beatAt(std::int64_t position, double tempo) const noexcept;
     void send(const MIDIEvent &event, std::uint32_t offset) noexcept;
 
     /// RAII edit on the control side: a mutex between callers, then the flag the render step tries.
@@ -85,5 +100,12 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::atomic<bool> rendering_{false};
     std::vector<MIDIEvent> events_;
     std::vector<MIDINote> notes_;
-    std::vector<MIDINote> playingNotes_;
+    std::vector<PlayingNote> playingNotes_;
+    std::atomic<std::uint32_t> seeks_{0};
+    // Render side only: the tempo and the end (in beats, from the next cycle's loop start) of
+    // the last window served, seeks seen, and loop passes not yet counted on the sounding notes.
+    double servedTempo_ = 0.0;
+    double servedEndBeat_ = 0.0;
+    std::uint32_t seenSeeks_ = 0;
+    std::int64_t uncountedPasses_ = 0;
 };

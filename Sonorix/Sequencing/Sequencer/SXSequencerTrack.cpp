@@ -5,8 +5,6 @@
 #include "Sonorix/Internals/SXManager.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 
-#include <cmath>
-
 SXSequencerTrack::SXSequencerTrack(Key) : rampDuration_(SXSettings::rampDuration()) {}
 
 std::shared_ptr<SXSequencerTrack> SXSequencerTrack::make()
@@ -125,13 +123,8 @@ void SXSequencerTrack::add(std::uint8_t noteNumber, std::uint8_t velocity, std::
     if (!internalAU) {
         return;
     }
-    // A note-off past the loop never comes into a window while looping: store it wrapped.
-    const double loop = internalAU->length();
-    double end = position + duration;
-    if (loop > 0 && end >= loop) {
-        end = std::fmod(end, loop);
-    }
-    internalAU->addMIDINote(noteNumber, velocity, position, end - position);
+    // The engine ends a note at its end in whatever pass of the loop that falls.
+    internalAU->addMIDINote(noteNumber, velocity, position, duration);
 }
 
 void SXSequencerTrack::add(SXMIDIStatus status, std::uint8_t data1, std::uint8_t data2, double position)

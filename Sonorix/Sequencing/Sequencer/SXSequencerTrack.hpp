@@ -51,7 +51,7 @@ class SXSequencerTrack : public SXNode, public SXComponent<SXSequencerTrack, SXS
     virtual void rewind();
     virtual void seek(double beats);
     /// Notes sound on channel 1: the channel is not stored. A note ending past the loop
-    /// length has its end wrapped into the loop, so that it still ends.
+    /// length ends in the next pass, at its end.
     virtual void add(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel, double position,
                      double duration);
     virtual void add(SXMIDIStatus status, std::uint8_t data1, std::uint8_t data2, double position);

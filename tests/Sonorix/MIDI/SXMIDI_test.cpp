@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace miditest;
 
 namespace {
@@ -153,12 +155,20 @@ TEST_F(MIDIManagerTest, ADispatchKeepsTheListThatStoodWhenItBegan)
 // Receiving -----------------------------------------------------------------------------
 
 struct ThreeSources : MIDIManagerTest {
-    ThreeSources()
+    explicit ThreeSources(const std::string &middle = "Pads", MIDIUniqueID middleUID = 7302)
     {
         a = addSource("Keys", 7301);
-        b = addSource("Pads", 7302);
+        b = addSource(middle, middleUID);
         c = addSource("Drums", 7303);
         makeManager();
+    }
+    /// The unique IDs open for input, ascending.
+    std::vector<MIDIUniqueID> opened() const
+    {
+        std::vector<MIDIUniqueID> uids;
+        for (const auto &[uid, port] : midi->inputPorts())
+            uids.push_back(uid);
+        return uids;
     }
     MIDIEndpointRef a = 0, b = 0, c = 0;
 };
@@ -187,10 +197,7 @@ class Opening : public ThreeSources, public ::testing::WithParamInterface<OpenCa
 TEST_P(Opening, OpensTheMatchingSources)
 {
     GetParam().open(*midi);
-    std::vector<MIDIUniqueID> opened;
-    for (const auto &[uid, port] : midi->inputPorts())
-        opened.push_back(uid);
-    EXPECT_EQ(opened, GetParam().opened);
+    EXPECT_EQ(opened(), GetParam().opened);
     inject(a, {0x90, 1, 1});
     inject(b, {0x90, 2, 2});
     inject(c, {0x90, 3, 3});
@@ -335,6 +342,54 @@ TEST_F(ThreeSources, BadHandlesAndFailedCallsAreLoggedNeverFatal)
     EXPECT_EQ(count(log, "Error displosing  MIDI port: -10831"), 1u);
     EXPECT_EQ(midi->inputPorts().size(), 1u); // a failed disconnection keeps both entries
     EXPECT_EQ(midi->endpoints().size(), 1u);
+}
+
+// A source whose unique ID reads 0 cannot be told from "every source" by the bookkeeping,
+// which goes by unique ID: by name or index it is refused, and nothing else is touched.
+struct ASourceWithoutUniqueID : ThreeSources {
+    ASourceWithoutUniqueID() : ThreeSources("Clock", 0) {}
+};
+
+TEST_F(ASourceWithoutUniqueID, OpeningItByNameOrIndexIsRefusedAndOpensNothing)
+{
+    const int index = int(midi->inputNames().size()) - 2;
+    ASSERT_EQ(midi->inputNames()[std::size_t(index)], "Clock");
+    for (const auto &open : std::vector<std::function<void()>>{[&] { midi->openInput(std::string("Clock")); },
+                                                               [&] { midi->openInputAtIndex(index); }}) {
+        LogCapture log;
+        open();
+        EXPECT_EQ(
+            count(log,
+                  "Cannot open MIDI input 'Clock': its unique ID reads 0, which stands for every source"),
+            1u);
+        EXPECT_TRUE(opened().empty());
+    }
+    inject(a, {0x90, 60, 100});
+    inject(b, {0x90, 61, 100});
+    EXPECT_TRUE(heard().empty());
+
+    midi->openInput(std::string("Drums")); // its neighbours open as before
+    EXPECT_EQ(opened(), std::vector<MIDIUniqueID>{7303});
+}
+
+TEST_F(ASourceWithoutUniqueID, ClosingItByNameOrIndexIsRefusedAndClosesNothing)
+{
+    midi->openInput(MIDIUniqueID(0));
+    ASSERT_EQ(opened(), (std::vector<MIDIUniqueID>{0, 7301, 7303}));
+    const int index = int(midi->inputNames().size()) - 2;
+    for (const auto &close : std::vector<std::function<void()>>{
+             [&] { midi->closeInput(std::string("Clock")); }, [&] { midi->closeInputAtIndex(index); }}) {
+        LogCapture log;
+        close();
+        EXPECT_EQ(count(log, "Cannot close MIDI input 'Clock': its unique ID reads 0, which stands for every "
+                             "source; closeAllInputs() closes it"),
+                  1u);
+        EXPECT_EQ(opened(), (std::vector<MIDIUniqueID>{0, 7301, 7303}));
+    }
+    midi->closeInput(std::string("Keys"));
+    EXPECT_EQ(opened(), (std::vector<MIDIUniqueID>{0, 7303}));
+    midi->closeAllInputs();
+    EXPECT_TRUE(opened().empty());
 }
 
 // Dispatch ------------------------------------------------------------------------------

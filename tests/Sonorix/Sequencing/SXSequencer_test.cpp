@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -205,6 +206,182 @@ TEST_F(Sequencing, ANoteEndingPastTheLoopEndsInTheNextPass)
     track->playFromStart();
     render(88200 / int(N) + 40);
     EXPECT_EQ(received, (std::vector<Delivery>{{77175, 0x90, 60, 90}, {88200 + 11025, 0x80, 60, 90}}));
+}
+
+// A note's end is its position plus its duration, in the pass it started in, whatever the
+// length and looping were when it was added.
+struct WrapCase {
+    const char *label;
+    double lengthWhenAdded, length, position, duration;
+    std::int64_t noteOff;
+};
+
+class NoteEnds : public Sequencing, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(NoteEnds, TheNoteOffComesAtTheNotesEnd)
+{
+    const auto &c = GetParam();
+    track->setLength(c.lengthWhenAdded);
+    track->add(60, 90, 0, c.position, c.duration);
+    track->setLength(c.length);
+    track->playFromStart();
+    render(int(c.noteOff / N) + 4);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front(), (Delivery{std::int64_t(c.position * 22050), 0x90, 60, 90}));
+    const auto off =
+        std::find_if(received.begin(), received.end(), [](const Delivery &d) { return d.status == 0x80; });
+    ASSERT_NE(off, received.end());
+    EXPECT_EQ(*off, (Delivery{c.noteOff, 0x80, 60, 90}));
+    EXPECT_EQ(received.end() - off, 1) << "nothing after the note-off";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, NoteEnds,
+    ::testing::Values(WrapCase{"PastTheLoopWhenAddedInsideItLater", 4, 16, 3.5, 1.0, 99225},
+                      WrapCase{"InsideTheLoopWhenAddedPastItLater", 16, 4, 3.5, 1.0, 88200 + 11025},
+                      WrapCase{"LongerThanTheLoopEndsInALaterPass", 4, 4, 1.0, 5.0, 88200 + 44100},
+                      WrapCase{"AtTheLoopEndBeforeTheNextPass", 4, 4, 3.75, 0.25, 88200}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Thirty-two eighth notes over 16 beats, whatever the order of notes, length and looping.
+struct Arrangement {
+    const char *label;
+    void (*arrange)(SXSequencerTrack &, bool loop, const std::function<void()> &addNotes);
+};
+
+class EighthNotes : public Sequencing, public ::testing::WithParamInterface<std::tuple<Arrangement, bool>> {};
+
+TEST_P(EighthNotes, EveryNoteEndsAtItsEndInEightSeconds)
+{
+    const auto &[arrangement, loop] = GetParam();
+    arrangement.arrange(*track, loop, [this] {
+        for (int i = 0; i < 32; ++i) {
+            track->add(std::uint8_t(60 + i % 12), 100, 0, i * 0.5, 0.25);
+        }
+    });
+    track->playFromStart();
+    render(8 * 44100 / int(N));
+    std::vector<Delivery> expected;
+    for (int i = 0; i < 32; ++i) {
+        const int key = 60 + i % 12;
+        expected.push_back(
+            {std::max<std::int64_t>(i * 11025, N), 0x90, key, 100}); // a start serves beat 0 late
+        expected.push_back({i * 11025 + 5512, 0x80, key, 100});
+    }
+    if (loop) {
+        expected.push_back({16 * 22050, 0x90, 60, 100}); // the second pass begins
+    }
+    EXPECT_EQ(received, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, EighthNotes,
+    ::testing::Combine(
+        ::testing::Values(Arrangement{"NotesThenLengthThenLoop",
+                                      [](SXSequencerTrack &t, bool loop, const std::function<void()> &add) {
+                                          add();
+                                          t.setLength(16);
+                                          t.setLoopEnabled(loop);
+                                      }},
+                          Arrangement{"LoopThenNotesThenLength",
+                                      [](SXSequencerTrack &t, bool loop, const std::function<void()> &add) {
+                                          t.setLoopEnabled(loop);
+                                          add();
+                                          t.setLength(16);
+                                      }},
+                          Arrangement{"ShortLengthThenNotesThenLength",
+                                      [](SXSequencerTrack &t, bool loop, const std::function<void()> &add) {
+                                          t.setLength(2);
+                                          t.setLoopEnabled(loop);
+                                          add();
+                                          t.setLength(16);
+                                      }},
+                          Arrangement{"LengthThenLoopThenNotes",
+                                      [](SXSequencerTrack &t, bool loop, const std::function<void()> &add) {
+                                          t.setLength(16);
+                                          t.setLoopEnabled(loop);
+                                          add();
+                                      }}),
+        ::testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).label) + (std::get<1>(info.param) ? "Looping" : "Once");
+    });
+
+// Forty notes 0.002 beats apart from beat 7.99, each its own key, and a tempo change in the
+// middle of them: each sounds once, those after the change at the new tempo.
+class ATempoChangeWhilePlaying : public Sequencing, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ATempoChangeWhilePlaying, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
+{
+    const double tempo = GetParam();
+    const auto beatOf = [](int i) { return 7.99 + 0.002 * i; };
+    track->setLength(16);
+    for (int i = 0; i < 40; ++i) {
+        track->add(std::uint8_t(40 + i), 100, 0, beatOf(i), 0.001);
+    }
+    track->playFromStart();
+    render(345);
+    // Served so far: up to the end of the buffer after this one, at 120 beats a minute.
+    const std::int64_t servedEnd = (cycle + 1) * N;
+    track->setTempo(tempo);
+    render(200);
+
+    std::vector<int> ons(40), offs(40);
+    for (const auto &d : received) {
+        ASSERT_GE(d.data1, 40);
+        ASSERT_LT(d.data1, 80);
+        ++((d.status & 0xF0) == 0x90 ? ons : offs)[std::size_t(d.data1 - 40)];
+    }
+    EXPECT_EQ(ons, std::vector<int>(40, 1));
+    EXPECT_EQ(offs, std::vector<int>(40, 1));
+
+    int after = 0;
+    for (const auto &d : noteOns()) {
+        const double beat = beatOf(d.data1 - 40);
+        const double atOldTempo = beat * 22050;
+        if (atOldTempo < double(servedEnd)) {
+            EXPECT_EQ(d.sample, std::int64_t(atOldTempo)) << "key " << d.data1;
+        } else {
+            // The beats after the served end go by at the new tempo.
+            const double expected =
+                double(servedEnd) + (beat - double(servedEnd) / 22050) * 60 / tempo * 44100;
+            EXPECT_NEAR(double(d.sample), expected, 1.0) << "key " << d.data1;
+            ++after;
+        }
+    }
+    EXPECT_GT(after, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequencing, ATempoChangeWhilePlaying, ::testing::Values(60.0, 240.0, 119.0, 121.0),
+                         [](const auto &info) { return "To" + std::to_string(int(info.param)); });
+
+TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
+{
+    track->add(61, 90, 0, 1.0, 0.25);
+    track->add(63, 90, 0, 3.0, 0.25);
+    for (bool seekFirst : {true, false}) {
+        received.clear();
+        track->setTempo(120);
+        track->playFromStart();
+        render(10);
+        if (seekFirst) {
+            track->seek(2.9);
+            track->setTempo(60);
+        } else {
+            track->setTempo(60);
+            track->seek(2.9);
+        }
+        const std::int64_t position = engine().kernel().positionInSamples.load();
+        EXPECT_EQ(position, std::int64_t(2.9 * 44100));
+        const std::int64_t nextBuffer = (cycle + 1) * N; // what the next cycle serves
+        render(20);
+        // Beat 1 is behind the sought beat; beat 3 comes 0.1 beat later at 60 beats a minute.
+        EXPECT_EQ(noteOns(), (std::vector<Delivery>{{nextBuffer + 3 * 44100 - position - N, 0x90, 63, 90}}))
+            << (seekFirst ? "seek first" : "tempo first");
+        track->stop();
+        track->stopPlayingNotes();
+        render(1);
+    }
 }
 
 TEST_F(Sequencing, EditsRemoveByBeatAndClearKeepsSoundingNotesPending)

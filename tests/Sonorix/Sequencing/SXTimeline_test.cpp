@@ -152,6 +152,42 @@ TEST_F(Timeline, LessThanASampleBeforeTheLoopEndGoesRoundInsteadOfSpinning)
     EXPECT_EQ(stretches, (std::vector<Stretch>{{0, 512, 0}}));
 }
 
+// A loop from 1,000 to 2,000: every pass after the first goes round to 1,000, not to 0.
+TEST_F(Timeline, ALoopGoesRoundToItsStart)
+{
+    render(0);
+    auto moment = at(512);
+    ASSERT_TRUE(SXTimelineSetState(&timeline, 1800, 1000, 2000, &moment));
+    std::vector<Stretch> all;
+    for (double sample = 512; sample < 512 + 8 * N; sample += N) {
+        const auto cycle = render(sample);
+        all.insert(all.end(), cycle.begin(), cycle.end());
+    }
+    // Frame by frame, the time runs 1800…1999, then 1000…1999 over and over.
+    double expected = 1800;
+    std::uint32_t frames = 0;
+    for (const auto &[time, n, offset] : all) {
+        if (expected >= 2000)
+            expected = 1000;
+        EXPECT_EQ(time, expected) << "at frame " << frames;
+        expected += n;
+        frames += n;
+    }
+    EXPECT_EQ(frames, 8 * N);
+    EXPECT_EQ(all.front(), (Stretch{1800, 200, 0}));
+    EXPECT_EQ(all[1], (Stretch{1000, 312, 200}));
+    auto later = at(512 + 8 * N); // 1800 + 4096 frames on: 5896, 3896 past the start
+    EXPECT_EQ(SXTimelineTimeAtTime(&timeline, &later), 1896);
+
+    // Less than a sample before the end goes round to the start as well.
+    auto close = at(4 * 4096);
+    SXTimelineSetState(&timeline, 1999, 1000, 2000, &close);
+    stretches.clear();
+    auto stamp = at(4 * 4096 + 0.5);
+    SXTimelineRender(&timeline, &stamp, N, nullptr);
+    EXPECT_EQ(stretches, (std::vector<Stretch>{{1000, 512, 0}}));
+}
+
 TEST_F(Timeline, StartBeginsWithTheNextCycle)
 {
     render(0);

@@ -74,6 +74,59 @@ TEST_F(TempoTest, ClocksAnnounceLeaderModeThenTheTempoOnlyWhenItsLabelChanges)
     EXPECT_EQ(observer->calls().size(), 2u);
 }
 
+// A 120 bpm clock whose stamps wander up to half a millisecond either way: each raw tempo is
+// off by up to about 3 bpm, but 48 intervals span 48 spacings to within 1 ms, so the fitted line
+// through their mean stays within 0.12 bpm of 120.055, plus about 0.05 bpm for the mean of 1/x
+// over the spread. The raw values are used until the 49th estimate brings the line.
+TEST_F(TempoTest, AJitteredClockIsHeldNearItsTempoByTheFitAndRawValuesComeFirst)
+{
+    std::uint64_t state = 12345;
+    const auto jitter = [&state] { // -500,000 to 500,000 ns, the same on every platform
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return std::int64_t((state >> 33) % 1'000'001) - 500'000;
+    };
+    const auto rawTempo = [](std::uint64_t from, std::uint64_t to) {
+        return 1'000'000.0 / (double(to - from) / 1000.0) / 24 * 60 + 0.055;
+    };
+    std::vector<std::uint64_t> stamps;
+    for (int i = 0; i < 400; ++i) {
+        stamps.push_back(std::uint64_t(std::int64_t(stamp) + i * std::int64_t(clockSpacing) + jitter()));
+        send(0xF8, stamps.back());
+        DispatchQueue::runMainUntilIdle();
+        if (i < 1)
+            continue;
+        const double raw = rawTempo(stamps[stamps.size() - 2], stamps.back());
+        if (i < 49) {
+            // History limit 1: the newest two values, and the first alone.
+            const double previous =
+                i == 1 ? raw : rawTempo(stamps[stamps.size() - 3], stamps[stamps.size() - 2]);
+            EXPECT_NEAR(tempo->tempo, (previous + raw) / 2, 1e-9) << "estimate " << i;
+        } else if (i >= 100) {
+            EXPECT_NEAR(tempo->tempo, 120.055, 0.17) << "estimate " << i << ", raw " << raw;
+        }
+    }
+    EXPECT_EQ(tempo->tempoString.substr(0, 4), "120.");
+}
+
+// After the 49th estimate a fitted value that is not positive gives way to the raw one.
+TEST(SXMIDITempoListener, AFittedTempoBelowZeroGivesWayToTheRawValue)
+{
+    ManualClock manual;
+    HostClock::setTimebase(1, 1);
+    auto tempo = SXMIDITempoListener::make(0.98, 0); // announces the newest value alone
+    const std::uint64_t now = 100'000'000'000;
+    for (int k = 0; k < 384; ++k) // a history falling far below zero by now
+        tempo->bpmStats.record(120.0 - k, now - std::uint64_t(385 - k) * clockSpacing);
+    tempo->clockEvents = {now - clockSpacing};
+    const std::uint8_t clock[] = {0xF8};
+    tempo->receivedMIDISystemCommand(clock, std::nullopt, now);
+    DispatchQueue::runMainUntilIdle();
+    ASSERT_TRUE(tempo->bpmStats.lineFn);
+    const auto &line = *tempo->bpmStats.lineFn;
+    ASSERT_LT(line.c + line.slope * double(tempo->bpmStats.timeAt(0.8f)), 0.0);
+    EXPECT_NEAR(tempo->tempo, 1e6 / (clockSpacing / 1000.0) / 24 * 60 + 0.055, 1e-9);
+}
+
 TEST_F(TempoTest, TheWatchdogAnnouncesLostClockOnceOnTheMainThread)
 {
     clock();

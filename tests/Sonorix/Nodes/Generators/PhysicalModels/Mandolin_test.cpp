@@ -5,13 +5,19 @@
 #include "Platform/Foundation/Log.hpp"
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Nodes/Generators/PhysicalModels/Mandolin/SXMandolin.hpp"
+#include "Sonorix/Nodes/Generators/PhysicalModels/Toolkit/SXToolkit.hpp"
 #include "tests/Sonorix/Nodes/support/NodeRender.hpp"
 #include "tests/support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 #include <span>
+#include <vector>
+
+#include <stk/Mandolin.h>
 
 namespace {
 
@@ -120,6 +126,53 @@ TEST_F(Mandolin, ABodySizeOfZeroRendersFiniteSamples)
     mandolin->strum(0.5, 100);
     const Channels out = sxtest::renderOutput(8192);
     EXPECT_TRUE(sxtest::allFiniteAndNormal(out[0]));
+}
+
+// A bigger body plays its impulse response more slowly: the courses are given the reciprocal
+// of the body size. The reference is four toolkit mandolins driven as the kernel drives them.
+TEST_F(Mandolin, BodySizesOneAndTwoSoundAsTheToolkitsMandolinWithTheirReciprocals)
+{
+    constexpr AVAudioFrameCount frames = 8192;
+    std::vector<std::vector<float>> sounds;
+    for (const float size : {1.0f, 2.0f}) {
+        SCOPED_TRACE(size);
+        auto node = SXMandolin::make(0.5, size);
+        SXManager::setOutput(node);
+        startOffline();
+        node->pluck(0, 0.4, 127);
+        const Channels out = sxtest::renderOutput(frames);
+        engine()->stop();
+
+        std::vector<SXToolkit::Owned<stk::Mandolin>> courses;
+        {
+            const std::lock_guard guard(SXToolkit::lock()); // the kernel's rate and raw waves stand
+            for (int i = 0; i < 4; ++i)
+                courses.emplace_back(SXToolkit::build<stk::Mandolin>(100.0));
+        }
+        ASSERT_TRUE(courses[3]);
+        courses[0]->pluck(1.0, 0.4);
+        for (auto &course : courses) {
+            course->setDetune(0.5);
+            course->setBodySize(1.0f / size);
+        }
+        std::vector<float> expected(frames);
+        double peak = 0, difference = 0;
+        for (auto &sample : expected) {
+            for (auto &course : courses)
+                sample += float(course->tick(0));
+        }
+        for (AVAudioFrameCount i = 0; i < frames; ++i) {
+            peak = std::max(peak, double(std::abs(expected[i])));
+            difference = std::max(difference, double(std::abs(out[0][i] - expected[i])));
+        }
+        EXPECT_GT(peak, 0.01);
+        EXPECT_LE(difference, 1e-6 * peak);
+        sounds.push_back(out[0]);
+    }
+    double apart = 0;
+    for (AVAudioFrameCount i = 0; i < frames; ++i)
+        apart = std::max(apart, double(std::abs(sounds[0][i] - sounds[1][i])));
+    EXPECT_GT(apart, 0.01) << "the body size must be heard";
 }
 
 TEST_F(Mandolin, CoursesOutsideZeroToThreeAreIgnored)
