@@ -252,7 +252,7 @@ void ParentController::viewWillAppear(bool animated)
         setDefaultsFromAppSettings();
         saveAppSettings();
     }
-    appSettings->launches += 1;
+    appSettings->countLaunch();
     midiKnobs = findViews<MIDIKnob>(mainController()->view());
     for (auto &knob : findViews<MIDIKnob>(moreController()->view())) {
         midiKnobs.push_back(knob);
