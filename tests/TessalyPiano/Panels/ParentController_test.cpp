@@ -249,7 +249,8 @@ void collectOutside(UIView &root, UIView &view, std::vector<std::string> &outsid
         constexpr CGFloat slack = 0.01;
         if (r.minX() < b.minX() - slack || r.minY() < b.minY() - slack || r.maxX() > b.maxX() + slack ||
             r.maxY() > b.maxY() + slack) {
-            outside.push_back(std::string(typeid(*subview).name()) + " at (" + std::to_string(r.minX()) + ", " +
+            const UIView &shown = *subview;
+            outside.push_back(std::string(typeid(shown).name()) + " at (" + std::to_string(r.minX()) + ", " +
                               std::to_string(r.minY()) + ", " + std::to_string(r.width()) + " x " +
                               std::to_string(r.height()) + ")");
         }
