@@ -57,6 +57,14 @@ std::shared_ptr<AUAudioUnit> AudioUnitViewController::createAudioUnit(const Audi
     audioUnit = unit;
     auto parent = cachedOrNewParent();
     handConductor(*parent);
+    // A new instance starts on the first preset, so the screen opens on a named sound; a host
+    // restoring its project replaces it afterwards.
+    if (auto conductor = std::dynamic_pointer_cast<Conductor>(unit->conductor());
+        conductor && !conductor->currentPreset() && conductor->presetsList) {
+        if (const auto presets = conductor->presetsList->allPresets(); !presets.empty()) {
+            conductor->loadPreset(presets.front(), false);
+        }
+    }
     if (!isViewLoaded()) {
         pendingParent_ = parent;
     }

@@ -21,7 +21,7 @@ void SXVerticalPad::initWithCoder(const NSCoder &coder)
 {
     UIView::initWithCoder(coder);
     centerPointX = bounds().width() / 2;
-    auto marker = UIView::make<TouchPoint>(CGRect::make(-200, -200, 58, 58));
+    auto marker = UIView::make<TouchPoint>(CGRect::make(-200, -200, markerSide, markerSide));
     marker->setCenter({centerPointX, bounds().height() / 2});
     marker->setOpaque(false);
     addSubview(marker);
@@ -43,6 +43,12 @@ void SXVerticalPad::setVerticalValue(double v)
 CGPoint SXVerticalPad::markerCenter(CGFloat position) const
 {
     return {centerPointX, yVisualAdjust + (1 - position) * bounds().height()};
+}
+
+CGRect SXVerticalPad::frameKeepingMarkerInside(const CGRect &area)
+{
+    const CGFloat half = markerSide / 2;
+    return CGRect::make(area.minX(), area.minY() + half - yVisualAdjust, area.width(), area.height() - markerSide);
 }
 
 void SXVerticalPad::setVerticalValueFromTouchY(CGFloat touchY, bool resend)

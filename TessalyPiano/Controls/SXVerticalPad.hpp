@@ -44,6 +44,12 @@ class SXVerticalPad : public UIView {
 
     /// The marker's centre for a position.
     CGPoint markerCenter(CGFloat position) const;
+    /// The side of the square marker.
+    static constexpr CGFloat markerSide = 58;
+    /// The frame of a pad whose marker stays inside `area` at every position: the marker's
+    /// centre runs past the pad's bottom edge by half its side and the visual adjustment.
+    /// `area` must be at least `markerSide` wide.
+    static CGRect frameKeepingMarkerInside(const CGRect &area);
     /// Animates the marker there over 0.05 s; then, if the pad still exists, takes the values
     /// and reports (value, true, true).
     virtual void resetToPosition(CGFloat x, CGFloat y);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <type_traits>
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -58,6 +60,35 @@ template <class Float> void read(const json &d, const char *key, Float &field)
         field = Float(v->get<double>());
     }
 }
+
+template <class T> std::string text(T value)
+{
+    return std::is_floating_point_v<T> ? Foundation::describe(double(value)) : std::to_string(value);
+}
+
+void logPutAside(const json &d, const char *key, const std::string &bounds, const std::string &used)
+{
+    SXLog({std::string("settings.json: \"") + key + "\" " + d.at(key).dump() + " lies outside " + bounds + "; " +
+           used + " is used"});
+}
+
+// A value of the field's type outside lo … hi leaves the default (or, clamping, the nearer
+// end); an absent one or one of another type leaves the default, which lies inside. A float
+// field is checked before narrowing, so 1e39 never becomes infinity.
+template <class T> void readWithin(const json &d, const char *key, T &field, T lo, T hi, bool clamp = false)
+{
+    using Wide = std::conditional_t<std::is_floating_point_v<T>, double, std::int64_t>;
+    Wide value = Wide(field);
+    read(d, key, value);
+    if (value >= Wide(lo) && value <= Wide(hi)) {
+        field = T(value);
+        return;
+    }
+    if (clamp) {
+        field = value < Wide(lo) ? lo : hi;
+    }
+    logPutAside(d, key, text(lo) + " to " + text(hi), text(field));
+}
 } // namespace
 
 AppSetting::AppSetting(const json &d)
@@ -70,29 +101,22 @@ AppSetting::AppSetting(const json &d)
     read(d, "isPreRelease", isPreRelease);
     read(d, "signedMailingList", signedMailingList);
     read(d, "backgroundAudioOn", backgroundAudioOn);
-    read(d, "midiChannel", midiChannel);
-    if (midiChannel < 0 || midiChannel > 15) {
-        midiChannel = 0;
-    }
+    readWithin<std::int64_t>(d, "midiChannel", midiChannel, 0, 15);
     read(d, "omniMode", omniMode);
     read(d, "pushNotifications", pushNotifications);
     read(d, "userEmail", userEmail);
-    read(d, "bufferLengthRawValue", bufferLengthRawValue);
-    read(d, "pitchBendUpperSemitones", pitchBendUpperSemitones);
-    read(d, "pitchBendLowerSemitones", pitchBendLowerSemitones);
+    readWithin<std::int64_t>(d, "bufferLengthRawValue", bufferLengthRawValue, 5, 12);
+    readWithin(d, "pitchBendUpperSemitones", pitchBendUpperSemitones, 0.0f, 12.0f);
+    readWithin(d, "pitchBendLowerSemitones", pitchBendLowerSemitones, 0.0f, 12.0f);
     read(d, "isEasterEggUnlocked", isEasterEggUnlocked);
     read(d, "velocitySetting", velocitySetting);
     read(d, "launches", launches);
     read(d, "hasShownIntroScreen", hasShownIntroScreen);
     read(d, "presetsVersion", presetsVersion);
-    read(d, "labelMode", labelMode);
-    read(d, "octaveRange", octaveRange);
-    if (octaveRange < 1) {
-        octaveRange = 2;
-    }
+    readWithin<std::int64_t>(d, "labelMode", labelMode, 0, 2);
+    readWithin<std::int64_t>(d, "octaveRange", octaveRange, 1, 4);
     read(d, "darkMode", darkMode);
-    read(d, "velocity", velocity);
-    velocity = std::clamp<std::int64_t>(velocity, 1, 127);
+    readWithin<std::int64_t>(d, "velocity", velocity, 1, 127, true);
     read(d, "currentBankIndex", currentBankIndex);
     read(d, "currentPresetIndex", currentPresetIndex);
     read(d, "firstRunAsAUv3", firstRunAsAUv3);
@@ -104,6 +128,13 @@ AppSetting::AppSetting(const json &d)
                 }
             }
         }
+    }
+}
+
+void AppSetting::countLaunch()
+{
+    if (launches < std::numeric_limits<std::int64_t>::max()) {
+        ++launches;
     }
 }
 

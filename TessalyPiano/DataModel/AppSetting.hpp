@@ -42,10 +42,14 @@ class AppSetting {
     std::vector<MIDICCDefinition> midiCCs;
 
     AppSetting() = default;
-    /// The defaults, overridden by each known key whose value has the field's type. A channel
-    /// outside 0 … 15 and an octave count below 1 keep their defaults; the velocity is held
-    /// to 1 … 127.
+    /// The defaults, overridden by each known key whose value has the field's type and lies in
+    /// the field's range: channel 0 … 15, buffer exponent 5 … 12, pitch-bend ranges 0 … 12
+    /// semitones, label mode 0 … 2, octave count 1 … 4. Outside, the default stays; the velocity
+    /// is held to 1 … 127. Each value put aside is logged.
     explicit AppSetting(const nlohmann::ordered_json &dictionary);
+
+    /// One more screen appearance; the count stays at its largest value.
+    void countLaunch();
 
     /// Every key, always, in field order.
     nlohmann::ordered_json toJSON() const;

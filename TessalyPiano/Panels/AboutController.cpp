@@ -54,7 +54,7 @@ void AboutController::contact()
         recipients.push_back(*address->string());
     }
     mail->setToRecipients(std::move(recipients));
-    mail->setSubject("From Ombrelle Piano");
+    mail->setSubject("From Tessaly Piano");
     mail->setMessageBody("", false);
     if (MFMailComposeViewController::canSendMail()) {
         present(mail, true);

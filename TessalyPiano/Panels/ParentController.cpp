@@ -85,14 +85,6 @@ std::shared_ptr<UIViewController> ParentController::panelController(ChildView vi
     return aboutController();
 }
 
-void ParentController::setConductor(std::shared_ptr<Conductor> conductor)
-{
-    conductor_ = std::move(conductor);
-    mainController()->conductor = conductor_;
-    moreController()->conductor = conductor_;
-    presetsController()->conductor = conductor_;
-}
-
 namespace {
 std::string upperCased(std::string text)
 {
@@ -100,6 +92,21 @@ std::string upperCased(std::string text)
     return text;
 }
 } // namespace
+
+void ParentController::setConductor(std::shared_ptr<Conductor> conductor)
+{
+    conductor_ = std::move(conductor);
+    mainController()->conductor = conductor_;
+    moreController()->conductor = conductor_;
+    presetsController()->conductor = conductor_;
+    // The panels of a loaded view had no conductor until now, so their start-up found no preset.
+    if (isViewLoaded() && conductor_) {
+        if (const auto current = conductor_->currentPreset()) {
+            updateDisplayLabel(current->name);
+            mainController()->presetDescText->text = upperCased(current->infoText);
+        }
+    }
+}
 
 void ParentController::switchToChildView(ChildView view)
 {
@@ -245,7 +252,7 @@ void ParentController::viewWillAppear(bool animated)
         setDefaultsFromAppSettings();
         saveAppSettings();
     }
-    appSettings->launches += 1;
+    appSettings->countLaunch();
     midiKnobs = findViews<MIDIKnob>(mainController()->view());
     for (auto &knob : findViews<MIDIKnob>(moreController()->view())) {
         midiKnobs.push_back(knob);

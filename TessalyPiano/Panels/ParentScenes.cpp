@@ -136,9 +136,13 @@ std::shared_ptr<UIView> parentView(UIViewController &owner, CGSize size)
     auto appName = titled<UIButton>(*root, CGRect::make(270, rowY, 150, 37), "Tessaly Piano");
     appName->addTarget(call(&ParentController::AppNameTapped), {UIControlEvents::touchUpInside});
 
-    const CGFloat padWidth = std::min<CGFloat>(60, w * 0.06), keysHeight = h - keysTop - 6;
-    screen.pitchPad = place<SXVerticalPad>(*root, CGRect::make(6, keysTop, padWidth, keysHeight));
-    screen.modWheelPad = place<SXVerticalPad>(*root, CGRect::make(12 + padWidth, keysTop, padWidth, keysHeight));
+    // Each pad's marker keeps within the pad's column beside the keys, at either end too.
+    const CGFloat padWidth = std::max(SXVerticalPad::markerSide, std::min<CGFloat>(60, w * 0.06));
+    const CGFloat keysHeight = h - keysTop - 6;
+    screen.pitchPad = place<SXVerticalPad>(
+        *root, SXVerticalPad::frameKeepingMarkerInside(CGRect::make(6, keysTop, padWidth, keysHeight)));
+    screen.modWheelPad = place<SXVerticalPad>(
+        *root, SXVerticalPad::frameKeepingMarkerInside(CGRect::make(12 + padWidth, keysTop, padWidth, keysHeight)));
     const CGRect keys = CGRect::make(18 + 2 * padWidth, keysTop, w - 24 - 2 * padWidth, keysHeight);
     screen.keyboardContainerView = place<KeyboardContainer>(*root, keys);
     screen.keyboardView = place<SynthKeyboard>(*root, keys);

@@ -97,7 +97,7 @@ TEST_F(AboutTest, ContactComposesAMailToTheConfiguredAddressAndDismissesItWhenDo
     auto mail = std::dynamic_pointer_cast<MFMailComposeViewController>(about->presentedViewController());
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->toRecipients(), std::vector<std::string>{"help@example.org"});
-    EXPECT_EQ(mail->subject(), "From Ombrelle Piano");
+    EXPECT_EQ(mail->subject(), "From Tessaly Piano");
     EXPECT_EQ(mail->messageBody(), "");
     EXPECT_FALSE(mail->isBodyHTML());
     mail->finish(MFMailComposeResult::failed);

@@ -8,6 +8,10 @@
 #include "support/TestSupport.hpp"
 #include "support/UnitRendering.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <typeinfo>
+
 namespace parenttest {
 namespace {
 
@@ -203,6 +207,91 @@ TEST_F(ScreenTest, PanicLeavesNoHeldNote)
     time += 512;
     EXPECT_LT(sxtest::peak(sxtest::renderCycle(*unit, 512, time)), 1e-4);
 }
+
+class StartUpTest : public ScreenTest, public ::testing::WithParamInterface<bool> {};
+
+// A host that makes the unit first, or shows the view first: either way the screen opens on the
+// factory bank's first preset, with its name on the display and its description in capitals.
+TEST_P(StartUpTest, TheDisplayShowsTheCurrentPresetsNameAndTheMainPanelItsDescription)
+{
+    if (GetParam()) {
+        open();
+    } else {
+        show();
+        createUnit();
+        DispatchQueue::runMainUntilIdle();
+    }
+    const auto all = presets->allPresets();
+    ASSERT_FALSE(all.empty()) << "the factory bank";
+    const auto current = conductor()->currentPreset();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->uid, all.front().uid);
+    ASSERT_FALSE(current->infoText.empty());
+    std::string capitals = current->infoText;
+    std::transform(capitals.begin(), capitals.end(), capitals.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    EXPECT_EQ(screen()->displayLabel->text, current->name);
+    EXPECT_EQ(screen()->mainController()->presetDescText->text, capitals);
+    EXPECT_EQ(screen()->presetsController()->conductor, conductor());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, StartUpTest, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "unitFirst" : "viewFirst"); });
+
+/// Every shown view below `root` whose frame, in `root`'s coordinates, leaves `root`'s bounds.
+void collectOutside(UIView &root, UIView &view, std::vector<std::string> &outside)
+{
+    for (const auto &subview : view.subviews()) {
+        if (subview->isHidden()) {
+            continue;
+        }
+        const CGRect r = view.convert(subview->frame(), &root);
+        const CGRect b = root.bounds();
+        constexpr CGFloat slack = 0.01;
+        if (r.minX() < b.minX() - slack || r.minY() < b.minY() - slack || r.maxX() > b.maxX() + slack ||
+            r.maxY() > b.maxY() + slack) {
+            const UIView &shown = *subview;
+            outside.push_back(std::string(typeid(shown).name()) + " at (" + std::to_string(r.minX()) + ", " +
+                              std::to_string(r.minY()) + ", " + std::to_string(r.width()) + " x " +
+                              std::to_string(r.height()) + ")");
+        }
+        collectOutside(root, *subview, outside);
+    }
+}
+
+struct ScreenSize {
+    UIUserInterfaceIdiom idiom;
+    CGFloat width, height;
+    const char *name;
+};
+void PrintTo(const ScreenSize &size, std::ostream *out) { *out << size.name; }
+
+class ScreenSizeTest : public ScreenTest, public ::testing::WithParamInterface<ScreenSize> {};
+
+// The pads' markers included, at either end of their travel.
+TEST_P(ScreenSizeTest, EveryControlLiesInsideTheScreen)
+{
+    const ScreenSize &c = GetParam();
+    UIDevice::current().setUserInterfaceIdiom(c.idiom);
+    entry = UIStoryboard::make("MainInterface")->instantiateViewController<AudioUnitViewController>("AudioUnitViewController");
+    window = UIWindow::make(CGRect::make(0, 0, c.width, c.height));
+    open();
+    pump();
+    auto &root = *screen()->view();
+    ASSERT_EQ(root.bounds(), CGRect::make(0, 0, c.width, c.height));
+    for (const CGFloat position : {0.0, 1.0}) {
+        screen()->pitchPad->resetToPosition(0.5, position);
+        screen()->modWheelPad->resetToPosition(0.5, position);
+        pump();
+        std::vector<std::string> outside;
+        collectOutside(root, root, outside);
+        EXPECT_TRUE(outside.empty()) << "pads at " << position << ": " << ::testing::PrintToString(outside);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizeTest,
+                         ::testing::Values(ScreenSize{UIUserInterfaceIdiom::pad, 1024, 768, "pad"},
+                                           ScreenSize{UIUserInterfaceIdiom::phone, 667, 375, "phone"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, ScreenSnapshots)
 {

@@ -5,9 +5,11 @@
 #include "Platform/Foundation/Log.hpp"
 #include "Platform/UIKit/UIAlertController.hpp"
 #include "TessalyPiano/DataModel/DiskManager.hpp"
+#include "support/TestSupport.hpp"
 #include "support/UnitRendering.hpp"
 
 #include <functional>
+#include <limits>
 #include <iostream>
 
 namespace parenttest {
@@ -157,7 +159,7 @@ TEST_F(ScreenTest, StoredSettingsApplyByTheirTypes)
                               R"({"identifier":"tessalyPianorelease","ccs":[300]},)" +
                               R"({"identifier":"tessalyPianovolumeControl","ccs":[7,11]},)" +
                               R"({"identifier":"tessalyPianotuningSemi","ccs":[12]}],"unknown":{"x":1}})",
-         [](ScreenTest &, ParentController &s, Conductor &c) {
+         [](ScreenTest &, ParentController &, Conductor &c) {
              EXPECT_EQ(c.volumeMasterControl.midiControllers(), (std::vector<std::uint8_t>{7, 11}));
              EXPECT_EQ(c.tuningControl.midiControllers(), std::vector<std::uint8_t>{12});
              EXPECT_TRUE(c.releaseControl.midiControllers().empty());
@@ -218,6 +220,45 @@ TEST_F(ScreenTest, AUnitAllocatedAfterTheApplyLeavesTheLengthChosen)
     unit->allocateRenderResources();
     screen()->saveAppSettingValues();
     EXPECT_EQ(settings()["bufferLengthRawValue"], 7);
+}
+
+// Values no pop-over writes: the count at its largest once overflowed at the next start, and
+// the others were applied as given and written back, infinity as null.
+TEST_F(ScreenTest, ASettingsFileOutOfRangeAppliesAndWritesUsableValues)
+{
+    writeSettings(std::string("{") + kNotFirst +
+                  R"(,"pitchBendUpperSemitones":1e39,"launches":9223372036854775807,"octaveRange":100000,"labelMode":-5})");
+    open();
+    EXPECT_EQ(conductor()->pitchBendUpperSemitones.load(), 2.0f);
+    EXPECT_EQ(screen()->keyboardView->octaveCount, 2);
+    EXPECT_EQ(screen()->keyboardView->labelMode, 1);
+    const auto file = settings();
+    EXPECT_EQ(file["pitchBendUpperSemitones"], 2.0);
+    EXPECT_EQ(file["launches"], std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(file["octaveRange"], 2);
+    EXPECT_EQ(file["labelMode"], 1);
+}
+
+// A bend range of 1e39 was read as infinity: at the host's wheel at rest the bend was 0 × ∞.
+TEST_F(ScreenTest, ABendRangeOf1e39StillPlaysFiniteSound)
+{
+    writeSettings(std::string("{") + kNotFirst + R"(,"pitchBendUpperSemitones":1e39})");
+    open();
+    unit->allocateRenderResources();
+    UITouchDriver driver(window);
+    const auto key = driver.begin({inWindow(*screen()->keyboardView, {100, 70})});
+    const std::uint8_t centre[3] = {0xE0, 0x00, 0x40};
+    unit->scheduleMIDIEventBlock()(0, 0, 3, centre);
+    std::vector<float> all;
+    double time = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto samples = sxtest::renderCycle(*unit, 512, time);
+        time += 512;
+        all.insert(all.end(), samples.begin(), samples.end());
+    }
+    driver.end(key);
+    EXPECT_TRUE(sxtest::allFiniteAndNormal(all));
+    EXPECT_GT(sxtest::rms(all), 1e-3);
 }
 
 TEST_F(ScreenTest, PresetLoadedSavesThePositionOnTheMainQueue)
