@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process CPU time of tessaly-render against FluidSynth with FluidR3_GM rendering the same
-# MIDI files (the piano's demo piece and a dense passage) at the same rate. Run by hand on a
-# quiet machine, from the source folder after a release build; not part of CI.
+# MIDI files (the piano's demo piece, a dense passage and a pedalled piece of three minutes) at
+# the same rate. Run by hand on a quiet machine, from the source folder after a release build;
+# not part of CI. The figure to quote is the worst ratio, printed last.
 #
 #   bench/compare-with-soundfont-synth.sh [BUILD_DIR] [DENSE_SECONDS]
 #
@@ -40,11 +41,14 @@ cpu_seconds() {
 }
 
 printf '%-10s %14s %14s %8s\n' file tessaly-render fluidsynth ratio
-for name in demo dense; do
+worst=0
+for name in demo dense pedalled; do
     midi="$work/$name.mid"
     ours=$(cpu_seconds "$render" -r "$rate" -o "$work/$name-tessaly.wav" "$midi")
     peer=$(cpu_seconds fluidsynth -ni -q -r "$rate" -F "$work/$name-fluidsynth.wav" "$soundfont" "$midi")
     ratio=$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     printf '%-10s %13ss %13ss %8s\n' "$name" "$ours" "$peer" "$ratio"
+    worst=$(awk -v a="$ratio" -v b="$worst" 'BEGIN { print (a > b ? a : b) }')
 done
 echo "ratio: tessaly-render's CPU time over FluidSynth's (at most 0.33 is the goal)"
+echo "worst ratio: $worst"

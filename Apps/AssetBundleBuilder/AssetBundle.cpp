@@ -52,7 +52,7 @@ void writeLayer(const fs::path &folder, const Layer &layer)
                 const Sound sound = velocity.sound(root);
                 region.loopStart = sound.loopStart;
                 region.loopEnd = sound.loopEnd;
-                AssetFiles::writeSample(sound, folder / region.sample);
+                AssetFiles::writeWav(sound, folder / region.sample);
                 return region;
             }));
         }

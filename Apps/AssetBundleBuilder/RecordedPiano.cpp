@@ -29,7 +29,7 @@ using AssetSynthesis::Sound;
 constexpr const char *packageVersion = "1.0.5";
 constexpr const char *stampFile = "piano-samples.stamp";
 // Raised whenever the conversion changes: an older conversion in the cache is then made anew.
-constexpr const char *conversionFolder = "converted-21";
+constexpr const char *conversionFolder = "converted-22";
 constexpr int releaseNoiseCount = 88;
 constexpr std::size_t noisesKept = 6;
 constexpr double bundleRate = AssetSynthesis::sampleRate;
@@ -236,7 +236,7 @@ SampleMap::Region convertNote(const fs::path &cache, const Note &note, const fs:
                                  std::to_string(note.layer.number) + ".wav",
                              sound.loopStart,
                              sound.loopEnd};
-    AssetFiles::writeSample(sound, folder / region.sample);
+    AssetFiles::writeWav(sound, folder / region.sample);
     return region;
 }
 

@@ -22,7 +22,7 @@ inline constexpr Layer layers[] = {{4, 0, 32}, {8, 33, 52}, {12, 53, 88}, {16, 8
 
 /// The converted samples a bundle is filled from.
 struct Converted {
-    std::filesystem::path samplerFolder; // the "s700" samples, WAV and WavPack, and "s700.sfz"
+    std::filesystem::path samplerFolder; // the "s700" samples as WAV, and "s700.sfz"
     std::filesystem::path noiseFolder;   // the noise layer's release noises
 };
 

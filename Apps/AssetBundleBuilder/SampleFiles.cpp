@@ -1,7 +1,6 @@
 #include "Apps/AssetBundleBuilder/SampleFiles.hpp"
 
 #include <sndfile.h>
-#include <wavpack/wavpack.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +13,7 @@ namespace AssetFiles {
 
 namespace {
 
-/// Both files carry exactly these values, so the loader gets the same sound from either.
+/// The sound rounded to 16-bit values, as the file keeps them.
 std::vector<short> quantised(const AssetSynthesis::Sound &sound)
 {
     std::vector<short> values;
@@ -44,46 +43,6 @@ void writeWavValues(const std::vector<short> &values, const AssetSynthesis::Soun
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-
-int writeBlock(void *id, void *data, int32_t count)
-{
-    auto *file = static_cast<std::FILE *>(id);
-    return std::fwrite(data, 1, static_cast<std::size_t>(count), file) == static_cast<std::size_t>(count);
-}
-
-void writeWavPackValues(const std::vector<short> &values, const AssetSynthesis::Sound &sound,
-                        const std::filesystem::path &path)
-{
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        throw std::runtime_error("cannot create " + path.string());
-    }
-    WavpackContext *context = WavpackOpenFileOutput(writeBlock, file.get(), nullptr);
-    WavpackConfig config{};
-    config.bytes_per_sample = 2;
-    config.bits_per_sample = 16;
-    config.flags = CONFIG_FAST_FLAG; // the piano decodes every sample when it loads: fast to decode
-    config.channel_mask = sound.channels == 2 ? 0x3 : 0x4; // front left and right, or front centre
-    config.num_channels = sound.channels;
-    config.sample_rate = static_cast<int32_t>(sound.sampleRate);
-    std::vector<int32_t> wide(values.begin(), values.end());
-    const auto frames = wide.size() / static_cast<std::size_t>(sound.channels);
-    const bool ok =
-        context && WavpackSetConfiguration64(context, &config, static_cast<int64_t>(frames), nullptr) &&
-        WavpackPackInit(context) && WavpackPackSamples(context, wide.data(), static_cast<uint32_t>(frames)) &&
-        WavpackFlushSamples(context);
-    const std::string error = context ? WavpackGetErrorMessage(context) : "no context";
-    if (context) {
-        WavpackCloseFile(context);
-    }
-    if (!ok || std::fflush(file.get()) != 0) {
-        throw std::runtime_error("cannot write " + path.string() + ": " + error);
-    }
-}
-
 } // namespace
 
 void writeText(const std::filesystem::path &path, const std::string &text)
@@ -99,15 +58,6 @@ void writeText(const std::filesystem::path &path, const std::string &text)
 void writeWav(const AssetSynthesis::Sound &sound, const std::filesystem::path &wavPath)
 {
     writeWavValues(quantised(sound), sound, wavPath);
-}
-
-void writeSample(const AssetSynthesis::Sound &sound, const std::filesystem::path &wavPath)
-{
-    const auto values = quantised(sound);
-    writeWavValues(values, sound, wavPath);
-    auto wvPath = wavPath;
-    wvPath.replace_extension(".wv");
-    writeWavPackValues(values, sound, wvPath);
 }
 
 } // namespace AssetFiles

@@ -15,8 +15,7 @@ std::pair<int, int> keyRange(int root)
 
 std::string sfzText(const std::string &title, const std::vector<Region> &regions)
 {
-    std::string text =
-        "// " + title + "\n// Written by tessaly-assets; every sample also has a WavPack copy.\n<global>\n";
+    std::string text = "// " + title + "\n// Written by tessaly-assets.\n<global>\n";
     for (const auto &r : regions) {
         text += "<region> lokey=" + std::to_string(r.lowKey) + " hikey=" + std::to_string(r.highKey) +
                 " pitch_keycenter=" + std::to_string(r.root) + " lovel=" + std::to_string(r.lowVelocity) +

@@ -159,6 +159,55 @@ std::vector<TimedMessage> densePassage(double seconds)
     return messages;
 }
 
+// Bars of a chord held in the left hand under the pedal, a sixteenth arpeggio of it rising and
+// falling over two octaves, and a melody above, the pedal changed each bar: at most 24 notes are
+// struck in a bar, so with the last bar's ringing on past the change, at most 48 sound at once.
+std::vector<TimedMessage> pedalledPiece(double seconds)
+{
+    std::vector<TimedMessage> messages;
+    // Bass, fifth and tenth of each chord; the arpeggio takes the chord's tones from the third up.
+    const int chords[][4] = {
+        {36, 43, 52, 55}, {45, 52, 60, 64}, {41, 48, 57, 60}, {43, 50, 59, 62},
+        {40, 47, 55, 59}, {45, 52, 60, 64}, {38, 45, 53, 57}, {43, 50, 59, 62},
+    };
+    // The melody's keys over each chord, on beats 1, 2, 2 and a half, 3 and 4.
+    const int tunes[][5] = {
+        {76, 74, 72, 79, 76}, {76, 72, 71, 69, 72}, {77, 76, 74, 72, 69}, {74, 71, 72, 74, 79},
+        {76, 79, 77, 76, 71}, {72, 76, 81, 79, 76}, {77, 74, 72, 69, 74}, {79, 77, 74, 71, 74},
+    };
+    const double onsets[] = {0, 1, 1.5, 2, 3};
+    const double lengths[] = {1, 0.5, 0.5, 1, 1};
+    const double beats = seconds * 84.0 / 60.0;
+    const int bars = std::max(1, int(beats / 4) - 1);
+    for (int bar = 0; bar < bars; ++bar) {
+        const double start = bar * 4.0;
+        const int *chord = chords[bar % 8];
+        const int lift = (bar / 8) % 2 == 1 ? 12 : 0; // every other round an octave higher
+        pedal(messages, start, true);
+        pedal(messages, start + 4, false);
+        for (int voice = 0; voice < 3; ++voice) {
+            note(messages, start, 4, chord[voice], 58 + voice * 4);
+        }
+        const int tones[] = {chord[2], chord[3], chord[1] + 12, chord[2] + 12,
+                             chord[3] + 12, chord[1] + 24, chord[2] + 24, chord[3] + 24};
+        for (int sixteenth = 0; sixteenth < 16; ++sixteenth) {
+            const int step = sixteenth < 8 ? sixteenth : 15 - sixteenth;
+            note(messages, start + sixteenth * 0.25, 0.25, tones[step], 48 + (sixteenth % 4 == 0 ? 14 : 0));
+        }
+        for (int n = 0; n < 5; ++n) {
+            note(messages, start + onsets[n], lengths[n], tunes[bar % 8][n] + lift, 84 + (n == 0 ? 10 : 0));
+        }
+    }
+    const double end = bars * 4.0;
+    pedal(messages, end, true);
+    for (int key : {36, 48, 55, 64, 72, 76}) {
+        note(messages, end, 4, key, 70);
+    }
+    pedal(messages, end + 4.5, false);
+    sortInTime(messages);
+    return messages;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> demoPieceMIDIFile()
@@ -169,6 +218,11 @@ std::vector<std::uint8_t> demoPieceMIDIFile()
 std::vector<std::uint8_t> densePassageMIDIFile(double seconds)
 {
     return formatZeroFile("Dense passage", densePassage(seconds));
+}
+
+std::vector<std::uint8_t> pedalledPieceMIDIFile(double seconds)
+{
+    return formatZeroFile("Pedalled piece", pedalledPiece(seconds));
 }
 
 } // namespace TessalyRender

@@ -12,5 +12,8 @@ namespace TessalyRender {
 std::vector<std::uint8_t> demoPieceMIDIFile();
 /// A dense passage of the given length at the same tempo, for measuring the piano at full load.
 std::vector<std::uint8_t> densePassageMIDIFile(double seconds);
+/// Chords held under the pedal for whole bars with arpeggios and a melody over them, the way
+/// piano music is written, about the given length; at most 48 notes sound at once.
+std::vector<std::uint8_t> pedalledPieceMIDIFile(double seconds);
 
 } // namespace TessalyRender

@@ -188,6 +188,7 @@ void SXCoreSampler::storeSample(
         buffer->shorten(written);
         frames = written;
     }
+    buffer->findSilence();
 
     buffer->noteNumber = sd.noteNumber;
     buffer->noteFrequency = sd.noteFrequency;
@@ -640,6 +641,8 @@ void SXCoreSampler::renderChunk(int frames, float *left, float *right) noexcept
         }
     }
     // Only the voices that may sound, in the order of the array, so the sums are as before.
+    // Every voice's chunk values first, then every voice's samples: the values are chains of
+    // dependent steps that run side by side when no sample loop stands between them.
     for (uint64_t live = liveVoices; live != 0; live &= live - 1) {
         const int index = std::countr_zero(live);
         SamplerVoice &voice = (*voices)[std::size_t(index)];
@@ -650,8 +653,11 @@ void SXCoreSampler::renderChunk(int frames, float *left, float *right) noexcept
         if (stopping || voice.prepToGetSamples(frames, p)) {
             voice.stop();
             liveVoices &= ~(uint64_t(1) << index);
-            continue;
         }
+    }
+    for (uint64_t live = liveVoices; live != 0; live &= live - 1) {
+        const int index = std::countr_zero(live);
+        SamplerVoice &voice = (*voices)[std::size_t(index)];
         if (voice.getSamples(frames, left, right, p.isJunoFilter) && !keepRunOutVoices) {
             voice.stop();
             liveVoices &= ~(uint64_t(1) << index);

@@ -27,6 +27,7 @@ void SampleBuffer::span(float rate, int channels, int frameCount)
     loopStartPoint = 0;
     endPoint = float(frameCount - 1);
     loopEndPoint = float(frameCount - 1);
+    silentFrom = frameCount; // not yet known
 }
 
 void SampleBuffer::shorten(int frameCount)
@@ -48,12 +49,39 @@ void SampleBuffer::shorten(int frameCount)
     sampleCount = frameCount;
     endPoint = float(frameCount - 1);
     loopEndPoint = float(frameCount - 1);
+    silentFrom = std::min(silentFrom, frameCount);
 }
 
 void SampleBuffer::setData(unsigned index, float value)
 {
     if (samples && size_t(index) < size_t(channelCount) * size_t(sampleCount)) {
         samples[index] = value;
+        if (value != 0.0f) {
+            silentFrom = std::max(silentFrom, int(index % unsigned(sampleCount)) + 1);
+        }
+    }
+}
+
+void SampleBuffer::findSilence()
+{
+    const auto lastSounding = [&](const auto *values) {
+        int from = 0;
+        for (int c = 0; c < channelCount; ++c) {
+            const auto *channel = values + size_t(c) * size_t(sampleCount);
+            int end = sampleCount;
+            while (end > from && channel[end - 1] == 0) {
+                --end;
+            }
+            from = std::max(from, end);
+        }
+        return from;
+    };
+    if (samples16) {
+        silentFrom = lastSounding(samples16.get());
+    } else if (samples) {
+        silentFrom = lastSounding(samples.get());
+    } else {
+        silentFrom = sampleCount;
     }
 }
 

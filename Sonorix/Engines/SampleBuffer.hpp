@@ -28,6 +28,9 @@ struct SampleBuffer {
     int maximumNoteNumber = 0;
     int minimumVelocity = 0;
     int maximumVelocity = 0;
+    /// From this frame to the end every channel holds zeros (sampleCount: the last frame may
+    /// sound). A voice reading only there adds nothing.
+    int silentFrom = 0;
 
     /// Allocates channelCount × frameCount values (not cleared) and spans the whole sample.
     void init(float rate, int channels, int frameCount);
@@ -37,6 +40,8 @@ struct SampleBuffer {
     void shorten(int frameCount);
     /// Writes outside the data, or to 16-bit values, are ignored.
     void setData(unsigned index, float value);
+    /// Sets silentFrom from the values.
+    void findSilence();
 
     /// Frame `frame` of `channel`, 0 outside the data.
     float frame(int channel, long frame) const

@@ -288,7 +288,7 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, const VoiceChunkParameters 
     return false;
 }
 
-template <typename Process>
+template <bool Filtered, typename Process>
 bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept
 {
     const SampleBuffer *buffer = oscillator.sampleBuffer;
@@ -296,12 +296,12 @@ bool SamplerVoice::readChunk(int sampleCount, float *left, float *right, Process
         return sampleCount > 0;
     }
     if (buffer->samples16) {
-        return readValues(buffer->samples16.get(), sampleCount, left, right, process);
+        return readValues<Filtered>(buffer->samples16.get(), sampleCount, left, right, process);
     }
-    return readValues(buffer->samples.get(), sampleCount, left, right, process);
+    return readValues<Filtered>(buffer->samples.get(), sampleCount, left, right, process);
 }
 
-template <typename Sample, typename Process>
+template <bool Filtered, typename Sample, typename Process>
 bool SamplerVoice::readValues(const Sample *values, int sampleCount, float *left, float *right,
                               Process &&process) noexcept
 {
@@ -333,6 +333,28 @@ bool SamplerVoice::readValues(const Sample *values, int sampleCount, float *left
     // loop runs without the per-sample checks, on the same arithmetic.
     const double limit = std::min({endPoint, double(frames - 1), loops ? loopEnd : endPoint});
     if (hasData && step >= 0.0 && position >= 0.0 && position + step * double(sampleCount + 1) + 1.0 < limit) {
+        if (!Filtered && long(position) >= long(buffer->silentFrom)) {
+            // Only zeros ahead: each sample would add +0 to the outputs. The position and the
+            // level move as they would, addition by addition.
+            for (int i = 0; i < sampleCount; ++i) {
+                position += step;
+            }
+            if (increment == 0.0f) {
+                if (rampSamples >= 1) {
+                    level += increment;
+                    rampSamples = std::max(rampSamples - sampleCount, 0);
+                }
+            } else {
+                for (int i = 0; i < sampleCount && rampSamples >= 1; ++i) {
+                    level += increment;
+                    --rampSamples;
+                }
+            }
+            reader.playPosition = position;
+            ampLevel = level;
+            ampRampSamples = rampSamples;
+            return false;
+        }
         // Dozens of voices each read a line or two a chunk, more streams than the hardware
         // follows: ask for the next chunk's lines while the other voices play.
         const double ahead = step * double(sampleCount);
@@ -422,13 +444,13 @@ bool SamplerVoice::readValues(const Sample *values, int sampleCount, float *left
 bool SamplerVoice::getSamples(int sampleCount, float *left, float *right, bool isJunoFilter) noexcept
 {
     if (!isFilterActive) {
-        return readChunk(sampleCount, left, right, [](float &, float &) {});
+        return readChunk<false>(sampleCount, left, right, [](float &, float &) {});
     }
     const auto filtered = [&](auto &leftStage, auto &rightStage) {
         auto l = leftStage;
         auto r = rightStage;
         const bool ranOut =
-            readChunk(sampleCount, left, right, [&](float &x, float &y) { l.processPair(r, x, y); });
+            readChunk<true>(sampleCount, left, right, [&](float &x, float &y) { l.processPair(r, x, y); });
         leftStage = l;
         rightStage = r;
         return ranOut;

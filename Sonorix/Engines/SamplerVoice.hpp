@@ -111,9 +111,10 @@ class SamplerVoice {
     void restartLFOIfAsked() noexcept;
     void rampAmplitudeTo(float level, int sampleCount) noexcept;
     void setFilterParameters(double cutoff, double resonance, bool isJunoFilter) noexcept;
-    template <typename Process>
+    // Filtered: `process` changes the voice's state, so even silence is processed.
+    template <bool Filtered, typename Process>
     bool readChunk(int sampleCount, float *left, float *right, Process &&process) noexcept;
-    template <typename Sample, typename Process>
+    template <bool Filtered, typename Sample, typename Process>
     bool readValues(const Sample *values, int sampleCount, float *left, float *right,
                     Process &&process) noexcept;
 

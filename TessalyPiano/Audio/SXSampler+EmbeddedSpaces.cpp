@@ -86,8 +86,11 @@ void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
             const std::string path = compressed.string();
             sampler.loadCompressedSampleFile({descriptor, path.c_str(), secondsRead});
         } else {
-            SXAudioFile file(forReading, sampleFile); // throws when it cannot be opened
-            sampler.loadSXAudioFile(descriptor, file);
+            if (!std::filesystem::is_regular_file(sampleFile)) {
+                throw std::runtime_error("The file " + name + " couldn't be opened.");
+            }
+            const std::string path = sampleFile.string();
+            sampler.loadPCMSampleFile({descriptor, path.c_str(), secondsRead});
         }
     }
 }

@@ -1,5 +1,6 @@
-// Writes the MIDI files the whole-process comparison renders: the piano's demo piece and a
-// dense passage. Usage: tessaly-bench-midi FOLDER [SECONDS]
+// Writes the MIDI files the whole-process comparison renders: the piano's demo piece, a dense
+// passage of the given length and a pedalled piece of three minutes.
+// Usage: tessaly-bench-midi FOLDER [SECONDS]
 
 #include "DemoPiece.hpp"
 
@@ -31,7 +32,8 @@ int main(int argc, char **argv)
         return 2;
     }
     if (!write(folder / "demo.mid", TessalyRender::demoPieceMIDIFile()) ||
-        !write(folder / "dense.mid", TessalyRender::densePassageMIDIFile(seconds))) {
+        !write(folder / "dense.mid", TessalyRender::densePassageMIDIFile(seconds)) ||
+        !write(folder / "pedalled.mid", TessalyRender::pedalledPieceMIDIFile(180.0))) {
         std::fprintf(stderr, "tessaly-bench-midi: cannot write into %s\n", folder.c_str());
         return 1;
     }

@@ -3,6 +3,7 @@
 // every factory preset, a few seconds of the demo piece and of the dense passage differ by
 // less than -100 dBFS peak. Both takes come from the samples in the bundle, whatever they are.
 // An offline render loads only the samples its notes sound: it must sound as a whole load.
+// The bundle holds its samples as WAV; the same samples read from WavPack twins sound the same.
 
 #include "DemoPiece.hpp"
 #include "Platform/AVFoundation/AVAudioRenderGraph.hpp"
@@ -10,14 +11,18 @@
 #include "Sonorix/MIDI/MIDIFile/MIDIFileTestSupport.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSampler.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
+#include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
+#include "TessalyPiano/Audio/EmbeddedSpacesSfz.hpp"
 #include "TessalyPiano/AudioUnit/BaseParameter.hpp"
 #include "TessalyPiano/AudioUnit/Conductor.hpp"
 #include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
 #include "TessalyPiano/DataModel/DebugPrint.hpp"
 #include "TessalyRender.hpp"
 #include "support/TestSupport.hpp"
+#include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +206,93 @@ TEST_P(PlayedNotesLoad, SoundsAsAWholeLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, PlayedNotesLoad, ::testing::Values(0, 3, 5, 8));
+
+// A copy of the built bundle's sampler folder (its files linked where they can be) in which
+// every sample the score's keys reach has a WavPack twin holding its 16-bit values, which the
+// piano then reads in its place.
+std::filesystem::path samplesWithWavPackTwins(const std::filesystem::path &built, const std::filesystem::path &folder,
+                                              const PlayedNotes &played)
+{
+    namespace fs = std::filesystem;
+    const fs::path samples = folder / "Twinned Instruments";
+    fs::create_directories(samples);
+    for (const auto &entry : fs::directory_iterator(built)) {
+        std::error_code error;
+        if (fs::create_hard_link(entry.path(), samples / entry.path().filename(), error); error) {
+            fs::copy_file(entry.path(), samples / entry.path().filename());
+        }
+    }
+    for (const char *map : {"s700.sfz", "cs80.sfz"}) {
+        std::ifstream in(samples / map);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        for (const auto &region : parseEmbeddedSpacesSfz(text)) {
+            bool reached = false;
+            for (int key = region.lowestNote; key <= region.highestNote; ++key) {
+                reached = reached || played.plays(std::size_t(key));
+            }
+            if (!reached) {
+                continue;
+            }
+            const fs::path wav = samples / region.sample;
+            SF_INFO info{};
+            SNDFILE *file = sf_open(wav.c_str(), SFM_READ, &info);
+            if (!file) {
+                ADD_FAILURE() << "cannot read " << wav;
+                continue;
+            }
+            EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16) << wav;
+            std::vector<short> values(std::size_t(info.frames * info.channels));
+            EXPECT_EQ(sf_read_short(file, values.data(), sf_count_t(values.size())), sf_count_t(values.size()));
+            sf_close(file);
+            samplertest::writeWavPack(fs::path(wav).replace_extension(".wv"),
+                                      std::vector<std::int32_t>(values.begin(), values.end()), info.channels, 16,
+                                      info.samplerate);
+        }
+    }
+    return samples;
+}
+
+// Pianos made from now on read their piano and pad layers from the folder, only the regions the
+// notes sound, as far as any preset lets a voice read them.
+void installPianoReading(const std::filesystem::path &folder, const PlayedNotes &played)
+{
+    TessalyPiano_AudioUnit::setDependencies(
+        {[] { return PresetsManager::shared(); },
+         [folder, played](const std::shared_ptr<PresetsManager> &presets) -> std::shared_ptr<TessalyPianoSoundEngine> {
+             auto assets = TessalyPianoInstrument::Assets::fromAssetBundle();
+             assets.sampleFolder = folder.string();
+             assets.playedNotes = played;
+             assets.controlsReach = Conductor::voiceReach(*presets, "no preset has this name");
+             return Conductor::make(presets, assets);
+         }});
+}
+
+// The bundle's samples read as WAV, and the same values decoded from WavPack: the piano sounds
+// the same to within the 16-bit step of the samples, and reads as many frames of each.
+TEST_F(PianoTakes, TheBundlesWavSamplesSoundAsTheirWavPackTwins)
+{
+    const Score score = excerpts(scratch);
+    const auto installed = TessalyPiano_AudioUnit::dependencies();
+    const auto built = TessalyPianoAssetBundle::builtBundlePath();
+    ASSERT_TRUE(built) << "the build writes the asset bundle";
+    const auto samples = *built / "Sounds" / "Sampler Instruments";
+    const auto twinned = samplesWithWavPackTwins(samples, scratch.path(), score.played);
+    std::vector<float> takes[2];
+    std::size_t frames[2] = {};
+    for (const int packed : {0, 1}) {
+        installPianoReading(packed ? twinned : samples, score.played);
+        takes[packed] = take(score, true, 0, nullptr, nullptr, &frames[packed]);
+    }
+    TessalyPiano_AudioUnit::setDependencies(installed);
+    EXPECT_EQ(frames[0], frames[1]);
+    ASSERT_EQ(takes[0].size(), takes[1].size());
+    ASSERT_GT(sxtest::rms(takes[0]), 1e-3) << "the excerpts sound";
+    double worst = 0;
+    for (std::size_t i = 0; i < takes[0].size(); ++i) {
+        worst = std::max(worst, std::abs(double(takes[0][i]) - double(takes[1][i])));
+    }
+    EXPECT_LT(worst, 1.0 / 32768) << "peak difference " << sxtest::decibels(worst) << " dBFS";
+}
 
 // Staccato notes, a run of them, long notes under the pedal, a chord held by one channel while
 // another releases its keys, and one note held to the file's end: each sample is decoded only

@@ -582,6 +582,59 @@ TEST(SXCoreSampler, SixteenBitSamplesPlayAsTheFloatsTheyStandFor)
     }
 }
 
+// A voice reading a sample's silent end adds nothing and skips the work, yet moves on as if it
+// had read it: a sample that sounds for its first 1000 frames and is zero after, looped, at a
+// pitch between keys, held and then released (the level ramping down across the silence),
+// sounds as the same sample whose end holds a value too small to hear.
+TEST(SXCoreSampler, ASamplesSilentEndIsSkippedWithoutLosingItsPlace)
+{
+    constexpr int frames = 4800, sounding = 1000;
+    const auto take = [&](float endValue, bool filtered) {
+        std::vector<float> data(frames, endValue);
+        for (int i = 0; i < sounding; ++i) {
+            data[size_t(i)] = float(std::sin(2 * std::numbers::pi * toneHz * i / rate));
+        }
+        SXCoreSampler engine;
+        engine.init(rate);
+        SXSampleDescriptor d;
+        d.noteNumber = 69;
+        d.noteFrequency = toneHz;
+        d.minimumNoteNumber = 0;
+        d.maximumNoteNumber = 127;
+        d.isLooping = true;
+        d.loopStartPoint = 0;
+        d.loopEndPoint = frames - 1;
+        SXSampleDataDescriptor dd{d, float(rate), false, 1, frames, data.data()};
+        engine.loadSampleData(dd);
+        engine.buildSimpleKeyMap();
+        engine.isFilterEnabled = filtered;
+        engine.setADSRReleaseDurationSeconds(0.3f);
+        engine.loopThruRelease = true;
+        engine.playNote(69, 100);
+        engine.playNote(70, 90);
+        Rendered out = render(engine, 0.3);
+        engine.stopNote(69, false);
+        engine.stopNote(70, false);
+        const Rendered tail = render(engine, 0.3);
+        out.left.insert(out.left.end(), tail.left.begin(), tail.left.end());
+        return out.left;
+    };
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
+        const auto silent = take(0.0f, filtered), faint = take(1e-20f, filtered);
+        ASSERT_EQ(silent.size(), faint.size());
+        ASSERT_GT(sxtest::peak(silent), 0.1);
+        double worst = 0;
+        for (size_t i = 0; i < silent.size(); ++i) {
+            worst = std::max(worst, std::abs(double(silent[i]) - double(faint[i])));
+        }
+        EXPECT_LT(worst, 1e-15);
+        // The sound comes back each loop, during the release too.
+        EXPECT_GT(sxtest::peak(std::span<const float>(silent).subspan(size_t(0.32 * rate), size_t(0.1 * rate))),
+                  0.01);
+    }
+}
+
 TEST(SXCoreSampler, RenderThreadCommandsActAtOnce)
 {
     auto engine = makeSampler();

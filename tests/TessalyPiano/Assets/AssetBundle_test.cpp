@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <wavpack/wavpack.h>
 
 #include <algorithm>
 #include <cmath>
@@ -99,24 +98,6 @@ Pcm readWav(const fs::path &file)
     sf_read_short(sf, pcm.values.data(), static_cast<sf_count_t>(pcm.values.size()));
     sf_close(sf);
     return pcm;
-}
-
-std::vector<int> readWavPack(const fs::path &file, int channels)
-{
-    char error[80] = {};
-    WavpackContext *context = WavpackOpenFileInput(file.c_str(), error, OPEN_2CH_MAX, 0);
-    if (!context) {
-        ADD_FAILURE() << "cannot open " << file << ": " << error;
-        return {};
-    }
-    EXPECT_EQ(WavpackGetBitsPerSample(context), 16);
-    EXPECT_EQ(WavpackGetReducedChannels(context), channels);
-    const auto frames = static_cast<std::size_t>(WavpackGetNumSamples64(context));
-    std::vector<int32_t> values(frames * static_cast<std::size_t>(channels));
-    const auto unpacked = WavpackUnpackSamples(context, values.data(), static_cast<uint32_t>(frames));
-    WavpackCloseFile(context);
-    EXPECT_EQ(unpacked, frames);
-    return {values.begin(), values.end()};
 }
 
 /// One channel of a sample file, in floats.
@@ -360,24 +341,25 @@ TEST_F(AssetBundleTest, EveryKeyOfThePianoAndEveryVelocityPlayExactlyOneRegion)
     }
 }
 
-// Either bundle: the recorded piano and the noise layer's recordings in stereo, the rest mono.
-TEST_F(AssetBundleTest, EverySampleExistsInBothFormsWithTheSameSamples)
+// Either bundle: the recorded piano in stereo, the rest mono; 16-bit WAV files with no
+// compressed twin, which the piano would read in their place.
+TEST_F(AssetBundleTest, EverySampleIsA16BitWavWithoutACompressedTwin)
 {
     for (const auto *name : {"s700.sfz", "cs80.sfz"}) {
         const int channels = recorded() && std::string(name) == "s700.sfz" ? 2 : 1;
         for (const auto &r : map(name)) {
             SCOPED_TRACE(r.sample);
             const auto wav = samplerFolder() / r.sample;
-            auto wv = wav;
-            wv.replace_extension(".wv");
-            ASSERT_TRUE(fs::exists(wav));
-            ASSERT_TRUE(fs::exists(wv));
-            const auto pcm = readWav(wav);
-            const auto packed = readWavPack(wv, channels);
-            EXPECT_EQ(pcm.rate, 44100);
-            EXPECT_EQ(pcm.channels, channels);
-            ASSERT_EQ(pcm.values.size(), packed.size());
-            EXPECT_TRUE(std::equal(pcm.values.begin(), pcm.values.end(), packed.begin()));
+            EXPECT_EQ(wav.extension(), ".wav");
+            EXPECT_FALSE(fs::exists(fs::path(wav).replace_extension(".wv")));
+            SF_INFO info{};
+            SNDFILE *file = sf_open(wav.c_str(), SFM_READ, &info);
+            ASSERT_TRUE(file);
+            sf_close(file);
+            EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+            EXPECT_EQ(info.samplerate, 44100);
+            EXPECT_EQ(info.channels, channels);
+            EXPECT_GT(info.frames, 0);
         }
     }
 }

@@ -88,6 +88,10 @@ struct RecordingSampler : SXSampler {
     {
         loads.push_back({descriptor, file.url(), false});
     }
+    void loadPCMSampleFile(SXSampleFileDescriptor descriptor) override
+    {
+        loads.push_back({descriptor.sampleDescriptor, descriptor.path, false});
+    }
     void buildKeyMap() override { ++keyMapBuilds; }
 };
 

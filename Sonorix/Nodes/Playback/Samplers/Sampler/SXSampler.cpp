@@ -207,6 +207,11 @@ void SXSampler::loadCompressedSampleFile(SXSampleFileDescriptor descriptor)
     doSXSamplerLoadCompressedFile(dsp(), &descriptor);
 }
 
+void SXSampler::loadPCMSampleFile(SXSampleFileDescriptor descriptor)
+{
+    doSXSamplerLoadPCMFile(dsp(), &descriptor);
+}
+
 void SXSampler::unloadAllSamples()
 {
     doSXSamplerUnloadAllSamples(dsp());

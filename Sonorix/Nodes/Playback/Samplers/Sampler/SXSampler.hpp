@@ -285,6 +285,9 @@ class SXSampler : public SXPolyphonicNode, public SXComponent<SXSampler, SXSampl
     virtual void loadRawSampleData(SXSampleDataDescriptor descriptor);
     /// A WavPack file; the path must stay valid during the call.
     virtual void loadCompressedSampleFile(SXSampleFileDescriptor descriptor);
+    /// A PCM file (WAV, AIFF), read as loadCompressedSampleFile reads WavPack: only as far as
+    /// `secondsRead`, 16-bit samples kept as integers. The path must stay valid during the call.
+    virtual void loadPCMSampleFile(SXSampleFileDescriptor descriptor);
     virtual void unloadAllSamples();
     virtual void setNoteFrequency(uint8_t noteNumber, double frequency);
     virtual void buildSimpleKeyMap();

@@ -2,6 +2,7 @@
 
 #include "Platform/AudioToolbox/DenormalGuard.hpp"
 
+#include <sndfile.h>
 #include <wavpack/wavpack.h>
 
 #include <algorithm>
@@ -431,7 +432,72 @@ void SXSamplerDSP::allNotesOff() noexcept
     }
 }
 
-// MARK: compressed files
+// MARK: sample files
+
+namespace {
+
+constexpr uint32_t decodeStretch = 4096;
+
+/// The frames of a file to read for the descriptor: what a voice can reach, or all of them.
+uint32_t framesToRead(const SXSampleFileDescriptor &descriptor, uint32_t fileFrames, double rate)
+{
+    uint32_t frames = std::min(fileFrames, framesRead(descriptor.secondsRead, rate, decodeStretch));
+    // A voice that can pass the loop's end circles the loop for as long as it sounds; one that
+    // stops short of it reads as from a sample without a loop. A loop end given as a fraction
+    // moves with the sample's end.
+    const SXSampleDescriptor &sd = descriptor.sampleDescriptor;
+    if (sd.isLooping && !(sd.loopEndPoint > 1.0f && double(frames) <= double(sd.loopEndPoint))) {
+        frames = fileFrames;
+    }
+    return frames;
+}
+
+/// Reads interleaved stretches with `read(buffer, frames)` (frames got, 0 at the end) straight
+/// into the sample's own planar buffer: no whole-file copies to allocate, clear and convert.
+template <class Raw, class Out, class Read, class Convert>
+int readPlanar(Out *planar, std::size_t channels, uint32_t frames, Read read, Convert convert)
+{
+    std::vector<Raw> raw(decodeStretch * channels);
+    uint32_t done = 0;
+    while (done < frames) {
+        const uint32_t got = read(raw.data(), std::min(decodeStretch, frames - done));
+        if (got == 0) {
+            break;
+        }
+        for (std::size_t c = 0; c < channels; ++c) {
+            auto *out = planar + c * std::size_t(frames) + done;
+            const Raw *in = raw.data() + c;
+            if (c >= 2) {
+                std::fill(out, out + got, Out(0)); // at most two channels are played
+            } else if (channels == 2) {            // a fixed stride the compiler vectorises
+                for (std::size_t i = 0; i < got; ++i) {
+                    out[i] = convert(in[i * 2]);
+                }
+            } else {
+                for (std::size_t i = 0; i < got; ++i) {
+                    out[i] = convert(in[i * channels]);
+                }
+            }
+        }
+        done += got;
+    }
+    return int(done);
+}
+
+SXSampleDataDescriptor dataFor(const SXSampleFileDescriptor &descriptor, double rate, int channels,
+                               uint32_t frames)
+{
+    SXSampleDataDescriptor data;
+    data.sampleDescriptor = descriptor.sampleDescriptor;
+    data.sampleRate = float(rate);
+    data.channelCount = channels;
+    data.sampleCount = int32_t(frames);
+    data.isInterleaved = channels > 1;
+    data.data = nullptr;
+    return data;
+}
+
+} // namespace
 
 void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
 {
@@ -451,57 +517,16 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
         channelCount < 1) {
         return;
     }
-    constexpr uint32_t stretch = 4096;
-    uint32_t frames = std::min(
-        fileFrames, framesRead(descriptor.secondsRead, double(WavpackGetSampleRate(file.get())), stretch));
-    // A voice that can pass the loop's end circles the loop for as long as it sounds; one that
-    // stops short of it reads as from a sample without a loop. A loop end given as a fraction
-    // moves with the sample's end.
-    const SXSampleDescriptor &sd = descriptor.sampleDescriptor;
-    if (sd.isLooping && !(sd.loopEndPoint > 1.0f && double(frames) <= double(sd.loopEndPoint))) {
-        frames = fileFrames;
-    }
+    const double rate = double(WavpackGetSampleRate(file.get()));
+    const uint32_t frames = framesToRead(descriptor, fileFrames, rate);
     const bool isFloat = (WavpackGetMode(file.get()) & MODE_FLOAT) != 0;
     const int bits = WavpackGetBitsPerSample(file.get());
     const float scale = 1.0f / std::ldexp(1.0f, std::clamp(bits, 1, 32) - 1);
 
-    SXSampleDataDescriptor data;
-    data.sampleDescriptor = descriptor.sampleDescriptor;
-    data.sampleRate = float(WavpackGetSampleRate(file.get()));
-    data.channelCount = channelCount;
-    data.sampleCount = int32_t(frames);
-    data.isInterleaved = channelCount > 1;
-    data.data = nullptr;
-    // Decoded a stretch at a time straight into the sample's own planar buffer: no whole-file
-    // copies to allocate, clear and convert on the way.
+    SXSampleDataDescriptor data = dataFor(descriptor, rate, channelCount, frames);
+    const auto read = [&](int32_t *raw, uint32_t count) { return WavpackUnpackSamples(file.get(), raw, count); };
     const auto decodeInto = [&](auto *planar, auto convert) {
-        const std::size_t channels = std::size_t(channelCount);
-        std::vector<int32_t> raw(stretch * channels);
-        uint32_t done = 0;
-        while (done < frames) {
-            const uint32_t got =
-                WavpackUnpackSamples(file.get(), raw.data(), std::min(stretch, frames - done));
-            if (got == 0) {
-                break;
-            }
-            for (std::size_t c = 0; c < channels; ++c) {
-                auto *out = planar + c * std::size_t(frames) + done;
-                const int32_t *in = raw.data() + c;
-                if (c >= 2) {
-                    std::fill(out, out + got, 0); // at most two channels are played
-                } else if (channels == 2) {       // a fixed stride the compiler vectorises
-                    for (std::size_t i = 0; i < got; ++i) {
-                        out[i] = convert(in[i * 2]);
-                    }
-                } else {
-                    for (std::size_t i = 0; i < got; ++i) {
-                        out[i] = convert(in[i * channels]);
-                    }
-                }
-            }
-            done += got;
-        }
-        return int(done);
+        return readPlanar<int32_t>(planar, std::size_t(channelCount), frames, read, convert);
     };
     if (isFloat) {
         loadSampleValues(data, [&](float *planar) {
@@ -514,6 +539,44 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
     } else {
         loadSampleValues(data, [&](float *planar) {
             return decodeInto(planar, [scale](int32_t v) { return float(v) * scale; });
+        });
+    }
+}
+
+void SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor)
+{
+    const char *path = descriptor.path ? descriptor.path : "";
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path, SFM_READ, &info), &sf_close);
+    if (!file) {
+        std::printf("Error loading %s: %s\n", path, sf_strerror(nullptr));
+        std::fflush(stdout);
+        return;
+    }
+    // The engine's counts are signed 32-bit.
+    if (info.frames < 0 || info.frames > std::numeric_limits<int32_t>::max() || info.channels < 1 ||
+        info.samplerate <= 0) {
+        return;
+    }
+    const double rate = double(info.samplerate);
+    const uint32_t frames = framesToRead(descriptor, uint32_t(info.frames), rate);
+    SXSampleDataDescriptor data = dataFor(descriptor, rate, info.channels, frames);
+    const std::size_t channels = std::size_t(info.channels);
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    if (subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8) {
+        // Kept as 16-bit integers, as a 16-bit WavPack file is: the same values as floats.
+        const auto read = [&](short *raw, uint32_t count) {
+            return uint32_t(std::max<sf_count_t>(sf_readf_short(file.get(), raw, count), 0));
+        };
+        loadSampleValues16(data, [&](int16_t *planar) {
+            return readPlanar<short>(planar, channels, frames, read, [](short v) { return int16_t(v); });
+        });
+    } else {
+        const auto read = [&](float *raw, uint32_t count) {
+            return uint32_t(std::max<sf_count_t>(sf_readf_float(file.get(), raw, count), 0));
+        };
+        loadSampleValues(data, [&](float *planar) {
+            return readPlanar<float>(planar, channels, frames, read, [](float v) { return v; });
         });
     }
 }
@@ -537,6 +600,13 @@ void doSXSamplerLoadCompressedFile(void *dsp, SXSampleFileDescriptor *descriptor
 {
     if (descriptor) {
         withSampler(dsp, [&](SXSamplerDSP &s) { s.loadCompressedFile(*descriptor); });
+    }
+}
+
+void doSXSamplerLoadPCMFile(void *dsp, SXSampleFileDescriptor *descriptor)
+{
+    if (descriptor) {
+        withSampler(dsp, [&](SXSamplerDSP &s) { s.loadPCMFile(*descriptor); });
     }
 }
 

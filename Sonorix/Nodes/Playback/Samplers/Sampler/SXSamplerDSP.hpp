@@ -79,6 +79,9 @@ class SXSamplerDSP : public SXDSPBase, public SonorixCore::SXCoreSampler {
     /// Loads a WavPack file (at most two channels); a file that cannot be opened is reported on
     /// standard output and loads nothing. Callers' threads.
     void loadCompressedFile(const SXSampleFileDescriptor &descriptor);
+    /// As loadCompressedFile, for a PCM file libsndfile reads (WAV, AIFF); 8- and 16-bit
+    /// samples are kept as 16-bit integers.
+    void loadPCMFile(const SXSampleFileDescriptor &descriptor);
 
     /// Ramp durations in samples, as the render thread applies them.
     int64_t rampDurationSamples() const noexcept { return rampSamples.load(std::memory_order_relaxed); }
@@ -138,6 +141,7 @@ class SXSamplerDSP : public SXDSPBase, public SonorixCore::SXCoreSampler {
 void *createSXSamplerDSP(int channelCount, double sampleRate);
 void doSXSamplerLoadData(void *dsp, SXSampleDataDescriptor *descriptor);
 void doSXSamplerLoadCompressedFile(void *dsp, SXSampleFileDescriptor *descriptor);
+void doSXSamplerLoadPCMFile(void *dsp, SXSampleFileDescriptor *descriptor);
 void doSXSamplerUnloadAllSamples(void *dsp);
 void doSXSamplerSetNoteFrequency(void *dsp, int noteNumber, float noteFrequency);
 void doSXSamplerBuildSimpleKeyMap(void *dsp);

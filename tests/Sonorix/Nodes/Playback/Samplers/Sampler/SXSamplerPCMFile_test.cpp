@@ -1,0 +1,148 @@
+// PCM sample files (WAV, AIFF) read by the kernel's loader as its WavPack files are: 16-bit
+// values kept as integers, others as floats, only as far as a voice can read.
+
+#include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
+
+#include "SamplerTestSupport.hpp"
+#include "support/TestSupport.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sndfile.h>
+#include <string>
+
+using namespace samplertest;
+
+namespace {
+
+struct KernelDeleter {
+    void operator()(void *kernel) const { delete static_cast<SXDSPBase *>(kernel); }
+};
+
+struct Loaded {
+    std::unique_ptr<void, KernelDeleter> dsp{createSXSamplerDSP(2, 44100)};
+    SXSamplerDSP &kernel() const { return *static_cast<SXSamplerDSP *>(static_cast<SXDSPBase *>(dsp.get())); }
+    const SonorixCore::SampleBuffer *sample() const { return kernel().lookupSample(60, 100); }
+};
+
+Loaded load(const std::filesystem::path &path, double secondsRead = 0, bool looping = false, float loopEnd = 0)
+{
+    Loaded loaded;
+    SXSampleFileDescriptor file{wholeKeyboard(60, 261.6f, looping, 0, loopEnd), path.c_str(), secondsRead};
+    doSXSamplerLoadPCMFile(loaded.dsp.get(), &file);
+    doSXSamplerBuildKeyMap(loaded.dsp.get());
+    return loaded;
+}
+
+/// Interleaved 16-bit frames as a WAV file.
+void writeWav16(const std::filesystem::path &path, const std::vector<short> &interleaved, int channels)
+{
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_write_short(file, interleaved.data(), sf_count_t(interleaved.size()));
+    sf_close(file);
+}
+
+TEST(SXSamplerPCMFile, SixteenBitStereoIsKeptAsItsIntegersInTwoChannels)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "stereo.wav";
+    std::vector<short> frames;
+    for (int i = 0; i < 5000; ++i) {
+        frames.push_back(short(i));      // left rises
+        frames.push_back(short(-2 * i)); // right falls twice as fast
+    }
+    frames[1] = -32768;
+    writeWav16(path, frames, 2);
+    const Loaded loaded = load(path);
+    const auto *sample = loaded.sample();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->samples16);
+    EXPECT_EQ(sample->channelCount, 2);
+    EXPECT_EQ(sample->sampleCount, 5000);
+    EXPECT_EQ(sample->sampleRate, 44100.0f);
+    EXPECT_EQ(sample->frame(1, 0), -1.0f);
+    for (int i : {1, 2, 4095, 4096, 4999}) {
+        EXPECT_EQ(sample->frame(0, i), float(i) / 32768.0f) << i;
+        EXPECT_EQ(sample->frame(1, i), float(-2 * i) / 32768.0f) << i;
+    }
+}
+
+TEST(SXSamplerPCMFile, FloatFilesAreTakenAsTheyAre)
+{
+    sxtest::ScratchFolder folder;
+    for (const char *name : {"float.wav", "float.aif"}) {
+        SCOPED_TRACE(name);
+        const auto path = folder.path() / name;
+        writeAudioFile(path, {{0.75f, -0.125f, 1e-3f}}, 48000);
+        const Loaded loaded = load(path);
+        const auto *sample = loaded.sample();
+        ASSERT_NE(sample, nullptr);
+        EXPECT_FALSE(sample->samples16);
+        EXPECT_EQ(sample->sampleRate, 48000.0f);
+        EXPECT_EQ(sample->sampleCount, 3);
+        EXPECT_EQ(sample->frame(0, 0), 0.75f);
+        EXPECT_EQ(sample->frame(0, 1), -0.125f);
+        EXPECT_EQ(sample->frame(0, 2), 1e-3f);
+    }
+}
+
+// 10,000 frames; a voice reaching 0.05 s (2,205 frames) reads whole stretches of 4,096.
+TEST(SXSamplerPCMFile, OnlyWhatAVoiceCanReachIsRead)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "long.wav";
+    std::vector<short> frames(10000);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        frames[i] = short(i);
+    }
+    writeWav16(path, frames, 1);
+    const struct {
+        const char *what;
+        double seconds;
+        bool looping;
+        float loopEnd;
+        int frames;
+    } cases[] = {
+        {"the whole file", 0, false, 0, 10000},
+        {"one stretch", 0.05, false, 0, 4096},
+        {"two stretches", 0.1, false, 0, 8192},
+        {"past the end", 1.0, false, 0, 10000},
+        {"short of the loop's end", 0.05, true, 9000, 4096},
+        {"a loop it can pass", 0.05, true, 3000, 10000},
+        {"a loop end as a fraction", 0.05, true, 0.5f, 10000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded loaded = load(path, c.seconds, c.looping, c.loopEnd);
+        const auto *sample = loaded.sample();
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(sample->sampleCount, c.frames);
+        EXPECT_EQ(sample->frame(0, c.frames - 1), float(c.frames - 1) / 32768.0f);
+    }
+}
+
+TEST(SXSamplerPCMFile, FailedOpenIsReportedOnStandardOutputAndLoadsNothing)
+{
+    sxtest::ScratchFolder folder;
+    const auto missing = folder.path() / "missing.wav";
+    const auto garbage = folder.path() / "garbage.wav";
+    std::ofstream(garbage) << "not a sample file";
+    for (const auto &path : {missing, garbage}) {
+        testing::internal::CaptureStdout();
+        const Loaded loaded = load(path);
+        const std::string text = testing::internal::GetCapturedStdout();
+        const std::string opening = "Error loading " + path.string() + ": ";
+        EXPECT_EQ(text.substr(0, opening.size()), opening) << text;
+        EXPECT_GT(text.size(), opening.size() + 1) << "the file library's reason follows";
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
+    }
+}
+
+} // namespace
