@@ -157,7 +157,7 @@ TEST_F(ScreenTest, StoredSettingsApplyByTheirTypes)
                               R"({"identifier":"tessalyPianorelease","ccs":[300]},)" +
                               R"({"identifier":"tessalyPianovolumeControl","ccs":[7,11]},)" +
                               R"({"identifier":"tessalyPianotuningSemi","ccs":[12]}],"unknown":{"x":1}})",
-         [](ScreenTest &, ParentController &s, Conductor &c) {
+         [](ScreenTest &, ParentController &, Conductor &c) {
              EXPECT_EQ(c.volumeMasterControl.midiControllers(), (std::vector<std::uint8_t>{7, 11}));
              EXPECT_EQ(c.tuningControl.midiControllers(), std::vector<std::uint8_t>{12});
              EXPECT_TRUE(c.releaseControl.midiControllers().empty());
