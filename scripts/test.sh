@@ -24,10 +24,11 @@ build() { # folder
 }
 
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DSX_SANITIZE=ON -DSX_BENCH=OFF
-configure build/release -DCMAKE_BUILD_TYPE=Release
+# The release builds, GCC's and clang's, fail on any warning: the build stays clean.
+configure build/release -DCMAKE_BUILD_TYPE=Release -DSX_WERROR=ON
 
 # --- clang build: release, tests only (the GCC builds already run the sanitizers and benchmarks).
-configure build/clang -DCMAKE_BUILD_TYPE=Release -DSX_BENCH=OFF \
+configure build/clang -DCMAKE_BUILD_TYPE=Release -DSX_BENCH=OFF -DSX_WERROR=ON \
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16
 # --- end of the clang build
 

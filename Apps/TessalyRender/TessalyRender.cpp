@@ -20,8 +20,10 @@
 #include <cmath>
 #include <fstream>
 #include <ostream>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace TessalyRender {
@@ -126,7 +128,81 @@ AUAudioUnitPreset choosePreset(const TessalyPiano_AudioUnit &piano, const std::s
                       (known.empty() ? "; the piano has no presets" : "; the presets are:" + known));
 }
 
-std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, double sampleRate)
+// Set by the signal handler, read by the render loop between buffers: storing to it is all a
+// handler may safely do.
+volatile std::sig_atomic_t gInterruption = 0;
+
+extern "C" void noteInterruption(int signal)
+{
+    if (gInterruption == 0) {
+        gInterruption = signal;
+    }
+}
+
+void stopIfInterrupted()
+{
+    if (const int signal = gInterruption) {
+        throw Interrupted(signal);
+    }
+}
+
+// While the program runs, SIGINT, SIGTERM and SIGHUP stop the render so that it can remove its
+// unfinished file. A signal ignored when the program started (nohup) stays ignored.
+class InterruptionHandlers {
+  public:
+    InterruptionHandlers()
+    {
+        gInterruption = 0;
+        struct sigaction action {};
+        action.sa_handler = noteInterruption;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART; // a write under way completes rather than fails
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], nullptr, &saved_[i]);
+            if (saved_[i].sa_handler != SIG_IGN) {
+                sigaction(kSignals[i], &action, nullptr);
+            }
+        }
+    }
+    ~InterruptionHandlers()
+    {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], &saved_[i], nullptr);
+        }
+    }
+    InterruptionHandlers(const InterruptionHandlers &) = delete;
+    InterruptionHandlers &operator=(const InterruptionHandlers &) = delete;
+
+  private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction saved_[std::size(kSignals)] {};
+};
+
+std::string signalName(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal " + std::to_string(signal);
+    }
+}
+
+// Beside the output, so that the rename stays on one file system; hidden, and with the
+// output's extension, which chooses the container.
+std::filesystem::path partialFileFor(const std::filesystem::path &output)
+{
+    return output.parent_path() /
+           ("." + output.stem().string() + ".partial-" + std::to_string(getpid()) + output.extension().string());
+}
+
+// Messages name the output, the only file the user knows of.
+std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const std::filesystem::path &output,
+                                        double sampleRate)
 {
     AVAudioSettings settings{{AVSampleRateKey, PropertyList(sampleRate)},
                              {AVNumberOfChannelsKey, PropertyList(std::int64_t(2))},
@@ -134,9 +210,9 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, doubl
     try {
         return std::make_unique<AVAudioFile>(AVAudioFile::ForWriting(), path, settings);
     } catch (const NSError &error) {
-        throw RenderError("cannot write " + path.string() + ": " + error.localizedDescription());
+        throw RenderError("cannot write " + output.string() + ": " + error.localizedDescription());
     } catch (const std::exception &error) {
-        throw RenderError("cannot write " + path.string() + ": " + error.what());
+        throw RenderError("cannot write " + output.string() + ": " + error.what());
     }
 }
 
@@ -151,29 +227,48 @@ void discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::path &pat
 }
 
 constexpr std::uint64_t kBytesPerFrame = 2 * 3; // stereo, 24-bit
-constexpr std::uint64_t kHeaderBytes = 80;
+// RIFF, a JUNK chunk that keeps room for RF64's sizes, the extensible format, fact and data.
+constexpr std::uint64_t kHeaderBytes = 112;
 constexpr AVAudioFrameCount kFramesPerWrite = 65536; // at least the largest render buffer
 
-RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &options,
-                        const std::function<void(double)> &progress,
-                        const std::function<void(const RenderPlan &)> &starting)
+std::string sizeText(double bytes)
 {
-    std::string presetName;
-    // The score is known in advance: only the samples its notes sound are read.
-    const auto piano = makePiano(options, &presetName, &score.played);
-    RenderReport report{options.output, 0, presetName};
+    const auto tenths = [&](double unit) { return Foundation::describe(std::round(bytes / unit * 10) / 10); };
+    return bytes >= 1e9 ? tenths(1e9) + " GB" : bytes >= 1e6 ? tenths(1e6) + " MB" : tenths(1e3) + " kB";
+}
 
-    auto totalFrames = AUEventSampleTime(std::ceil((score.duration + options.tailSeconds) * options.sampleRate));
-    const bool stopsEarly =
-        options.maxLength && AUEventSampleTime(std::llround(*options.maxLength * options.sampleRate)) < totalFrames;
-    if (stopsEarly) {
-        totalFrames = AUEventSampleTime(std::llround(*options.maxLength * options.sampleRate));
+// "a 1936 h gap", "a 15 min gap": how far the rest lies, not where.
+std::string gapText(double seconds)
+{
+    return seconds >= 3600 ? std::to_string(std::llround(seconds / 3600)) + " h"
+                           : std::to_string(std::llround(seconds / 60)) + " min";
+}
+
+// The end of the music counts as an event: a held note's end a damaged delta time moved is a
+// gap too.
+std::optional<RenderPlan::Gap> firstLongGap(const Score &score)
+{
+    std::optional<double> last;
+    for (const TimedMessage &message : score.messages) {
+        if (message.seconds > score.duration) {
+            break;
+        }
+        if (last && message.seconds - *last > kLongGapSeconds) {
+            return RenderPlan::Gap{*last, message.seconds - *last};
+        }
+        last = message.seconds;
     }
-    if (starting) {
-        starting(RenderPlan{options.input ? options.input->string() : std::string("the demo piece"), score.duration,
-                            score.notes, presetName, options.sampleRate, double(totalFrames) / options.sampleRate,
-                            stopsEarly, std::uint64_t(totalFrames) * kBytesPerFrame + kHeaderBytes});
+    if (last && score.duration - *last > kLongGapSeconds) {
+        return RenderPlan::Gap{*last, score.duration - *last};
     }
+    return std::nullopt;
+}
+
+RenderReport renderInto(AVAudioFile &file, TessalyPiano_AudioUnit &piano, const RenderPlan &plan, const Score &score,
+                        const Options &options, const std::function<void(double)> &progress)
+{
+    RenderReport report{options.output, 0, plan.preset};
+    const auto totalFrames = AUEventSampleTime(std::llround(plan.outputSeconds * options.sampleRate));
 
     // The file takes the render a second or so at a time: every write costs the file library
     // several system calls, however short it is.
@@ -191,8 +286,9 @@ RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &op
         }
         pending->setFrameLength(0);
     };
-    Player player(*piano, score, options);
+    Player player(piano, score, options);
     while (player.sampleTime() < totalFrames) {
+        stopIfInterrupted();
         const AVAudioPCMBuffer &buffer = player.next(totalFrames);
         if (pending->frameLength() + buffer.frameLength() > pending->frameCapacity()) {
             writePending();
@@ -203,7 +299,7 @@ RenderReport renderInto(AVAudioFile &file, const Score &score, const Options &op
         }
     }
     writePending();
-    piano->deallocateRenderResources();
+    piano.deallocateRenderResources();
     report.seconds = double(totalFrames) / options.sampleRate;
     return report;
 }
@@ -227,15 +323,23 @@ std::string usage()
            "  -b, --buffer-size N      frames per render call, 16 to 16384 (default 512)\n"
            "  -t, --tail SECONDS       release tail after the music's end, 0 to 60 (default 3)\n"
            "      --max-length SECONDS stop the output at this length, 0.1 or more (default: no\n"
-           "                           limit)\n"
+           "                           limit up to 2 hours; a longer render needs it)\n"
            "  -h, --help               this text\n"
            "\n"
            "The music ends at its last note-on, note-off or release of a pedal that held notes; a\n"
            "note or pedal still held when its track ends lasts to the end of that track. Meta\n"
            "events (tempo changes, the end of a track) and other messages after that point do not\n"
            "lengthen it. The output is the music and the tail. Before rendering, a line on\n"
-           "standard error tells the music's length, its notes, the preset and the rate, with a\n"
-           "warning when the music is longer than 2 hours. WAV files past 4 GB are written as RF64.\n";
+           "standard error tells the music's length, where the notes before a gap of more than 10\n"
+           "minutes end, its notes, the preset and the rate.\n"
+           "\n"
+           "A render longer than 2 hours is not started unless --max-length is given: a MIDI file\n"
+           "this long is most likely damaged. Nor is one larger than the free space where the\n"
+           "output goes. The render is written to a hidden file beside the output that takes the\n"
+           "output's name only when complete; Ctrl-C (SIGINT), SIGTERM or SIGHUP stops it, removes\n"
+           "the unfinished file and leaves a file already at the output path as it was (exit\n"
+           "status 128 and the signal's number, 130 for Ctrl-C). WAV files past 4 GB are written\n"
+           "as RF64.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)
@@ -301,11 +405,40 @@ std::string lengthText(double seconds)
     return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
 }
 
+Interrupted::Interrupted(int signal)
+    : RenderError("the render was interrupted (" + signalName(signal) + "); the unfinished file is removed"),
+      signal_(signal)
+{
+}
+
+RenderPlan planRender(const Score &score, const Options &options, const std::string &preset)
+{
+    auto totalFrames = AUEventSampleTime(std::ceil((score.duration + options.tailSeconds) * options.sampleRate));
+    const bool stopsEarly =
+        options.maxLength && AUEventSampleTime(std::llround(*options.maxLength * options.sampleRate)) < totalFrames;
+    if (stopsEarly) {
+        totalFrames = AUEventSampleTime(std::llround(*options.maxLength * options.sampleRate));
+    }
+    return RenderPlan{options.input ? options.input->string() : std::string("the demo piece"),
+                      score.duration,
+                      score.notes,
+                      preset,
+                      options.sampleRate,
+                      double(totalFrames) / options.sampleRate,
+                      stopsEarly,
+                      std::uint64_t(totalFrames) * kBytesPerFrame + kHeaderBytes,
+                      options.maxLength.has_value(),
+                      firstLongGap(score)};
+}
+
 std::string describePlan(const RenderPlan &plan)
 {
     const auto rate = plan.sampleRate == std::floor(plan.sampleRate) ? std::to_string(std::llround(plan.sampleRate))
                                                                        : Foundation::describe(plan.sampleRate);
-    std::string text = "Rendering " + plan.input + ": " + lengthText(plan.musicSeconds) + " of music, " +
+    const std::string gap = plan.gap ? " (the notes before a " + gapText(plan.gap->seconds) + " gap end at " +
+                                           lengthText(plan.gap->after) + ")"
+                                     : std::string();
+    std::string text = "Rendering " + plan.input + ": " + lengthText(plan.musicSeconds) + " of music" + gap + ", " +
                        std::to_string(plan.notes) + (plan.notes == 1 ? " note, " : " notes, ") +
                        (plan.preset.empty() ? "the piano's own sound" : "preset \"" + plan.preset + "\"") +
                        ", " + rate + " Hz";
@@ -313,18 +446,40 @@ std::string describePlan(const RenderPlan &plan)
         text += "; stopping at " + lengthText(plan.outputSeconds) + " (--max-length)";
     }
     text += "\n";
-    if (plan.musicSeconds > kLongMusicSeconds) {
-        const double bytes = double(plan.outputBytes);
-        const auto size = bytes >= 1e9 ? Foundation::describe(std::round(bytes / 1e8) / 10) + " GB"
-                                       : Foundation::describe(std::round(bytes / 1e5) / 10) + " MB";
+    // Without a length asked for, a render this long is refused, and the refusal says so.
+    if (plan.musicSeconds > kLongMusicSeconds && plan.maxLengthGiven) {
         text += "tessaly-render: warning: " + plan.input + " is " + lengthText(plan.musicSeconds) +
-                " long; this writes " + size + "\n";
+                " long; this writes " + sizeText(double(plan.outputBytes)) + "\n";
     }
     return text;
 }
 
+std::optional<std::string> refusal(const RenderPlan &plan, std::optional<std::uint64_t> freeBytes)
+{
+    if (plan.outputSeconds > kLongMusicSeconds && !plan.maxLengthGiven) {
+        return "the render of " + plan.input + " would be " + lengthText(plan.outputSeconds) + " long and write " +
+               sizeText(double(plan.outputBytes)) +
+               ": a MIDI file this long is most likely damaged; to render it, or a part of it, give its length "
+               "with --max-length SECONDS";
+    }
+    if (freeBytes && plan.outputBytes > *freeBytes) {
+        return "the render would write " + sizeText(double(plan.outputBytes)) + ", but the output's file system has " +
+               sizeText(double(*freeBytes)) + " free";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> freeSpace(const std::filesystem::path &folder)
+{
+    struct statvfs info {};
+    if (statvfs(folder.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return std::uint64_t(info.f_bavail) * std::uint64_t(info.f_frsize);
+}
+
 RenderReport render(const Options &options, const std::function<void(double)> &progress,
-                    const std::function<void(const RenderPlan &)> &starting)
+                    const std::function<void(const RenderPlan &)> &starting, const FreeSpace &free)
 {
     std::optional<std::filesystem::path> demo;
     Score score;
@@ -344,11 +499,36 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         }
         throw;
     }
-    auto file = openOutput(options.output, options.sampleRate);
+    // An output that cannot be written fails at once, before the piano is loaded.
+    std::error_code error;
+    if (std::filesystem::is_directory(options.output, error)) {
+        throw RenderError("cannot write " + options.output.string() + ": it is a folder");
+    }
+    const auto partial = partialFileFor(options.output);
+    auto file = openOutput(partial, options.output, options.sampleRate);
     try {
-        return renderInto(*file, score, options, progress, starting);
+        std::string presetName;
+        // The score is known in advance: only the samples its notes sound are read.
+        const auto piano = makePiano(options, &presetName, &score.played);
+        const RenderPlan plan = planRender(score, options, presetName);
+        if (starting) {
+            starting(plan);
+        }
+        stopIfInterrupted();
+        const auto folder = options.output.has_parent_path() ? options.output.parent_path() : ".";
+        if (const auto reason = refusal(plan, free ? free(folder) : std::nullopt)) {
+            throw RenderError(*reason);
+        }
+        const RenderReport report = renderInto(*file, *piano, plan, score, options, progress);
+        file.reset(); // completes the file
+        std::filesystem::rename(partial, options.output, error);
+        if (error) {
+            throw RenderError("cannot write " + options.output.string() + ": " + error.message() +
+                              "; the unfinished file is removed");
+        }
+        return report;
     } catch (...) {
-        discard(std::move(file), options.output);
+        discard(std::move(file), partial);
         throw;
     }
 }
@@ -433,6 +613,7 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
             return 0;
         }
         setDebugPrintSink([](const std::string &) {});
+        const InterruptionHandlers interruptions;
         registerPiano();
         int shown = -1;
         const auto bar = [&](double fraction) {
@@ -454,6 +635,12 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
             << std::filesystem::absolute(report.output).string()
             << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
         return 0;
+    } catch (const Interrupted &error) {
+        if (terminal) {
+            err << "\n";
+        }
+        err << "tessaly-render: " << error.what() << "\n";
+        return 128 + error.signal();
     } catch (const RenderError &error) {
         err << "tessaly-render: " << error.what() << "\n";
         return 1;

@@ -52,24 +52,57 @@ struct RenderPlan {
     double outputSeconds = 0;       ///< the music and its tail, or the maximum length
     bool stopsAtMaxLength = false;  ///< the maximum length ends it before the music and tail
     std::uint64_t outputBytes = 0;  ///< of the WAV file, near enough
+    bool maxLengthGiven = false;    ///< the user asked for a length
+    /// The first stretch of more than 10 minutes without an event inside the music.
+    struct Gap {
+        double after = 0; ///< where the last event before it is
+        double seconds = 0;
+    };
+    std::optional<Gap> gap;
 };
 
-/// Music longer than this is announced with a warning: a damaged file shows at once.
+/// A render longer than this is refused unless the user gives a length: a damaged file shows
+/// at once, before it fills the disk. Music longer than it is announced with a warning.
 inline constexpr double kLongMusicSeconds = 2 * 60 * 60;
+/// Silence inside the music longer than this is named in the length line.
+inline constexpr double kLongGapSeconds = 10 * 60;
+
+/// The plan for a score as the options say, with the preset selected.
+RenderPlan planRender(const Score &score, const Options &options, const std::string &preset);
 
 /// "2 min 46 s", "14 h 3 min", "1.5 s".
 std::string lengthText(double seconds);
 /// The line told before a render, and a warning line when the music is longer than 2 hours.
 std::string describePlan(const RenderPlan &plan);
+/// Why the plan is not rendered: longer than 2 hours without a length asked for, or larger
+/// than the free space (none: unknown); empty when it may start.
+std::optional<std::string> refusal(const RenderPlan &plan, std::optional<std::uint64_t> freeBytes);
+
+/// Bytes free for an ordinary user on the file system of `folder`; none when unknown.
+std::optional<std::uint64_t> freeSpace(const std::filesystem::path &folder);
+using FreeSpace = std::function<std::optional<std::uint64_t>(const std::filesystem::path &folder)>;
+
+/// Thrown when SIGINT, SIGTERM or SIGHUP stops a render.
+class Interrupted : public RenderError {
+  public:
+    explicit Interrupted(int signal);
+    int signal() const noexcept { return signal_; }
+
+  private:
+    int signal_;
+};
 
 /// Renders as the options say; `starting` hears the plan before the first buffer, `progress`
-/// the fraction done after each buffer. Throws RenderError (unknown preset, unwritable output,
-/// a failed write, bad MIDI file) and what the unit throws; a file that could not be written
-/// whole is removed.
+/// the fraction done after each buffer. The render goes to a temporary file beside the output
+/// that takes the output's name only when complete. Throws RenderError (unknown preset,
+/// unwritable output, a refused plan, a failed write, bad MIDI file), Interrupted, and what the
+/// unit throws; an unfinished file is removed, and a file at the output path stays as it was.
 RenderReport render(const Options &options, const std::function<void(double)> &progress = {},
-                    const std::function<void(const RenderPlan &)> &starting = {});
+                    const std::function<void(const RenderPlan &)> &starting = {},
+                    const FreeSpace &free = freeSpace);
 
-/// The whole program: options, progress bar on a terminal, messages; returns the exit status.
+/// The whole program: options, progress bar on a terminal, messages; returns the exit status,
+/// 128 and the signal's number when SIGINT, SIGTERM or SIGHUP stops it.
 int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err, bool terminal);
 
 /// Makes the piano findable: its asset bundle, its sound engine and its registration.

@@ -95,6 +95,8 @@ std::string PropertyList::description() const
     return std::visit(Describer{}, value_);
 }
 
+PropertyList::PropertyList(PropertyList &&other) noexcept = default;
+
 bool operator==(const PropertyList &a, const PropertyList &b)
 {
     return a.value_ == b.value_;

@@ -30,6 +30,14 @@ class PropertyList {
     enum class Kind { none, boolean, integer, real, string, data, date, array, dictionary, object };
 
     PropertyList() = default;
+    PropertyList(const PropertyList &) = default;
+    /// Out of line: GCC 12, inlining the variant's move into a caller that has just built the
+    /// value, warns that the alternatives not built may be read uninitialized. They are not:
+    /// the move reads only the alternative the index names.
+    PropertyList(PropertyList &&other) noexcept;
+    PropertyList &operator=(const PropertyList &) = default;
+    PropertyList &operator=(PropertyList &&) = default;
+    ~PropertyList() = default;
     PropertyList(bool value) : value_(value) {}
     template <class Integer>
     requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>) PropertyList(Integer value)

@@ -365,9 +365,9 @@ template <class R> int alreadyInitialised(patcher_data *, R *, const float *, co
 #define PATCH_WORD_OF(word)                                                                                      \
     int patch_##word(patch_stack *stack, void *ud) { return patch::detail::moduleWord<word##Word>(stack, ud); }
 
-/// Name, format and type of a word's `Module`.
+/// Name, format and type of a word's `Module` (a word with its own `message` never reads its name).
 #define PATCH_WORD_IDENTITY(word, position, format)                                                              \
-    static constexpr const char *name = #word;                                                                   \
+    [[maybe_unused]] static constexpr const char *name = #word;                                                  \
     static constexpr const char *args = format;                                                                  \
     static constexpr uint32_t type = patch::detail::wordType(position);
 

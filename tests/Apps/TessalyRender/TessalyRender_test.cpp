@@ -14,7 +14,14 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace TessalyRender;
 
@@ -236,6 +243,8 @@ TEST_F(TessalyRenderTest, HelpListsTheOptions)
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
     EXPECT_NE(out.str().find("The music ends at its last note-on, note-off or release of a pedal"), std::string::npos);
+    EXPECT_NE(out.str().find("A render longer than 2 hours is not started unless --max-length is given"),
+              std::string::npos);
 }
 
 // A note for one beat, then a text event two hours later (a damaged delta time looks so).
@@ -305,26 +314,170 @@ TEST(TessalyRenderPlan, TheLengthLineAndTheWarningForLongMusic)
         RenderPlan plan;
         std::string text;
     } cases[] = {
-        {{"two.mid", 1.0, 2, "", 22050, 1.5, false, 198524},
+        {{"two.mid", 1.0, 2, "", 22050, 1.5, false, 198524, false, {}},
          "Rendering two.mid: 1.0 s of music, 2 notes, the piano's own sound, 22050 Hz\n"},
-        {{"waltz.mid", 165.6, 851, "Warm", 44100, 168.6, false, 0},
+        {{"waltz.mid", 165.6, 851, "Warm", 44100, 168.6, false, 0, false, {}},
          "Rendering waltz.mid: 2 min 46 s of music, 851 notes, preset \"Warm\", 44100 Hz\n"},
-        {{"one.mid", 59.97, 1, "Warm", 48000, 10, true, 0},
+        {{"one.mid", 59.97, 1, "Warm", 48000, 10, true, 0, false, {}},
          "Rendering one.mid: 1 min 0 s of music, 1 note, preset \"Warm\", 48000 Hz; stopping at 10.0 s "
          "(--max-length)\n"},
-        {{"damaged.mid", 50580, 851, "", 44100, 50583, false, 13'384'258'280},
+        {{"damaged.mid", 50580, 851, "", 44100, 50583, false, 13'384'258'280, true, {}},
          "Rendering damaged.mid: 14 h 3 min of music, 851 notes, the piano's own sound, 44100 Hz\n"
          "tessaly-render: warning: damaged.mid is 14 h 3 min long; this writes 13.4 GB\n"},
-        {{"long.mid", 7300, 3, "", 22050, 60, true, 7'938'080},
+        // Refused without --max-length: the refusal tells the size instead of a warning.
+        {{"damaged.mid", 6'970'000, 851, "", 44100, 6'970'003, false, 1'844'940'793'280, false, {{165.6, 6'969'834}}},
+         "Rendering damaged.mid: 1936 h 7 min of music (the notes before a 1936 h gap end at 2 min 46 s), 851 notes, "
+         "the piano's own sound, 44100 Hz\n"},
+        {{"gap.mid", 1000, 2, "", 22050, 1003, false, 0, false, {{1.0, 999}}},
+         "Rendering gap.mid: 16 min 40 s of music (the notes before a 17 min gap end at 1.0 s), 2 notes, the piano's "
+         "own sound, 22050 Hz\n"},
+        {{"long.mid", 7300, 3, "", 22050, 60, true, 7'938'080, true, {}},
          "Rendering long.mid: 2 h 2 min of music, 3 notes, the piano's own sound, 22050 Hz; stopping at 1 min 0 s "
          "(--max-length)\n"
          "tessaly-render: warning: long.mid is 2 h 2 min long; this writes 7.9 MB\n"},
-        {{"edge.mid", kLongMusicSeconds, 3, "", 22050, 7203, false, 0},
+        {{"edge.mid", kLongMusicSeconds, 3, "", 22050, 7203, false, 0, false, {}},
          "Rendering edge.mid: 2 h 0 min of music, 3 notes, the piano's own sound, 22050 Hz\n"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(describePlan(c.plan), c.text);
     }
+}
+
+// Format 0 at 120 beats per minute: a note for one beat at each of the times given (seconds).
+std::vector<std::uint8_t> notesAt(const std::vector<double> &seconds)
+{
+    using namespace midifile;
+    Bytes events;
+    double at = 0;
+    for (const double start : seconds) {
+        events = join({events, event(std::uint32_t(std::llround((start - at) * 960)), {0x90, 69, 100}),
+                       event(480, {0x80, 69, 0})});
+        at = start + 0.5;
+    }
+    return join({header(0, 1, 480), track(join({events, event(0, {0xFF, 0x2F, 0x00})}))});
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path &folder)
+{
+    std::vector<std::filesystem::path> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The decision is on the score's length, its music and tail: a long piece is rendered as it
+// is, a longer one only when the user asks for a length.
+TEST_F(TessalyRenderTest, ARenderPastTwoHoursStartsOnlyWithAMaxLength)
+{
+    const struct {
+        std::vector<double> notes;
+        std::vector<std::string> options;
+        bool refused;
+    } cases[] = {
+        {{0, 90 * 60}, {}, false},
+        {{0, 7200 - 3.5 - 0.01}, {}, false}, // the tail of 3 s ends just inside 2 hours
+        {{0, 7200 - 3.5 + 0.01}, {}, true},
+        {{0, 3 * 60 * 60}, {}, true},
+        {{0, 3 * 60 * 60}, {"--max-length", "60"}, false},
+        {{0, 3 * 60 * 60}, {"--max-length", "100000"}, false},
+    };
+    for (const auto &c : cases) {
+        writeBytes(at("piece.mid"), notesAt(c.notes));
+        std::vector<std::string> arguments = {at("piece.mid").string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Options options = parseOptions(arguments);
+        const RenderPlan plan = planRender(readScore(at("piece.mid")), options, "");
+        EXPECT_EQ(refusal(plan, std::nullopt).has_value(), c.refused) << c.notes.back() << " s";
+    }
+}
+
+TEST_F(TessalyRenderTest, ANoteThreeHoursAfterTheOthersIsRefusedUnlessALengthIsGiven)
+{
+    std::filesystem::create_directory(at("out"));
+    writeBytes(at("out/late.mid"), notesAt({0, 0.5, 3 * 60 * 60}));
+    const std::vector<std::string> arguments = {at("out/late.mid").string(), "-o", at("out/late.wav").string(),
+                                                "-r", "22050"};
+    EXPECT_EQ(runWith(arguments), 1);
+    EXPECT_NE(err.str().find("(the notes before a 3 h gap end at 1.0 s)"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("tessaly-render: the render of " + at("out/late.mid").string() +
+                             " would be 3 h 0 min long and write 1.4 GB: a MIDI file this long is most likely "
+                             "damaged; to render it, or a part of it, give its length with --max-length SECONDS\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(filesIn(at("out")), std::vector<std::filesystem::path>{"late.mid"}) << "no file, not even a partial one";
+    EXPECT_TRUE(out.str().empty()) << out.str();
+
+    auto limited = arguments;
+    limited.insert(limited.end(), {"--max-length", "60"});
+    ASSERT_EQ(runWith(limited), 0) << err.str();
+    EXPECT_EQ(readLeft(at("out/late.wav")).left.size(), std::size_t(60 * kRate));
+    EXPECT_NE(err.str().find("; stopping at 1 min 0 s (--max-length)"), std::string::npos) << err.str();
+}
+
+// The gap is named when it is longer than 10 minutes, wherever it lies inside the music, and
+// the first one is named.
+TEST(TessalyRenderPlan, TheLengthLineNamesTheEndOfTheNotesBeforeALongGap)
+{
+    sxtest::ScratchFolder scratch;
+    const struct {
+        std::vector<double> notes;
+        std::string text; // empty: no gap named
+    } cases[] = {
+        {{0, 15 * 60}, "15 min 1 s of music (the notes before a 15 min gap end at 0.5 s),"},
+        {{0, 10, 20 * 60, 40 * 60}, "40 min 1 s of music (the notes before a 20 min gap end at 10.5 s),"},
+        {{0, 9 * 60, 18 * 60}, ""},
+        {{0, 10 * 60 + 0.4}, ""}, // 9 min 59.9 s from the first note's end
+    };
+    for (const auto &c : cases) {
+        writeBytes(scratch.path() / "gap.mid", notesAt(c.notes));
+        const std::string line =
+            describePlan(planRender(readScore(scratch.path() / "gap.mid"), parseOptions({"gap.mid"}), ""));
+        if (c.text.empty()) {
+            EXPECT_EQ(line.find("gap"), line.find("gap.mid")) << line;
+            EXPECT_EQ(line.find("the notes before"), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find(c.text), std::string::npos) << line;
+        }
+    }
+}
+
+// A disk is not filled to test this: the free space is given.
+TEST_F(TessalyRenderTest, ARenderLargerThanTheFreeSpaceIsRefused)
+{
+    registerPiano();
+    writeBytes(at("two.mid"), twoNotes());
+    std::filesystem::create_directory(at("out"));
+    const Options options = parseOptions({at("two.mid").string(), "-o", at("out/two.wav").string(), "-r", "22050",
+                                          "-t", "0.5"});
+    const std::uint64_t needed = planRender(readScore(at("two.mid")), options, "").outputBytes;
+    EXPECT_EQ(needed, std::uint64_t(1.5 * kRate) * 6 + 112) << "24-bit stereo and the header";
+    std::filesystem::path asked;
+    const auto freeBytes = [&](std::uint64_t bytes) {
+        return [&asked, bytes](const std::filesystem::path &folder) {
+            asked = folder;
+            return std::optional<std::uint64_t>(bytes);
+        };
+    };
+    EXPECT_THROW(render(options, {}, {}, freeBytes(needed - 1)), RenderError) << "a byte too few";
+    EXPECT_EQ(asked, at("out"));
+    EXPECT_TRUE(filesIn(at("out")).empty());
+    try {
+        render(options, {}, {}, freeBytes(40'000));
+        ADD_FAILURE() << "far too few";
+    } catch (const RenderError &error) {
+        EXPECT_STREQ(error.what(), "the render would write 198.6 kB, but the output's file system has 40.0 kB free");
+    }
+    EXPECT_TRUE(filesIn(at("out")).empty());
+
+    EXPECT_EQ(render(options, {}, {}, freeBytes(needed)).seconds, 1.5);
+    EXPECT_EQ(filesIn(at("out")), std::vector<std::filesystem::path>{"two.wav"});
+    EXPECT_EQ(std::filesystem::file_size(at("out/two.wav")), needed);
+
+    // The figure the program uses: the folder's file system, nothing for a missing folder.
+    EXPECT_GT(freeSpace(scratch.path()).value_or(0), 0u);
+    EXPECT_FALSE(freeSpace(at("no/such/folder")));
 }
 
 TEST_F(TessalyRenderTest, AFailedWriteEndsWithStatusOneAndLeavesNoFile)
@@ -367,6 +520,76 @@ TEST_F(TessalyRenderTest, TheOutputIsWrittenAsRF64KeptPlainWAVUnder4GB)
     // The RF64 writer keeps room for its 64-bit sizes in a JUNK chunk ahead of the format.
     EXPECT_EQ(std::string(head + 12, 4), "JUNK") << "written by the RF64 writer, ready to pass 4 GB";
     EXPECT_EQ(readLeft(at("two.wav")).left.size(), std::size_t(kRate));
+}
+
+// The program itself, in a child process, stopped by a signal part-way through an hour of
+// music: nothing that looks finished is left, and a file already at the output path stays.
+TEST_F(TessalyRenderTest, ASignalStopsTheRenderAndLeavesNoFileThatLooksFinished)
+{
+    const char *program = std::getenv("TESSALY_RENDER");
+    ASSERT_TRUE(program && *program) << "TESSALY_RENDER names the built tessaly-render";
+    std::vector<double> hour;
+    for (double t = 0; t < 3600; t += 2) {
+        hour.push_back(t);
+    }
+    writeBytes(at("hour.mid"), notesAt(hour));
+    const std::string before = "a file the render must not touch";
+    const struct {
+        int signal;
+        bool existing;
+    } cases[] = {{SIGINT, false}, {SIGINT, true}, {SIGTERM, true}, {SIGHUP, false}};
+    for (const auto &c : cases) {
+        const auto folder = at("out-" + std::to_string(c.signal) + (c.existing ? "-existing" : ""));
+        std::filesystem::create_directory(folder);
+        const auto output = folder / "hour.wav";
+        if (c.existing) {
+            std::ofstream(output) << before;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, at("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, at("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::vector<std::string> arguments = {program, at("hour.mid").string(), "-o", output.string()};
+        std::vector<char *> argv;
+        for (const auto &argument : arguments) {
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // In progress: the partial file is there and has taken a first write.
+        bool started = false;
+        for (int i = 0; i < 30'000 && !started; ++i) {
+            for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+                started = started || (entry.path().filename() != "hour.wav" && entry.file_size() > 1000);
+            }
+            if (!started) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(started) << "the render began writing";
+        ASSERT_TRUE(WIFEXITED(status)) << "ends by itself, cleaning up";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        std::ifstream errors(at("stderr.txt"));
+        const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("\ntessaly-render: the render was interrupted (" +
+                            std::string(c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
+                            "); the unfinished file is removed\n"),
+                  std::string::npos)
+            << text;
+        if (c.existing) {
+            EXPECT_EQ(filesIn(folder), std::vector<std::filesystem::path>{"hour.wav"}) << "no partial file left";
+            std::ifstream kept(output);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), before);
+        } else {
+            EXPECT_TRUE(filesIn(folder).empty()) << "no file at the output path, nor a partial one";
+        }
+    }
 }
 
 } // namespace

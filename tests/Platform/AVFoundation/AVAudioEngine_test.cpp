@@ -290,7 +290,7 @@ TEST_F(Graph, MixerSumsPlainAndPannedInputsInEitherOrder)
 {
     auto first = AVAudioMixerNode::make(), second = AVAudioMixerNode::make(), outer = AVAudioMixerNode::make();
     engine->attach(source);
-    for (const std::shared_ptr<AVAudioNode> node : {std::shared_ptr<AVAudioNode>(first),
+    for (const std::shared_ptr<AVAudioNode> &node : {std::shared_ptr<AVAudioNode>(first),
                                                     std::shared_ptr<AVAudioNode>(second),
                                                     std::shared_ptr<AVAudioNode>(outer)}) {
         engine->attach(node);

@@ -22,6 +22,7 @@
 #include "TessalyPiano/Panels/ParentController.hpp"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 namespace parenttest {
@@ -93,7 +94,16 @@ class ScreenTest : public presettest::StorageTest {
     {
         return entry->children().empty() ? nullptr : std::dynamic_pointer_cast<ParentController>(entry->children()[0]);
     }
-    std::shared_ptr<Conductor> conductor() const { return unit ? std::dynamic_pointer_cast<Conductor>(unit->conductor()) : nullptr; }
+    /// Never null: a test without a piano fails here, not on a null pointer (which GCC also
+    /// warns of where a store through it is inlined).
+    std::shared_ptr<Conductor> conductor() const
+    {
+        auto conductor = unit ? std::dynamic_pointer_cast<Conductor>(unit->conductor()) : nullptr;
+        if (!conductor) {
+            throw std::logic_error("the screen test has no piano");
+        }
+        return conductor;
+    }
     std::filesystem::path settingsFile() const { return presettest::places().container / "settings.json"; }
     nlohmann::ordered_json settings() const
     {

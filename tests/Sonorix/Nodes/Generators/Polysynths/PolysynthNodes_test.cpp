@@ -154,7 +154,7 @@ TEST_F(PolysynthNodes, ThePulseFilterSynthShowsItsPitchEnvelopeButLeavesTheUnits
 TEST_F(PolysynthNodes, ATreeValueSetBeforeAllocationIsHeardAfterIt)
 {
     // The FM carrier, through the tree before allocation: an octave up once rendering.
-    auto fm = SXFMOscillatorBank::make(SXTable(), {.modulationIndex = 0});
+    auto fm = SXFMOscillatorBank::make(SXTable(), {.modulationIndex = 0, .envelope = {}});
     fm->internalAU->parameter(8)->setValue(2);
     double time = 0;
     fm->internalAU->allocateRenderResources();
@@ -225,7 +225,7 @@ TEST_F(PolysynthNodes, AChordThroughTheEngineShowsItsThreeFundamentalsAndEndsInE
 {
     // The release is one-pole: 0.05 s falls below the end level (11.5 time constants) well
     // within the second.
-    auto synth = SXOscillatorFilterSynth::make(SXTable(), {.envelope = {.releaseDuration = 0.05}});
+    auto synth = SXOscillatorFilterSynth::make(SXTable(), {.envelope = {.releaseDuration = 0.05}, .filter = {}});
     SXManager::setOutput(synth);
     startOffline(512);
     const double frequencies[] = {261.63, 329.63, 392.0};
