@@ -2,7 +2,8 @@
 // the manager's engine in 512-frame calls, as fast as the engine is asked, without waiting
 // for the read-ahead. Reported as frames of the file per second (frames_per_second) and the
 // frames that came out silent although the file holds sound there (silent_frames: what an
-// offline render lost).
+// offline render lost). Timed by the wall clock: a render that waits for the reader takes
+// that time too.
 
 #include "Sonorix/Nodes/Playback/Samplers/DiskStreamer/SXDiskStreamer.hpp"
 
@@ -88,6 +89,6 @@ void BM_DiskStreamer_OfflineRender(benchmark::State &state)
     SXManager::setOutput(nullptr);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_DiskStreamer_OfflineRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiskStreamer_OfflineRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

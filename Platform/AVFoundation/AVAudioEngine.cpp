@@ -532,6 +532,7 @@ void AVAudioEngine::allocateUnits(AVAudioFrameCount maximumFrames, bool throwing
         if (unit->numberOfInputs() > 0) {
             input = unit->inputFormat(0);
         }
+        unit->unit_->setRenderingOffline(renderingOffline());
         try {
             unit->unit_->allocateRenderResources(input, unit->outputFormat(0), maximumFrames);
             unit->renderBlock_ = unit->unit_->renderBlock();
