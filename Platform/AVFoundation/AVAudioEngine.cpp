@@ -481,6 +481,7 @@ std::unique_ptr<AVAudioRenderGraph> AVAudioEngine::buildGraph() const
     auto graph = std::make_unique<AVAudioRenderGraph>();
     graph->maximumFrames = maximumFramesToRender();
     graph->sampleRate = outputFormat().sampleRate();
+    graph->offline = renderingOffline();
 
     // Depth first from the output node, so that every entry comes after what feeds it.
     std::unordered_map<const AVAudioNode *, int> index;
