@@ -208,7 +208,10 @@ AVAudioPlayerNodeCompletionHandler SXPlayer::passCompletion(std::uint64_t genera
                 self->setPauseTime(std::nullopt);
                 return;
             }
-            if (chained && self->isLooping && self->isPlaying()) {
+            if (chained && !self->isPlaying()) {
+                return; // a queued pass dropped by a stop or pause
+            }
+            if (chained && self->isLooping) {
                 self->continueLoop(passFrames);
                 return;
             }

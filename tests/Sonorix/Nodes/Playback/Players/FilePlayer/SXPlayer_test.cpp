@@ -11,6 +11,7 @@
 #include <cmath>
 #include <chrono>
 #include <fstream>
+#include <span>
 #include <thread>
 
 namespace {
@@ -301,6 +302,52 @@ TEST_F(FilePlayer, ALoopPlaysItsPassesBackToBackInBothBufferings)
         settle(*player);
         player->detach();
     }
+}
+
+// The passes queued ahead go with the play: a stop silences them and calls nothing; looping
+// turned off ends the play after the pass in progress, with the completion handler.
+TEST_F(FilePlayer, TheQueuedPassesOfALoopEndWithThePlay)
+{
+    const auto path = sineFile("queued.caf", 44100.0, 2, 1.0, 441.0, true);
+    startOffline(512);
+    const auto player = playerOf(path);
+    int passes = 0;
+    int completions = 0;
+    player->loopCompletionHandler = [&] { ++passes; };
+    player->completionHandler = [&] { ++completions; };
+    player->loop.setStart(0.25);
+    player->loop.setEnd(0.5);
+    player->isLooping = true;
+    const auto play = [&](AVAudioFrameCount frames) {
+        std::vector<float> out;
+        while (out.size() < frames) {
+            const auto part = render(512, 512);
+            out.insert(out.end(), part.begin(), part.end());
+            settle(*player);
+        }
+        return out;
+    };
+    LogCapture log;
+    player->play();
+    play(30000);
+    ASSERT_EQ(passes, 1);
+    player->stop();
+    settle(*player);
+    EXPECT_EQ(sxtest::peak(play(30000)), 0.0) << "nothing queued plays on";
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(logged(log.messages(), "currentFrame", "Error getting currentFrame"));
+
+    player->play(); // from the loop's start now: passes end at 11,025, 22,050 and 33,075
+    play(30000);
+    ASSERT_EQ(passes, 3);
+    player->isLooping = false;
+    const auto rest = play(30000);
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_GT(sxtest::peak(std::span<const float>(rest.data(), 2000)), 0.4) << "the pass in progress plays out";
+    EXPECT_EQ(sxtest::peak(std::span<const float>(rest.data() + 4000, rest.size() - 4000)), 0.0);
 }
 
 TEST_F(FilePlayer, PauseAndResumeGoOnWhereThePlayWas)
