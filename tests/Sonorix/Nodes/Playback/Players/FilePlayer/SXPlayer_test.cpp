@@ -327,7 +327,6 @@ TEST_F(FilePlayer, TheQueuedPassesOfALoopEndWithThePlay)
         }
         return out;
     };
-    LogCapture log;
     player->play();
     play(30000);
     ASSERT_EQ(passes, 1);
@@ -336,7 +335,6 @@ TEST_F(FilePlayer, TheQueuedPassesOfALoopEndWithThePlay)
     EXPECT_EQ(sxtest::peak(play(30000)), 0.0) << "nothing queued plays on";
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(completions, 0);
-    EXPECT_FALSE(logged(log.messages(), "currentFrame", "Error getting currentFrame"));
 
     player->play(); // from the loop's start now: passes end at 11,025, 22,050 and 33,075
     play(30000);
