@@ -481,6 +481,7 @@ std::unique_ptr<AVAudioRenderGraph> AVAudioEngine::buildGraph() const
     auto graph = std::make_unique<AVAudioRenderGraph>();
     graph->maximumFrames = maximumFramesToRender();
     graph->sampleRate = outputFormat().sampleRate();
+    graph->offline = renderingOffline();
 
     // Depth first from the output node, so that every entry comes after what feeds it.
     std::unordered_map<const AVAudioNode *, int> index;
@@ -532,6 +533,7 @@ void AVAudioEngine::allocateUnits(AVAudioFrameCount maximumFrames, bool throwing
         if (unit->numberOfInputs() > 0) {
             input = unit->inputFormat(0);
         }
+        unit->unit_->setRenderingOffline(renderingOffline());
         try {
             unit->unit_->allocateRenderResources(input, unit->outputFormat(0), maximumFrames);
             unit->renderBlock_ = unit->unit_->renderBlock();

@@ -169,6 +169,11 @@ class AVAudioEngine : public std::enable_shared_from_this<AVAudioEngine> {
     void allocateUnits(AVAudioFrameCount maximumFrames, bool throwing);
     void deallocateUnits();
     AVAudioFrameCount maximumFramesToRender() const;
+    /// In offline manual rendering: renders come when asked, never against a clock.
+    bool renderingOffline() const
+    {
+        return manual_ && manualMode_ == AVAudioEngineManualRenderingMode::offline;
+    }
 
     std::vector<std::shared_ptr<AVAudioNode>> nodes_;
     std::vector<std::shared_ptr<AVAudioUnit>> allocatedUnits_;

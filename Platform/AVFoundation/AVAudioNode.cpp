@@ -132,6 +132,17 @@ bool AVAudioNode::waitForTapDeliveries() const
     return all;
 }
 
+std::uint64_t AVAudioNode::tapDroppedFrames(AVAudioNodeBus bus) const
+{
+    const std::lock_guard guard(tapsLock_);
+    for (const auto &tap : taps_) {
+        if (tap->bus() == bus) {
+            return tap->droppedFrames();
+        }
+    }
+    return 0;
+}
+
 AVAudioNodeTapBlock AVAudioNode::tapBlock(AVAudioNodeBus bus) const
 {
     const std::lock_guard guard(tapsLock_);
@@ -144,13 +155,13 @@ AVAudioNodeTapBlock AVAudioNode::tapBlock(AVAudioNodeBus bus) const
 }
 
 void AVAudioNode::feedTaps(const AudioBufferList &output, AVAudioFrameCount frames,
-                           const AudioTimeStamp &timestamp) noexcept
+                           const AudioTimeStamp &timestamp, bool offline) noexcept
 {
     renderTaps_.beginCycle();
     if (const TapList *taps = renderTaps_.current()) {
         for (const auto &tap : *taps) {
             if (tap->bus() == 0) {
-                tap->push(output, frames, timestamp);
+                tap->push(output, frames, timestamp, offline);
             }
         }
     }

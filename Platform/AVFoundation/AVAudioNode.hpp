@@ -115,6 +115,9 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
                          AVAudioNodeTapBlock block);
     /// Removes the bus's tap, if any; its block is not called once this returns.
     void removeTapOnBus(AVAudioNodeBus bus);
+    /// Frames a real-time render could not queue for the bus's tap because its block was too
+    /// far behind (0 without a tap); each drop is also logged from the tap's thread.
+    std::uint64_t tapDroppedFrames(AVAudioNodeBus bus) const;
 
     // For tests.
     /// Waits until every tap has handed on what was rendered so far (up to a whole buffer it
@@ -134,8 +137,10 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     friend class AVAudioRenderGraph;
 
     void noteRendered(const AudioTimeStamp &timestamp, double sampleRate) noexcept;
-    /// Render thread: the block of output bus 0 just rendered.
-    void feedTaps(const AudioBufferList &output, AVAudioFrameCount frames, const AudioTimeStamp &timestamp) noexcept;
+    /// Render thread: the block of output bus 0 just rendered. Rendering offline, a tap
+    /// whose queue is full is waited for (see AVAudioNodeTap::push).
+    void feedTaps(const AudioBufferList &output, AVAudioFrameCount frames, const AudioTimeStamp &timestamp,
+                  bool offline) noexcept;
     using TapList = std::vector<std::shared_ptr<AVAudioNodeTap>>;
     void publishTaps();
 

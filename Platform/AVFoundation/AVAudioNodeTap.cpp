@@ -1,14 +1,17 @@
 #include "Platform/AVFoundation/AVAudioNodeTap.hpp"
 
 #include "Platform/AVFoundation/AVAudioNode.hpp"
+#include "Platform/Foundation/Log.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace {
 // Room for a few of the tap's buffers, and for renders of the largest size at least.
 constexpr AVAudioFrameCount kMinimumQueueFrames = 16384;
 constexpr auto kIdlePoll = std::chrono::milliseconds(1);
+constexpr auto kRoomPoll = std::chrono::microseconds(100);
 } // namespace
 
 AVAudioNodeTap::AVAudioNodeTap(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, const AVAudioFormat &format,
@@ -41,13 +44,37 @@ void AVAudioNodeTap::stop()
 }
 
 void AVAudioNodeTap::push(const AudioBufferList &rendered, AVAudioFrameCount frames,
-                          const AudioTimeStamp &timeStamp) noexcept
+                          const AudioTimeStamp &timeStamp, bool waitForRoom) noexcept
 {
     if (stopping_.load(std::memory_order_acquire)) {
         return;
     }
-    if (TPCircularBufferCopyAudioBufferList(&queue_, &rendered, &timeStamp, frames, &queueFormat_)) {
+    const auto copy = [&] {
+        return TPCircularBufferCopyAudioBufferList(&queue_, &rendered, &timeStamp, frames, &queueFormat_);
+    };
+    bool queued = copy();
+    if (!queued && waitForRoom) {
+        const auto deadline = std::chrono::steady_clock::now() + kRoomWait;
+        while (!queued && !stopping_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kRoomPoll);
+            queued = copy();
+        }
+    }
+    if (queued) {
         queued_.fetch_add(1, std::memory_order_release);
+    } else if (!stopping_.load(std::memory_order_acquire)) {
+        droppedFrames_.fetch_add(frames, std::memory_order_relaxed);
+    }
+}
+
+void AVAudioNodeTap::logDrops()
+{
+    const std::uint64_t dropped = droppedFrames();
+    if (dropped != droppedLogged_) {
+        NSLog("AVAudioNodeTap: " + std::to_string(dropped - droppedLogged_) + " frames dropped on bus " +
+              std::to_string(bus_) + ": the tap's block fell behind the render (" + std::to_string(dropped) +
+              " in all)");
+        droppedLogged_ = dropped;
     }
 }
 
@@ -68,7 +95,9 @@ bool AVAudioNodeTap::waitForDeliveries(double timeoutSeconds) const
 void AVAudioNodeTap::run()
 {
     while (!stopping_.load(std::memory_order_acquire)) {
-        if (!drain()) {
+        const bool any = drain();
+        logDrops();
+        if (!any) {
             std::this_thread::sleep_for(kIdlePoll);
         }
     }

@@ -110,7 +110,7 @@ const AudioBufferList *AVAudioRenderGraph::pull(int index, Pass &pass) noexcept
         return nullptr;
     }
     entry.node->noteRendered(*pass.timestamp, sampleRate);
-    entry.node->feedTaps(entry.output, pass.frames, *pass.timestamp);
+    entry.node->feedTaps(entry.output, pass.frames, *pass.timestamp, offline);
     return &entry.output;
 }
 

@@ -81,6 +81,8 @@ class AVAudioRenderGraph {
     std::uint64_t generation = 0;
     AVAudioFrameCount maximumFrames = 0;
     double sampleRate = 44100.0;
+    /// Rendered offline: nothing times the renders, so a full tap queue is waited for.
+    bool offline = false;
 
   private:
     const AudioBufferList *pullOnOwnTimeline(Entry &owner, int input, AVAudioFrameCount frames,

@@ -65,6 +65,7 @@ class AUAudioUnitRenderUnit : public AURenderUnit {
                                  const AVAudioFormat &outputFormat,
                                  AUAudioFrameCount maximumFramesToRender) override;
     void deallocateRenderResources() override;
+    void setRenderingOffline(bool offline) noexcept override { unit_->setRenderingOffline(offline); }
     AURenderBlock renderBlock() override { return unit_->renderBlock(); }
     void reset() override { unit_->reset(); }
     bool rendersEveryCycle() const override { return unit_->rendersEveryCycle(); }

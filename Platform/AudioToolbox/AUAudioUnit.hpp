@@ -150,6 +150,13 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     AUAudioFrameCount maximumFramesToRender() const noexcept { return maximumFramesToRender_; }
     /// Refused (-10849) while render resources are allocated.
     void setMaximumFramesToRender(AUAudioFrameCount frames);
+    /// Set by the host before it allocates: true when renders come faster than real time
+    /// (an offline render), where a unit may wait for what it needs rather than give silence.
+    bool renderingOffline() const noexcept { return renderingOffline_.load(std::memory_order_relaxed); }
+    virtual void setRenderingOffline(bool offline) noexcept
+    {
+        renderingOffline_.store(offline, std::memory_order_relaxed);
+    }
 
     /// The unit's own render call. The base renders silence.
     virtual AUInternalRenderBlock internalRenderBlock();
@@ -253,6 +260,7 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     uint32_t version_ = 0;
     std::shared_ptr<std::atomic<bool>> allocated_;
     AUAudioFrameCount maximumFramesToRender_ = 4096;
+    std::atomic<bool> renderingOffline_{false};
     bool bypass_ = false;
     std::shared_ptr<AUParameterTree> parameterTree_;
     std::optional<AUAudioUnitPreset> currentPreset_;

@@ -26,6 +26,9 @@ class AURenderUnit {
         (void)inputFormat, (void)outputFormat, (void)maximumFramesToRender;
     }
     virtual void deallocateRenderResources() {}
+    /// Told before every allocation whether the engine renders offline (faster than real
+    /// time, so a render may wait) or in real time.
+    virtual void setRenderingOffline(bool offline) noexcept { (void)offline; }
     /// Taken after allocation and called on the render thread only.
     virtual AURenderBlock renderBlock() = 0;
     /// Clears the unit's rendering state (tails, envelopes) without touching its parameters.

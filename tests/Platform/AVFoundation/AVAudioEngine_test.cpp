@@ -568,6 +568,30 @@ TEST_F(Graph, UnitsAreAllocatedWhileStartedAndAFailedAllocationFailsTheStart)
     EXPECT_FALSE(source->lastRenderTime());
 }
 
+// A unit may wait for what it needs only when nothing times the renders: the engine says so
+// before every allocation, from its rendering mode.
+TEST_F(Graph, UnitsAreToldWhetherTheyRenderOffline)
+{
+    class ModeUnit : public SineUnit {
+      public:
+        void setRenderingOffline(bool offline) noexcept override { told.push_back(offline); }
+        std::vector<bool> told;
+    };
+    const auto unit = std::make_shared<ModeUnit>();
+    const auto node = AVAudioUnit::make(unit);
+    engine->attach(node);
+    engine->connect(node, engine->outputNode(), kStereo);
+    engine->start(); // into the (null) output device
+    engine->stop();
+    startOffline();
+    engine->stop();
+    engine->disableManualRenderingMode();
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::realtime, kStereo, 512);
+    engine->start();
+    engine->stop();
+    EXPECT_EQ(unit->told, (std::vector<bool>{false, true, false}));
+}
+
 TEST_F(Graph, InjectedStartFailureIsWhatStartReports)
 {
     engine->setStartFailure([] { NSException::raise(NSInternalInconsistencyException, "no hardware"); });

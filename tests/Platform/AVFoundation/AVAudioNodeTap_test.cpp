@@ -2,11 +2,16 @@
 // the time of their first frame, channels converted; one tap a bus; tests reach the block.
 
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "Platform/Foundation/Log.hpp"
 #include "Platform/Foundation/NSError.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,6 +146,73 @@ TEST_F(Taps, TestsCanCallABussTapBlockWithBuffersOfTheirOwn)
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].time, 42);
     EXPECT_EQ(delivered[0].frames, 8u);
+}
+
+// The tap's block is slow (a file being written): rendering offline in a tight loop, the
+// render waits for room and the tap hands on every frame, in order.
+TEST_F(Taps, RenderingOfflineATapThatFallsBehindLosesNothing)
+{
+    AVAudioNodeTapBlock record = recorder();
+    source->installTapOnBus(0, 512, std::nullopt, [&](const auto &buffer, const AVAudioTime &when) {
+        std::this_thread::sleep_for(std::chrono::microseconds(1500));
+        record(buffer, when);
+    });
+    render(200, 512); // 102,400 frames: several times what the queue holds
+    ASSERT_EQ(delivered.size(), 200u);
+    for (std::size_t b = 0; b < delivered.size(); ++b) {
+        ASSERT_EQ(delivered[b].time, AVAudioFramePosition(512 * b)) << b;
+        ASSERT_EQ(delivered[b].channels[0][7], float(512 * b + 7)) << b;
+    }
+    EXPECT_EQ(source->tapDroppedFrames(0), 0u);
+}
+
+// In real time the render never waits: what does not fit is dropped, but counted, and the
+// tap's thread says so.
+TEST(NodeTap, InRealTimeADropIsCountedAndLoggedNeverSilent)
+{
+    LogCapture log;
+    std::atomic<bool> held{true};
+    std::atomic<std::uint64_t> deliveredFrames{0};
+    AVAudioNodeTap tap(0, 512, kStereo,
+                       [&](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
+                           while (held.load()) {
+                               std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                           }
+                           deliveredFrames += buffer->frameLength();
+                       },
+                       2);
+    std::vector<float> left(512, 0.25f), right(512, -0.25f);
+    AudioBufferList list;
+    list.mNumberBuffers = 2;
+    list.mBuffers[0] = {1, 512 * 4, left.data()};
+    list.mBuffers[1] = {1, 512 * 4, right.data()};
+    constexpr int renders = 100; // 51,200 frames, more than the queue holds
+    for (int i = 0; i < renders; ++i) {
+        AudioTimeStamp stamp;
+        stamp.mSampleTime = 512.0 * i;
+        stamp.mFlags = kAudioTimeStampSampleTimeValid;
+        tap.push(list, 512, stamp, false);
+    }
+    const std::uint64_t dropped = tap.droppedFrames();
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(dropped % 512, 0u) << "whole renders";
+    held = false;
+    ASSERT_TRUE(tap.waitForDeliveries(2.0));
+    EXPECT_EQ(deliveredFrames.load() + dropped, 512u * renders) << "every frame delivered or counted";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const std::string line = std::to_string(dropped) + " frames dropped on bus 0";
+    const auto loggedDrop = [&] {
+        for (const auto &m : log.messages()) {
+            if (m.find(line) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (!loggedDrop() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(loggedDrop());
 }
 
 } // namespace

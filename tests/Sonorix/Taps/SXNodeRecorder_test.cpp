@@ -3,6 +3,8 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
+#include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
+#include "Sonorix/Nodes/Playback/Players/PlayerTestSupport.hpp"
 #include "Sonorix/Nodes/support/NodeRender.hpp"
 #include "Sonorix/Taps/SXNodeRecorder.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -159,6 +163,51 @@ TEST_F(NodeRecorder, ASecondTapOnTheBusIsRefusedAndTheRecorderStaysStopped)
     EXPECT_FALSE(r->isRecording());
     EXPECT_EQ(count("Error: cannot install a tap"), 1u);
     node->avAudioUnitOrNode()->removeTapOnBus(0);
+}
+
+// A user's offline bounce: a 1 s file played through a player into a recorder in a tight
+// loop of 100 renders of 512 frames, nothing waited for between them. The recorder's writer
+// is slower than the renders; it must still get every frame, in order.
+struct OfflineRecording : sxtest::GraphFixture {
+    sxtest::ScratchFolder folder;
+};
+
+TEST_F(OfflineRecording, ATightOfflineLoopRecordsEveryFrameItRendered)
+{
+    const auto path = playertest::sineFile(folder.path() / "take.caf", 44100.0, 2, 1.0);
+    const auto player = SXPlayer::make(path);
+    ASSERT_TRUE(player);
+    SXManager::setOutput(player);
+    startOffline(512);
+    const auto r = SXNodeRecorder::make(player);
+    const auto url = r->internalAudioFile()->url();
+    r->record();
+    player->play();
+    auto out = AVAudioPCMBuffer::make(SXSettings::audioFormat(), 512);
+    std::vector<float> rendered;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(engine()->renderOffline(512, *out), AVAudioEngineManualRenderingStatus::success);
+        rendered.insert(rendered.end(), out->floatChannelData()[0], out->floatChannelData()[0] + 512);
+    }
+    ASSERT_TRUE(player->avAudioUnitOrNode()->waitForTapDeliveries());
+    EXPECT_EQ(player->avAudioUnitOrNode()->tapDroppedFrames(0), 0u);
+    r->stop();
+
+    const auto read = r->audioFile();
+    ASSERT_TRUE(read);
+    const auto frames = AVAudioFrameCount(read->length());
+    const auto tap = SXSettings::samplesCount(SXSettings::recordingBufferLength());
+    EXPECT_EQ(frames, 51200 / tap * tap) << "every whole tap buffer of the 51,200 frames";
+    auto recorded = AVAudioPCMBuffer::make(read->processingFormat(), frames);
+    read->read(*recorded);
+    ASSERT_EQ(recorded->frameLength(), frames);
+    std::size_t wrong = 0;
+    for (AVAudioFrameCount i = 0; i < frames; ++i) {
+        wrong += recorded->floatChannelData()[0][i] != rendered[i];
+    }
+    EXPECT_EQ(wrong, 0u) << "frames unlike what was rendered";
+    EXPECT_GT(sxtest::peak(std::span<const float>(rendered.data(), rendered.size())), 0.4);
+    std::filesystem::remove(url);
 }
 
 } // namespace

@@ -92,6 +92,9 @@ template <class Kernel> class SXPlaybackAudioUnit : public SXAudioUnit {
             kernel_.beginCycle();
             kernel_.processWithEvents(timestamp, frames, events);
             kernel_.endCycle();
+            if constexpr (requires { kernel_.renderStatus(); }) {
+                return kernel_.renderStatus();
+            }
             return noErr;
         };
     }

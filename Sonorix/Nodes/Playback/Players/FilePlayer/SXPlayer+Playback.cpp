@@ -6,6 +6,7 @@
 #include "Sonorix/Internals/SXLog.hpp"
 #include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -183,12 +184,20 @@ void SXPlayer::schedule(std::optional<AVAudioTime> at, const std::optional<std::
     }
 }
 
-AVAudioPlayerNodeCompletionHandler SXPlayer::completion()
+AVAudioPlayerNodeCompletionHandler SXPlayer::completion(bool chained, std::int64_t passFrames)
+{
+    loopPassOffset_ = 0.0;
+    loopPassesQueued_ = 0;
+    loopFramesQueued_ = 0;
+    return passCompletion(++generation_, chained, passFrames);
+}
+
+AVAudioPlayerNodeCompletionHandler SXPlayer::passCompletion(std::uint64_t generation, bool chained,
+                                                            std::int64_t passFrames)
 {
     std::shared_ptr<SXPlayer> self = std::dynamic_pointer_cast<SXPlayer>(shared_from_this());
-    const std::uint64_t generation = ++generation_;
-    return [self, generation](AVAudioPlayerNodeCompletionCallbackType) {
-        DispatchQueue::main().async([self, generation] {
+    return [self, generation, chained, passFrames](AVAudioPlayerNodeCompletionCallbackType) {
+        DispatchQueue::main().async([self, generation, chained, passFrames] {
             // What was dropped for a newer scheduling (a pause and resume, a restart) ends nothing.
             if (generation != self->generation_) {
                 return;
@@ -199,11 +208,32 @@ AVAudioPlayerNodeCompletionHandler SXPlayer::completion()
                 self->setPauseTime(std::nullopt);
                 return;
             }
+            if (chained && !self->isPlaying()) {
+                return; // a queued pass dropped by a stop or pause
+            }
+            if (chained && self->isLooping) {
+                self->continueLoop(passFrames);
+                return;
+            }
             if (self->currentFrame() >= 1) {
                 self->handleComplete();
             }
         });
     };
+}
+
+void SXPlayer::continueLoop(std::int64_t passFrames)
+{
+    loopPassOffset_ += double(passFrames) / audioFile_->fileFormat().sampleRate();
+    loopPassesQueued_ -= loopPassesQueued_ > 0 ? 1 : 0;
+    loopFramesQueued_ -= passFrames;
+    setStartTime(loop.start());
+    setEndTime(loop.end());
+    setPauseTime(std::nullopt);
+    queueLoopPasses();
+    if (loopCompletionHandler) {
+        loopCompletionHandler();
+    }
 }
 
 void SXPlayer::scheduleBuffer(const std::optional<AVAudioTime> &at)
@@ -223,29 +253,61 @@ void SXPlayer::scheduleBuffer(const std::optional<AVAudioTime> &at)
     playerNode->prepare(buffer->frameLength());
 }
 
+SXPlayer::Segment SXPlayer::segmentOf(const AVAudioFile &file, double from, double to)
+{
+    const double r = file.fileFormat().sampleRate();
+    const std::int64_t length = file.length();
+    Segment s;
+    s.start = saturatedInt64(from * r);
+    std::int64_t end = saturatedInt64(to * r);
+    if (end == 0) {
+        end = length;
+    }
+    s.frames = end - s.start;
+    return s;
+}
+
 void SXPlayer::scheduleSegment(const std::optional<AVAudioTime> &at)
 {
     if (!audioFile_) {
         return;
     }
-    const double r = audioFile_->fileFormat().sampleRate();
-    const std::int64_t length = audioFile_->length();
-    const std::int64_t start = saturatedInt64(startTime() * r);
-    std::int64_t end = saturatedInt64(endTime() * r);
-    if (end == 0) {
-        end = length;
-    }
-    const std::int64_t total = end - start;
-    if (total < 1) {
+    const Segment region = segmentOf(*audioFile_, startTime(), endTime());
+    if (region.frames < 1) {
         log("scheduleSegment(at:)", "Unable to schedule file. totalFrames to play is " +
-                                        std::to_string(total) + ". audioFile.length is " +
-                                        std::to_string(length));
+                                        std::to_string(region.frames) + ". audioFile.length is " +
+                                        std::to_string(audioFile_->length()));
         return;
     }
-    frameCount_ = total > std::int64_t(UINT32_MAX) ? UINT32_MAX : std::uint32_t(total);
-    playerNode->scheduleSegment(*audioFile_, start, frameCount_, at,
-                                AVAudioPlayerNodeCompletionCallbackType::dataRendered, completion());
+    frameCount_ = region.frames > std::int64_t(UINT32_MAX) ? UINT32_MAX : std::uint32_t(region.frames);
+    const bool chained = chainsLoop();
+    playerNode->scheduleSegment(*audioFile_, region.start, frameCount_, at,
+                                AVAudioPlayerNodeCompletionCallbackType::dataRendered,
+                                completion(chained, frameCount_));
     playerNode->prepare(frameCount_);
+    if (chained) {
+        loopPassesQueued_ = 1;
+        loopFramesQueued_ = frameCount_;
+        queueLoopPasses();
+    }
+}
+
+void SXPlayer::queueLoopPasses()
+{
+    // The range a restart plays: from the loop's start (not below 0) to its end, within the file.
+    const double from = std::isnan(loop.start()) ? 0.0 : std::max(loop.start(), 0.0);
+    Segment pass = segmentOf(*audioFile_, from, loop.end());
+    pass.frames = std::min(pass.frames, audioFile_->length() - pass.start);
+    if (pass.frames < 1 || pass.frames > std::int64_t(UINT32_MAX)) {
+        return; // the pass playing ends the play, through handleComplete
+    }
+    while (loopPassesQueued_ < 2 || loopFramesQueued_ < kLoopLeadFrames) {
+        playerNode->scheduleSegment(*audioFile_, pass.start, AVAudioFrameCount(pass.frames), std::nullopt,
+                                    AVAudioPlayerNodeCompletionCallbackType::dataRendered,
+                                    passCompletion(generation_, true, pass.frames));
+        ++loopPassesQueued_;
+        loopFramesQueued_ += pass.frames;
+    }
 }
 
 void SXPlayer::handleComplete()

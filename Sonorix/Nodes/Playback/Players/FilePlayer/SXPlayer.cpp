@@ -138,10 +138,15 @@ double SXPlayer::currentTime() const
     double played = 0.0;
     if (const auto last = playerNode->lastRenderTime()) {
         if (const auto time = playerNode->playerTimeForNodeTime(*last); time && time->sampleRate() > 0) {
-            played = double(time->sampleTime()) / time->sampleRate();
+            played = double(time->sampleTime()) / time->sampleRate() - loopPassOffset_;
         }
     }
-    return paused + startTime() + std::fmod(played, span);
+    // A chained loop's pass may complete within the last render, after the time it was read.
+    double within = std::fmod(played, span);
+    if (within < 0) {
+        within += span;
+    }
+    return paused + startTime() + within;
 }
 
 void SXPlayer::setPauseTime(std::optional<double> time)

@@ -140,11 +140,32 @@ class SXPlayer : public SXAbstractPlayer, public SXTiming {
     /// Rate-adjusts the start and hands the audio to the player node.
     virtual void schedule(std::optional<AVAudioTime> at, const std::optional<std::uint64_t> &hostTime);
     void scheduleBuffer(const std::optional<AVAudioTime> &at);
+    /// Looping (and not faded per pass), also queues the next pass behind the region.
     void scheduleSegment(const std::optional<AVAudioTime> &at);
+    /// A looping segment player keeps passes queued behind the one playing (one at least, and
+    /// kLoopLeadFrames in all), so that passes follow each other without a gap while the
+    /// completions, which come through the main queue, catch up; a faded one restarts each
+    /// pass through handleComplete, which schedules the fades anew.
+    bool chainsLoop() const { return isLooping && !isBuffered() && !isFaded(); }
+    static constexpr std::int64_t kLoopLeadFrames = 16384;
+    /// Frames of the file from `from` to `to` seconds (0: its end), as the player schedules them.
+    struct Segment {
+        std::int64_t start = 0;
+        std::int64_t frames = 0;
+    };
+    static Segment segmentOf(const AVAudioFile &file, double from, double to);
+    /// Queues passes of the loop range after what is scheduled, up to the lead.
+    void queueLoopPasses();
+    /// The end of a pass with the next one already playing: the region becomes the loop range,
+    /// the queue is topped up, and the loop handler runs.
+    void continueLoop(std::int64_t passFrames);
     /// Reads, normalises, reverses and (looping, always buffered) fades the region.
     void updateBuffer(bool force);
     /// The completion of one scheduling; only the latest one's acts.
-    AVAudioPlayerNodeCompletionHandler completion();
+    AVAudioPlayerNodeCompletionHandler completion(bool chained = false, std::int64_t passFrames = 0);
+    /// That of one pass of the latest scheduling; `chained` when a pass is queued behind it.
+    AVAudioPlayerNodeCompletionHandler passCompletion(std::uint64_t generation, bool chained,
+                                                      std::int64_t passFrames);
     /// A "general" line naming the operation as callers know it.
     static void log(std::string_view operation, const std::string &message, OSLogType type = OSLogType::info,
                     const std::source_location &place = std::source_location::current());
@@ -166,4 +187,10 @@ class SXPlayer : public SXAbstractPlayer, public SXTiming {
     bool isPaused_ = false;
     bool isReversed_ = false;
     std::uint64_t generation_ = 0;
+    // A chained loop: the seconds of the passes played before the current one (the player
+    // node's time runs on across them), and the passes and frames queued, the current one's
+    // included.
+    double loopPassOffset_ = 0.0;
+    std::uint32_t loopPassesQueued_ = 0;
+    std::int64_t loopFramesQueued_ = 0;
 };

@@ -5,7 +5,9 @@
 //
 // The file is never read on the render thread: a reader thread reads it ahead of the play
 // position (rate, direction and the loop's start included) into a lock-free cache that the
-// render thread only looks up; a frame not yet read plays as silence.
+// render thread only looks up; in real time a frame not yet read plays as silence. Rendering
+// offline, the render waits for the reader (bounded), and a render that could not get what
+// the file holds returns kAudioUnitErr_InvalidFile.
 
 #include "Sonorix/Core/AudioComponentDescription+Sonorix.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/DiskStreamer/SXDiskStreamerDSPKernel.hpp"
@@ -30,4 +32,9 @@ class SXDiskStreamerAudioUnit : public SXPlaybackAudioUnit<SXDiskStreamerDSPKern
     /// To interleaved sample x.
     void seekTo(double x) noexcept { kernel_.seekTo(x); }
     SXStreamCache &cache() noexcept { return kernel_.cache(); }
+    void setRenderingOffline(bool offline) noexcept override
+    {
+        SXPlaybackAudioUnit::setRenderingOffline(offline);
+        kernel_.setRenderingOffline(offline);
+    }
 };

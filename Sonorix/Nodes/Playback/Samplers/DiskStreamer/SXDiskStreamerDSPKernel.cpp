@@ -168,6 +168,19 @@ void SXDiskStreamerDSPKernel::startRamp(uint64_t address, float value, uint32_t 
     }
 }
 
+float SXDiskStreamerDSPKernel::read(double index, double step) noexcept
+{
+    float sample = 0.0f;
+    if (!offline_.load(relaxed)) {
+        cache_.sample(index, sample); // a sample not read yet is silence
+        return sample;
+    }
+    // Once a read failed in this call, the rest of it waits no more.
+    const auto found = readFailed_ ? cache_.sample(index, sample) : cache_.awaitSample(index, step, sample);
+    readFailed_ = readFailed_ || found != SXStreamCache::Lookup::read;
+    return sample;
+}
+
 void SXDiskStreamerDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset) noexcept
 {
     const DenormalGuard denormals;
@@ -217,8 +230,7 @@ void SXDiskStreamerDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset
                 out = 0.0f;
                 continue;
             }
-            float sample = 0.0f;
-            cache_.sample(float(position + j), sample); // a sample not read yet is silence
+            const float sample = read(float(position + j), step(f, rate, ratio, c));
             if (j == advanceAfter) {
                 position += step(f, rate, ratio, c);
             }

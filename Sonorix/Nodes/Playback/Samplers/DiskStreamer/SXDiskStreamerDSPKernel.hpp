@@ -7,7 +7,9 @@
 //
 // Threads: the file is read by the stream cache's reader thread, ahead of the play position
 // (rate, direction and the play and loop starts included); the render thread only looks
-// samples up, and a sample not read yet plays as silence. Setters, start and stop run on any
+// samples up, and in real time a sample not read yet plays as silence. Rendering offline, it
+// waits for the reader instead (bounded), and a sample the file would not give fails the
+// render rather than play as silence. Setters, start and stop run on any
 // thread through atomics (start is taken up at the next render call). Completion and loop
 // callbacks run on the render thread, the load completion on the loading thread.
 
@@ -16,6 +18,8 @@
 #include "Sonorix/Nodes/Playback/Samplers/DiskStreamer/SXStreamCache.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/SXPlayCallbacks.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/SXPlayRegion.hpp"
+
+#include "Platform/AudioToolbox/OSStatus.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -64,12 +68,19 @@ class SXDiskStreamerDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     void process(uint32_t frameCount, uint32_t bufferOffset) noexcept override;
     void beginCycle() noexcept
     {
+        readFailed_ = false;
         callbacks.beginCycle();
         takeStartRequest();
     }
     void endCycle() noexcept { callbacks.endCycle(); }
 
     SXStreamCache &cache() noexcept { return cache_; }
+    /// Before allocation, from the host: whether renders wait for the file.
+    void setRenderingOffline(bool offline) noexcept { offline_.store(offline, std::memory_order_relaxed); }
+    bool renderingOffline() const noexcept { return offline_.load(std::memory_order_relaxed); }
+    /// Render thread, after a render call: kAudioUnitErr_InvalidFile when, rendering offline,
+    /// a sample the file holds could not be read in it (in time or at all).
+    OSStatus renderStatus() const noexcept { return readFailed_ ? kAudioUnitErr_InvalidFile : noErr; }
 
     SXPlayRegion region;
     SXPlayCallbacks callbacks;
@@ -88,11 +99,15 @@ class SXDiskStreamerDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     void takeStartRequest() noexcept;
     void restart() noexcept;
     void updateWanted() noexcept;
+    /// The sample at an interleaved index: waited for when rendering offline.
+    float read(double index, double step) noexcept;
 
     SXStreamCache cache_;
     std::atomic<uint64_t> currentSize_{2};
     std::atomic<uint32_t> fileChannels_{0};
     float sourceSampleRate_ = 0.0f;
+    std::atomic<bool> offline_{false};
+    bool readFailed_ = false; // render thread
     ParameterRamper rateRamper_{1.0f}; // kept with the volume's, not read: the rate is not ramped
     ParameterRamper volumeRamper_{1.0f};
 };

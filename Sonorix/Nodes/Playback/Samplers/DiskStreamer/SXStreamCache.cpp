@@ -63,7 +63,7 @@ void SXStreamCache::close()
     totalSamples_.store(0, relaxed);
 }
 
-bool SXStreamCache::lookup(uint64_t index, float &out) const noexcept
+SXStreamCache::Lookup SXStreamCache::lookup(uint64_t index, float &out) const noexcept
 {
     const auto block = int64_t(index / kBlockSamples);
     for (uint32_t place = 0; place < kPlaces; ++place) {
@@ -73,32 +73,65 @@ bool SXStreamCache::lookup(uint64_t index, float &out) const noexcept
             continue;
         }
         const float value = slot.samples[index % kBlockSamples].load(relaxed);
+        const bool failed = index % kBlockSamples >= slot.given.load(relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (slot.sequence.load(relaxed) == before) {
             out = value;
-            return true;
+            return failed ? Lookup::failed : Lookup::read;
         }
     }
-    return false;
+    return Lookup::missing;
 }
 
-bool SXStreamCache::sample(double index, float &out) const noexcept
+SXStreamCache::Lookup SXStreamCache::sample(double index, float &out) const noexcept
 {
     out = 0.0f;
     const uint64_t total = totalSamples();
     const double x = index >= 0.0 ? index : 0.0; // NaN too
     if (!(x < double(total))) {
-        return true; // past the end
+        return Lookup::read; // past the end
     }
     const auto k = uint64_t(x);
     const auto fraction = float(x - double(k));
     float a = 0.0f;
     float b = 0.0f;
-    if (!lookup(k, a) || (k + 1 < total && fraction != 0.0f && !lookup(k + 1, b))) {
-        return false;
+    Lookup found = lookup(k, a);
+    if (found != Lookup::missing && k + 1 < total && fraction != 0.0f) {
+        const Lookup next = lookup(k + 1, b);
+        found = next == Lookup::read ? found : next;
+    }
+    if (found == Lookup::missing) {
+        return found;
     }
     out = a + fraction * (b - a);
-    return true;
+    return found;
+}
+
+SXStreamCache::Lookup SXStreamCache::awaitSample(double index, double step, float &out)
+{
+    Lookup found = sample(index, out);
+    if (found != Lookup::missing) {
+        return found;
+    }
+    publishHint(index, step);
+    const auto deadline = std::chrono::steady_clock::now() + kAwaitLimit;
+    std::unique_lock lock(mutex_);
+    while (reader_.joinable() && !quit_) {
+        const uint64_t loaded = blocksLoaded_;
+        urgent_ = true;
+        wake_.notify_all();
+        if (!wake_.wait_until(lock, deadline, [&] { return quit_ || blocksLoaded_ != loaded; })) {
+            break;
+        }
+        lock.unlock();
+        found = sample(index, out);
+        lock.lock();
+        if (found != Lookup::missing) {
+            return found;
+        }
+    }
+    out = 0.0f;
+    return Lookup::missing;
 }
 
 void SXStreamCache::publishHint(double index, double step) noexcept
@@ -145,6 +178,7 @@ void SXStreamCache::load(Slot &slot, int64_t block)
     slot.block.store(block, relaxed);
     const uint64_t total = totalSamples();
     const uint64_t first = uint64_t(block) * kBlockSamples;
+    uint32_t given = kBlockSamples; // past the file's end counts as given: it is silence
     // The reader fills its own buffer from a whole-number index, which these block starts
     // keep exact in single precision; its buffer is then copied as it stands.
     for (uint32_t done = 0; done < kBlockSamples;) {
@@ -161,6 +195,7 @@ void SXStreamCache::load(Slot &slot, int64_t block)
             }
         }
         if (got == 0) {
+            given = at < total ? done : kBlockSamples;
             for (; done < kBlockSamples; ++done) {
                 slot.samples[done].store(0.0f, relaxed);
             }
@@ -168,8 +203,14 @@ void SXStreamCache::load(Slot &slot, int64_t block)
         }
         done += got;
     }
+    slot.given.store(given, relaxed);
     lastReader_.store(std::this_thread::get_id());
     slot.sequence.store(sequence + 2, std::memory_order_release);
+    {
+        const std::lock_guard guard(mutex_);
+        ++blocksLoaded_;
+    }
+    wake_.notify_all();
 }
 
 bool SXStreamCache::ensure(uint32_t place, int64_t block)
@@ -229,6 +270,7 @@ void SXStreamCache::run()
             ++idleRounds_;
             wake_.notify_all();
         }
-        wake_.wait_for(lock, std::chrono::milliseconds(loaded ? 0 : 2), [this] { return quit_; });
+        wake_.wait_for(lock, std::chrono::milliseconds(loaded ? 0 : 2), [this] { return quit_ || urgent_; });
+        urgent_ = false;
     }
 }

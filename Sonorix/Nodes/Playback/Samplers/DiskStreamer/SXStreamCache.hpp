@@ -4,7 +4,9 @@
 // streaming WAV reader) in blocks around where the render thread will read next, and keeps
 // them in a fixed set of slots; the render thread only looks samples up. A slot is guarded
 // by a sequence count, so a lookup that meets a slot being rewritten, or a block not read
-// yet, answers "missing" at once: the render thread never waits and never touches the file.
+// yet, answers "missing" at once: a real-time render never waits and never touches the file.
+// An offline render, which nothing times, waits instead (bounded) for the reader to bring
+// what it needs.
 //
 // What to read comes from the hint the render thread publishes every render call (position,
 // step per frame) and from the wanted places the owner names (play start, loop start), each
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -37,6 +40,10 @@ class SXStreamCache {
         double index = 0.0;
         int direction = 1;
     };
+    /// What a lookup found: the sample, nothing yet, or a block the file would not give.
+    enum class Lookup : uint8_t { read, missing, failed };
+    /// How long an offline render waits for one block before it gives up.
+    static constexpr std::chrono::milliseconds kAwaitLimit{1000};
 
     SXStreamCache();
     ~SXStreamCache();
@@ -54,8 +61,13 @@ class SXStreamCache {
     uint64_t totalSamples() const noexcept { return totalSamples_.load(std::memory_order_relaxed); }
 
     /// Render thread: the interleaved sample at a fractional index, interpolated between its
-    /// neighbours; false (and 0) when a sample needed is not read yet. 0 past the end.
-    bool sample(double index, float &out) const noexcept;
+    /// neighbours; missing (and 0) when a sample needed is not read yet. 0 past the end. A
+    /// block the file failed to give reads as silence, and says so.
+    Lookup sample(double index, float &out) const noexcept;
+    /// Offline renders only (it waits): `sample` once the reader has read the sample, the
+    /// reader sent there at once with the step of play (signed, in samples per frame).
+    /// Missing after kAwaitLimit, or at once without a file.
+    Lookup awaitSample(double index, double step, float &out);
     /// Render thread: where play stands and how far it moves per frame (signed, in samples).
     void publishHint(double index, double step) noexcept;
     /// Any thread: the places kept read besides the play position (at most two).
@@ -76,6 +88,7 @@ class SXStreamCache {
     struct Slot {
         std::atomic<uint32_t> sequence{0}; // odd while the slot is written
         std::atomic<int64_t> block{-1};
+        std::atomic<uint32_t> given{0}; // samples the file gave; short of the block when it failed
         std::array<std::atomic<float>, kBlockSamples> samples{};
     };
 
@@ -83,7 +96,7 @@ class SXStreamCache {
     bool readAround(uint32_t place, double index, int direction, double reach);
     bool ensure(uint32_t place, int64_t block);
     void load(Slot &slot, int64_t block);
-    bool lookup(uint64_t index, float &out) const noexcept;
+    Lookup lookup(uint64_t index, float &out) const noexcept;
 
     std::unique_ptr<Slot[]> slots_;
     sp_data *sp_ = nullptr;
@@ -102,9 +115,11 @@ class SXStreamCache {
     std::atomic<bool> paused_{false};
 
     std::thread reader_;
-    std::mutex mutex_; // guards quit_ and the round count for the waits
+    std::mutex mutex_; // guards quit_, urgent_ and the counts for the waits
     std::condition_variable wake_;
     bool quit_ = false;
+    bool urgent_ = false; // an offline render waits for a block
     uint64_t idleRounds_ = 0;
+    uint64_t blocksLoaded_ = 0;
     std::atomic<std::thread::id> lastReader_{};
 };

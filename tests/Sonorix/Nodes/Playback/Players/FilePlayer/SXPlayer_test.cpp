@@ -11,6 +11,7 @@
 #include <cmath>
 #include <chrono>
 #include <fstream>
+#include <span>
 #include <thread>
 
 namespace {
@@ -244,6 +245,107 @@ TEST_F(FilePlayer, LoopingReplaysTheLoopRangeEachPass)
     EXPECT_EQ(passes, 0);
     const auto samples = render(2205 * 2);
     EXPECT_GT(sxtest::peak(samples), 0.4);
+}
+
+// A loop is seamless whichever way the region is buffered: the first pass plays from the
+// start time to the loop's end, then 0.25 … 0.5 s again and again, with no frame of silence
+// between passes, while the main queue runs after every render (where the completions land).
+// (An always-buffered player loops the whole first region, so it starts at the loop's start.)
+TEST_F(FilePlayer, ALoopPlaysItsPassesBackToBackInBothBufferings)
+{
+    // Frame n holds (n + 1) ÷ 44,100: a sample tells which frame of the file it is.
+    const auto path = sineFile("seamless.caf", 44100.0, 2, 1.0, 441.0, true);
+    startOffline(512);
+    struct Case {
+        SXPlayer::BufferingType buffering;
+        double start;
+    };
+    for (const Case c : {Case{SXPlayer::BufferingType::dynamic, 0.0}, Case{SXPlayer::BufferingType::dynamic, 0.25},
+                         Case{SXPlayer::BufferingType::always, 0.25}}) {
+        SCOPED_TRACE(testing::Message() << (c.buffering == SXPlayer::BufferingType::dynamic ? "dynamic" : "always")
+                                        << " from " << c.start);
+        const auto player = playerOf(path);
+        player->buffering = c.buffering;
+        int passes = 0;
+        player->loopCompletionHandler = [&] { ++passes; };
+        player->loop.setStart(0.25);
+        player->loop.setEnd(0.5);
+        player->isLooping = true;
+        player->setStartTime(c.start);
+        player->play();
+        std::vector<float> out;
+        while (out.size() < 44100 * 2) {
+            const auto part = render(512, 512);
+            out.insert(out.end(), part.begin(), part.end());
+            settle(*player); // the completions of this render handled on the main queue
+        }
+        const auto first = std::size_t(c.start * 44100);
+        const std::size_t firstPass = 22050 - first;
+        std::size_t wrong = 0;
+        std::size_t firstWrong = out.size();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::size_t frame = i < firstPass ? first + i : 11025 + (i - firstPass) % 11025;
+            if (out[i] != float(frame + 1) / 44100.0f) {
+                firstWrong = std::min(firstWrong, i);
+                ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "first at output frame " << firstWrong;
+        EXPECT_TRUE(player->isPlaying());
+        if (c.buffering == SXPlayer::BufferingType::dynamic) {
+            EXPECT_GE(passes, 6) << "one call a pass";
+            const double lastRender = double(out.size() - 512) / 44100.0 + c.start;
+            EXPECT_NEAR(player->currentTime(), 0.25 + std::fmod(lastRender - 0.25, 0.25), 1e-3)
+                << "the time within the pass";
+        }
+        player->stop();
+        settle(*player);
+        player->detach();
+    }
+}
+
+// The passes queued ahead go with the play: a stop silences them and calls nothing; looping
+// turned off ends the play after the pass in progress, with the completion handler.
+TEST_F(FilePlayer, TheQueuedPassesOfALoopEndWithThePlay)
+{
+    const auto path = sineFile("queued.caf", 44100.0, 2, 1.0, 441.0, true);
+    startOffline(512);
+    const auto player = playerOf(path);
+    int passes = 0;
+    int completions = 0;
+    player->loopCompletionHandler = [&] { ++passes; };
+    player->completionHandler = [&] { ++completions; };
+    player->loop.setStart(0.25);
+    player->loop.setEnd(0.5);
+    player->isLooping = true;
+    const auto play = [&](AVAudioFrameCount frames) {
+        std::vector<float> out;
+        while (out.size() < frames) {
+            const auto part = render(512, 512);
+            out.insert(out.end(), part.begin(), part.end());
+            settle(*player);
+        }
+        return out;
+    };
+    player->play();
+    play(30000);
+    ASSERT_EQ(passes, 1);
+    player->stop();
+    settle(*player);
+    EXPECT_EQ(sxtest::peak(play(30000)), 0.0) << "nothing queued plays on";
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(completions, 0);
+
+    player->play(); // from the loop's start now: passes end at 11,025, 22,050 and 33,075
+    play(30000);
+    ASSERT_EQ(passes, 3);
+    player->isLooping = false;
+    const auto rest = play(30000);
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_GT(sxtest::peak(std::span<const float>(rest.data(), 2000)), 0.4) << "the pass in progress plays out";
+    EXPECT_EQ(sxtest::peak(std::span<const float>(rest.data() + 4000, rest.size() - 4000)), 0.0);
 }
 
 TEST_F(FilePlayer, PauseAndResumeGoOnWhereThePlayWas)

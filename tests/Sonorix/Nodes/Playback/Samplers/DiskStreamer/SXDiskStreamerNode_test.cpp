@@ -3,6 +3,7 @@
 
 #include "Sonorix/Nodes/Playback/Samplers/DiskStreamer/SXDiskStreamer.hpp"
 
+#include "Platform/AVFoundation/AVAudioEngine.hpp"
 #include "Platform/Foundation/Log.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/PlaybackTestSupport.hpp"
@@ -164,6 +165,51 @@ TEST_F(DiskStreamerNode, RateLoopRampAndCallbacksReachTheUnit)
         sxtest::renderCycle(*node->internalAU, 256, k * 256.0);
     }
     EXPECT_EQ(completions(), 1) << "the 441 frames played to their end";
+}
+
+// What a user meets: an engine rendering offline straight after the load and start, in
+// calls of several sizes, gives the whole file sample for sample; the engine tells the unit
+// which way it renders.
+TEST_F(DiskStreamerNode, AnEngineRenderingOfflineGivesTheWholeFileSampleForSample)
+{
+    constexpr AVAudioFrameCount frames = 44100;
+    std::vector<std::vector<float>> data(2, std::vector<float>(frames));
+    for (AVAudioFrameCount i = 0; i < frames; ++i) {
+        data[0][i] = float(i + 1) / frames;
+        data[1][i] = -float(i + 1) / frames;
+    }
+    const auto path = sxtest::writeAudioFile(scratch.path() / "ramp.wav", data);
+    const AVAudioFormat format(44100.0, 2);
+    for (const AVAudioFrameCount call : {512u, 100u, 4096u}) {
+        SCOPED_TRACE(call);
+        const auto engine = AVAudioEngine::make();
+        const auto node = SXDiskStreamer::make();
+        engine->attach(node->avAudioUnitOrNode());
+        engine->connect(node->avAudioUnitOrNode(), engine->outputNode(), format);
+        engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, format, call);
+        engine->start();
+        EXPECT_TRUE(node->internalAU->renderingOffline());
+        node->load(std::make_shared<SXAudioFile>(forReading, path));
+        node->start();
+        auto out = AVAudioPCMBuffer::make(format, call);
+        std::vector<std::vector<float>> got(2);
+        while (got[0].size() < frames) {
+            ASSERT_EQ(engine->renderOffline(call, *out), AVAudioEngineManualRenderingStatus::success);
+            for (std::uint32_t c = 0; c < 2; ++c) {
+                got[c].insert(got[c].end(), out->floatChannelData()[c], out->floatChannelData()[c] + call);
+            }
+        }
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            got[c].resize(frames);
+            EXPECT_EQ(got[c], data[c]) << "channel " << c;
+        }
+        engine->stop();
+        engine->disableManualRenderingMode();
+        engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::realtime, format, call);
+        engine->start();
+        EXPECT_FALSE(node->internalAU->renderingOffline()) << "in real time a late read stays silence";
+        engine->stop();
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -179,6 +180,84 @@ TEST_F(DiskStreamerKernel, TheRenderThreadNeverReadsTheFileAndAStalledReaderIsSi
     EXPECT_FLOAT_EQ(read[0][0], value(150512, 0));
     EXPECT_NE(kernel->cache().lastReadingThread(), std::this_thread::get_id());
     EXPECT_NEAR(kernel->normalizedPosition(), (150516.0 - 150000.0) / (200000.0 - 150000.0), 1e-6);
+}
+
+// Rendering offline nothing waits for the read-ahead, and each render goes straight on after
+// the load: the render must wait for the reader instead of playing silence.
+TEST_F(DiskStreamerKernel, RenderingOfflineEveryFrameOfTheFileComesOutAtAnyBufferSize)
+{
+    kernel->setRenderingOffline(true);
+    constexpr uint32_t frames = 44100;
+    for (const uint32_t call : {64u, 512u, 4096u, 1000u}) {
+        SCOPED_TRACE(call);
+        load(frames, 2);
+        kernel->start();
+        std::vector<float> left, right;
+        while (left.size() < frames + 100) {
+            const sxtest::Frames part = renderKernel(*kernel, call);
+            ASSERT_EQ(kernel->renderStatus(), noErr);
+            left.insert(left.end(), part[0].begin(), part[0].end());
+            right.insert(right.end(), part[1].begin(), part[1].end());
+        }
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < frames; ++i) {
+            wrong += left[i] != value(i, 0) || right[i] != value(i, 1);
+        }
+        EXPECT_EQ(wrong, 0u) << "frames unlike the file's";
+        EXPECT_EQ(completions(), 1);
+        EXPECT_EQ(left[frames], 0.0f) << "silence after the end";
+        completions.count->store(0);
+    }
+}
+
+TEST_F(DiskStreamerKernel, RenderingOfflineAStalledReaderFailsTheRenderAfterABoundedWait)
+{
+    load(200000, 1);
+    ASSERT_TRUE(kernel->cache().waitUntilReadAhead());
+    kernel->cache().setPaused(true);
+    kernel->region.startPoint = 150000; // not read yet
+    kernel->setRenderingOffline(true);
+    kernel->start();
+    const sxtest::Frames stalled = renderKernel(*kernel, 512);
+    EXPECT_EQ(kernel->renderStatus(), kAudioUnitErr_InvalidFile) << "waited, and said so";
+    EXPECT_EQ(stalled[0], std::vector<float>(512, 0.0f));
+
+    kernel->cache().setPaused(false);
+    const sxtest::Frames read = renderKernel(*kernel, 4);
+    EXPECT_EQ(kernel->renderStatus(), noErr);
+    EXPECT_FLOAT_EQ(read[0][0], value(150512, 0));
+}
+
+TEST_F(DiskStreamerKernel, AFileThatGivesLessThanItsHeaderSaysFailsTheOfflineRenderWhereItStops)
+{
+    // Cut short after the reader opened it: the frames before the cut still play.
+    constexpr uint32_t frames = 200000;
+    constexpr uint32_t kept = 100000;
+    load(frames, 1);
+    const auto path = scratch.path() / "f.wav";
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - (frames - kept) * sizeof(float));
+    kernel->setRenderingOffline(true);
+    kernel->start();
+    std::vector<float> out;
+    OSStatus status = noErr;
+    while (status == noErr && out.size() < frames) {
+        const sxtest::Frames part = renderKernel(*kernel, 512);
+        status = kernel->renderStatus();
+        out.insert(out.end(), part[0].begin(), part[0].end());
+    }
+    EXPECT_EQ(status, kAudioUnitErr_InvalidFile);
+    EXPECT_EQ(out.size(), (kept / 512 + 1) * 512) << "the call that reaches the cut fails";
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < kept; ++i) {
+        wrong += out[i] != value(i, 0);
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    // In real time the same frames play as silence, as a late read does.
+    kernel->setRenderingOffline(false);
+    const sxtest::Frames late = renderKernel(*kernel, 512);
+    EXPECT_EQ(kernel->renderStatus(), noErr);
+    EXPECT_EQ(late[0], std::vector<float>(512, 0.0f));
 }
 
 TEST(SXDiskStreamerAudioUnit, PublishesFiveParametersOfWhichOnlyVolumeIsLive)
