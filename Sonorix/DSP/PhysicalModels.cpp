@@ -119,11 +119,30 @@ Resonance resonance(const sp_data *sp) noexcept
 
 /// −1.997 cos(2π f / sr). The frequency is held inside 0 … sr/2: beyond it the swept centres
 /// alias, their coefficients jump from sample to sample and the resonators can pump up to
-/// infinity.
+/// infinity. The swept centres take one a sample, so it is read from a table made at start-up:
+/// linear interpolation over 4096 steps to π is within 1e-7 of the cosine.
+constexpr int kCosineSteps = 4096;
+
+struct CoefficientTable {
+    float points[kCosineSteps + 2];
+    CoefficientTable() noexcept
+    {
+        for (int i = 0; i <= kCosineSteps; ++i)
+            points[i] = static_cast<float>(-1.997 * std::cos(std::numbers::pi * i / kCosineSteps));
+        points[kCosineSteps + 1] = points[kCosineSteps];
+    }
+};
+const CoefficientTable kCoefficients;
+
 float resonatorCoefficient(float f, const Resonance &r) noexcept
 {
     const float held = sp::detail::clampFrequency(f, r.sampleRate);
-    return static_cast<float>(-1.997 * std::cos(static_cast<double>(r.radiansPerHz * held)));
+    const float x = r.radiansPerHz * held * static_cast<float>(kCosineSteps / std::numbers::pi);
+    if (!(x >= 0.0f && x <= float(kCosineSteps))) // a rate of 0 or below
+        return static_cast<float>(-1.997 * std::cos(static_cast<double>(r.radiansPerHz * held)));
+    const int i = static_cast<int>(x);
+    const float frac = x - static_cast<float>(i);
+    return kCoefficients.points[i] + frac * (kCoefficients.points[i + 1] - kCoefficients.points[i]);
 }
 
 /// Uniform in about −1 … 1.
@@ -136,7 +155,7 @@ float noise(sp_data *sp) noexcept
 /// and new.
 bool follows(float value, float remembered) noexcept
 {
-    return value != 0.0f && std::isfinite(value) && value != remembered;
+    return value != remembered && value != 0.0f && std::isfinite(value); // the usual case fails first
 }
 
 } // namespace
@@ -152,6 +171,8 @@ int sp_drip_destroy(sp_drip **p)
 int sp_drip_init(sp_data *sp, sp_drip *p, float energy_time)
 {
     const Resonance w = resonance(sp);
+    p->rate = sp->sample_rate;
+    p->radians_per_hz = w.radiansPerHz;
     p->amplitude = 0.3f;
     p->energy_time = energy_time;
     p->intensity = 10.0f;
@@ -209,7 +230,11 @@ int sp_drip_compute(sp_data *sp, sp_drip *p, float *trigger, float *out) noexcep
 {
     if (*trigger != 0.0f)
         sp_drip_init(sp, p, p->energy_time);
-    const Resonance w = resonance(sp);
+    if (p->rate != sp->sample_rate) { // a division, only when the rate changes
+        p->rate = sp->sample_rate;
+        p->radians_per_hz = resonance(sp).radiansPerHz;
+    }
+    const Resonance w{p->radians_per_hz, static_cast<float>(sp->sample_rate)};
 
     if (follows(p->intensity, p->density))
         p->density = std::max(p->intensity, 1.0f);
@@ -384,9 +409,15 @@ int sp_bar_compute(sp_data *sp, sp_bar *p, float *trigger, float *out) noexcept
         w1[n + 3] = 2.0f * w1[n + 2] - w1[n + 1];
         w1[n + 4] = 3.0f * w1[n + 3] - 3.0f * w1[n + 2] + w1[n + 1];
     }
-    for (int32_t i = 0; i <= n; ++i) {
-        w[i + 2] = p->s0 * w1[i + 2] + p->s1 * (w1[i + 3] + w1[i + 1]) + p->s2 * (w1[i + 4] + w1[i]) +
-                   p->t0 * w2[i + 2] + p->t1 * (w2[i + 3] + w2[i + 1]);
+    {
+        // Three distinct steps of the grid; the coefficients in registers, not read back each point.
+        const float s0 = p->s0, s1 = p->s1, s2 = p->s2, t0 = p->t0, t1 = p->t1;
+        float *__restrict next = w;
+        const float *__restrict now = w1, *__restrict before = w2;
+        for (int32_t i = 0; i <= n; ++i) {
+            next[i + 2] = s0 * now[i + 2] + s1 * (now[i + 3] + now[i + 1]) + s2 * (now[i + 4] + now[i]) +
+                          t0 * before[i + 2] + t1 * (before[i + 3] + before[i + 1]);
+        }
     }
     const double sr = sp->sample_rate;
     if (p->first == 0) {
@@ -403,9 +434,15 @@ int sp_bar_compute(sp_data *sp, sp_bar *p, float *trigger, float *out) noexcept
     }
 
     // The pickup, sin((step + 1) θ) from the sines and cosines of step·θ and θ.
-    const double theta = kTwoPi * p->scan_speed / sr;
-    const double a = double(p->step) * theta;
-    double q = 0.5 + 0.5 * (std::sin(a) * std::cos(theta) + std::cos(a) * std::sin(theta));
+    if (p->scan_speed != p->prev_scan_speed || sp->sample_rate != p->prev_rate) { // NaN: every sample
+        p->theta = kTwoPi * p->scan_speed / sr;
+        p->sin_theta = std::sin(p->theta);
+        p->cos_theta = std::cos(p->theta);
+        p->prev_scan_speed = p->scan_speed;
+        p->prev_rate = sp->sample_rate;
+    }
+    const double a = double(p->step) * p->theta;
+    double q = 0.5 + 0.5 * (std::sin(a) * p->cos_theta + std::cos(a) * p->sin_theta);
     if (!std::isfinite(q))
         q = 0.5;
     const double x = n * q;

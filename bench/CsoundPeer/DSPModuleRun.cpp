@@ -1,11 +1,12 @@
 // One DSP module over a file of noise, one compute per sample as a node calls it; the
 // whole-process side of compare-with-csound.sh. Each module is set up with the parameters
-// of the Csound line it is compared with.
+// of the Csound line it is compared with, denormals flushed as in a node's kernel.
 //
 //   sx-dsp-module-run write-noise FILE SECONDS   writes mono 32-bit float noise at 44.1 kHz
 //   sx-dsp-module-run MODULE FILE                runs MODULE ("none": the input alone)
 //   sx-dsp-module-run list                       names the modules
 
+#include "Platform/AudioToolbox/DenormalGuard.hpp"
 #include "Sonorix/DSP/CostelloReverb.hpp"
 #include "Sonorix/DSP/Delays.hpp"
 #include "Sonorix/DSP/Distortion.hpp"
@@ -505,6 +506,7 @@ int main(int argc, char **argv)
     sp->sample_rate = kRate;
     double sum;
     {
+        const DenormalGuard denormals; // as the nodes' kernels render
         Run run{sp, in, {}};
         sum = runModule(argv[1], run);
     }
