@@ -370,6 +370,7 @@ int sp_bar_init(sp_data *sp, sp_bar *p, float stiffness, float high_freq_loss)
     p->w1 = grid + (n + 5);
     p->w2 = grid + 2 * (n + 5);
     p->step = 0;
+    p->pickup_step = -2;
     p->first = 0;
     barCoefficients(sp, p, 3.0);
     return SP_OK;
@@ -434,15 +435,28 @@ int sp_bar_compute(sp_data *sp, sp_bar *p, float *trigger, float *out) noexcept
     }
 
     // The pickup, sin((step + 1) θ) from the sines and cosines of step·θ and θ.
+    bool rotate = int64_t{p->step} == int64_t{p->pickup_step} + 1 && (p->step & 1023) != 0;
     if (p->scan_speed != p->prev_scan_speed || sp->sample_rate != p->prev_rate) { // NaN: every sample
         p->theta = kTwoPi * p->scan_speed / sr;
         p->sin_theta = std::sin(p->theta);
         p->cos_theta = std::cos(p->theta);
         p->prev_scan_speed = p->scan_speed;
         p->prev_rate = sp->sample_rate;
+        rotate = false;
     }
-    const double a = double(p->step) * p->theta;
-    double q = 0.5 + 0.5 * (std::sin(a) * p->cos_theta + std::cos(a) * p->sin_theta);
+    if (rotate) {
+        // One step on by the angle-sum identity: the drift over the 1024 steps between exact
+        // values stays near 1e-13, where a sine and a cosine a sample cost a third of the bar.
+        const double s = p->sin_step * p->cos_theta + p->cos_step * p->sin_theta;
+        p->cos_step = p->cos_step * p->cos_theta - p->sin_step * p->sin_theta;
+        p->sin_step = s;
+    } else {
+        const double a = double(p->step) * p->theta;
+        p->sin_step = std::sin(a);
+        p->cos_step = std::cos(a);
+    }
+    p->pickup_step = p->step;
+    double q = 0.5 + 0.5 * (p->sin_step * p->cos_theta + p->cos_step * p->sin_theta);
     if (!std::isfinite(q))
         q = 0.5;
     const double x = n * q;

@@ -48,6 +48,9 @@ struct sp_bar {
     float prev_scan_speed;
     int32_t prev_rate;
     double theta, sin_theta, cos_theta;
+    // sin and cos of pickup_step·θ, carried from step to step by a rotation through θ.
+    int32_t pickup_step; // −2: none yet
+    double sin_step, cos_step;
 };
 int sp_bar_create(sp_bar **p);
 int sp_bar_destroy(sp_bar **p);
