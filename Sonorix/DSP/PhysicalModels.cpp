@@ -325,6 +325,10 @@ void barCoefficients(const sp_data *sp, sp_bar *p, double t30) noexcept
 
 bool validEnd(float end, int &rounded) noexcept
 {
+    if (end == 1.0f || end == 2.0f || end == 3.0f) { // as set, without a call every sample
+        rounded = static_cast<int>(end);
+        return true;
+    }
     const float r = std::nearbyint(end); // half to even
     if (!(r >= 1.0f && r <= 3.0f))
         return false;
