@@ -12,7 +12,7 @@
 set -euo pipefail
 
 build=${1:-build/release}
-rounds=${2:-5}
+rounds=${2:-7}
 seconds=${3:-60}
 shift $(($# < 3 ? $# : 3))
 rate=44100
