@@ -119,6 +119,9 @@ cpu_seconds() {
 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
+# Nanoseconds a sample of the module runs ($1) less the empty runs ($2), from their medians.
+ns() { awk -v a="$(median <<<"$1")" -v b="$(median <<<"$2")" -v n="$frames" 'BEGIN { printf "%.1f", (a - b) * 1e9 / n }'; }
+
 write_csd "$work/none.csd" 'aout = ain'
 frames=$((seconds * rate))
 printf '%-11s %-58s %9s %9s %7s\n' module "Csound" "ours ns" "csound ns" ratio
@@ -134,11 +137,11 @@ while IFS='|' read -r module line; do
         peer_empty+=" $(cpu_seconds csound "$work/none.csd")"
         peer+=" $(cpu_seconds csound "$work/$module.csd")"
     done
-    ns() { awk -v a="$(median <<<"$1")" -v b="$(median <<<"$2")" -v n="$frames" 'BEGIN { printf "%.1f", (a - b) * 1e9 / n }'; }
     ours_ns=$(ns "$ours" "$ours_empty")
     peer_ns=$(ns "$peer" "$peer_empty")
-    ratio=$(awk -v a="$ours_ns" -v b="$peer_ns" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    # A side at or below its empty run costs less than the machine's noise resolves: no ratio.
+    ratio=$(awk -v a="$ours_ns" -v b="$peer_ns" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", a / b; else print "n/a" }')
     opcode=$(sed 's/ : /; /g' <<<"$line")
     printf '%-11s %-58.58s %9s %9s %7s\n' "$module" "$opcode" "$ours_ns" "$peer_ns" "$ratio"
 done <<<"$pairs"
-echo "ns: CPU nanoseconds a sample less the empty run, medians of $rounds alternating rounds; ratio: ours over Csound's (at most 1.00 is the goal)"
+echo "ns: CPU nanoseconds a sample less the empty run, medians of $rounds alternating rounds; ratio: ours over Csound's (at most 1.00 is the goal; n/a: a side within the noise)"
