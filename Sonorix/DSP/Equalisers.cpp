@@ -289,25 +289,36 @@ int sp_fofilt_init(sp_data *sp, sp_fofilt *p)
     p->attack = 0.007f;
     p->decay = 0.04f;
     p->two_pi_over_sr = twoPiOverRate(sp);
+    p->prev_rate = -1;
     return SP_OK;
 }
 
 int sp_fofilt_compute(sp_data *sp, sp_fofilt *p, float *in, float *out) noexcept
 {
-    const double sr = sp->sample_rate;
-    const double ang = double(p->two_pi_over_sr) * sp::detail::clampFrequency(p->freq, rate(sp));
-    const double fsc = std::sin(ang) - 3.0;
-    const double cosine = std::cos(ang);
-    const float r1 = static_cast<float>(
-        std::pow(10.0, fsc / (double(sp::detail::atLeast(p->decay, kShortestFormantTime)) * sr)));
-    const float r2 = static_cast<float>(
-        std::pow(10.0, fsc / (double(sp::detail::atLeast(p->attack, kShortestFormantTime)) * sr)));
+    // A sine, a cosine and two powers: worked out again only when a parameter changes (NaN always).
+    if (p->freq != p->prev_freq || p->attack != p->prev_attack || p->decay != p->prev_decay ||
+        p->two_pi_over_sr != p->prev_two_pi_over_sr || sp->sample_rate != p->prev_rate) {
+        const double sr = sp->sample_rate;
+        const double ang = double(p->two_pi_over_sr) * sp::detail::clampFrequency(p->freq, rate(sp));
+        const double fsc = std::sin(ang) - 3.0;
+        p->cosine = static_cast<float>(std::cos(ang));
+        p->r1 = static_cast<float>(
+            std::pow(10.0, fsc / (double(sp::detail::atLeast(p->decay, kShortestFormantTime)) * sr)));
+        p->r2 = static_cast<float>(
+            std::pow(10.0, fsc / (double(sp::detail::atLeast(p->attack, kShortestFormantTime)) * sr)));
+        p->prev_freq = p->freq;
+        p->prev_attack = p->attack;
+        p->prev_decay = p->decay;
+        p->prev_two_pi_over_sr = p->two_pi_over_sr;
+        p->prev_rate = sp->sample_rate;
+    }
+    const float r1 = p->r1, r2 = p->r2, cosine = p->cosine;
     const float x = *in;
-    const float w1 = x + 2.0f * r1 * static_cast<float>(cosine) * p->delay[0] - r1 * r1 * p->delay[1];
+    const float w1 = x + 2.0f * r1 * cosine * p->delay[0] - r1 * r1 * p->delay[1];
     const float y1 = w1 - p->delay[1];
     p->delay[1] = p->delay[0];
     p->delay[0] = w1;
-    const float w2 = x + 2.0f * r2 * static_cast<float>(cosine) * p->delay[2] - r2 * r2 * p->delay[3];
+    const float w2 = x + 2.0f * r2 * cosine * p->delay[2] - r2 * r2 * p->delay[3];
     const float y2 = w2 - p->delay[3];
     p->delay[3] = p->delay[2];
     p->delay[2] = w2;
@@ -341,6 +352,7 @@ int sp_streson_init(sp_data *sp, sp_streson *p)
     p->line = line;
     p->freq = 440.0f;
     p->feedback = 0.8f;
+    p->prev_rate = -1;
     const int32_t size = sp->sample_rate > 0 ? sp->sample_rate / 20 : 0;
     if (sp::detail::allocateLine(p->line, uint64_t(size)) != SP_OK)
         return SP_NOT_OK;
@@ -356,13 +368,19 @@ int sp_streson_compute(sp_data *sp, sp_streson *p, float *in, float *out) noexce
         return SP_NOT_OK;
     }
     // From 20 Hz (the line's length) to just below half the rate, where the period is 2.
-    const float sr = rate(sp);
-    const float f = std::clamp(sp::detail::atLeast(p->freq, kLowestStringFrequency), kLowestStringFrequency,
-                               sp::detail::kBelowNyquist * sr);
-    const float T = sr / f;
-    const int32_t n = std::min(sp::detail::saturatingCast<int32_t>(T - 0.5f), p->size);
-    const float frac = T - (float(n) + 0.5f);
-    const float a = (1.0f - frac) / (1.0f + frac);
+    if (p->freq != p->prev_freq || sp->sample_rate != p->prev_rate) { // two divisions, only on a change
+        const float sr = rate(sp);
+        const float f = std::clamp(sp::detail::atLeast(p->freq, kLowestStringFrequency), kLowestStringFrequency,
+                                   sp::detail::kBelowNyquist * sr);
+        const float T = sr / f;
+        p->delay = std::min(sp::detail::saturatingCast<int32_t>(T - 0.5f), p->size);
+        const float frac = T - (float(p->delay) + 0.5f);
+        p->allpass_coef = (1.0f - frac) / (1.0f + frac);
+        p->prev_freq = p->freq;
+        p->prev_rate = sp->sample_rate;
+    }
+    const int32_t n = p->delay;
+    const float a = p->allpass_coef;
     p->read_pos = p->size - n + p->write_pos;
     if (p->read_pos >= p->size)
         p->read_pos -= p->size;

@@ -64,6 +64,10 @@ struct sp_fofilt {
     float decay;
     float two_pi_over_sr;
     float delay[4];
+    // The resonators' radii and cosine for the parameters below (a rate of −1: none yet).
+    float prev_freq, prev_attack, prev_decay, prev_two_pi_over_sr;
+    int32_t prev_rate;
+    float r1, r2, cosine;
 };
 
 /// String resonator: a comb of sr / 20 samples tuned by an all-pass; below 20 Hz acts as 20.
@@ -75,6 +79,11 @@ struct sp_streson {
     sp_auxdata line;
     int32_t write_pos, read_pos;
     int32_t size;
+    // The tuning for the frequency and rate below (a rate of −1: none yet).
+    float prev_freq;
+    int32_t prev_rate;
+    int32_t delay;      // whole samples of the comb
+    float allpass_coef; // the fraction's all-pass
 };
 
 /// The loop of the reverberating all-pass and comb: `rev_time` is the time to decay by 60 dB.

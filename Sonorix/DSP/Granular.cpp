@@ -123,15 +123,24 @@ void startGrain(Record *p, sp_grain *g, const GrainStart &s, float risePhase, fl
     p->base.next_active = g;
 }
 
+/// The envelope table's fields, read once a sample rather than once a grain (the grains'
+/// stores could otherwise alias them).
+struct Envelope {
+    const float *table;
+    uint64_t size;
+    uint32_t shift;
+    explicit Envelope(const sp_ftbl *env) noexcept : table(env->table), size(env->size), shift(env->phase_shift) {}
+};
+
 /// Envelope value at a 24-bit phase; 0 past the table.
-float envelopeAt(const sp_ftbl *env, uint32_t phase) noexcept
+float envelopeAt(const Envelope &env, uint32_t phase) noexcept
 {
-    const uint32_t i = phase >> env->phase_shift;
-    return i < env->size ? env->table[i] : 0.0f;
+    const uint32_t i = phase >> env.shift;
+    return i < env.size ? env.table[i] : 0.0f;
 }
 
 /// Envelope, amplitude and life of one grain's sample; true when the grain ends.
-bool finishSample(sp_grain *g, const sp_ftbl *env, float v, float &out) noexcept
+bool finishSample(sp_grain *g, const Envelope &env, float v, float &out) noexcept
 {
     if (g->rise_phase <= kPhaseMask) {
         v *= envelopeAt(env, g->rise_phase);
@@ -153,9 +162,10 @@ bool finishSample(sp_grain *g, const sp_ftbl *env, float v, float &out) noexcept
 template <class Record, class Wave> float renderGrains(Record *p, Wave wave) noexcept
 {
     float out = 0.0f;
+    const Envelope env(p->envelope);
     sp_grain **link = &p->base.next_active;
     while (sp_grain *g = *link) {
-        if (finishSample(g, p->envelope, wave(g), out)) {
+        if (finishSample(g, env, wave(g), out)) {
             *link = g->next_active;
             g->next_active = nullptr;
             g->next_free = p->base.next_free;
@@ -275,12 +285,13 @@ int sp_fof_compute(sp_data *sp, sp_fof *p, float *, float *out) noexcept
     }
     const int32_t modulated = sp::detail::truncatedIncrement(p->form * sicvt);
     const bool formantMod = p->formant_mod != 0;
-    *out = renderGrains(p, [wave, modulated, formantMod](sp_grain *g) {
+    const float *t = wave->table;
+    const uint32_t shift = wave->phase_shift, mask = wave->phase_mask;
+    const float scale = wave->fraction_scale;
+    *out = renderGrains(p, [t, shift, mask, scale, modulated, formantMod](sp_grain *g) {
         const uint32_t phase = uint32_t(g->form_phase);
-        const uint32_t index = phase >> wave->phase_shift;
-        const float *t = wave->table;
-        const float v =
-            t[index] + (t[index + 1] - t[index]) * float(phase & wave->phase_mask) * wave->fraction_scale;
+        const uint32_t index = phase >> shift;
+        const float v = t[index] + (t[index + 1] - t[index]) * float(phase & mask) * scale;
         g->form_phase = sp::detail::advance(g->form_phase, formantMod ? modulated : g->form_inc);
         return v;
     });
@@ -346,13 +357,24 @@ int sp_fog_compute(sp_data *sp, sp_fog *p, float *, float *out) noexcept
         g->pos = std::isfinite(start) ? float(start) : 0.0f;
         g->step = finiteOr0(p->transpose);
     }
-    *out = renderGrains(p, [wave, size](sp_grain *g) {
-        double whole = std::floor(double(g->pos));
-        double i = std::fmod(whole, size);
-        if (i < 0.0)
-            i += size;
-        const uint64_t at = std::min<uint64_t>(uint64_t(i), wave->size - 1);
-        const float *t = wave->table;
+    const float *t = wave->table;
+    const uint64_t last = wave->size - 1;
+    *out = renderGrains(p, [t, last, size](sp_grain *g) {
+        const double pos = double(g->pos);
+        double whole, i;
+        uint64_t at;
+        if (pos >= 0.0 && pos < size && pos < 0x1p62) {
+            // Inside the table, as nearly always: floor and fmod are a truncation, without two calls.
+            at = uint64_t(int64_t(pos));
+            whole = i = double(at);
+        } else {
+            whole = std::floor(pos);
+            i = std::fmod(whole, size);
+            if (i < 0.0)
+                i += size;
+            at = uint64_t(i);
+        }
+        at = std::min<uint64_t>(at, last);
         const float v = t[at] + (t[at + 1] - t[at]) * float(double(g->pos) - whole);
         // Kept within the table, so a long grain does not lose its fraction.
         const double next = double(g->pos) + double(g->step);

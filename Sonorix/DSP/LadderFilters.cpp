@@ -33,6 +33,21 @@ double saturate(double x) noexcept
     return std::tanh(x);
 }
 
+/// tanh through one single-precision exponential, with its series near 0 where the quotient
+/// would cancel: within a few ulp of it, at a fraction of the library's cost.
+float quickTanh(float x) noexcept
+{
+    const float a = std::fabs(x);
+    if (a < 0.125f) {
+        const float x2 = x * x;
+        return x + x * x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f)));
+    }
+    if (!(a < 9.5f)) // 1 in single precision from there on; NaN stays NaN
+        return std::isnan(x) ? x : std::copysign(1.0f, x);
+    const float e = std::exp(2.0f * x);
+    return (e - 1.0f) / (e + 1.0f);
+}
+
 /// The prewarped one-pole gain g = tan(π f / sr) of the trapezoidal integrators.
 double prewarped(const sp_data *sp, float cutoff) noexcept
 {
@@ -276,6 +291,7 @@ int sp_tbvcf_init(sp_data *sp, sp_tbvcf *p)
     p->asymmetry = 0.5f;
     p->sr = rate(sp);
     p->inv_sr = static_cast<float>(1.0 / sp->sample_rate);
+    p->prev_rate = -1;
     return SP_OK;
 }
 
@@ -284,12 +300,24 @@ int sp_tbvcf_compute(sp_data *sp, sp_tbvcf *p, float *in, float *out) noexcept
     constexpr float h = 0.001f;
     const float x = *in;
     const float distortion = sp::detail::atLeast(p->distortion, 0.0f); // √ of it below
-    const float q1 = p->res / (1.0f + static_cast<float>(std::sqrt(double(distortion))));
-    const float f1 =
-        static_cast<float>(std::pow(double(cutoffOf(sp, p->cutoff) * 260.0f / (1.0f + 0.5f * q1)), 0.58));
-    const float q = 0.0005f * q1 * f1 * f1;
-    const float fc = (p->sr / 8.0f) * (f1 * p->inv_sr);
-    const float fdbk = q * p->y / (1.0f + static_cast<float>(std::exp(-3.0 * double(p->y))) * p->asymmetry);
+    if (p->cutoff != p->prev_cutoff || p->res != p->prev_res || p->distortion != p->prev_distortion ||
+        p->sr != p->prev_sr || p->inv_sr != p->prev_inv_sr || sp->sample_rate != p->prev_rate) {
+        // A square root, a power and two divisions, only when a parameter changes (NaN: always).
+        p->q1 = p->res / (1.0f + static_cast<float>(std::sqrt(double(distortion))));
+        const float f1 =
+            static_cast<float>(std::pow(double(cutoffOf(sp, p->cutoff) * 260.0f / (1.0f + 0.5f * p->q1)), 0.58));
+        p->q = 0.0005f * p->q1 * f1 * f1;
+        p->fc = (p->sr / 8.0f) * (f1 * p->inv_sr);
+        p->prev_cutoff = p->cutoff;
+        p->prev_res = p->res;
+        p->prev_distortion = p->distortion;
+        p->prev_sr = p->sr;
+        p->prev_inv_sr = p->inv_sr;
+        p->prev_rate = sp->sample_rate;
+    }
+    const float q1 = p->q1, q = p->q, fc = p->fc;
+    // The single-precision exponential, within an ulp of the double one.
+    const float fdbk = q * p->y / (1.0f + std::exp(-3.0f * p->y) * p->asymmetry);
     p->y1 = p->y1 + h * ((x - p->y1) * fc - fdbk);
     const float d = -0.1f * p->y * 20.0f;
     const float ad = (d * d * d + p->y2) * 100.0f * distortion;
@@ -322,22 +350,32 @@ int sp_lpf18_init(sp_data *sp, sp_lpf18 *p)
     p->res = 0.8f;
     p->distortion = 2.0f;
     p->inv_sr = static_cast<float>(1.0 / sp->sample_rate);
+    p->prev_rate = -1;
     return SP_OK;
 }
 
 int sp_lpf18_compute(sp_data *sp, sp_lpf18 *p, float *in, float *out) noexcept
 {
-    const float kfcn = 2.0f * cutoffOf(sp, p->cutoff) * p->inv_sr;
-    const float kp = ((-2.7528f * kfcn + 3.0429f) * kfcn + 1.718f) * kfcn - 0.9984f;
-    const float kp1 = kp + 1.0f;
-    const float kp1h = 0.5f * kp1;
-    const float kres = p->res * (((-2.7079f * kp1 + 10.963f) * kp1 - 14.934f) * kp1 + 8.4974f);
-    const float value = 1.0f + p->distortion * (1.5f + 2.0f * p->res * (1.0f - kfcn));
-    const float in1 = *in - static_cast<float>(std::tanh(double(kres * p->stage3)));
+    if (p->cutoff != p->prev_cutoff || p->res != p->prev_res || p->distortion != p->prev_distortion ||
+        p->inv_sr != p->prev_inv_sr || sp->sample_rate != p->prev_rate) { // only on a change (NaN: always)
+        const float kfcn = 2.0f * cutoffOf(sp, p->cutoff) * p->inv_sr;
+        p->kp = ((-2.7528f * kfcn + 3.0429f) * kfcn + 1.718f) * kfcn - 0.9984f;
+        const float kp1 = p->kp + 1.0f;
+        p->kp1h = 0.5f * kp1;
+        p->kres = p->res * (((-2.7079f * kp1 + 10.963f) * kp1 - 14.934f) * kp1 + 8.4974f);
+        p->value = 1.0f + p->distortion * (1.5f + 2.0f * p->res * (1.0f - kfcn));
+        p->prev_cutoff = p->cutoff;
+        p->prev_res = p->res;
+        p->prev_distortion = p->distortion;
+        p->prev_inv_sr = p->inv_sr;
+        p->prev_rate = sp->sample_rate;
+    }
+    const float kp = p->kp, kp1h = p->kp1h, kres = p->kres, value = p->value;
+    const float in1 = *in - quickTanh(kres * p->stage3);
     const float s1 = kp1h * (p->prev_in + in1) - kp * p->stage1;
     const float s2 = kp1h * (p->stage1 + s1) - kp * p->stage2;
     const float s3 = kp1h * (p->stage2 + s2) - kp * p->stage3;
-    float y = static_cast<float>(std::tanh(double(value * s3)));
+    float y = quickTanh(value * s3);
     p->stage1 = s1;
     p->stage2 = s2;
     p->stage3 = s3;

@@ -59,6 +59,10 @@ struct sp_tbvcf {
     float y, y1, y2;
     float sr;
     float inv_sr;
+    // The tuning for the parameters below (a rate of −1: none yet).
+    float prev_cutoff, prev_res, prev_distortion, prev_sr, prev_inv_sr;
+    int32_t prev_rate;
+    float q1, q, fc;
 };
 
 /// Three-pole low-pass with saturated feedback and a final hyperbolic tangent (output ±1).
@@ -69,6 +73,10 @@ struct sp_lpf18 {
     float stage1, stage2, stage3;
     float prev_in;
     float inv_sr;
+    // The coefficients for the parameters below (a rate of −1: none yet).
+    float prev_cutoff, prev_res, prev_distortion, prev_inv_sr;
+    int32_t prev_rate;
+    float kp, kp1h, kres, value;
 };
 
 int sp_moogladder_create(sp_moogladder **p);

@@ -306,6 +306,7 @@ int sp_jitter_init(sp_data *sp, sp_jitter *p)
     p->rate = 0.0f;
     p->phase = 0;
     p->first = 1;
+    p->step_rate = -1;
     p->start = 0.0f;
     p->end = u31d(sp_rand(sp));
     p->slope = 0.0f;
@@ -320,7 +321,11 @@ int sp_jitter_compute(sp_data *sp, sp_jitter *p, float *, float *out) noexcept
         return SP_OK;
     }
     *out = (p->start + static_cast<float>(p->phase) * p->slope) * p->amp;
-    const int32_t perHz = static_cast<int32_t>(kPhaseRange) / std::max<int32_t>(1, sp->sample_rate);
+    if (sp->sample_rate != p->step_rate) { // a division, only when the rate changes
+        p->step_rate = sp->sample_rate;
+        p->step_per_hz = static_cast<int32_t>(kPhaseRange) / std::max<int32_t>(1, sp->sample_rate);
+    }
+    const int32_t perHz = p->step_per_hz;
     const uint32_t phase =
         static_cast<uint32_t>(p->phase) + phaseStep(rateMagnitude(p->rate) * static_cast<float>(perHz));
     p->phase = static_cast<int32_t>(phase);

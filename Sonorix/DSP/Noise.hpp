@@ -98,6 +98,8 @@ struct sp_jitter {
     int32_t first;
     float start, end;
     float slope;
+    int32_t step_rate;   // the rate step_per_hz was worked out for (−1: none yet)
+    int32_t step_per_hz; // phase steps per Hz
 };
 int sp_jitter_create(sp_jitter **p);
 int sp_jitter_destroy(sp_jitter **p);

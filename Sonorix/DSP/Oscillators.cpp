@@ -101,9 +101,11 @@ int sp_posc3_compute(sp_data *, sp_posc3 *posc3, float *, float *out) noexcept
     const double p0 = t[i];
     const double p1 = t[i + 1];
     const double p2 = i + 2 <= length ? t[i + 2] : t[1];
-    const double cubic = p0 + x * (-pm1 / 3.0 - p0 / 2.0 + p1 - p2 / 6.0) +
+    // Thirds and sixths as products: three divisions a sample less, a double rounding apart.
+    constexpr double third = 1.0 / 3.0, sixth = 1.0 / 6.0;
+    const double cubic = p0 + x * (-pm1 * third - p0 / 2.0 + p1 - p2 * sixth) +
                          x * x * (pm1 / 2.0 - p0 + p1 / 2.0) +
-                         x * x * x * (-pm1 / 6.0 + p0 / 2.0 - p1 / 2.0 + p2 / 6.0);
+                         x * x * x * (-pm1 * sixth + p0 / 2.0 - p1 / 2.0 + p2 * sixth);
     *out = static_cast<float>(posc3->amp * cubic);
 
     // Fold the position back into the cycle without a loop that an absurd frequency would

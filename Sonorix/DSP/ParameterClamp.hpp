@@ -11,16 +11,19 @@ namespace sp::detail {
 /// prewarps and sr / f periods are singular at exactly one half.
 inline constexpr float kBelowNyquist = 0.499f;
 
-/// 0 … just below half the rate; NaN and −∞ count as 0.
+/// 0 … just below half the rate; NaN and −∞ count as 0. Comparisons rather than the library's
+/// fmin and fmax, which are calls: the same result, NaN dropped as they drop it.
 inline float clampFrequency(float f, float sampleRate) noexcept
 {
-    return std::fmin(std::fmax(f, 0.0f), kBelowNyquist * sampleRate);
+    const float low = f > 0.0f ? f : 0.0f;
+    const float high = kBelowNyquist * sampleRate;
+    return high < low ? high : low;
 }
 
 /// At least `floor`; NaN counts as `floor`.
 inline float atLeast(float x, float floor) noexcept
 {
-    return std::fmax(x, floor);
+    return x > floor ? x : floor;
 }
 
 } // namespace sp::detail

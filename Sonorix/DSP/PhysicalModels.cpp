@@ -129,11 +129,42 @@ Resonance resonance(const sp_data *sp) noexcept
 
 /// −1.997 cos(2π f / sr). The frequency is held inside 0 … sr/2: beyond it the swept centres
 /// alias, their coefficients jump from sample to sample and the resonators can pump up to
-/// infinity.
+/// infinity. The swept centres take one a sample, so it is read from a table: linear
+/// interpolation over 4096 steps to π is within 1e-7 of the cosine.
+constexpr int kCosineSteps = 4096;
+
+/// cos x for 0 ≤ x ≤ π by its series (terms to x^40, below 1e-17 there), at compile time.
+constexpr double seriesCosine(double x) noexcept
+{
+    double term = 1.0, sum = 1.0;
+    for (int k = 1; k <= 20; ++k) {
+        term *= -x * x / ((2.0 * k - 1.0) * (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+struct CoefficientTable {
+    float points[kCosineSteps + 2];
+    constexpr CoefficientTable() noexcept : points()
+    {
+        for (int i = 0; i <= kCosineSteps; ++i)
+            points[i] = static_cast<float>(-1.997 * seriesCosine(std::numbers::pi * i / kCosineSteps));
+        points[kCosineSteps + 1] = points[kCosineSteps];
+    }
+};
+constexpr CoefficientTable kCoefficients; // in the binary, so ready before any init runs
+
 float resonatorCoefficient(float f, const Resonance &r) noexcept
 {
     const float held = sp::detail::clampFrequency(f, r.sampleRate);
-    return static_cast<float>(-1.997 * std::cos(static_cast<double>(r.radiansPerHz * held)));
+    const float x = r.radiansPerHz * held * static_cast<float>(kCosineSteps / std::numbers::pi);
+    if (!(x >= 0.0f && x <= float(kCosineSteps))) // a rate of 0 or below
+        return static_cast<float>(-1.997 * std::cos(static_cast<double>(r.radiansPerHz * held)));
+    const float *points = kCoefficients.points;
+    const int i = static_cast<int>(x);
+    const float frac = x - static_cast<float>(i);
+    return points[i] + frac * (points[i + 1] - points[i]);
 }
 
 /// Uniform in about −1 … 1.
@@ -146,7 +177,7 @@ float noise(sp_data *sp) noexcept
 /// and new.
 bool follows(float value, float remembered) noexcept
 {
-    return value != 0.0f && std::isfinite(value) && value != remembered;
+    return value != remembered && value != 0.0f && std::isfinite(value); // the usual case fails first
 }
 
 } // namespace
@@ -162,6 +193,8 @@ int sp_drip_destroy(sp_drip **p)
 int sp_drip_init(sp_data *sp, sp_drip *p, float energy_time)
 {
     const Resonance w = resonance(sp);
+    p->rate = sp->sample_rate;
+    p->radians_per_hz = w.radiansPerHz;
     p->amplitude = 0.3f;
     p->energy_time = energy_time;
     p->intensity = 10.0f;
@@ -219,7 +252,11 @@ int sp_drip_compute(sp_data *sp, sp_drip *p, float *trigger, float *out) noexcep
 {
     if (*trigger != 0.0f)
         sp_drip_init(sp, p, p->energy_time);
-    const Resonance w = resonance(sp);
+    if (p->rate != sp->sample_rate) { // a division, only when the rate changes
+        p->rate = sp->sample_rate;
+        p->radians_per_hz = resonance(sp).radiansPerHz;
+    }
+    const Resonance w{p->radians_per_hz, static_cast<float>(sp->sample_rate)};
 
     if (follows(p->intensity, p->density))
         p->density = std::max(p->intensity, 1.0f);
@@ -310,6 +347,10 @@ void barCoefficients(const sp_data *sp, sp_bar *p, double t30) noexcept
 
 bool validEnd(float end, int &rounded) noexcept
 {
+    if (end == 1.0f || end == 2.0f || end == 3.0f) { // as set, without a call every sample
+        rounded = static_cast<int>(end);
+        return true;
+    }
     const float r = std::nearbyint(end); // half to even
     if (!(r >= 1.0f && r <= 3.0f))
         return false;
@@ -355,6 +396,7 @@ int sp_bar_init(sp_data *sp, sp_bar *p, float stiffness, float high_freq_loss)
     p->w1 = grid + (n + 5);
     p->w2 = grid + 2 * (n + 5);
     p->step = 0;
+    p->pickup_step = -2;
     p->first = 0;
     barCoefficients(sp, p, 3.0);
     return SP_OK;
@@ -394,9 +436,15 @@ int sp_bar_compute(sp_data *sp, sp_bar *p, float *trigger, float *out) noexcept
         w1[n + 3] = 2.0f * w1[n + 2] - w1[n + 1];
         w1[n + 4] = 3.0f * w1[n + 3] - 3.0f * w1[n + 2] + w1[n + 1];
     }
-    for (int32_t i = 0; i <= n; ++i) {
-        w[i + 2] = p->s0 * w1[i + 2] + p->s1 * (w1[i + 3] + w1[i + 1]) + p->s2 * (w1[i + 4] + w1[i]) +
-                   p->t0 * w2[i + 2] + p->t1 * (w2[i + 3] + w2[i + 1]);
+    {
+        // Three distinct steps of the grid; the coefficients in registers, not read back each point.
+        const float s0 = p->s0, s1 = p->s1, s2 = p->s2, t0 = p->t0, t1 = p->t1;
+        float *__restrict next = w;
+        const float *__restrict now = w1, *__restrict before = w2;
+        for (int32_t i = 0; i <= n; ++i) {
+            next[i + 2] = s0 * now[i + 2] + s1 * (now[i + 3] + now[i + 1]) + s2 * (now[i + 4] + now[i]) +
+                          t0 * before[i + 2] + t1 * (before[i + 3] + before[i + 1]);
+        }
     }
     const double sr = sp->sample_rate;
     if (p->first == 0) {
@@ -413,9 +461,28 @@ int sp_bar_compute(sp_data *sp, sp_bar *p, float *trigger, float *out) noexcept
     }
 
     // The pickup, sin((step + 1) θ) from the sines and cosines of step·θ and θ.
-    const double theta = kTwoPi * p->scan_speed / sr;
-    const double a = double(p->step) * theta;
-    double q = 0.5 + 0.5 * (std::sin(a) * std::cos(theta) + std::cos(a) * std::sin(theta));
+    bool rotate = int64_t{p->step} == int64_t{p->pickup_step} + 1 && (p->step & 1023) != 0;
+    if (p->scan_speed != p->prev_scan_speed || sp->sample_rate != p->prev_rate) { // NaN: every sample
+        p->theta = kTwoPi * p->scan_speed / sr;
+        p->sin_theta = std::sin(p->theta);
+        p->cos_theta = std::cos(p->theta);
+        p->prev_scan_speed = p->scan_speed;
+        p->prev_rate = sp->sample_rate;
+        rotate = false;
+    }
+    if (rotate) {
+        // One step on by the angle-sum identity: the drift over the 1024 steps between exact
+        // values stays near 1e-13, where a sine and a cosine a sample cost a third of the bar.
+        const double s = p->sin_step * p->cos_theta + p->cos_step * p->sin_theta;
+        p->cos_step = p->cos_step * p->cos_theta - p->sin_step * p->sin_theta;
+        p->sin_step = s;
+    } else {
+        const double a = double(p->step) * p->theta;
+        p->sin_step = std::sin(a);
+        p->cos_step = std::cos(a);
+    }
+    p->pickup_step = p->step;
+    double q = 0.5 + 0.5 * (p->sin_step * p->cos_theta + p->cos_step * p->sin_theta);
     if (!std::isfinite(q))
         q = 0.5;
     const double x = n * q;

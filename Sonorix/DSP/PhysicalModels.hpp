@@ -44,6 +44,13 @@ struct sp_bar {
     float s0, s1, s2, t0, t1;
     int32_t n; // grid intervals
     sp_auxdata grid;
+    // The pickup's step angle for the speed and rate below (a rate of 0: none yet).
+    float prev_scan_speed;
+    int32_t prev_rate;
+    double theta, sin_theta, cos_theta;
+    // sin and cos of pickup_step·θ, carried from step to step by a rotation through θ.
+    int32_t pickup_step; // −2: none yet
+    double sin_step, cos_step;
 };
 int sp_bar_create(sp_bar **p);
 int sp_bar_destroy(sp_bar **p);
@@ -76,6 +83,8 @@ struct sp_drip {
     float prev_main_freq, prev_first_freq, prev_second_freq;
     float prev_damping;
     int32_t energy_left; // samples; stops at 0
+    int32_t rate;          // the sample rate radians_per_hz was made for
+    float radians_per_hz;  // 2π / rate
 };
 int sp_drip_create(sp_drip **p);
 int sp_drip_destroy(sp_drip **p);

@@ -248,6 +248,7 @@ int sp_ptrack_init(sp_data *sp, sp_ptrack *p, int hop, int peaks)
     p->frequency = 100.0f;
     p->hist_index = 0;
     std::fill(std::begin(p->levels), std::end(p->levels), kSilentLevel);
+    p->prev_level = NAN; // the amplitude is worked out on the first compute
     const long n = 2L * hop;
     if (n < 128 || n > 8192 || !std::has_single_bit(static_cast<unsigned long>(n))) {
         std::fputs("Woops\n", stderr);
@@ -299,7 +300,12 @@ int sp_ptrack_compute(sp_data *, sp_ptrack *p, float *in, float *freq, float *am
         floats(p->signal)[p->count++] = std::isfinite(x) ? x : 0.0f;
     }
     *freq = p->frequency;
-    *amp = std::exp(p->levels[p->hist_index] / 20.0f * std::numbers::ln10_v<float>);
+    const float level = p->levels[p->hist_index];
+    if (!(level == p->prev_level)) { // the level changes once a hop; NaN never stays
+        p->prev_level = level;
+        p->amplitude = std::exp(level / 20.0f * std::numbers::ln10_v<float>);
+    }
+    *amp = p->amplitude;
     return p->hop > 0 ? SP_OK : SP_NOT_OK;
 }
 

@@ -34,6 +34,8 @@ struct sp_ptrack {
     float prev_freq;
     sp_fft fft;
     int32_t peak_capacity; // peak records allocated: num_peaks, but never more than one per half-bin
+    float prev_level;      // dB the amplitude output was worked out from
+    float amplitude;
 };
 int sp_ptrack_create(sp_ptrack **p);
 int sp_ptrack_destroy(sp_ptrack **p);

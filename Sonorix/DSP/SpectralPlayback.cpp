@@ -24,6 +24,8 @@ bool usableTable(const sp_ftbl *ft) noexcept
 /// x wrapped into 0 … L − 1 for any finite x.
 uint64_t wrapIndex(double x, uint64_t L) noexcept
 {
+    if (x >= 0.0 && x < double(L)) // inside already, as nearly every read is: fmod would return x
+        return static_cast<uint64_t>(x);
     double r = std::fmod(x, double(L));
     if (r < 0.0)
         r += double(L);
@@ -34,6 +36,13 @@ uint64_t wrapIndex(double x, uint64_t L) noexcept
 float finiteOr0(float x) noexcept
 {
     return std::isfinite(x) ? x : 0.0f;
+}
+
+/// √(x² + y²) through double precision, where the squares are exact, as the library's hypotf
+/// does it, without the call.
+float magnitude(float x, float y) noexcept
+{
+    return static_cast<float>(std::sqrt(double(x) * double(x) + double(y) * double(y)));
 }
 
 /// The frame's start, one hop grid step: like subtracting or adding the length until it
@@ -153,7 +162,7 @@ void mincerFrame(sp_data *sp, sp_mincer *p) noexcept
     // The frame a hop back, turned by the phase the previous output ended with.
     for (int i = 0; i <= N; i += 2) {
         const float u = prev[i], v = prev[i + 1];
-        const float d = std::hypot(u, v) + 1e-20f;
+        const float d = magnitude(u, v) + 1e-20f;
         const float B = bwin[i], C = bwin[i + 1];
         bwin[i] = B * u / d + C * v / d;
         bwin[i + 1] = B * v / d - C * u / d;
@@ -175,7 +184,7 @@ void mincerFrame(sp_data *sp, sp_mincer *p) noexcept
             y = bwin[i - 1] + bwin[i + 1] + bwin[i + 3];
         }
         x += 1e-15f;
-        const float r = std::hypot(x, y);
+        const float r = magnitude(x, y);
         const float D = fwin[i], E = fwin[i + 1];
         fwin[i] = D * x / r - E * y / r;
         fwin[i + 1] = D * y / r + E * x / r;

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace sp::detail {
 
 inline constexpr float phaseRange = 16777216.0f; // 2^24
@@ -27,7 +31,11 @@ inline int32_t roundedIncrement(float x) noexcept
 {
     if (!(std::fabs(x) < integerLimit))
         x = foldIncrement(x);
+#if defined(__SSE__) || defined(__x86_64__)
+    return _mm_cvtss_si32(_mm_set_ss(x)); // lrint's own rounding, without the call
+#else
     return static_cast<int32_t>(std::lrint(x));
+#endif
 }
 
 /// Increment truncated toward zero.
