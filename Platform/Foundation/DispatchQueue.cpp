@@ -60,15 +60,24 @@ namespace {
 thread_local Core *runningCore = nullptr;
 const std::thread::id mainThreadId = std::this_thread::get_id();
 
-std::mutex registryMutex;
-std::vector<std::weak_ptr<Core>> registry;
+// Never destroyed: a worker still running while the process exits may make a queue then.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<Core>> cores;
+};
+Registry &registry()
+{
+    static Registry *shared = new Registry;
+    return *shared;
+}
 
 std::shared_ptr<Core> makeCore(std::string label, bool threaded)
 {
     auto core = std::make_shared<Core>(std::move(label), threaded);
-    std::lock_guard guard(registryMutex);
-    std::erase_if(registry, [](const std::weak_ptr<Core> &c) { return c.expired(); });
-    registry.push_back(core);
+    Registry &r = registry();
+    std::lock_guard guard(r.mutex);
+    std::erase_if(r.cores, [](const std::weak_ptr<Core> &c) { return c.expired(); });
+    r.cores.push_back(core);
     return core;
 }
 
@@ -156,8 +165,9 @@ void clockDidChange()
 {
     std::vector<std::shared_ptr<Core>> cores;
     {
-        std::lock_guard guard(registryMutex);
-        for (auto &weak : registry) {
+        Registry &r = registry();
+        std::lock_guard guard(r.mutex);
+        for (auto &weak : r.cores) {
             if (auto core = weak.lock()) {
                 cores.push_back(std::move(core));
             }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -240,4 +242,23 @@ TEST(DispatchGroup, NotifyRunsOnceOnItsQueueWhenTheLastLeaveComes)
     group.notify(DispatchQueue::main(), [&] { ++runs; }); // empty group: queued at once
     DispatchQueue::runMainUntilIdle();
     EXPECT_EQ(runs, 2);
+}
+
+// A worker still running while the process exits (a player's completions, say) may make its
+// first queue then: that must not reach the queue bookkeeping after it is gone.
+TEST(DispatchQueue, QueuesMadeWhileTheProcessExitsDoNoHarm)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                for (;;) {
+                    DispatchQueue queue("exiting");
+                    queue.async([] {});
+                }
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
