@@ -1,5 +1,5 @@
 // Audio files as the framework reads them: the platform file over libsndfile in each sample
-// type it offers, and compressed samples loaded into the sampler.
+// type it offers, and compressed and PCM samples loaded into the sampler.
 
 #include "FuzzSupport.hpp"
 
@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto compressed = fuzz::writeInput("input.wv", data, size);
     const std::string name = compressed.string();
     sampler.loadCompressedSampleFile({SXSampleDescriptor{}, name.c_str()});
+    const std::string pcm = path.string();
+    sampler.loadPCMSampleFile({SXSampleDescriptor{}, pcm.c_str()});
     sampler.unloadAllSamples();
     return 0;
 }
