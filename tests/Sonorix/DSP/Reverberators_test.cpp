@@ -26,6 +26,24 @@ std::vector<float> impulse(std::size_t length)
     return x;
 }
 
+// The four comb-sum outputs of the reverberator's core for an impulse of `length` frames.
+std::array<std::vector<float>, 4> fourOutputsOfAnImpulse(std::size_t length)
+{
+    sxtest::Context context;
+    sp_jcrev *reverb = nullptr;
+    sp_jcrev_create(&reverb);
+    EXPECT_EQ(sp_jcrev_init(context.get(), reverb), SP_OK);
+    std::vector<float> input = impulse(length);
+    std::array<std::vector<float>, 4> out;
+    for (auto &o : out)
+        o.resize(length);
+    float *ins[1] = {input.data()};
+    float *outs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    computejcrev(reverb->dsp, int(length), ins, outs);
+    sp_jcrev_destroy(&reverb);
+    return out;
+}
+
 TEST(ChowningReverb, ImpulseResponseFollowsItsDelays)
 {
     JCRev reverb;
@@ -40,26 +58,14 @@ TEST(ChowningReverb, ImpulseResponseFollowsItsDelays)
 
 TEST(ChowningReverb, FourOutputsAreSignedCombSums)
 {
-    sxtest::Context context;
-    sp_jcrev *reverb = nullptr;
-    sp_jcrev_create(&reverb);
-    ASSERT_EQ(sp_jcrev_init(context.get(), reverb), SP_OK);
-    std::vector<float> input(6000, 0.0f);
-    input[0] = 1.0f;
-    std::array<std::vector<float>, 4> out;
-    for (auto &o : out)
-        o.resize(input.size());
-    float *ins[1] = {input.data()};
-    float *outs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
-    computejcrev(reverb->dsp, int(input.size()), ins, outs);
-    for (std::size_t n = 0; n < input.size(); ++n) {
+    const auto out = fourOutputsOfAnImpulse(6000);
+    for (std::size_t n = 0; n < out[0].size(); ++n) {
         EXPECT_EQ(out[1][n], -out[0][n]);
         EXPECT_EQ(out[3][n], -out[2][n]);
     }
     // Before any comb echoes, the four combs carry the same value: the alternating sum is 0.
     EXPECT_EQ(sxtest::peak(std::span(out[2]).first(1601)), 0.0);
     EXPECT_GT(sxtest::peak(std::span(out[2]).subspan(1601)), 0.0);
-    sp_jcrev_destroy(&reverb);
 }
 
 TEST(ChowningReverb, EachCombEchoesWithItsOwnDelayAndFeedback)
@@ -70,19 +76,7 @@ TEST(ChowningReverb, EachCombEchoesWithItsOwnDelayAndFeedback)
     constexpr std::array<std::size_t, 4> loop{1601, 1867, 2053, 2251};
     constexpr std::array<double, 4> feedback{0.802, 0.773, 0.753, 0.733};
     constexpr std::array<double, 4> sign{-1, 1, -1, 1};
-    sxtest::Context context;
-    sp_jcrev *reverb = nullptr;
-    sp_jcrev_create(&reverb);
-    ASSERT_EQ(sp_jcrev_init(context.get(), reverb), SP_OK);
-    std::vector<float> input(2 * loop[0] + 2, 0.0f);
-    input[0] = 1.0f;
-    std::array<std::vector<float>, 4> out;
-    for (auto &o : out)
-        o.resize(input.size());
-    float *ins[1] = {input.data()};
-    float *outs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
-    computejcrev(reverb->dsp, int(input.size()), ins, outs);
-    sp_jcrev_destroy(&reverb);
+    const auto out = fourOutputsOfAnImpulse(2 * loop[0] + 2);
 
     const auto s = [&](std::size_t n) { return double(out[0][n + 1]) / 4.0; }; // for n < 1601
     for (std::size_t n = loop[0]; n < 2 * loop[0]; ++n) {
