@@ -33,21 +33,6 @@ double saturate(double x) noexcept
     return std::tanh(x);
 }
 
-/// tanh through one single-precision exponential, with its series near 0 where the quotient
-/// would cancel: within a few ulp of it, at a fraction of the library's cost.
-float quickTanh(float x) noexcept
-{
-    const float a = std::fabs(x);
-    if (a < 0.125f) {
-        const float x2 = x * x;
-        return x + x * x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f)));
-    }
-    if (!(a < 9.5f)) // 1 in single precision from there on; NaN stays NaN
-        return std::isnan(x) ? x : std::copysign(1.0f, x);
-    const float e = std::exp(2.0f * x);
-    return (e - 1.0f) / (e + 1.0f);
-}
-
 /// The prewarped one-pole gain g = tan(π f / sr) of the trapezoidal integrators.
 double prewarped(const sp_data *sp, float cutoff) noexcept
 {
@@ -316,8 +301,7 @@ int sp_tbvcf_compute(sp_data *sp, sp_tbvcf *p, float *in, float *out) noexcept
         p->prev_rate = sp->sample_rate;
     }
     const float q1 = p->q1, q = p->q, fc = p->fc;
-    // The single-precision exponential, within an ulp of the double one.
-    const float fdbk = q * p->y / (1.0f + std::exp(-3.0f * p->y) * p->asymmetry);
+    const float fdbk = q * p->y / (1.0f + static_cast<float>(std::exp(-3.0 * double(p->y))) * p->asymmetry);
     p->y1 = p->y1 + h * ((x - p->y1) * fc - fdbk);
     const float d = -0.1f * p->y * 20.0f;
     const float ad = (d * d * d + p->y2) * 100.0f * distortion;
@@ -371,11 +355,11 @@ int sp_lpf18_compute(sp_data *sp, sp_lpf18 *p, float *in, float *out) noexcept
         p->prev_rate = sp->sample_rate;
     }
     const float kp = p->kp, kp1h = p->kp1h, kres = p->kres, value = p->value;
-    const float in1 = *in - quickTanh(kres * p->stage3);
+    const float in1 = *in - static_cast<float>(std::tanh(double(kres * p->stage3)));
     const float s1 = kp1h * (p->prev_in + in1) - kp * p->stage1;
     const float s2 = kp1h * (p->stage1 + s1) - kp * p->stage2;
     const float s3 = kp1h * (p->stage2 + s2) - kp * p->stage3;
-    float y = quickTanh(value * s3);
+    float y = static_cast<float>(std::tanh(double(value * s3)));
     p->stage1 = s1;
     p->stage2 = s2;
     p->stage3 = s3;
