@@ -258,6 +258,14 @@ int sp_diode_compute(sp_data *sp, sp_diode *p, float *in, float *out) noexcept
 
 // TB-303 style.
 
+namespace {
+
+// The stable settings reach about 9 at the top cutoffs, and below 20 inside.
+constexpr float kRunawayOutput = 10.0f;
+constexpr float kRunawayStage = 1000.0f;
+
+} // namespace
+
 int sp_tbvcf_create(sp_tbvcf **p)
 {
     return sp::detail::createRecord(p);
@@ -308,7 +316,12 @@ int sp_tbvcf_compute(sp_data *sp, sp_tbvcf *p, float *in, float *out) noexcept
     p->y2 = p->y2 + h * ((p->y1 - p->y2) * fc + ad);
     p->y = p->y + h * ((p->y2 - p->y) * fc);
     float y = (1.0f + q1) * (p->y * fc / 1000.0f) * 3.2f;
-    if (!std::isfinite(y) || !std::isfinite(p->y1) || !std::isfinite(p->y2)) {
+    // Distortion above the tuning (at low cutoffs any) makes the inner stage grow, and the
+    // cubic's explicit step then overshoots further each sample, on to infinity. Wherever the
+    // filter is stable its output stays below kRunawayOutput and its stages below
+    // kRunawayStage, so clearing it past them changes nothing there. NaN fails too.
+    if (!(std::fabs(y) < kRunawayOutput) || !(std::fabs(p->y1) < kRunawayStage) ||
+        !(std::fabs(p->y2) < kRunawayStage)) {
         p->y = p->y1 = p->y2 = 0.0f;
         y = 0.0f;
     }

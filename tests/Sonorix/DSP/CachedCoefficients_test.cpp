@@ -44,12 +44,14 @@ template <class Record> struct Change {
 
 template <class Record> Change<Record> set(const char *name, float Record::*field, float value)
 {
-    return {std::string(name) + " = " + std::to_string(value), [=](Record &r, sp_data *) { r.*field = value; }};
+    return {std::string(name) + " = " + std::to_string(value),
+            [=](Record &r, sp_data *) { r.*field = value; }};
 }
 
 template <class Record> Change<Record> rate(int sampleRate)
 {
-    return {"rate " + std::to_string(sampleRate), [=](Record &, sp_data *sp) { sp->sample_rate = sampleRate; }};
+    return {"rate " + std::to_string(sampleRate),
+            [=](Record &, sp_data *sp) { sp->sample_rate = sampleRate; }};
 }
 
 float noiseAt(std::size_t i)
@@ -91,7 +93,8 @@ void expectCacheUnheard(const char *name, std::vector<Change<Record>> rows, void
             }
         }
         if (tolerance == 0.0)
-            EXPECT_EQ(differing, 0u) << name << " after " << row.what << ": " << differing << " samples differ";
+            EXPECT_EQ(differing, 0u) << name << " after " << row.what << ": " << differing
+                                     << " samples differ";
         else
             EXPECT_LE(worst, tolerance * std::max(top, 1e-30)) << name << " after " << row.what;
     }
@@ -109,8 +112,9 @@ TEST(CachedCoefficients, OutputAsIfWorkedOutEverySample)
 
     expectCacheUnheard<StReson, sp_streson>(
         "streson",
-        {set("freq", &sp_streson::freq, 300.0f), rate<sp_streson>(88200), set("freq", &sp_streson::freq, kNaN),
-         set("freq", &sp_streson::freq, 1234.0f), rate<sp_streson>(22050)},
+        {set("freq", &sp_streson::freq, 300.0f), rate<sp_streson>(88200),
+         set("freq", &sp_streson::freq, kNaN), set("freq", &sp_streson::freq, 1234.0f),
+         rate<sp_streson>(22050)},
         [](sp_streson &r) { r.prev_freq = kNaN, r.prev_rate = -1; }, noiseAt, 0.0);
 
     expectCacheUnheard<LPF18, sp_lpf18>(
@@ -141,7 +145,8 @@ TEST(CachedCoefficients, OutputAsIfWorkedOutEverySample)
         "drip",
         {set("main_freq", &sp_drip::main_freq, 800.0f), rate<sp_drip>(96000),
          set("first_freq", &sp_drip::first_freq, kNaN), set("first_freq", &sp_drip::first_freq, 900.0f)},
-        [](sp_drip &r) { r.rate = -1; }, [](std::size_t i) { return i % 5000 == 0 ? 1.0f : 0.0f; }, 0.0, 1.0f);
+        [](sp_drip &r) { r.rate = -1; }, [](std::size_t i) { return i % 5000 == 0 ? 1.0f : 0.0f; }, 0.0,
+        1.0f);
 
     expectCacheUnheard<Jitter, sp_jitter>(
         "jitter",

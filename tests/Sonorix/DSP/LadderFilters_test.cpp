@@ -264,7 +264,8 @@ TEST(LadderFilters, ThreePoleAndTB303TakeTheirTranscendentalsInDouble)
         LPF18 lpf(sr);
         lpf->cutoff = c.cutoff, lpf->res = c.res, lpf->distortion = c.distortion;
         ThreePoleReference ref{c.cutoff, c.res, c.distortion, inv};
-        const double off = c.sweep ? offFromReference(lpf, ref, count, swept) : offFromReference(lpf, ref, count, held);
+        const double off =
+            c.sweep ? offFromReference(lpf, ref, count, swept) : offFromReference(lpf, ref, count, held);
         EXPECT_LE(off, 1e-6) << "lpf18 at " << c.cutoff << " / " << c.res << " / " << c.distortion;
     }
     struct TB303Case {
@@ -276,10 +277,49 @@ TEST(LadderFilters, ThreePoleAndTB303TakeTheirTranscendentalsInDouble)
         TBVCF tb(sr);
         tb->cutoff = c.cutoff, tb->res = c.res, tb->distortion = c.distortion, tb->asymmetry = c.asymmetry;
         TB303Reference ref{c.cutoff, c.res, c.distortion, c.asymmetry, float(sr), inv};
-        const double off = c.sweep ? offFromReference(tb, ref, count, swept) : offFromReference(tb, ref, count, held);
+        const double off =
+            c.sweep ? offFromReference(tb, ref, count, swept) : offFromReference(tb, ref, count, held);
         EXPECT_LE(off, 1e-6) << "tbvcf at " << c.cutoff << " / " << c.res << " / " << c.distortion << " / "
                              << c.asymmetry;
     }
+}
+
+TEST(LadderFilters, TB303StyleStaysBoundedAcrossItsNodesRanges)
+{
+    // Much distortion with some resonance drove the explicit steps to 1e34 within a hundredth
+    // of a second (cutoff 500, distortion 2.5, resonance 0.5 … 0.9).
+    constexpr int sr = 48000;
+    const auto input = sxtest::noise(sr / 4);
+    int runaways = 0, changed = 0;
+    for (const float cutoff : {12.0f, 100.0f, 500.0f, 2000.0f, 10000.0f, 20000.0f})
+        for (const float res : {0.0f, 0.5f, 0.9f, 1.5f, 2.0f})
+            for (const float distortion : {0.0f, 1.0f, 2.5f, 4.0f})
+                for (const float asymmetry : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}) {
+                    TBVCF tb(sr);
+                    tb->cutoff = cutoff, tb->res = res, tb->distortion = distortion,
+                    tb->asymmetry = asymmetry;
+                    TB303Reference ref{cutoff, res, distortion, asymmetry, float(sr), float(1.0 / sr)};
+                    double top = 0.0, refTop = 0.0;
+                    bool same = true;
+                    for (const float x : input) {
+                        const float y = tb(x), r = ref(x);
+                        top = std::isfinite(y) ? std::max(top, double(std::fabs(y))) : INFINITY;
+                        refTop = std::isfinite(r) ? std::max(refTop, double(std::fabs(r))) : INFINITY;
+                        same = same && y == r;
+                    }
+                    const auto setting = [&] {
+                        return " at cutoff " + std::to_string(cutoff) + ", resonance " + std::to_string(res) +
+                               ", distortion " + std::to_string(distortion) + ", asymmetry " +
+                               std::to_string(asymmetry);
+                    };
+                    if (!(top < 10.0) && ++runaways <= 5)
+                        ADD_FAILURE() << "peak " << top << setting();
+                    // Where the steps as written stay stable, not a sample changes.
+                    if (refTop < 10.0 && !same && ++changed <= 5)
+                        ADD_FAILURE() << "stable, yet not as written" << setting();
+                }
+    EXPECT_EQ(runaways, 0);
+    EXPECT_EQ(changed, 0);
 }
 
 TEST(LadderFilters, AbsurdParametersNeverLeaveAnythingButFiniteSamples)

@@ -226,7 +226,8 @@ double deepestNotch(const std::vector<float> &x, const std::vector<float> &y, do
     const auto gains = powerGains(x, y);
     const double binWidth = sampleRate / 4096.0;
     std::size_t deepest = 0;
-    for (auto k = static_cast<std::size_t>(150.0 / binWidth); k < static_cast<std::size_t>(3000.0 / binWidth); ++k)
+    for (auto k = static_cast<std::size_t>(150.0 / binWidth); k < static_cast<std::size_t>(3000.0 / binWidth);
+         ++k)
         if (deepest == 0 || gains[k] < gains[deepest])
             deepest = k;
     return double(deepest) * binWidth;
