@@ -33,6 +33,36 @@ double saturate(double x) noexcept
     return std::tanh(x);
 }
 
+/// tanh in double, rounded to single: the same float as the library's tanh, at about half its
+/// cost. An odd series near 0 (to x^13: its remainder is below 1e-19 there), else one
+/// exponential, both within 3e-15 of tanh; only where that leaves the rounding in doubt (about
+/// once in a million) is the library asked.
+float roundedTanh(float x) noexcept
+{
+    const double d = x;
+    const double a = std::fabs(d);
+    double t = 0.0;
+    if (a < 0.0625) {
+        constexpr double series[] = {-1.0 / 3.0,    2.0 / 15.0,         -17.0 / 315.0,
+                                     62.0 / 2835.0, -1382.0 / 155925.0, 21844.0 / 6081075.0};
+        const double x2 = d * d;
+        double sum = series[5];
+        for (int k = 4; k >= 0; --k)
+            sum = series[k] + x2 * sum;
+        t = d + d * x2 * sum;
+    } else if (a < 20.0) {
+        const double e = std::exp(2.0 * d);
+        t = (e - 1.0) / (e + 1.0);
+    } else { // 1 in single precision from there on; NaN stays NaN
+        return std::isnan(x) ? x : std::copysign(1.0f, x);
+    }
+    const double doubt = 1e-14 * std::fabs(t);
+    const float low = static_cast<float>(t - doubt);
+    if (low == static_cast<float>(t + doubt))
+        return low;
+    return static_cast<float>(std::tanh(d));
+}
+
 /// The prewarped one-pole gain g = tan(π f / sr) of the trapezoidal integrators.
 double prewarped(const sp_data *sp, float cutoff) noexcept
 {
@@ -368,11 +398,11 @@ int sp_lpf18_compute(sp_data *sp, sp_lpf18 *p, float *in, float *out) noexcept
         p->prev_rate = sp->sample_rate;
     }
     const float kp = p->kp, kp1h = p->kp1h, kres = p->kres, value = p->value;
-    const float in1 = *in - static_cast<float>(std::tanh(double(kres * p->stage3)));
+    const float in1 = *in - roundedTanh(kres * p->stage3);
     const float s1 = kp1h * (p->prev_in + in1) - kp * p->stage1;
     const float s2 = kp1h * (p->stage1 + s1) - kp * p->stage2;
     const float s3 = kp1h * (p->stage2 + s2) - kp * p->stage3;
-    float y = static_cast<float>(std::tanh(double(value * s3)));
+    float y = roundedTanh(value * s3);
     p->stage1 = s1;
     p->stage2 = s2;
     p->stage3 = s3;
