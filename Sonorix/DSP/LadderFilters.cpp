@@ -49,7 +49,7 @@ float roundedTanh(float x) noexcept
         double sum = series[5];
         for (int k = 4; k >= 0; --k)
             sum = series[k] + x2 * sum;
-        t = d + d * x2 * sum;
+        t = d * (1.0 + x2 * sum); // keeps the sign of a zero
     } else if (a < 20.0) {
         const double e = std::exp(2.0 * d);
         t = (e - 1.0) / (e + 1.0);
