@@ -33,10 +33,10 @@ double saturate(double x) noexcept
     return std::tanh(x);
 }
 
-/// tanh in double, rounded to single: the same float as the library's tanh, at about half its
-/// cost. An odd series near 0 (to x^13: its remainder is below 1e-19 there), else one
-/// exponential, both within 3e-15 of tanh; only where that leaves the rounding in doubt (about
-/// once in a million) is the library asked.
+/// tanh in double, rounded to single: the same float as the library's tanh (every float was
+/// tried), at about two thirds of its cost. An odd series near 0 (to x^13: its remainder is
+/// below 1e-19 of it there), else one exponential, both within 3e-15 of tanh relatively; only
+/// where that leaves the rounding in doubt (fewer than one in a million) is the library asked.
 float roundedTanh(float x) noexcept
 {
     const double d = x;
