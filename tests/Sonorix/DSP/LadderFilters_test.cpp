@@ -227,24 +227,35 @@ struct TB303Reference {
     }
 };
 
-/// The largest difference between a module and its reference on noise, as a fraction of the
-/// module's peak; `sweep` moves the cutoff of both before each sample.
+/// How a module's output on noise compares with its reference's: the samples that differ at
+/// all, and the largest difference as a fraction of the module's peak.
+struct Departure {
+    std::size_t differing = 0;
+    double off = 0.0;
+};
+
+/// `sweep` moves the cutoff of both before each sample.
 template <class Module, class Reference, class Sweep>
-double offFromReference(Module &m, Reference &ref, std::size_t count, Sweep sweep)
+Departure departure(Module &m, Reference &ref, std::size_t count, float level, Sweep sweep)
 {
     const auto input = sxtest::noise(count);
+    Departure d;
     double worst = 0.0, top = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         sweep(m, ref, i);
-        const float y = m(input[i]);
-        worst = std::max(worst, std::fabs(double(y) - double(ref(input[i]))));
+        const float x = level * input[i];
+        const float y = m(x), r = ref(x);
+        d.differing += y != r;
+        worst = std::max(worst, std::fabs(double(y) - double(r)));
         top = std::max(top, std::fabs(double(y)));
     }
-    return top > 0.0 ? worst / top : worst;
+    d.off = top > 0.0 ? worst / top : worst;
+    return d;
 }
 
 TEST(LadderFilters, ThreePoleAndTB303TakeTheirTranscendentalsInDouble)
 {
+    // The same single-precision steps in the same order: the same floats, sample for sample.
     constexpr int sr = 48000;
     constexpr std::size_t count = 3 * sr;
     const float inv = static_cast<float>(1.0 / sr);
@@ -255,18 +266,24 @@ TEST(LadderFilters, ThreePoleAndTB303TakeTheirTranscendentalsInDouble)
         m->cutoff = c;
         ref.cutoff = c;
     };
+    const auto expectSame = [](const Departure &d, const std::string &what) {
+        EXPECT_EQ(d.differing, 0u) << what << ": up to " << d.off << " of the peak off";
+    };
     struct ThreePoleCase {
-        float cutoff, res, distortion;
+        float cutoff, res, distortion, level;
         bool sweep;
     };
-    for (const ThreePoleCase &c : {ThreePoleCase{1500, 2, 2, false}, ThreePoleCase{500, 1, 2, false},
-                                   ThreePoleCase{1000, 1.5f, 3, true}}) {
+    // The quiet one keeps both tangents' arguments near 0.
+    for (const ThreePoleCase &c :
+         {ThreePoleCase{1500, 2, 2, 1, false}, ThreePoleCase{500, 1, 2, 1, false},
+          ThreePoleCase{1000, 0.8f, 2, 0.01f, false}, ThreePoleCase{1000, 1.5f, 3, 1, true}}) {
         LPF18 lpf(sr);
         lpf->cutoff = c.cutoff, lpf->res = c.res, lpf->distortion = c.distortion;
         ThreePoleReference ref{c.cutoff, c.res, c.distortion, inv};
-        const double off =
-            c.sweep ? offFromReference(lpf, ref, count, swept) : offFromReference(lpf, ref, count, held);
-        EXPECT_LE(off, 1e-6) << "lpf18 at " << c.cutoff << " / " << c.res << " / " << c.distortion;
+        expectSame(c.sweep ? departure(lpf, ref, count, c.level, swept)
+                           : departure(lpf, ref, count, c.level, held),
+                   "lpf18 at " + std::to_string(c.cutoff) + " / " + std::to_string(c.res) + " / " +
+                       std::to_string(c.distortion) + ", level " + std::to_string(c.level));
     }
     struct TB303Case {
         float cutoff, res, distortion, asymmetry;
@@ -277,10 +294,9 @@ TEST(LadderFilters, ThreePoleAndTB303TakeTheirTranscendentalsInDouble)
         TBVCF tb(sr);
         tb->cutoff = c.cutoff, tb->res = c.res, tb->distortion = c.distortion, tb->asymmetry = c.asymmetry;
         TB303Reference ref{c.cutoff, c.res, c.distortion, c.asymmetry, float(sr), inv};
-        const double off =
-            c.sweep ? offFromReference(tb, ref, count, swept) : offFromReference(tb, ref, count, held);
-        EXPECT_LE(off, 1e-6) << "tbvcf at " << c.cutoff << " / " << c.res << " / " << c.distortion << " / "
-                             << c.asymmetry;
+        expectSame(c.sweep ? departure(tb, ref, count, 1.0f, swept) : departure(tb, ref, count, 1.0f, held),
+                   "tbvcf at " + std::to_string(c.cutoff) + " / " + std::to_string(c.res) + " / " +
+                       std::to_string(c.distortion) + " / " + std::to_string(c.asymmetry));
     }
 }
 
