@@ -276,7 +276,7 @@ TEST(LadderFilters, ThreePoleAndTB303TakeTheirTranscendentalsInDouble)
     // The quiet one keeps both tangents' arguments near 0.
     for (const ThreePoleCase &c :
          {ThreePoleCase{1500, 2, 2, 1, false}, ThreePoleCase{500, 1, 2, 1, false},
-          ThreePoleCase{1000, 0.8f, 2, 0.01f, false}, ThreePoleCase{1000, 1.5f, 3, 1, true}}) {
+          ThreePoleCase{1000, 0.8f, 2, 0.05f, false}, ThreePoleCase{1000, 1.5f, 3, 1, true}}) {
         LPF18 lpf(sr);
         lpf->cutoff = c.cutoff, lpf->res = c.res, lpf->distortion = c.distortion;
         ThreePoleReference ref{c.cutoff, c.res, c.distortion, inv};
