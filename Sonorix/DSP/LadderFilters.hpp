@@ -50,7 +50,8 @@ struct sp_diode {
     float res;
 };
 
-/// TB-303 style low-pass integrated with a fixed step; `distortion` below 0 acts as 0.
+/// TB-303 style low-pass integrated with a fixed step; `distortion` below 0 acts as 0. Where
+/// the steps diverge (output reaching 10, or an inner stage 1000) it is cleared to silence.
 struct sp_tbvcf {
     float cutoff;
     float res;

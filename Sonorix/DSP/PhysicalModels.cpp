@@ -129,42 +129,11 @@ Resonance resonance(const sp_data *sp) noexcept
 
 /// −1.997 cos(2π f / sr). The frequency is held inside 0 … sr/2: beyond it the swept centres
 /// alias, their coefficients jump from sample to sample and the resonators can pump up to
-/// infinity. The swept centres take one a sample, so it is read from a table: linear
-/// interpolation over 4096 steps to π is within 1e-7 of the cosine.
-constexpr int kCosineSteps = 4096;
-
-/// cos x for 0 ≤ x ≤ π by its series (terms to x^40, below 1e-17 there), at compile time.
-constexpr double seriesCosine(double x) noexcept
-{
-    double term = 1.0, sum = 1.0;
-    for (int k = 1; k <= 20; ++k) {
-        term *= -x * x / ((2.0 * k - 1.0) * (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
-
-struct CoefficientTable {
-    float points[kCosineSteps + 2];
-    constexpr CoefficientTable() noexcept : points()
-    {
-        for (int i = 0; i <= kCosineSteps; ++i)
-            points[i] = static_cast<float>(-1.997 * seriesCosine(std::numbers::pi * i / kCosineSteps));
-        points[kCosineSteps + 1] = points[kCosineSteps];
-    }
-};
-constexpr CoefficientTable kCoefficients; // in the binary, so ready before any init runs
-
+/// infinity.
 float resonatorCoefficient(float f, const Resonance &r) noexcept
 {
     const float held = sp::detail::clampFrequency(f, r.sampleRate);
-    const float x = r.radiansPerHz * held * static_cast<float>(kCosineSteps / std::numbers::pi);
-    if (!(x >= 0.0f && x <= float(kCosineSteps))) // a rate of 0 or below
-        return static_cast<float>(-1.997 * std::cos(static_cast<double>(r.radiansPerHz * held)));
-    const float *points = kCoefficients.points;
-    const int i = static_cast<int>(x);
-    const float frac = x - static_cast<float>(i);
-    return points[i] + frac * (points[i + 1] - points[i]);
+    return static_cast<float>(-1.997 * std::cos(static_cast<double>(r.radiansPerHz * held)));
 }
 
 /// Uniform in about −1 … 1.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,6 +183,159 @@ TEST(LadderFilters, TB303StyleSoundsAndStaysBounded)
     EXPECT_TRUE(sxtest::allFiniteAndNormal(output));
     EXPECT_GT(sxtest::rms(output), 1e-3);
     EXPECT_LT(sxtest::peak(output), 100.0);
+}
+
+/// The three-pole and TB-303 style steps as written, single-precision arithmetic with every
+/// exponential, power and tanh taken in double and rounded where it is stored.
+struct ThreePoleReference {
+    float cutoff, res, distortion, inv_sr;
+    float stage1 = 0, stage2 = 0, stage3 = 0, prev_in = 0;
+    float operator()(float x)
+    {
+        const float kfcn = 2.0f * cutoff * inv_sr;
+        const float kp = ((-2.7528f * kfcn + 3.0429f) * kfcn + 1.718f) * kfcn - 0.9984f;
+        const float kp1 = kp + 1.0f;
+        const float kp1h = 0.5f * kp1;
+        const float kres = res * (((-2.7079f * kp1 + 10.963f) * kp1 - 14.934f) * kp1 + 8.4974f);
+        const float value = 1.0f + distortion * (1.5f + 2.0f * res * (1.0f - kfcn));
+        const float in1 = x - static_cast<float>(std::tanh(double(kres * stage3)));
+        const float s1 = kp1h * (prev_in + in1) - kp * stage1;
+        const float s2 = kp1h * (stage1 + s1) - kp * stage2;
+        const float s3 = kp1h * (stage2 + s2) - kp * stage3;
+        stage1 = s1, stage2 = s2, stage3 = s3, prev_in = in1;
+        return static_cast<float>(std::tanh(double(value * s3)));
+    }
+};
+
+struct TB303Reference {
+    float cutoff, res, distortion, asymmetry, sr, inv_sr;
+    float y = 0, y1 = 0, y2 = 0;
+    float operator()(float x)
+    {
+        constexpr float h = 0.001f;
+        const float q1 = res / (1.0f + static_cast<float>(std::sqrt(double(distortion))));
+        const float f1 = static_cast<float>(std::pow(double(cutoff * 260.0f / (1.0f + 0.5f * q1)), 0.58));
+        const float q = 0.0005f * q1 * f1 * f1;
+        const float fc = (sr / 8.0f) * (f1 * inv_sr);
+        const float fdbk = q * y / (1.0f + static_cast<float>(std::exp(-3.0 * double(y))) * asymmetry);
+        y1 = y1 + h * ((x - y1) * fc - fdbk);
+        const float d = -0.1f * y * 20.0f;
+        const float ad = (d * d * d + y2) * 100.0f * distortion;
+        y2 = y2 + h * ((y1 - y2) * fc + ad);
+        y = y + h * ((y2 - y) * fc);
+        return (1.0f + q1) * (y * fc / 1000.0f) * 3.2f;
+    }
+};
+
+/// How a module's output on noise compares with its reference's: the samples that differ at
+/// all, and the largest difference as a fraction of the module's peak.
+struct Departure {
+    std::size_t differing = 0;
+    double off = 0.0;
+};
+
+/// `sweep` moves the cutoff of both before each sample.
+template <class Module, class Reference, class Sweep>
+Departure departure(Module &m, Reference &ref, std::size_t count, float level, Sweep sweep)
+{
+    const auto input = sxtest::noise(count);
+    Departure d;
+    double worst = 0.0, top = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sweep(m, ref, i);
+        const float x = level * input[i];
+        const float y = m(x), r = ref(x);
+        d.differing += y != r;
+        worst = std::max(worst, std::fabs(double(y) - double(r)));
+        top = std::max(top, std::fabs(double(y)));
+    }
+    d.off = top > 0.0 ? worst / top : worst;
+    return d;
+}
+
+TEST(LadderFilters, ThreePoleAndTB303TakeTheirTranscendentalsInDouble)
+{
+    // The same single-precision steps in the same order: the same floats, sample for sample.
+    constexpr int sr = 48000;
+    constexpr std::size_t count = 3 * sr;
+    const float inv = static_cast<float>(1.0 / sr);
+    const auto held = [](auto &, auto &, std::size_t) {};
+    // Up and down between 200 Hz and 5 kHz twice a second: every coefficient is new each sample.
+    const auto swept = [](auto &m, auto &ref, std::size_t i) {
+        const float c = 200.0f + 4800.0f * static_cast<float>(std::fabs(std::sin(double(i) * 6.5e-5)));
+        m->cutoff = c;
+        ref.cutoff = c;
+    };
+    const auto expectSame = [](const Departure &d, const std::string &what) {
+        EXPECT_EQ(d.differing, 0u) << what << ": up to " << d.off << " of the peak off";
+    };
+    struct ThreePoleCase {
+        float cutoff, res, distortion, level;
+        bool sweep;
+    };
+    // The quiet one keeps both tangents' arguments near 0.
+    for (const ThreePoleCase &c :
+         {ThreePoleCase{1500, 2, 2, 1, false}, ThreePoleCase{500, 1, 2, 1, false},
+          ThreePoleCase{1000, 0.8f, 2, 0.05f, false}, ThreePoleCase{1000, 1.5f, 3, 1, true}}) {
+        LPF18 lpf(sr);
+        lpf->cutoff = c.cutoff, lpf->res = c.res, lpf->distortion = c.distortion;
+        ThreePoleReference ref{c.cutoff, c.res, c.distortion, inv};
+        expectSame(c.sweep ? departure(lpf, ref, count, c.level, swept)
+                           : departure(lpf, ref, count, c.level, held),
+                   "lpf18 at " + std::to_string(c.cutoff) + " / " + std::to_string(c.res) + " / " +
+                       std::to_string(c.distortion) + ", level " + std::to_string(c.level));
+    }
+    struct TB303Case {
+        float cutoff, res, distortion, asymmetry;
+        bool sweep;
+    };
+    for (const TB303Case &c : {TB303Case{1000, 0.9f, 2, 0.1f, false}, TB303Case{500, 0.5f, 2, 0.5f, false},
+                               TB303Case{1000, 0.8f, 1, 0.3f, true}}) {
+        TBVCF tb(sr);
+        tb->cutoff = c.cutoff, tb->res = c.res, tb->distortion = c.distortion, tb->asymmetry = c.asymmetry;
+        TB303Reference ref{c.cutoff, c.res, c.distortion, c.asymmetry, float(sr), inv};
+        expectSame(c.sweep ? departure(tb, ref, count, 1.0f, swept) : departure(tb, ref, count, 1.0f, held),
+                   "tbvcf at " + std::to_string(c.cutoff) + " / " + std::to_string(c.res) + " / " +
+                       std::to_string(c.distortion) + " / " + std::to_string(c.asymmetry));
+    }
+}
+
+TEST(LadderFilters, TB303StyleStaysBoundedAcrossItsNodesRanges)
+{
+    // Much distortion with some resonance drove the explicit steps to 1e34 within a hundredth
+    // of a second (cutoff 500, distortion 2.5, resonance 0.5 … 0.9).
+    constexpr int sr = 48000;
+    const auto input = sxtest::noise(sr / 4);
+    int runaways = 0, changed = 0;
+    for (const float cutoff : {12.0f, 100.0f, 500.0f, 2000.0f, 10000.0f, 20000.0f})
+        for (const float res : {0.0f, 0.5f, 0.9f, 1.5f, 2.0f})
+            for (const float distortion : {0.0f, 1.0f, 2.5f, 4.0f})
+                for (const float asymmetry : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}) {
+                    TBVCF tb(sr);
+                    tb->cutoff = cutoff, tb->res = res, tb->distortion = distortion,
+                    tb->asymmetry = asymmetry;
+                    TB303Reference ref{cutoff, res, distortion, asymmetry, float(sr), float(1.0 / sr)};
+                    double top = 0.0, refTop = 0.0;
+                    bool same = true;
+                    for (const float x : input) {
+                        const float y = tb(x), r = ref(x);
+                        top = std::isfinite(y) ? std::max(top, double(std::fabs(y))) : INFINITY;
+                        refTop = std::isfinite(r) ? std::max(refTop, double(std::fabs(r))) : INFINITY;
+                        same = same && y == r;
+                    }
+                    const auto setting = [&] {
+                        return " at cutoff " + std::to_string(cutoff) + ", resonance " + std::to_string(res) +
+                               ", distortion " + std::to_string(distortion) + ", asymmetry " +
+                               std::to_string(asymmetry);
+                    };
+                    if (!(top < 10.0) && ++runaways <= 5)
+                        ADD_FAILURE() << "peak " << top << setting();
+                    // Where the steps as written stay stable, not a sample changes.
+                    if (refTop < 10.0 && !same && ++changed <= 5)
+                        ADD_FAILURE() << "stable, yet not as written" << setting();
+                }
+    EXPECT_EQ(runaways, 0);
+    EXPECT_EQ(changed, 0);
 }
 
 TEST(LadderFilters, AbsurdParametersNeverLeaveAnythingButFiniteSamples)

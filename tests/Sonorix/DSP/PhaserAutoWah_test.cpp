@@ -220,6 +220,38 @@ std::vector<double> powerGains(const std::vector<float> &x, const std::vector<fl
     return gains;
 }
 
+/// The frequency of the deepest notch between 150 Hz and 3 kHz in the gain from x to y.
+double deepestNotch(const std::vector<float> &x, const std::vector<float> &y, double sampleRate)
+{
+    const auto gains = powerGains(x, y);
+    const double binWidth = sampleRate / 4096.0;
+    std::size_t deepest = 0;
+    for (auto k = static_cast<std::size_t>(150.0 / binWidth); k < static_cast<std::size_t>(3000.0 / binWidth);
+         ++k)
+        if (deepest == 0 || gains[k] < gains[deepest])
+            deepest = k;
+    return double(deepest) * binWidth;
+}
+
+TEST_F(Phaser, TheSweepMovesAgainAfterANonFiniteLfoRate)
+{
+    // After the bad value the LFO starts again from the top of its cosine: the notches go on
+    // sweeping, a second later they stand elsewhere (half a turn of 30 per minute).
+    const auto x = noise(3 * 4096);
+    const auto rest = noise(44100 - x.size());
+    const auto notchAt = [&] { return deepestNotch(x, run(x).first, sp->sample_rate); };
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        sp_phaser_init(sp, phaser);
+        *phaser->lfobpm = bad;
+        run({x[0]});
+        *phaser->lfobpm = 30.0f;
+        const double early = notchAt();
+        run(rest);
+        const double later = notchAt();
+        EXPECT_GT(std::fabs(later - early), 0.2 * early) << bad << ": the notch stays at " << early << " Hz";
+    }
+}
+
 TEST_F(Phaser, FeedbackRaisesThePeaksAndDeepensTheNotches)
 {
     // The sweep held still (no LFO, no span): a fixed set of notches on noise, half dry and

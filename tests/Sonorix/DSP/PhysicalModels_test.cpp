@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <span>
 #include <vector>
 
@@ -197,6 +198,51 @@ TEST(WaterDrops, DropsRingAndDieAway)
     zero->intensity = 0.0f;
     zero(0.0f);
     EXPECT_EQ(zero->density, 10.0f);
+}
+
+/// −1.997 cos(2π f / sr), with 2π / sr rounded to single precision first and the cosine
+/// taken in double.
+float resonatorCoefficient(float f, int sr)
+{
+    const float radiansPerHz = static_cast<float>(2.0 * std::numbers::pi / sr);
+    return static_cast<float>(-1.997 * std::cos(double(radiansPerHz * f)));
+}
+
+TEST(WaterDrops, ResonatorCoefficientsFollowTheirFrequencies)
+{
+    for (const int sr : {44100, 48000}) {
+        Drip drip(sr, 0.5f);
+        drip->intensity = 200.0f;
+        int checked = 0, off = 0;
+        const auto check = [&](float coefficient, float frequency) {
+            ++checked;
+            if (coefficient != resonatorCoefficient(frequency, sr))
+                ++off;
+        };
+        for (int i = 0; i < 2 * sr; ++i) {
+            drip(i % (sr / 2) == 0 ? 1.0f : 0.0f); // a trigger every half second
+            // The swept centres, where their drops still ring.
+            if (drip->gain0 > 0.001f)
+                check(drip->c00, drip->center0);
+            if (drip->gain1 > 0.0f)
+                check(drip->c10, drip->center1);
+            if (drip->gain2 > 0.001f)
+                check(drip->c20, drip->center2);
+        }
+        EXPECT_GT(checked, sr);
+        EXPECT_EQ(off, 0) << "of " << checked << " swept coefficients at " << sr << " Hz";
+
+        // The set frequencies, with no drop ringing to sweep them away.
+        Drip set(sr, 0.5f);
+        set->gain0 = set->gain1 = set->gain2 = 0.0f;
+        set->main_freq = 1234.5f;
+        set->first_freq = 777.0f;
+        set->second_freq = 2999.0f;
+        set(0.0f);
+        EXPECT_EQ(set->c00, resonatorCoefficient(1234.5f, sr));
+        EXPECT_EQ(set->c10, resonatorCoefficient(777.0f, sr));
+        EXPECT_EQ(set->c20, resonatorCoefficient(2999.0f, sr));
+    }
 }
 
 TEST(WaterDrops, AbsurdParametersAndLongRuns)
