@@ -81,6 +81,9 @@ class UITableView : public UIView {
   public:
     using CellBuilder = std::function<std::shared_ptr<UITableViewCell>()>;
 
+    /// Clips to its bounds, as a scroll view does.
+    UITableView() { setClipsToBounds(true); }
+
     std::weak_ptr<UITableViewDataSource> dataSource;
     std::weak_ptr<UITableViewDelegate> delegate;
     CGFloat rowHeight = 44;

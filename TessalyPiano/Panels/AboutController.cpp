@@ -1,4 +1,5 @@
 #include "TessalyPiano/Panels/AboutController.hpp"
+#include "TessalyPiano/Panels/SceneSupport.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/UIKit/UIAlertController.hpp"
@@ -120,5 +121,5 @@ SceneDefinition aboutScene(CGSize size)
 void registerAboutScenes()
 {
     UIStoryboard::registerScene("About", "AboutController", aboutScene({560, 240}));
-    UIStoryboard::registerScene("About", "iPhoneAboutController", aboutScene({375, 240}));
+    UIStoryboard::registerScene("About", "iPhoneAboutController", aboutScene(scenes::phonePanelSize));
 }

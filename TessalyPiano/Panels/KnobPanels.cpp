@@ -78,13 +78,36 @@ std::shared_ptr<ImageKnob> imageKnob(UIView &root, CGRect frame)
     return knob;
 }
 
+// The knobs' places: two rows where the panel is high enough, else (the phone's) all in one row.
+struct KnobGrid {
+    bool oneRow;
+    int columns; // of the first row of two
+    CGFloat side, gap, top;
+    CGRect at(int column, int row) const
+    {
+        if (oneRow) {
+            column += columns * row;
+            row = 0;
+        }
+        return CGRect::make(gap + column * (side + gap), top + row * (side + 30), side, side);
+    }
+};
+
+KnobGrid knobGrid(CGSize size, int columns, CGFloat side, int count, CGFloat lowSide, CGFloat lowTop)
+{
+    if (size.height >= 200) {
+        return {false, columns, side, (size.width - columns * side) / (columns + 1), 20};
+    }
+    return {true, columns, lowSide, (size.width - count * lowSide) / (count + 1), lowTop};
+}
+
 std::shared_ptr<UIView> mainView(UIViewController &owner, CGSize size)
 {
     auto &panel = dynamic_cast<MainController &>(owner);
     auto root = UIView::decode<UIView>(NSCoder{CGRect::make(0, 0, size.width, size.height), {}});
     root->setBackgroundColor(UIColor(0.157, 0.157, 0.165, 1));
-    const CGFloat k = 80, gap = (size.width - 4 * k) / 5;
-    auto at = [&](int column, int row) { return CGRect::make(gap + column * (k + gap), 20 + row * (k + 30), k, k); };
+    const KnobGrid grid = knobGrid(size, 4, 80, 7, 64, 8);
+    auto at = [&grid](int column, int row) { return grid.at(column, row); };
     panel.masterVolumeKnob = imageKnob(*root, at(0, 0));
     panel.pianoVolumeKnob = imageKnob(*root, at(1, 0));
     panel.cs80VolumeKnob = imageKnob(*root, at(2, 0));
@@ -92,8 +115,11 @@ std::shared_ptr<UIView> mainView(UIViewController &owner, CGSize size)
     panel.toneKnob = imageKnob(*root, at(0, 1));
     panel.warbleDepthKnob = imageKnob(*root, at(1, 1));
     panel.warbleSpeedKnob = imageKnob(*root, at(2, 1));
-    auto text = place<UILabel>(*root, CGRect::make(gap, size.height - 30, size.width - 2 * gap, 20));
+    // Two lines, so that a long description wraps instead of being cut.
+    const CGFloat textTop = grid.oneRow ? grid.top + grid.side + 6 : size.height - 50;
+    auto text = place<UILabel>(*root, CGRect::make(grid.gap, textTop, size.width - 2 * grid.gap, 44));
     text->textColor = UIColor(0.855, 1);
+    text->numberOfLines = 0;
     panel.presetDescText = text;
     return root;
 }
@@ -103,15 +129,17 @@ std::shared_ptr<UIView> moreView(UIViewController &owner, CGSize size)
     auto &panel = dynamic_cast<MoreController &>(owner);
     auto root = UIView::decode<UIView>(NSCoder{CGRect::make(0, 0, size.width, size.height), {}});
     root->setBackgroundColor(UIColor(0.157, 0.157, 0.165, 1));
-    const CGFloat k = 70, gap = (size.width - 5 * k) / 6;
-    auto at = [&](int column, int row) { return CGRect::make(gap + column * (k + gap), 20 + row * (k + 30), k, k); };
+    const KnobGrid grid = knobGrid(size, 5, 70, 9, 60, (size.height - 60) / 2);
+    auto at = [&grid](int column, int row) { return grid.at(column, row); };
     panel.releaseKnob = imageKnob(*root, at(0, 0));
     panel.tuningKnob = imageKnob(*root, at(1, 0));
     panel.tremoloRateKnob = imageKnob(*root, at(2, 0));
     panel.tremoloDepthKnob = imageKnob(*root, at(3, 0));
     panel.reverbSizeKnob = imageKnob(*root, at(4, 0));
     panel.reverbMixKnob = imageKnob(*root, at(0, 1));
-    auto crush = place<ToggleSwitchKestrin>(*root, CGRect::make(at(1, 1).minX(), at(1, 1).minY() + 20, 60, 31));
+    const CGRect crushPlace = at(1, 1);
+    const CGFloat crushDrop = grid.oneRow ? (grid.side - 31) / 2 : 20;
+    auto crush = place<ToggleSwitchKestrin>(*root, CGRect::make(crushPlace.minX(), crushPlace.minY() + crushDrop, 60, 31));
     crush->setTitle(std::string("Crush"), {UIControlState::normal});
     panel.crushToggleSwitch = crush;
     panel.crushRateKnob = imageKnob(*root, at(2, 1));
@@ -145,8 +173,8 @@ void registerKnobPanelScenes()
     TessalyPianoImages::registerAll();
     const std::vector<SegueDefinition> intro{{"SegueToIntro", "MainPanel", "IntroController", UIStoryboardSegueStyle::popover}};
     UIStoryboard::registerScene("MainPanel", "MainController", scene<MainController>(mainView, {560, 260}, intro));
-    UIStoryboard::registerScene("MainPanel", "iPhoneMainController", scene<MainController>(mainView, {375, 240}, intro));
+    UIStoryboard::registerScene("MainPanel", "iPhoneMainController", scene<MainController>(mainView, scenes::phonePanelSize, intro));
     UIStoryboard::registerScene("MainPanel", "IntroController", scene<InfoController>(introView, {360, 200}));
     UIStoryboard::registerScene("MorePanel", "MoreController", scene<MoreController>(moreView, {560, 240}));
-    UIStoryboard::registerScene("MorePanel", "iPhoneMoreController", scene<MoreController>(moreView, {375, 220}));
+    UIStoryboard::registerScene("MorePanel", "iPhoneMoreController", scene<MoreController>(moreView, scenes::phonePanelSize));
 }

@@ -85,28 +85,85 @@ std::shared_ptr<UIView> rootView(CGSize size)
     return root;
 }
 
+// Where the screen's controls sit above the pads and the keyboard.
+struct ScreenFrames {
+    CGRect main, more, about, left, headsUp, right, save, midiLearn, bluetooth, settings;
+    CGRect container;
+    CGRect stepper, hold, panic, appName, velocity, keys, wheels;
+};
+
+// The tablet spreads the top bar by proportion around a wide display.
+ScreenFrames padFrames(CGFloat w, CGFloat h)
+{
+    const CGFloat bar = 50, row = 44, keysTop = h * 0.62;
+    const CGFloat containerHeight = keysTop - bar - row - 10;
+    const CGFloat rowY = bar + containerHeight + 5;
+    return {CGRect::make(8, 8, 70, 34),
+            CGRect::make(84, 8, 70, 34),
+            CGRect::make(160, 8, 70, 34),
+            CGRect::make(w * 0.3 - 40, 8, 34, 34),
+            CGRect::make(w * 0.3, 6, w * 0.4, 38),
+            CGRect::make(w * 0.7 + 6, 8, 34, 34),
+            CGRect::make(w - 250, 8, 60, 34),
+            CGRect::make(w - 184, 8, 80, 34),
+            CGRect::make(w - 98, 8, 44, 34),
+            CGRect::make(w - 48, 8, 40, 34),
+            CGRect::make(0, bar, w, containerHeight),
+            CGRect::make(8, rowY, 106, 37),
+            CGRect::make(124, rowY, 64, 37),
+            CGRect::make(196, rowY, 64, 37),
+            CGRect::make(270, rowY, 150, 37),
+            CGRect::make(w - 270, rowY, 84, 37),
+            CGRect::make(w - 180, rowY, 84, 37),
+            CGRect::make(w - 90, rowY, 84, 37)};
+}
+
+// The phone has no width to spare: each button is as wide as its title needs, the display takes
+// what is left between the tabs and the buttons on the right.
+ScreenFrames phoneFrames(CGFloat w, CGFloat)
+{
+    const CGFloat bar = 44, y = 5, rowY = bar + scenes::phonePanelSize.height + 4;
+    return {CGRect::make(4, y, 52, 34),
+            CGRect::make(60, y, 52, 34),
+            CGRect::make(116, y, 60, 34),
+            CGRect::make(180, y, 26, 34),
+            CGRect::make(208, 4, 199, 36),
+            CGRect::make(411, y, 26, 34),
+            CGRect::make(w - 226, y, 50, 34),
+            CGRect::make(w - 172, y, 90, 34),
+            CGRect::make(w - 78, y, 36, 34),
+            CGRect::make(w - 38, y, 34, 34),
+            CGRect::make(0, bar, w, scenes::phonePanelSize.height),
+            CGRect::make(4, rowY, 106, 37),
+            CGRect::make(116, rowY, 56, 37),
+            CGRect::make(178, rowY, 58, 37),
+            CGRect::make(242, rowY, 124, 37),
+            CGRect::make(w - 218, rowY, 76, 37),
+            CGRect::make(w - 136, rowY, 56, 37),
+            CGRect::make(w - 74, rowY, 70, 37)};
+}
+
 // The piano screen: a tab bar and display on top, the panel container, a row of buttons, the
 // pads and the keyboard at the bottom.
-std::shared_ptr<UIView> parentView(UIViewController &owner, CGSize size)
+std::shared_ptr<UIView> parentView(UIViewController &owner, CGSize size, const ScreenFrames &f)
 {
     auto &screen = dynamic_cast<ParentController &>(owner);
     auto root = rootView(size);
     const CGFloat w = size.width, h = size.height;
-    const CGFloat bar = 50, row = 44, keysTop = h * 0.62;
-    const CGFloat containerHeight = keysTop - bar - row - 10;
+    const CGFloat keysTop = h * 0.62;
 
-    screen.mainButton = titled<TopNavButton>(*root, CGRect::make(8, 8, 70, 34), "Main");
-    screen.moreButton = titled<TopNavButton>(*root, CGRect::make(84, 8, 70, 34), "More");
-    screen.aboutButton = titled<TopNavButton>(*root, CGRect::make(160, 8, 70, 34), "About");
-    auto headsUp = place<UIView>(*root, CGRect::make(w * 0.3, 6, w * 0.4, 38));
+    screen.mainButton = titled<TopNavButton>(*root, f.main, "Main");
+    screen.moreButton = titled<TopNavButton>(*root, f.more, "More");
+    screen.aboutButton = titled<TopNavButton>(*root, f.about, "About");
+    auto headsUp = place<UIView>(*root, f.headsUp);
     headsUp->setBackgroundColor(UIColor(0.05, 1));
     screen.headsUpView = headsUp;
-    auto display = label(*headsUp, CGRect::make(8, 0, w * 0.4 - 16, 38), "", 17);
+    auto display = label(*headsUp, CGRect::make(8, 0, f.headsUp.width() - 16, f.headsUp.height()), "", 17);
     display->textAlignment = NSTextAlignment::center;
     display->setUserInteractionEnabled(true); // its tap toggles the presets panel
     screen.displayLabel = display;
-    auto left = titled<UIButton>(*root, CGRect::make(w * 0.3 - 40, 8, 34, 34), "‹");
-    auto right = titled<UIButton>(*root, CGRect::make(w * 0.7 + 6, 8, 34, 34), "›");
+    auto left = titled<UIButton>(*root, f.left, "‹");
+    auto right = titled<UIButton>(*root, f.right, "›");
     std::weak_ptr<UIViewController> weak = screen.weak_from_this();
     auto call = [weak](void (ParentController::*member)()) {
         return [weak, member](UIControl &) {
@@ -117,23 +174,21 @@ std::shared_ptr<UIView> parentView(UIViewController &owner, CGSize size)
     };
     left->addTarget(call(&ParentController::leftPresetPressed), {UIControlEvents::touchUpInside});
     right->addTarget(call(&ParentController::rightPresetPressed), {UIControlEvents::touchUpInside});
-    screen.saveButton = titled<PresetUIButton>(*root, CGRect::make(w - 250, 8, 60, 34), "Save");
-    screen.midiLearnButton = titled<NavButton>(*root, CGRect::make(w - 184, 8, 80, 34), "MIDI Learn");
-    screen.bluetoothButton = titled<SXBluetoothMIDIButton>(*root, CGRect::make(w - 98, 8, 44, 34), "BT");
-    screen.settingsButton = titled<SynthUIButton>(*root, CGRect::make(w - 48, 8, 40, 34), "⚙");
+    screen.saveButton = titled<PresetUIButton>(*root, f.save, "Save");
+    screen.midiLearnButton = titled<NavButton>(*root, f.midiLearn, "MIDI Learn");
+    screen.bluetoothButton = titled<SXBluetoothMIDIButton>(*root, f.bluetooth, "BT");
+    screen.settingsButton = titled<SynthUIButton>(*root, f.settings, "⚙");
 
-    auto container = place<UIView>(*root, CGRect::make(0, bar, w, containerHeight));
+    auto container = place<UIView>(*root, f.container);
     screen.topContainerView = container;
 
-    const CGFloat rowY = bar + containerHeight + 5;
-    auto stepper = place<Stepper>(*root, CGRect::make(8, rowY, 106, 37));
-    screen.octaveStepper = stepper;
-    screen.holdToggle = titled<SynthUIButton>(*root, CGRect::make(124, rowY, 64, 37), "Hold");
-    screen.midiPanicButton = titled<PresetUIButton>(*root, CGRect::make(196, rowY, 64, 37), "Panic");
-    screen.velocityButton = titled<SynthUIButton>(*root, CGRect::make(w - 270, rowY, 84, 37), "Velocity");
-    screen.configureKeyboardButton = titled<SynthUIButton>(*root, CGRect::make(w - 180, rowY, 84, 37), "Keys");
-    screen.wheelsButton = titled<SynthUIButton>(*root, CGRect::make(w - 90, rowY, 84, 37), "Wheels");
-    auto appName = titled<UIButton>(*root, CGRect::make(270, rowY, 150, 37), "Tessaly Piano");
+    screen.octaveStepper = place<Stepper>(*root, f.stepper);
+    screen.holdToggle = titled<SynthUIButton>(*root, f.hold, "Hold");
+    screen.midiPanicButton = titled<PresetUIButton>(*root, f.panic, "Panic");
+    screen.velocityButton = titled<SynthUIButton>(*root, f.velocity, "Velocity");
+    screen.configureKeyboardButton = titled<SynthUIButton>(*root, f.keys, "Keys");
+    screen.wheelsButton = titled<SynthUIButton>(*root, f.wheels, "Wheels");
+    auto appName = titled<UIButton>(*root, f.appName, "Tessaly Piano");
     appName->addTarget(call(&ParentController::AppNameTapped), {UIControlEvents::touchUpInside});
 
     // Each pad's marker keeps within the pad's column beside the keys, at either end too.
@@ -147,6 +202,16 @@ std::shared_ptr<UIView> parentView(UIViewController &owner, CGSize size)
     screen.keyboardContainerView = place<KeyboardContainer>(*root, keys);
     screen.keyboardView = place<SynthKeyboard>(*root, keys);
     return root;
+}
+
+std::shared_ptr<UIView> padParentView(UIViewController &owner, CGSize size)
+{
+    return parentView(owner, size, padFrames(size.width, size.height));
+}
+
+std::shared_ptr<UIView> phoneParentView(UIViewController &owner, CGSize size)
+{
+    return parentView(owner, size, phoneFrames(size.width, size.height));
 }
 
 std::shared_ptr<UIView> velocityView(UIViewController &owner, CGSize size)
@@ -270,8 +335,8 @@ void registerParentScenes()
         {"SegueToVelocityPopOver", "Parent", "PopUpVelocityController", pop},
         {"SegueToMod", "Parent", "PopUpMODController", pop},
     };
-    UIStoryboard::registerScene("Parent", "ParentController", scene<ParentController>(parentView, {1024, 768}, popOvers));
-    UIStoryboard::registerScene("Parent", "iPhoneParentController", scene<ParentController>(parentView, {667, 375}, popOvers));
+    UIStoryboard::registerScene("Parent", "ParentController", scene<ParentController>(padParentView, {1024, 768}, popOvers));
+    UIStoryboard::registerScene("Parent", "iPhoneParentController", scene<ParentController>(phoneParentView, {667, 375}, popOvers));
     UIStoryboard::registerScene("Parent", "PopUpMIDIController",
                                 scene<PopUpMIDIController>(midiView, {650, 330},
                                                            {{"SegueToMIDITips", "Parent", "MIDITipsController", pop}}));

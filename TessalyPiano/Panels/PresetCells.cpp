@@ -99,9 +99,13 @@ std::shared_ptr<PresetCell> PresetCell::makePrototype()
 {
     auto cell = UIView::decode<PresetCell>(NSCoder{CGRect::make(0, 0, 320, 44), {}});
     UIView &content = *cell->contentView();
+    // Rows are lower on the phone; the name and the buttons take the row's height.
+    const UIViewAutoresizing tall{UIViewAutoresizing::flexibleHeight};
     auto label = place<UILabel>(content, CGRect::make(12, 0, 170, 44));
+    label->setAutoresizingMask(tall);
     cell->presetNameLabel = label;
     auto buttons = place<UIView>(content, CGRect::make(184, 4, 136, 36));
+    buttons->setAutoresizingMask(tall);
     cell->cellButtons = buttons;
     std::weak_ptr<UIView> weak = cell;
     auto action = [weak](void (PresetCell::*pressed)()) {
@@ -123,6 +127,9 @@ std::shared_ptr<PresetCell> PresetCell::makePrototype()
     auto favourite = place<UIButton>(*buttons, CGRect::make(102, 0, 32, 36));
     favourite->addTarget(action(&PresetCell::favoritePressed), {UIControlEvents::touchUpInside});
     cell->favoriteButton = favourite;
+    for (const auto &each : buttons->subviews()) {
+        each->setAutoresizingMask(tall);
+    }
     return cell;
 }
 
@@ -179,7 +186,9 @@ std::shared_ptr<PresetCollectionCell> PresetCollectionCell::makePrototype()
 {
     auto cell = UIView::decode<PresetCollectionCell>(NSCoder{CGRect::make(0, 0, 220, 44), {}});
     UIView &content = *cell->contentView();
+    // The buttons keep to the row's right end, the name takes what is left; all take its height.
     cell->nameLabel = place<UILabel>(content, CGRect::make(12, 0, 130, 44));
+    cell->nameLabel->setAutoresizingMask({UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight});
     std::weak_ptr<UIView> weak = cell;
     auto share = button(content, CGRect::make(146, 4, 34, 36), "↑");
     share->addTarget(
@@ -199,6 +208,9 @@ std::shared_ptr<PresetCollectionCell> PresetCollectionCell::makePrototype()
         },
         {UIControlEvents::touchUpInside});
     cell->editButton = edit;
+    for (UIButton *each : {share.get(), edit.get()}) {
+        each->setAutoresizingMask({UIViewAutoresizing::flexibleLeftMargin | UIViewAutoresizing::flexibleHeight});
+    }
     return cell;
 }
 

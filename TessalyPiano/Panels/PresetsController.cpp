@@ -1,4 +1,5 @@
 #include "TessalyPiano/Panels/PresetsController.hpp"
+#include "TessalyPiano/Panels/SceneSupport.hpp"
 
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/FilePersistence.hpp"
@@ -846,15 +847,22 @@ std::shared_ptr<UIView> presetsView(UIViewController &owner, CGSize size)
         return view;
     };
     const CGFloat bankWidth = size.width * 0.35, buttonsTop = size.height - 40;
-    auto banks = add(UIView::decode<UITableView>(NSCoder{CGRect::make(8, 8, bankWidth - 12, buttonsTop - 16), {}}));
+    // A panel too low to hold the description under the presets (the phone's) puts it beside them.
+    const bool low = size.height < 200;
+    const CGFloat listHeight = buttonsTop - 16;
+    // There the lists are as wide as their rows are laid out for.
+    const CGRect banksFrame = low ? CGRect::make(8, 8, 220, listHeight) : CGRect::make(8, 8, bankWidth - 12, listHeight);
+    const CGRect presetsFrame = low ? CGRect::make(banksFrame.maxX() + 4, 8, 320, listHeight)
+                                    : CGRect::make(bankWidth, 8, size.width - bankWidth - 8, buttonsTop - 76);
+    auto banks = add(UIView::decode<UITableView>(NSCoder{banksFrame, {}}));
     banks->registerPrototype("PresetCollectionCell", [] { return PresetCollectionCell::makePrototype(); });
-    auto presets = add(UIView::decode<UITableView>(
-        NSCoder{CGRect::make(bankWidth, 8, size.width - bankWidth - 8, buttonsTop - 76), {}}));
+    auto presets = add(UIView::decode<UITableView>(NSCoder{presetsFrame, {}}));
     presets->registerPrototype("PresetCell", [] { return PresetCell::makePrototype(); });
     screen.banksTableView = banks;
     screen.presetsTableView = presets;
-    auto text = add(UIView::decode<UITextView>(
-        NSCoder{CGRect::make(bankWidth, buttonsTop - 62, size.width - bankWidth - 8, 54), {}}));
+    const CGRect textFrame = low ? CGRect::make(presetsFrame.maxX() + 6, 8, size.width - presetsFrame.maxX() - 14, listHeight)
+                                 : CGRect::make(bankWidth, buttonsTop - 62, size.width - bankWidth - 8, 54);
+    auto text = add(UIView::decode<UITextView>(NSCoder{textFrame, {}}));
     screen.presetDescriptionField = text;
     const CGFloat w = (size.width - 16) / 6;
     auto button = [&](auto *type, int column, const char *title) {
@@ -891,7 +899,7 @@ void registerPresetsPanelScenes()
 {
     TessalyPianoImages::registerAll();
     UIStoryboard::registerScene("PresetsPanel", "PresetsController", presetsScene({640, 300}));
-    UIStoryboard::registerScene("PresetsPanel", "iPhonePresetsController", presetsScene({375, 260}));
+    UIStoryboard::registerScene("PresetsPanel", "iPhonePresetsController", presetsScene(scenes::phonePanelSize));
     UIStoryboard::registerScene("PresetsPanel", "BankEditorPopOver", BankEditorPopOver::scene());
     UIStoryboard::registerScene("PresetsPanel", "PresetSavePopOver", PresetSavePopOver::scene());
 }

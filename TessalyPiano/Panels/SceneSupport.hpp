@@ -9,6 +9,10 @@
 
 namespace scenes {
 
+/// The phone screen's content area between its top bar and its row of buttons, which every
+/// phone panel fills.
+inline constexpr CGSize phonePanelSize{667, 144};
+
 template <class T>
 SceneDefinition scene(std::shared_ptr<UIView> (*build)(UIViewController &, CGSize), CGSize size,
                       std::vector<SegueDefinition> segues = {})

@@ -121,6 +121,29 @@ TEST(UITableView, EditingShowsReorderControlsAndHooksReachTheDataSource)
     EXPECT_FALSE(hasReorderControl(*t.table->cellForRow({0, 0})));
 }
 
+// A table is a scroll view: rows past its bottom are scrolled out of sight, not drawn over
+// what lies below it.
+TEST(UITableView, RowsBeyondItsBoundsAreNotDrawnOutsideIt)
+{
+    auto root = UIView::make(CGRect::make(0, 0, 100, 200));
+    auto table = UIView::make<UITableView>(CGRect::make(0, 0, 100, 100));
+    root->addSubview(table);
+    auto rows = std::make_shared<Rows>();
+    rows->names = {"a", "b", "c", "d"};
+    table->registerPrototype("Row", [] {
+        auto cell = UIView::decode<UITableViewCell>(NSCoder{CGRect::make(0, 0, 100, 44), {}});
+        cell->setBackgroundColor(UIColor::red());
+        return cell;
+    });
+    table->dataSource = rows;
+    table->delegate = rows;
+    table->reloadData();
+    ASSERT_EQ(table->cellForRow({0, 3})->frame().minY(), 132) << "the last row lies below the table";
+    auto image = root->snapshot(1);
+    EXPECT_EQ(image->pixel(50, 50).a, 255) << "a row inside";
+    EXPECT_EQ(image->pixel(50, 150).a, 0) << "nothing below the table";
+}
+
 TEST(UITableViewCell, SelectionClearsTheContentsBackgroundsAndGivesThemBack)
 {
     auto cell = UIView::make<UITableViewCell>(CGRect::make(0, 0, 300, 44));

@@ -4,6 +4,7 @@
 #include "ParentScreenFixture.hpp"
 #include "Platform/Crash/CrashReportClient.hpp"
 #include "Platform/Foundation/Bundle.hpp"
+#include "Platform/UIKit/TypeName.hpp"
 #include "TessalyPiano/Panels/PresetsController.hpp"
 #include "support/TestSupport.hpp"
 #include "support/UnitRendering.hpp"
@@ -208,6 +209,12 @@ TEST_F(ScreenTest, PanicLeavesNoHeldNote)
     EXPECT_LT(sxtest::peak(sxtest::renderCycle(*unit, 512, time)), 1e-4);
 }
 
+std::string capitals(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
 class StartUpTest : public ScreenTest, public ::testing::WithParamInterface<bool> {};
 
 // A host that makes the unit first, or shows the view first: either way the screen opens on the
@@ -227,15 +234,21 @@ TEST_P(StartUpTest, TheDisplayShowsTheCurrentPresetsNameAndTheMainPanelItsDescri
     ASSERT_TRUE(current);
     EXPECT_EQ(current->uid, all.front().uid);
     ASSERT_FALSE(current->infoText.empty());
-    std::string capitals = current->infoText;
-    std::transform(capitals.begin(), capitals.end(), capitals.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     EXPECT_EQ(screen()->displayLabel->text, current->name);
-    EXPECT_EQ(screen()->mainController()->presetDescText->text, capitals);
+    EXPECT_EQ(screen()->mainController()->presetDescText->text, capitals(current->infoText));
     EXPECT_EQ(screen()->presetsController()->conductor, conductor());
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, StartUpTest, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "unitFirst" : "viewFirst"); });
+
+std::string describe(const UIView &view, const CGRect &r)
+{
+    return typeName(typeid(view)) + " at (" + std::to_string(r.minX()) + ", " + std::to_string(r.minY()) +
+           ", " + std::to_string(r.width()) + " x " + std::to_string(r.height()) + ")";
+}
+
+constexpr CGFloat kSlack = 0.01;
 
 /// Every shown view below `root` whose frame, in `root`'s coordinates, leaves `root`'s bounds.
 void collectOutside(UIView &root, UIView &view, std::vector<std::string> &outside)
@@ -246,15 +259,113 @@ void collectOutside(UIView &root, UIView &view, std::vector<std::string> &outsid
         }
         const CGRect r = view.convert(subview->frame(), &root);
         const CGRect b = root.bounds();
-        constexpr CGFloat slack = 0.01;
-        if (r.minX() < b.minX() - slack || r.minY() < b.minY() - slack || r.maxX() > b.maxX() + slack ||
-            r.maxY() > b.maxY() + slack) {
-            const UIView &shown = *subview;
-            outside.push_back(std::string(typeid(shown).name()) + " at (" + std::to_string(r.minX()) + ", " +
-                              std::to_string(r.minY()) + ", " + std::to_string(r.width()) + " x " +
-                              std::to_string(r.height()) + ")");
+        if (r.minX() < b.minX() - kSlack || r.minY() < b.minY() - kSlack || r.maxX() > b.maxX() + kSlack ||
+            r.maxY() > b.maxY() + kSlack) {
+            outside.push_back(describe(*subview, r));
         }
         collectOutside(root, *subview, outside);
+    }
+}
+
+/// Every shown view that reaches out of the view holding it where that view does not clip: it
+/// is drawn over the holder's neighbours. A pad's marker overhangs its pad by design, within the
+/// pad's column beside the keys.
+void collectSpilled(UIView &root, UIView &view, std::vector<std::string> &spilled)
+{
+    const bool overhangs = &view == &root || view.clipsToBounds() || dynamic_cast<const SXVerticalPad *>(&view);
+    for (const auto &subview : view.subviews()) {
+        if (subview->isHidden()) {
+            continue;
+        }
+        const CGRect r = subview->frame(), b = view.bounds();
+        if (!overhangs &&
+            (r.minX() < b.minX() - kSlack || r.minY() < b.minY() - kSlack || r.maxX() > b.maxX() + kSlack ||
+             r.maxY() > b.maxY() + kSlack)) {
+            spilled.push_back(describe(*subview, view.convert(r, &root)) + " out of " +
+                              describe(view, view.superview()->convert(view.frame(), &root)));
+        }
+        collectSpilled(root, *subview, spilled);
+    }
+}
+
+/// A shown view that draws or takes touches, with its frame in the screen's coordinates.
+struct Placed {
+    const UIView *view;
+    CGRect frame;
+};
+
+/// The shown views below `view` that a person sees as one thing each: every control, label,
+/// image or table as a whole (its own parts are its business), and every container that paints
+/// a background, beside the children it holds. An invisible plain container is only its children.
+void collectPlaced(UIView &root, UIView &view, std::vector<Placed> &placed)
+{
+    for (const auto &subview : view.subviews()) {
+        if (subview->isHidden() || subview->alpha() < 0.01) {
+            continue;
+        }
+        const UIView &shown = *subview;
+        const bool container = typeid(shown) == typeid(UIView);
+        if (!container || subview->backgroundColor() || subview->subviews().empty()) {
+            placed.push_back({subview.get(), view.convert(subview->frame(), &root)});
+        }
+        if (container) {
+            collectPlaced(root, *subview, placed);
+        }
+    }
+}
+
+/// Pairs of shown views that cover each other; a container and what it holds are no pair.
+std::vector<std::string> overlaps(UIView &root)
+{
+    std::vector<Placed> placed;
+    collectPlaced(root, root, placed);
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Placed &a = placed[i], &b = placed[j];
+            if (a.view->isDescendant(b.view) || b.view->isDescendant(a.view)) {
+                continue;
+            }
+            const CGRect common = a.frame.intersection(b.frame);
+            if (common.width() > kSlack && common.height() > kSlack) {
+                found.push_back(describe(*a.view, a.frame) + " and " + describe(*b.view, b.frame));
+            }
+        }
+    }
+    return found;
+}
+
+/// Whether `text` drawn with `attributes` fits `bounds`: on one line, or wrapped at its width.
+bool fits(const std::string &text, const NSStringAttributes &attributes, CGSize bounds, bool oneLine)
+{
+    const CGSize drawn = oneLine ? size(text, attributes)
+                                 : boundingRect(text, {bounds.width, 0}, {NSStringDrawingOptions::usesLineFragmentOrigin},
+                                                attributes)
+                                       .size;
+    return drawn.width <= bounds.width + kSlack && drawn.height <= bounds.height + kSlack;
+}
+
+/// Every shown label and button below `view` whose text does not fit its bounds in its font.
+void collectCutTexts(const UIView &view, std::vector<std::string> &cut)
+{
+    for (const auto &subview : view.subviews()) {
+        if (subview->isHidden()) {
+            continue;
+        }
+        const CGSize bounds = subview->bounds().size;
+        if (const auto *label = dynamic_cast<const UILabel *>(subview.get()); label && label->text) {
+            if (!fits(*label->text, label->attributes(), bounds, label->numberOfLines == 1)) {
+                cut.push_back("label \"" + *label->text + "\"");
+            }
+        }
+        if (const auto *button = dynamic_cast<const UIButton *>(subview.get())) {
+            const auto image = button->currentImage();
+            const CGSize room{bounds.width - (image ? image->size().width : 0), bounds.height};
+            if (const auto title = button->currentTitle(); title && !fits(*title, button->titleLabel()->attributes(), room, true)) {
+                cut.push_back("button \"" + *title + "\"");
+            }
+        }
+        collectCutTexts(*subview, cut);
     }
 }
 
@@ -265,26 +376,75 @@ struct ScreenSize {
 };
 void PrintTo(const ScreenSize &size, std::ostream *out) { *out << size.name; }
 
-class ScreenSizeTest : public ScreenTest, public ::testing::WithParamInterface<ScreenSize> {};
-
-// The pads' markers included, at either end of their travel.
-TEST_P(ScreenSizeTest, EveryControlLiesInsideTheScreen)
-{
-    const ScreenSize &c = GetParam();
-    UIDevice::current().setUserInterfaceIdiom(c.idiom);
-    entry = UIStoryboard::make("MainInterface")->instantiateViewController<AudioUnitViewController>("AudioUnitViewController");
-    window = UIWindow::make(CGRect::make(0, 0, c.width, c.height));
-    open();
-    pump();
-    auto &root = *screen()->view();
-    ASSERT_EQ(root.bounds(), CGRect::make(0, 0, c.width, c.height));
-    for (const CGFloat position : {0.0, 1.0}) {
-        screen()->pitchPad->resetToPosition(0.5, position);
-        screen()->modWheelPad->resetToPosition(0.5, position);
+class ScreenSizeTest : public ScreenTest, public ::testing::WithParamInterface<ScreenSize> {
+  protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        const ScreenSize &c = GetParam();
+        UIDevice::current().setUserInterfaceIdiom(c.idiom);
+        entry = UIStoryboard::make("MainInterface")->instantiateViewController<AudioUnitViewController>("AudioUnitViewController");
+        window = UIWindow::make(CGRect::make(0, 0, c.width, c.height));
+        open();
         pump();
-        std::vector<std::string> outside;
-        collectOutside(root, root, outside);
-        EXPECT_TRUE(outside.empty()) << "pads at " << position << ": " << ::testing::PrintToString(outside);
+        ASSERT_EQ(screen()->view()->bounds(), CGRect::make(0, 0, c.width, c.height));
+    }
+};
+
+void expectApartAndWhole(UIView &root, const std::string &name)
+{
+    root.layoutIfNeeded();
+    std::vector<std::string> spilled;
+    collectSpilled(root, root, spilled);
+    EXPECT_TRUE(spilled.empty()) << name << ": " << ::testing::PrintToString(spilled);
+    const auto covered = overlaps(root);
+    EXPECT_TRUE(covered.empty()) << name << ": " << ::testing::PrintToString(covered);
+    std::vector<std::string> cut;
+    collectCutTexts(root, cut);
+    EXPECT_TRUE(cut.empty()) << name << ": " << ::testing::PrintToString(cut);
+}
+
+const std::pair<ChildView, const char *> kPanels[] = {{ChildView::presetsView, "presets"},
+                                                      {ChildView::moreView, "more"},
+                                                      {ChildView::aboutView, "about"},
+                                                      {ChildView::mainView, "main"}};
+
+// Each panel in turn, the pads' markers at either end of their travel.
+TEST_P(ScreenSizeTest, EveryControlLiesInsideTheScreenApartFromTheOthersWithItsTextWhole)
+{
+    auto &root = *screen()->view();
+    for (const auto &[panel, name] : kPanels) {
+        screen()->switchToChildView(panel);
+        pump();
+        for (const CGFloat position : {0.0, 1.0}) {
+            screen()->pitchPad->resetToPosition(0.5, position);
+            screen()->modWheelPad->resetToPosition(0.5, position);
+            pump();
+            root.layoutIfNeeded();
+            std::vector<std::string> outside;
+            collectOutside(root, root, outside);
+            EXPECT_TRUE(outside.empty()) << name << ", pads at " << position << ": " << ::testing::PrintToString(outside);
+        }
+        expectApartAndWhole(root, name);
+    }
+    // Editing a description swaps the presets panel's buttons for its own two.
+    screen()->switchToChildView(ChildView::presetsView);
+    auto &presetsPanel = *screen()->presetsController();
+    presetsPanel.textViewDidBeginEditing(*presetsPanel.presetDescriptionField);
+    pump();
+    expectApartAndWhole(root, "presets, editing");
+    presetsPanel.textViewDidEndEditing(*presetsPanel.presetDescriptionField);
+}
+
+// The main panel shows one preset's description at a time; each factory one is shown whole.
+TEST_P(ScreenSizeTest, EveryFactoryDescriptionFitsTheMainPanel)
+{
+    const auto &label = *screen()->mainController()->presetDescText;
+    const auto all = presets->allPresets();
+    ASSERT_FALSE(all.empty());
+    for (const auto &preset : all) {
+        EXPECT_TRUE(fits(capitals(preset.infoText), label.attributes(), label.bounds().size, label.numberOfLines == 1))
+            << preset.name;
     }
 }
 
