@@ -75,19 +75,33 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const double tempo = tempo_.load(std::memory_order_relaxed);
     const double samplesPerBeat = 60.0 * double(sampleRate) / tempo;
     const auto samples = [tempo, this](double beat) { return std::int64_t(samplesOf(beat, tempo)); };
-    const std::int64_t lengthSamples = samples(length.load(std::memory_order_relaxed));
+    const double lengthBeats = length.load(std::memory_order_relaxed);
+    const std::int64_t lengthSamples = samples(lengthBeats);
+    const std::int64_t servedLengthSamples = samples(servedLength_);
     const bool looping = loopEnabled.load(std::memory_order_relaxed);
 
-    // The tempo changed since the last cycle: the next buffer was served at the old tempo, so
+    // The tempo changed since the last cycle: what was served ahead went at the old tempo, so
     // this window starts at the beat served up to, in samples of the new tempo. A seek since
     // then sets the position instead.
     const std::uint32_t seeks = seeks_.load(std::memory_order_acquire);
-    if (wasPlaying && tempo != servedTempo_ && seeks == seenSeeks_) {
-        const std::int64_t rebased = samples(servedEndBeat_) - N;
+    const bool sought = seeks != seenSeeks_;
+    if (wasPlaying && tempo != servedTempo_ && !sought) {
+        const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         positionInSamples.store(rebased, std::memory_order_relaxed);
-        if (lengthSamples > 0 && rebased >= lengthSamples) {
-            uncountedPasses_ += rebased / lengthSamples;
+        if (servedLengthSamples > 0 && rebased >= servedLengthSamples) {
+            passes_ += rebased / servedLengthSamples;
         }
+    }
+    // A new length wraps the same position elsewhere: the sounding notes move with it, so each
+    // still ends its duration after it began. A seek sets the position in the new loop instead.
+    if (lengthBeats != servedLength_) {
+        const std::int64_t position = positionInSamples.load(std::memory_order_relaxed);
+        const std::int64_t jump =
+            sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
+        moved_ += double(passes_) * servedLength_ - double(jump) / samplesPerBeat;
+        passes_ = 0;
+        ++shape_;
+        servedLength_ = lengthBeats;
     }
     seenSeeks_ = seeks;
     servedTempo_ = tempo;
@@ -109,11 +123,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     }
 
     const std::int64_t pos = posMod(positionInSamples.load(std::memory_order_relaxed), lengthSamples);
-    // Items go out one buffer ahead, offsets counting from the next buffer. The first cycle
-    // of a playback also serves this buffer, whose items go out at offset 0, so none is lost.
+    // Items go out one buffer ahead, offsets counting from the next buffer, up to this cycle's
+    // size past it, from where the last window ended. The first cycle of a playback also serves
+    // this buffer, whose items go out at offset 0, so none is lost.
     const std::int64_t next = pos + N;
-    const std::int64_t start = wasPlaying ? next : pos;
-    const std::int64_t end = pos + 2 * N;
+    const std::int64_t start = wasPlaying ? pos + servedAhead_ : pos;
+    const std::int64_t end = std::max(start, pos + 2 * N);
     const auto offsetOf = [next](std::int64_t t) {
         return std::uint32_t(std::max<std::int64_t>(0, t - next));
     };
@@ -134,17 +149,18 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         }
         return false;
     };
-    // A note-off falls due once, at its note's end counted from the pass the note started in;
-    // one that the window has already passed (a seek, a duration below zero) goes out at once.
+    // A note-off falls due once, at its note's end in the frame of the current pass; one that
+    // the window has already passed (a seek, a duration below zero) goes out at once. In the
+    // shape it started in, the passes are whole loop lengths in samples, as the position wraps.
     auto noteOffSample = [&](const PlayingNote &p) {
-        return samples(p.note.noteOff.beat) - p.passes * lengthSamples;
+        const double beat = p.note.noteOff.beat;
+        if (p.shape == shape_) {
+            return samples(beat) - (passes_ - p.pass) * lengthSamples;
+        }
+        return samples(beat - (moved_ + double(passes_) * lengthBeats - p.moved));
     };
 
     if (free) {
-        for (PlayingNote &p : playingNotes_) {
-            p.passes += uncountedPasses_;
-        }
-        uncountedPasses_ = 0;
         std::uint32_t offset = 0;
         bool pastLoopEnd = false;
         for (const MIDIEvent &event : events_) {
@@ -169,7 +185,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 send(note.noteOff, offset);
                 continue;
             }
-            const PlayingNote started{note, pastLoopEnd ? -1 : 0};
+            const std::int64_t pass = passes_ + (pastLoopEnd ? 1 : 0);
+            const PlayingNote started{note, shape_, pass, moved_ + double(pass) * lengthBeats};
             const std::int64_t t = noteOffSample(started);
             if (t < end) {
                 // Shorter than the rest of the window: it ends here, after its note-on.
@@ -183,7 +200,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     }
     // The next cycle's window starts past the loop end when this buffer reaches it.
     const std::int64_t passes = lengthSamples > 0 && next >= lengthSamples ? next / lengthSamples : 0;
-    uncountedPasses_ += passes;
+    passes_ += passes;
+    servedAhead_ = end - next;
     servedEndBeat_ = double(end - passes * lengthSamples) / samplesPerBeat;
     rendering_.store(false, std::memory_order_release);
     positionInSamples.fetch_add(N, std::memory_order_relaxed);

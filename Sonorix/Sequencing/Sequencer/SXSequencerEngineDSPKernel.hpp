@@ -4,10 +4,14 @@
 // a target unit with sample offsets. Edits take a short flag that the render step only tries:
 // a cycle that finds an edit under way delivers nothing and moves on.
 //
-// A sounding note keeps its note-off at its own end (position plus duration) and counts the
-// loop passes since it started, so it ends on time whatever the length was when it was added,
-// however long it is, and with looping on or off. A tempo change while playing continues from
-// the beat already served, so no note is served twice or skipped.
+// Each window starts where the last one served ended, so buffers of changing sizes neither
+// repeat nor skip an item; a buffer larger than the one before has its part that no window
+// reached served late, at the start of the next buffer. A tempo change while playing continues
+// from the beat already served.
+//
+// A sounding note keeps its note-off at its own end (position plus duration), counted in the
+// loop's frame: the loop passes since it started, and the moves of the frame when the length
+// changes under it, so it ends on time whatever the length, looping and tempo do meanwhile.
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 #include "Sonorix/Core/ParameterRamper.hpp"
@@ -74,9 +78,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
   private:
     struct PlayingNote {
         MIDINote note;
-        /// Loop passes the window has gone past since the note started: -1 when it started
-        /// in the part of a window beyond the loop end.
-        std::int64_t passes = 0;
+        /// The frame it started in: its shape, its pass (one ahead when it started in the part
+        /// of a window beyond the loop end), and the beats of the frame's moves up to that pass.
+        std::uint32_t shape = 0;
+        std::int64_t pass = 0;
+        double moved = 0.0;
     };
 
     std::int32_t samplesOf(double beat, double tempo) const noexcept;
@@ -102,10 +108,16 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::vector<MIDINote> notes_;
     std::vector<PlayingNote> playingNotes_;
     std::atomic<std::uint32_t> seeks_{0};
-    // Render side only: the tempo and the end (in beats, from the next cycle's loop start) of
-    // the last window served, seeks seen, and loop passes not yet counted on the sounding notes.
+    // Render side only: the tempo, the loop length and the end of the window served last (in
+    // beats from the next cycle's loop start, and in samples past the next cycle's position),
+    // seeks seen; and the loop's frame: its passes since the length last changed (which gives
+    // it a new shape), and the beats it moved before that.
     double servedTempo_ = 0.0;
+    double servedLength_ = 0.0;
     double servedEndBeat_ = 0.0;
+    std::int64_t servedAhead_ = 0;
     std::uint32_t seenSeeks_ = 0;
-    std::int64_t uncountedPasses_ = 0;
+    std::uint32_t shape_ = 0;
+    std::int64_t passes_ = 0;
+    double moved_ = 0.0;
 };

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -354,6 +357,216 @@ TEST_P(ATempoChangeWhilePlaying, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
 
 INSTANTIATE_TEST_SUITE_P(Sequencing, ATempoChangeWhilePlaying, ::testing::Values(60.0, 240.0, 119.0, 121.0),
                          [](const auto &info) { return "To" + std::to_string(int(info.param)); });
+
+// A hundred notes a quarter beat apart over a 25-beat loop, two passes, the engine rendered
+// in cycles of changing sizes as hosts do. Each cycle sees only its own size: it serves up to
+// twice that ahead, so a frame in a buffer larger than the engine foresaw sounds at the start
+// of the next buffer; every other frame is exact, and every note sounds once a pass.
+struct SizePattern {
+    const char *label;
+    AUAudioFrameCount (*size)(std::size_t cycle, std::mt19937 &random);
+};
+
+class RenderSizes : public Sequencing, public ::testing::WithParamInterface<SizePattern> {
+  public:
+    std::vector<std::int64_t> starts;
+    std::vector<AUAudioFrameCount> sizes;
+
+    /// The pattern's cycle sizes until `frames`, and a cycle or two more.
+    void plan(std::int64_t frames)
+    {
+        std::mt19937 random(7);
+        for (std::int64_t at = 0; at < frames + 2 * 4096;) {
+            starts.push_back(at);
+            sizes.push_back(GetParam().size(sizes.size(), random));
+            at += sizes.back();
+        }
+    }
+    /// Engine cycles `from` to `to` of the plan; after each, the instrument renders the buffer
+    /// of the next cycle.
+    void renderCycles(std::size_t from, std::size_t to)
+    {
+        for (std::size_t k = from; k < to && k + 1 < sizes.size(); ++k) {
+            sxtest::renderCycle(engine(), sizes[k], double(starts[k]));
+            for (AUAudioFrameCount i = 0; i < sizes[k + 1]; ++i) {
+                frame = starts[k + 1] + i;
+                sxtest::renderCycle(target(), 1, double(frame));
+            }
+        }
+    }
+    /// The frame at which an item due at `t` sounds.
+    std::int64_t heard(std::int64_t t) const
+    {
+        std::int64_t reach = 0;
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            reach = std::max(reach, starts[k] + 2 * std::int64_t(sizes[k]));
+            if (t < reach) {
+                return std::max(t, starts[k] + std::int64_t(sizes[k]));
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_P(RenderSizes, EveryNoteSoundsOnceAPassAtItsFrames)
+{
+    constexpr int count = 100;
+    const std::int64_t L = 25 * 22050;
+    track->setLength(25);
+    for (int i = 0; i < count; ++i) {
+        track->add(std::uint8_t(20 + i), 100, 0, 0.25 * i, 0.125);
+    }
+    track->playFromStart();
+    plan(2 * L);
+    renderCycles(0, sizes.size());
+
+    std::vector<Delivery> expected;
+    for (std::int64_t pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < count; ++i) {
+            const auto on = pass * L + std::int64_t(0.25 * i * 22050);
+            const auto off = pass * L + std::int64_t((0.25 * i + 0.125) * 22050);
+            expected.push_back({heard(on), 0x90, 20 + i, 100});
+            expected.push_back({heard(off), 0x80, 20 + i, 100});
+        }
+    }
+    std::vector<Delivery> got;
+    std::copy_if(received.begin(), received.end(), std::back_inserter(got),
+                 [&](const Delivery &d) { return d.sample < 2 * L; });
+    // Items of one frame come in the engine's order; compare them in the order of the notes.
+    const auto byFrameThenNote = [](const Delivery &a, const Delivery &b) {
+        return std::tie(a.sample, a.data1, a.status) < std::tie(b.sample, b.data1, b.status);
+    };
+    std::sort(expected.begin(), expected.end(), byFrameThenNote);
+    std::sort(got.begin(), got.end(), byFrameThenNote);
+    EXPECT_EQ(got, expected);
+}
+
+// Forty-five notes 0.002 beats apart around the end of what was served when the tempo is
+// halved: each sounds once.
+TEST_P(RenderSizes, ATempoChangeAmongThemSoundsEveryNoteOnce)
+{
+    constexpr int count = 45;
+    plan(200000);
+    const auto change = std::size_t(std::lower_bound(starts.begin(), starts.end(), 176400) - starts.begin());
+    std::int64_t servedEnd = 0;
+    for (std::size_t k = 0; k < change; ++k) {
+        servedEnd = std::max(servedEnd, starts[k] + 2 * std::int64_t(sizes[k]));
+    }
+    track->setLength(16);
+    for (int i = 0; i < count; ++i) {
+        track->add(std::uint8_t(40 + i), 100, 0, double(servedEnd - 990) / 22050 + 0.002 * i, 0.001);
+    }
+    track->playFromStart();
+    renderCycles(0, change);
+    track->setTempo(60);
+    renderCycles(change, sizes.size());
+
+    std::vector<int> ons(count), offs(count);
+    for (const auto &d : received) {
+        ASSERT_GE(d.data1, 40);
+        ASSERT_LT(d.data1, 40 + count);
+        ++((d.status & 0xF0) == 0x90 ? ons : offs)[std::size_t(d.data1 - 40)];
+    }
+    EXPECT_EQ(ons, std::vector<int>(count, 1));
+    EXPECT_EQ(offs, std::vector<int>(count, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, RenderSizes,
+    ::testing::Values(
+        SizePattern{"Constant512", [](std::size_t, std::mt19937 &) { return AUAudioFrameCount(512); }},
+        SizePattern{"Alternating256And512",
+                    [](std::size_t k, std::mt19937 &) { return AUAudioFrameCount(k % 2 ? 512 : 256); }},
+        SizePattern{"Random1To4096",
+                    [](std::size_t, std::mt19937 &r) { return AUAudioFrameCount(1 + r() % 4096); }},
+        SizePattern{"FallingFrom4096To1",
+                    [](std::size_t k, std::mt19937 &) { return AUAudioFrameCount(4096 >> (k % 13)); }}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// The loop length set while a note sounds moves the play position into the new loop; the
+// note still ends its duration after it began.
+struct LengthChange {
+    const char *label;
+    double length, position, duration, newLength, changeAt;
+};
+
+class ALengthChangeWhileANoteSounds : public Sequencing,
+                                      public ::testing::WithParamInterface<LengthChange> {};
+
+TEST_P(ALengthChangeWhileANoteSounds, LeavesItsEndInPlace)
+{
+    const auto &c = GetParam();
+    track->setLength(c.length);
+    track->add(60, 90, 0, c.position, c.duration);
+    track->playFromStart();
+    render(int(c.changeAt * 22050 / N) + 1);
+    track->setLength(c.newLength);
+    const auto on = std::int64_t(c.position * 22050);
+    const auto off = std::int64_t((c.position + c.duration) * 22050);
+    render(int(off / N) + 4 - int(cycle));
+    EXPECT_EQ(received, (std::vector<Delivery>{{on, 0x90, 60, 90}, {off, 0x80, 60, 90}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, ALengthChangeWhileANoteSounds,
+    ::testing::Values(LengthChange{"Shorter", 8, 7.0, 0.5, 4, 7.2},
+                      LengthChange{"LongerAfterTheNoteCrossedTheLoopEnd", 4, 3.0, 2.0, 8, 4.5},
+                      LengthChange{"ShorterAfterTheNoteCrossedTheLoopEnd", 4, 3.0, 2.0, 2, 4.5}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// The loop end lies in the buffer served last at 120 beats a minute: at 60 the served end, a
+// little past it, is more than a buffer into the next pass. A note across the loop end still
+// ends on its beat, at the new tempo.
+TEST_F(Sequencing, ASlowerTempoJustPastTheLoopEndKeepsTheEndOfANoteAcrossIt)
+{
+    track->add(60, 90, 0, 3.5, 1.0);
+    track->playFromStart();
+    const std::int64_t L = 88200;
+    render(int(L / N)); // the last window served runs past the loop end
+    const std::int64_t servedEnd = (cycle + 1) * N;
+    ASSERT_GT(servedEnd, L);
+    ASSERT_LT(servedEnd, L + std::int64_t(N));
+    track->setTempo(60);
+    render(60);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], (Delivery{77175, 0x90, 60, 90}));
+    const double off = double(servedEnd) + (4.5 - double(servedEnd) / 22050) * 44100;
+    EXPECT_EQ(received[1].status, 0x80);
+    EXPECT_NEAR(double(received[1].sample), off, 1.0);
+}
+
+// Notes shorter than the rest of their window end at their own frame, never before their start.
+struct ShortNote {
+    const char *label;
+    double position, duration;
+    int cycles;
+    std::vector<std::pair<std::int64_t, std::int64_t>> onOff;
+};
+
+class AShortNote : public Sequencing, public ::testing::WithParamInterface<ShortNote> {};
+
+TEST_P(AShortNote, EndsAtItsOwnFrame)
+{
+    const auto &c = GetParam();
+    track->add(60, 90, 0, c.position, c.duration);
+    track->playFromStart();
+    render(c.cycles);
+    std::vector<Delivery> expected;
+    for (const auto &[on, off] : c.onOff) {
+        expected.push_back({on, 0x90, 60, 90});
+        expected.push_back({off, 0x80, 60, 90});
+    }
+    EXPECT_EQ(received, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, AShortNote,
+    ::testing::Values(
+        ShortNote{"InOneWindow", 1.0, 0.01, 60, {{22050, 22270}}},
+        // a start serves the first buffer late, its end with it
+        ShortNote{"InTheNextPassPastTheLoopEnd", 0.01, 0.01, 88200 / int(N) + 3, {{N, N}, {88420, 88641}}},
+        ShortNote{"WithADurationBelowZero", 1.0, -0.01, 60, {{22050, 22050}}}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
 {
