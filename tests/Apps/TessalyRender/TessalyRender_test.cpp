@@ -665,14 +665,29 @@ std::vector<std::uint8_t> hourOfNotes()
     return notesAt(hour);
 }
 
-/// Whether a file beside `output` has taken a first write within half a minute.
-bool writingBeside(const std::filesystem::path &output)
+/// The size of the file beside `output`, 0 when there is none.
+std::uintmax_t sizeBeside(const std::filesystem::path &output)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(output.parent_path(), error)) {
+        if (entry.path().filename() != output.filename()) {
+            return entry.file_size(error);
+        }
+    }
+    return 0;
+}
+
+/// Whether a file beside `output` has grown past `bytes` within half a minute, while the
+/// child writing it runs.
+bool writingBeside(const std::filesystem::path &output, pid_t child, std::uintmax_t bytes = 1000)
 {
     for (int i = 0; i < 30'000; ++i) {
-        for (const auto &entry : std::filesystem::directory_iterator(output.parent_path())) {
-            if (entry.path().filename() != output.filename() && entry.file_size() > 1000) {
-                return true;
-            }
+        if (sizeBeside(output) > bytes) {
+            return true;
+        }
+        siginfo_t ended{};
+        if (waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -698,7 +713,7 @@ TEST_F(TessalyRenderTest, ASignalStopsTheRenderAndLeavesNoFileThatLooksFinished)
         }
         const pid_t child = startProgram({at("hour.mid").string(), "-o", output.string()}, at("stderr.txt"));
         ASSERT_GT(child, 0);
-        const bool started = writingBeside(output);
+        const bool started = writingBeside(output, child);
         kill(child, c.signal);
         // A signal that stops nothing lets the hour run to its end: it is not waited for.
         const auto status = waitFor(child);
@@ -732,11 +747,16 @@ TEST_F(TessalyRenderTest, AHangupIgnoredAtTheStartStaysIgnored)
     nohup.ignoresHangup = true;
     const pid_t child = startProgram({at("hour.mid").string(), "-o", output.string()}, at("stderr.txt"), nohup);
     ASSERT_GT(child, 0);
-    const bool started = writingBeside(output);
+    const bool started = writingBeside(output, child);
+    // The render goes on: the file takes more than one write (of a second and a half of sound)
+    // after the hangup, which a handler would have stopped before its next write.
+    const auto atHangup = sizeBeside(output);
     kill(child, SIGHUP);
+    const bool wentOn = writingBeside(output, child, atHangup + 2 * 65536 * 6);
     kill(child, SIGTERM);
     const auto status = waitFor(child);
     EXPECT_TRUE(started) << "the render began writing";
+    EXPECT_TRUE(wentOn) << "the render stopped at the hangup";
     ASSERT_TRUE(status) << "the program went on after SIGTERM, and was killed";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM) << "stopped by SIGTERM, not the ignored SIGHUP";
