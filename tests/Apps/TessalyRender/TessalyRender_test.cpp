@@ -254,13 +254,14 @@ TEST_F(TessalyRenderTest, FailsClearlyWithANonZeroStatus)
 TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
 {
     writeBytes(at("two.mid"), twoNotes());
+    std::filesystem::create_directory(at("out"));
     const auto missing = at("no/such/folder/x.wav");
     const struct {
         std::filesystem::path output;
         std::string message;
     } cases[] = {
-        {at("noext"), "tessaly-render: cannot write " + at("noext").string() + ": no audio container for noext\n"},
-        {at(".wav"), "tessaly-render: cannot write " + at(".wav").string() + ": no audio container for .wav\n"},
+        {at("out/noext"), "tessaly-render: cannot write " + at("out/noext").string() + ": no audio container for noext\n"},
+        {at("out/.wav"), "tessaly-render: cannot write " + at("out/.wav").string() + ": no audio container for .wav\n"},
         {missing, "tessaly-render: cannot write " + missing.string() + ": cannot create " + missing.string() + ": "},
     };
     for (const auto &c : cases) {
@@ -268,7 +269,7 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
         EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
         EXPECT_EQ(err.str().find("partial"), std::string::npos) << err.str();
     }
-    EXPECT_EQ(filesIn(scratch.path()), std::vector<std::filesystem::path>{"two.mid"});
+    EXPECT_TRUE(filesIn(at("out")).empty());
 }
 
 // The longest name a file system takes is the output's to use: the hidden file's name is no
@@ -276,11 +277,12 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
 TEST_F(TessalyRenderTest, WritesAnOutputWhoseNameIsNearTheFileSystemsLimit)
 {
     writeBytes(at("two.mid"), twoNotes());
+    std::filesystem::create_directory(at("out"));
     const std::string name = std::string(246, 'a') + ".wav";
-    ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", at(name).string()}), 0)
+    ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", at("out/" + name).string()}), 0)
         << err.str();
-    EXPECT_EQ(readLeft(at(name)).left.size(), std::size_t(1.5 * kRate));
-    EXPECT_EQ(filesIn(scratch.path()), (std::vector<std::filesystem::path>{name, "two.mid"}));
+    EXPECT_EQ(readLeft(at("out/" + name)).left.size(), std::size_t(1.5 * kRate));
+    EXPECT_EQ(filesIn(at("out")), std::vector<std::filesystem::path>{name});
 }
 
 TEST_F(TessalyRenderTest, HelpListsTheOptions)
