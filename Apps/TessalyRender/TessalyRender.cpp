@@ -201,6 +201,21 @@ std::filesystem::path partialFileFor(const std::filesystem::path &output)
     return output.parent_path() / (".partial-" + std::to_string(getpid()) + output.extension().string());
 }
 
+// The file a link names, through links to links, whether it exists or not: the output opened
+// by its name is written there. A loop of links is left to fail when opened.
+std::filesystem::path linkedFile(std::filesystem::path path)
+{
+    std::error_code error;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, error); ++hops) {
+        const auto named = std::filesystem::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = named.is_absolute() ? named : path.parent_path() / named;
+    }
+    return path;
+}
+
 OutputPlace placeOf(const std::filesystem::path &output)
 {
     OutputPlace place;
@@ -542,9 +557,10 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     // The render goes beside the output and takes its name when complete, where it may; else
     // into the output, as a file the folder keeps or the user may not write must be. A file
     // written into is opened, which empties it, only once the render is sure to start.
-    const OutputPlace place = placeOf(options.output);
-    const bool beside = writesBesideOutput(place);
-    const auto written = beside ? partialFileFor(options.output) : options.output;
+    const auto target = linkedFile(options.output);
+    const OutputPlace place = placeOf(target);
+    const bool beside = !std::filesystem::is_symlink(target) && writesBesideOutput(place);
+    const auto written = beside ? partialFileFor(target) : target;
     std::unique_ptr<AVAudioFile> file;
     if (beside || !place.exists || !place.writable) {
         file = openOutput(written, options.output, options.sampleRate);
@@ -571,7 +587,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         file.reset(); // completes the file
         std::error_code error;
         if (beside) {
-            std::filesystem::rename(written, options.output, error);
+            std::filesystem::rename(written, target, error);
         }
         if (error) {
             throw RenderError("cannot write " + options.output.string() + ": " + error.message() +

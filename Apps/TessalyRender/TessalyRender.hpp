@@ -110,9 +110,11 @@ class Interrupted : public RenderError {
 
 /// Renders as the options say; `starting` hears the plan before the first buffer, `progress`
 /// the fraction done after each buffer. The render goes to a temporary file beside the output
-/// that takes the output's name only when complete. Throws RenderError (unknown preset,
+/// that takes the output's name only when complete, or, where that cannot replace a file the
+/// user may write (see writesBesideOutput), into that file. Throws RenderError (unknown preset,
 /// unwritable output, a refused plan, a failed write, bad MIDI file), Interrupted, and what the
-/// unit throws; an unfinished file is removed, and a file at the output path stays as it was.
+/// unit throws; an unfinished file is removed, and a file at the output path stays as it was
+/// (one written into is removed, or emptied where its folder keeps it).
 RenderReport render(const Options &options, const std::function<void(double)> &progress = {},
                     const std::function<void(const RenderPlan &)> &starting = {},
                     const FreeSpace &free = freeSpace);

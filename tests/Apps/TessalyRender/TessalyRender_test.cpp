@@ -260,7 +260,8 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
         std::filesystem::path output;
         std::string message;
     } cases[] = {
-        {at("out/noext"), "tessaly-render: cannot write " + at("out/noext").string() + ": no audio container for noext\n"},
+        {at("out/noext"),
+         "tessaly-render: cannot write " + at("out/noext").string() + ": no audio container for noext\n"},
         {at("out/.wav"), "tessaly-render: cannot write " + at("out/.wav").string() + ": no audio container for .wav\n"},
         {missing, "tessaly-render: cannot write " + missing.string() + ": cannot create " + missing.string() + ": "},
     };
@@ -767,6 +768,27 @@ TEST_F(TessalyRenderTest, AHangupIgnoredAtTheStartStaysIgnored)
     EXPECT_TRUE(filesIn(at("out")).empty());
 }
 
+// A link named as the output is written through, as opening the output by its name does: the
+// link stays, and the file it names takes the render, or is made where it names none yet.
+TEST_F(TessalyRenderTest, AnOutputThatIsALinkIsWrittenThrough)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    std::filesystem::create_directory(at("renders"));
+    std::filesystem::create_directory(at("out"));
+    std::ofstream(at("renders/take.wav")) << "old";
+    for (const char *name : {"take.wav", "new.wav"}) {
+        const auto link = at("out") / name;
+        std::filesystem::create_symlink(std::filesystem::path("../renders") / name, link);
+        ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", link.string()}), 0)
+            << err.str();
+        EXPECT_NE(out.str().find("to " + link.string()), std::string::npos) << out.str();
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << name;
+        EXPECT_EQ(readLeft(at("renders") / name).left.size(), std::size_t(1.5 * kRate)) << name;
+    }
+    EXPECT_EQ(filesIn(at("renders")), (std::vector<std::filesystem::path>{"new.wav", "take.wav"}));
+    EXPECT_EQ(filesIn(at("out")), (std::vector<std::filesystem::path>{"new.wav", "take.wav"}));
+}
+
 // Each render has a hidden file of its own: both finish, and the output is one whole render.
 TEST_F(TessalyRenderTest, TwoRendersToOneOutputAtOnceBothFinish)
 {
@@ -776,7 +798,8 @@ TEST_F(TessalyRenderTest, TwoRendersToOneOutputAtOnceBothFinish)
     }
     writeBytes(at("minute.mid"), notesAt(minute));
     std::filesystem::create_directory(at("out"));
-    const std::vector<std::string> arguments = {at("minute.mid").string(), "-r", "22050", "-o", at("out/x.wav").string()};
+    const std::vector<std::string> arguments = {at("minute.mid").string(), "-r", "22050", "-o",
+                                                at("out/x.wav").string()};
     const pid_t first = startProgram(arguments, at("first.txt"));
     const pid_t second = startProgram(arguments, at("second.txt"));
     ASSERT_GT(first, 0);
