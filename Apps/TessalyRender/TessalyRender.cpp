@@ -575,7 +575,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
             starting(plan);
         }
         stopIfInterrupted();
-        const auto folder = options.output.has_parent_path() ? options.output.parent_path() : ".";
+        const auto folder = target.has_parent_path() ? target.parent_path() : ".";
         if (const auto reason = refusal(plan, free ? free(folder) : std::nullopt)) {
             throw RenderError(*reason);
         }

@@ -537,6 +537,14 @@ TEST_F(TessalyRenderTest, ARenderLargerThanTheFreeSpaceIsRefused)
     EXPECT_EQ(filesIn(at("out")), std::vector<std::filesystem::path>{"two.wav"});
     EXPECT_EQ(std::filesystem::file_size(at("out/two.wav")), needed);
 
+    // Through a link, the space that counts is where the file it names goes.
+    std::filesystem::create_directory(at("elsewhere"));
+    std::filesystem::create_symlink(at("elsewhere/two.wav"), at("out/link.wav"));
+    Options linked = options;
+    linked.output = at("out/link.wav");
+    EXPECT_THROW(render(linked, {}, {}, freeBytes(needed - 1)), RenderError);
+    EXPECT_EQ(asked, at("elsewhere"));
+
     // The figure the program uses: the folder's file system, nothing for a missing folder.
     EXPECT_GT(freeSpace(scratch.path()).value_or(0), 0u);
     EXPECT_FALSE(freeSpace(at("no/such/folder")));
