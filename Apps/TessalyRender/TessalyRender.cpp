@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -192,37 +193,82 @@ std::string signalName(int signal)
     }
 }
 
-// Beside the output, so that the rename stays on one file system; hidden, and with the
-// output's extension, which chooses the container.
+// Beside the output, so that the rename stays on one file system; hidden, with the output's
+// extension, which chooses the container, and short, so that any name the output may have
+// leaves room for it. The process's number keeps two renders to one output apart.
 std::filesystem::path partialFileFor(const std::filesystem::path &output)
 {
-    return output.parent_path() /
-           ("." + output.stem().string() + ".partial-" + std::to_string(getpid()) + output.extension().string());
+    return output.parent_path() / (".partial-" + std::to_string(getpid()) + output.extension().string());
 }
 
-// Messages name the output, the only file the user knows of.
+// The file a link names, through links to links, whether it exists or not: the output opened
+// by its name is written there. A loop of links is left to fail when opened.
+std::filesystem::path linkedFile(std::filesystem::path path)
+{
+    std::error_code error;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, error); ++hops) {
+        const auto named = std::filesystem::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = named.is_absolute() ? named : path.parent_path() / named;
+    }
+    return path;
+}
+
+OutputPlace placeOf(const std::filesystem::path &output)
+{
+    OutputPlace place;
+    place.user = geteuid();
+    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+        place.folderSticky = (info.st_mode & S_ISVTX) != 0;
+        place.folderOwner = info.st_uid;
+    }
+    place.folderWritable = faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (stat(output.c_str(), &info) == 0) {
+        place.exists = true;
+        place.fileOwner = info.st_uid;
+        place.writable = faccessat(AT_FDCWD, output.c_str(), W_OK, AT_EACCESS) == 0;
+    }
+    return place;
+}
+
+// Messages name the output, the only file the user knows of, even when `path` is the hidden
+// file beside it.
 std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const std::filesystem::path &output,
                                         double sampleRate)
 {
     AVAudioSettings settings{{AVSampleRateKey, PropertyList(sampleRate)},
                              {AVNumberOfChannelsKey, PropertyList(std::int64_t(2))},
                              {AVLinearPCMBitDepthKey, PropertyList(std::int64_t(24))}};
+    const auto failure = [&](std::string reason) {
+        for (const auto &[hidden, named] : {std::pair{path.string(), output.string()},
+                                            std::pair{path.filename().string(), output.filename().string()}}) {
+            for (auto at = reason.find(hidden); at != std::string::npos; at = reason.find(hidden, at + named.size())) {
+                reason.replace(at, hidden.size(), named);
+            }
+        }
+        return RenderError("cannot write " + output.string() + ": " + reason);
+    };
     try {
         return std::make_unique<AVAudioFile>(AVAudioFile::ForWriting(), path, settings);
     } catch (const NSError &error) {
-        throw RenderError("cannot write " + output.string() + ": " + error.localizedDescription());
+        throw failure(error.localizedDescription());
     } catch (const std::exception &error) {
-        throw RenderError("cannot write " + output.string() + ": " + error.what());
+        throw failure(error.what());
     }
 }
 
-// Removes what a failed render wrote, so that no file claims to be complete.
+// Removes what a failed render wrote, so that no file claims to be complete. An output written
+// in place that its folder keeps (another user's, in a shared folder) is emptied instead.
 void discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::path &path)
 {
     file.reset();
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) {
-        std::filesystem::remove(path, error);
+    if (std::filesystem::is_regular_file(path, error) && !std::filesystem::remove(path, error) && error) {
+        std::filesystem::resize_file(path, 0, error);
     }
 }
 
@@ -235,13 +281,6 @@ std::string sizeText(double bytes)
 {
     const auto tenths = [&](double unit) { return Foundation::describe(std::round(bytes / unit * 10) / 10); };
     return bytes >= 1e9 ? tenths(1e9) + " GB" : bytes >= 1e6 ? tenths(1e6) + " MB" : tenths(1e3) + " kB";
-}
-
-// "a 1936 h gap", "a 15 min gap": how far the rest lies, not where.
-std::string gapText(double seconds)
-{
-    return seconds >= 3600 ? std::to_string(std::llround(seconds / 3600)) + " h"
-                           : std::to_string(std::llround(seconds / 60)) + " min";
 }
 
 // The end of the music counts as an event: a held note's end a damaged delta time moved is a
@@ -338,8 +377,10 @@ std::string usage()
            "output goes. The render is written to a hidden file beside the output that takes the\n"
            "output's name only when complete; Ctrl-C (SIGINT), SIGTERM or SIGHUP stops it, removes\n"
            "the unfinished file and leaves a file already at the output path as it was (exit\n"
-           "status 128 and the signal's number, 130 for Ctrl-C). WAV files past 4 GB are written\n"
-           "as RF64.\n";
+           "status 128 and the signal's number, 130 for Ctrl-C). Where the folder does not let the\n"
+           "user replace that file (another user's file in a shared folder such as /tmp), the\n"
+           "render is written into the file itself, and a render that fails leaves it empty. WAV\n"
+           "files past 4 GB are written as RF64.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)
@@ -435,7 +476,7 @@ std::string describePlan(const RenderPlan &plan)
 {
     const auto rate = plan.sampleRate == std::floor(plan.sampleRate) ? std::to_string(std::llround(plan.sampleRate))
                                                                        : Foundation::describe(plan.sampleRate);
-    const std::string gap = plan.gap ? " (the notes before a " + gapText(plan.gap->seconds) + " gap end at " +
+    const std::string gap = plan.gap ? " (the notes before a " + lengthText(plan.gap->seconds) + " gap end at " +
                                            lengthText(plan.gap->after) + ")"
                                      : std::string();
     std::string text = "Rendering " + plan.input + ": " + lengthText(plan.musicSeconds) + " of music" + gap + ", " +
@@ -469,6 +510,16 @@ std::optional<std::string> refusal(const RenderPlan &plan, std::optional<std::ui
     return std::nullopt;
 }
 
+bool writesBesideOutput(const OutputPlace &place)
+{
+    if (!place.folderWritable || (place.exists && !place.writable)) {
+        return false;
+    }
+    // A shared folder lets only the file's or the folder's owner replace a name.
+    return !place.exists || !place.folderSticky || place.user == 0 || place.user == place.fileOwner ||
+           place.user == place.folderOwner;
+}
+
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path &folder)
 {
     struct statvfs info {};
@@ -500,12 +551,21 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         throw;
     }
     // An output that cannot be written fails at once, before the piano is loaded.
-    std::error_code error;
-    if (std::filesystem::is_directory(options.output, error)) {
+    if (std::error_code unknown; std::filesystem::is_directory(options.output, unknown)) {
         throw RenderError("cannot write " + options.output.string() + ": it is a folder");
     }
-    const auto partial = partialFileFor(options.output);
-    auto file = openOutput(partial, options.output, options.sampleRate);
+    // The render goes beside the output and takes its name when complete, where it may; else
+    // into the output, as a file the folder keeps or the user may not write must be. A file
+    // written into is opened, which empties it, only once the render is sure to start.
+    const auto target = linkedFile(options.output);
+    const OutputPlace place = placeOf(target);
+    const bool beside = !std::filesystem::is_symlink(target) && writesBesideOutput(place);
+    const auto written = beside ? partialFileFor(target) : target;
+    std::unique_ptr<AVAudioFile> file;
+    if (beside || !place.exists || !place.writable) {
+        file = openOutput(written, options.output, options.sampleRate);
+    }
+    bool opened = file != nullptr;
     try {
         std::string presetName;
         // The score is known in advance: only the samples its notes sound are read.
@@ -515,20 +575,29 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
             starting(plan);
         }
         stopIfInterrupted();
-        const auto folder = options.output.has_parent_path() ? options.output.parent_path() : ".";
+        const auto folder = target.has_parent_path() ? target.parent_path() : ".";
         if (const auto reason = refusal(plan, free ? free(folder) : std::nullopt)) {
             throw RenderError(*reason);
         }
+        if (!opened) {
+            file = openOutput(written, options.output, options.sampleRate);
+            opened = true;
+        }
         const RenderReport report = renderInto(*file, *piano, plan, score, options, progress);
         file.reset(); // completes the file
-        std::filesystem::rename(partial, options.output, error);
+        std::error_code error;
+        if (beside) {
+            std::filesystem::rename(written, target, error);
+        }
         if (error) {
             throw RenderError("cannot write " + options.output.string() + ": " + error.message() +
                               "; the unfinished file is removed");
         }
         return report;
     } catch (...) {
-        discard(std::move(file), partial);
+        if (opened) {
+            discard(std::move(file), written);
+        }
         throw;
     }
 }

@@ -82,6 +82,22 @@ std::optional<std::string> refusal(const RenderPlan &plan, std::optional<std::ui
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path &folder);
 using FreeSpace = std::function<std::optional<std::uint64_t>(const std::filesystem::path &folder)>;
 
+/// What decides where a render may go, as the output's folder and file are for the user.
+struct OutputPlace {
+    bool exists = false;   ///< a file is at the output path
+    bool writable = false; ///< the user may write that file
+    unsigned fileOwner = 0;
+    bool folderWritable = false; ///< the user may add and remove names in the output's folder
+    bool folderSticky = false;   ///< only a file's or the folder's owner may remove or replace a name
+    unsigned folderOwner = 0;
+    unsigned user = 0; ///< the effective user
+};
+
+/// Whether the render goes to a hidden file that then takes the output's name: only where that
+/// rename can happen and the user could have written the output. Otherwise it goes into the
+/// output itself, which refuses at once a file the user may not write.
+bool writesBesideOutput(const OutputPlace &place);
+
 /// Thrown when SIGINT, SIGTERM or SIGHUP stops a render.
 class Interrupted : public RenderError {
   public:
@@ -94,9 +110,11 @@ class Interrupted : public RenderError {
 
 /// Renders as the options say; `starting` hears the plan before the first buffer, `progress`
 /// the fraction done after each buffer. The render goes to a temporary file beside the output
-/// that takes the output's name only when complete. Throws RenderError (unknown preset,
+/// that takes the output's name only when complete, or, where that cannot replace a file the
+/// user may write (see writesBesideOutput), into that file. Throws RenderError (unknown preset,
 /// unwritable output, a refused plan, a failed write, bad MIDI file), Interrupted, and what the
-/// unit throws; an unfinished file is removed, and a file at the output path stays as it was.
+/// unit throws; an unfinished file is removed, and a file at the output path stays as it was
+/// (one written into is removed, or emptied where its folder keeps it).
 RenderReport render(const Options &options, const std::function<void(double)> &progress = {},
                     const std::function<void(const RenderPlan &)> &starting = {},
                     const FreeSpace &free = freeSpace);

@@ -17,8 +17,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -74,6 +75,16 @@ bool recordedPiano()
     const auto bundle = TessalyPianoAssetBundle::registerBuiltBundle();
     const auto *value = bundle ? bundle->object(TessalyPianoAssetBundle::pianoSamplesKey) : nullptr;
     return value && value->string() && *value->string() == "recorded";
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path &folder)
+{
+    std::vector<std::filesystem::path> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class TessalyRenderTest : public ::testing::Test {
@@ -214,11 +225,14 @@ TEST_F(TessalyRenderTest, FailsClearlyWithANonZeroStatus)
     auto cut = twoNotes();
     cut.resize(cut.size() - 6);
     writeBytes(at("cut.mid"), cut);
+    std::filesystem::create_directory(at("folder.wav"));
     const struct {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
         {{at("missing.mid").string()}, "no MIDI file at " + at("missing.mid").string()},
+        {{at("two.mid").string(), "-r", "22050", "-o", at("folder.wav").string()},
+         "cannot write " + at("folder.wav").string() + ": it is a folder\n"},
         {{at("noise.mid").string()}, "is not a readable Standard MIDI File"},
         {{at("cut.mid").string()}, "is not a readable Standard MIDI File"},
         {{at("two.mid").string(), "-o", at("no/such/folder/x.wav").string()}, "cannot write"},
@@ -233,6 +247,43 @@ TEST_F(TessalyRenderTest, FailsClearlyWithANonZeroStatus)
         EXPECT_TRUE(out.str().empty()) << out.str();
     }
     EXPECT_FALSE(std::filesystem::exists(at("missing.wav")));
+    EXPECT_TRUE(std::filesystem::is_empty(at("folder.wav"))) << "nothing is written into a folder named as the output";
+}
+
+// The render goes to a hidden file first, but what the user is told of is the output.
+TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    std::filesystem::create_directory(at("out"));
+    const auto missing = at("no/such/folder/x.wav");
+    const struct {
+        std::filesystem::path output;
+        std::string message;
+    } cases[] = {
+        {at("out/noext"),
+         "tessaly-render: cannot write " + at("out/noext").string() + ": no audio container for noext\n"},
+        {at("out/.wav"), "tessaly-render: cannot write " + at("out/.wav").string() + ": no audio container for .wav\n"},
+        {missing, "tessaly-render: cannot write " + missing.string() + ": cannot create " + missing.string() + ": "},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-o", c.output.string()}), 1);
+        EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+        EXPECT_EQ(err.str().find("partial"), std::string::npos) << err.str();
+    }
+    EXPECT_TRUE(filesIn(at("out")).empty());
+}
+
+// The longest name a file system takes is the output's to use: the hidden file's name is no
+// longer than the output's for a name this long.
+TEST_F(TessalyRenderTest, WritesAnOutputWhoseNameIsNearTheFileSystemsLimit)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    std::filesystem::create_directory(at("out"));
+    const std::string name = std::string(246, 'a') + ".wav";
+    ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", at("out/" + name).string()}), 0)
+        << err.str();
+    EXPECT_EQ(readLeft(at("out/" + name)).left.size(), std::size_t(1.5 * kRate));
+    EXPECT_EQ(filesIn(at("out")), std::vector<std::filesystem::path>{name});
 }
 
 TEST_F(TessalyRenderTest, HelpListsTheOptions)
@@ -326,11 +377,19 @@ TEST(TessalyRenderPlan, TheLengthLineAndTheWarningForLongMusic)
          "tessaly-render: warning: damaged.mid is 14 h 3 min long; this writes 13.4 GB\n"},
         // Refused without --max-length: the refusal tells the size instead of a warning.
         {{"damaged.mid", 6'970'000, 851, "", 44100, 6'970'003, false, 1'844'940'793'280, false, {{165.6, 6'969'834}}},
-         "Rendering damaged.mid: 1936 h 7 min of music (the notes before a 1936 h gap end at 2 min 46 s), 851 notes, "
+         "Rendering damaged.mid: 1936 h 7 min of music (the notes before a 1936 h 4 min gap end at 2 min 46 s), 851 "
+         "notes, "
          "the piano's own sound, 44100 Hz\n"},
         {{"gap.mid", 1000, 2, "", 22050, 1003, false, 0, false, {{1.0, 999}}},
-         "Rendering gap.mid: 16 min 40 s of music (the notes before a 17 min gap end at 1.0 s), 2 notes, the piano's "
-         "own sound, 22050 Hz\n"},
+         "Rendering gap.mid: 16 min 40 s of music (the notes before a 16 min 39 s gap end at 1.0 s), 2 notes, the "
+         "piano's own sound, 22050 Hz\n"},
+        // The gap is rounded as the music is, so it is never told as longer than the music.
+        {{"gap.mid", 279'660, 2, "", 22050, 279'663, false, 0, false, {{19.5, 279'640.5}}},
+         "Rendering gap.mid: 77 h 41 min of music (the notes before a 77 h 41 min gap end at 19.5 s), 2 notes, the "
+         "piano's own sound, 22050 Hz\n"},
+        {{"gap.mid", 3599.6, 2, "", 22050, 3602.6, false, 0, false, {{0.5, 3599.1}}},
+         "Rendering gap.mid: 1 h 0 min of music (the notes before a 59 min 59 s gap end at 0.5 s), 2 notes, the "
+         "piano's own sound, 22050 Hz\n"},
         {{"long.mid", 7300, 3, "", 22050, 60, true, 7'938'080, true, {}},
          "Rendering long.mid: 2 h 2 min of music, 3 notes, the piano's own sound, 22050 Hz; stopping at 1 min 0 s "
          "(--max-length)\n"
@@ -355,16 +414,6 @@ std::vector<std::uint8_t> notesAt(const std::vector<double> &seconds)
         at = start + 0.5;
     }
     return join({header(0, 1, 480), track(join({events, event(0, {0xFF, 0x2F, 0x00})}))});
-}
-
-std::vector<std::filesystem::path> filesIn(const std::filesystem::path &folder)
-{
-    std::vector<std::filesystem::path> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The decision is on the score's length, its music and tail: a long piece is rendered as it
@@ -400,7 +449,8 @@ TEST_F(TessalyRenderTest, ANoteThreeHoursAfterTheOthersIsRefusedUnlessALengthIsG
     const std::vector<std::string> arguments = {at("out/late.mid").string(), "-o", at("out/late.wav").string(),
                                                 "-r", "22050"};
     EXPECT_EQ(runWith(arguments), 1);
-    EXPECT_NE(err.str().find("(the notes before a 3 h gap end at 1.0 s)"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("3 h 0 min of music (the notes before a 3 h 0 min gap end at 1.0 s)"), std::string::npos)
+        << err.str();
     EXPECT_NE(err.str().find("tessaly-render: the render of " + at("out/late.mid").string() +
                              " would be 3 h 0 min long and write 1.4 GB: a MIDI file this long is most likely "
                              "damaged; to render it, or a part of it, give its length with --max-length SECONDS\n"),
@@ -416,22 +466,34 @@ TEST_F(TessalyRenderTest, ANoteThreeHoursAfterTheOthersIsRefusedUnlessALengthIsG
     EXPECT_NE(err.str().find("; stopping at 1 min 0 s (--max-length)"), std::string::npos) << err.str();
 }
 
+// A note, then a second one (or the pedal) held until the track ends 15 minutes later: the
+// music ends there, and no event lies between.
+std::vector<std::uint8_t> heldToALateTrackEnd(bool pedal)
+{
+    using namespace midifile;
+    const Bytes held = pedal ? join({event(0, {0xB0, 64, 127}), event(0, {0x90, 69, 100}), event(480, {0x80, 69, 0})})
+                             : join({event(0, {0x90, 69, 100}), event(480, {0x80, 69, 0}), event(0, {0x90, 72, 100})});
+    return join({header(0, 1, 480), track(join({held, event(15 * 60 * 2 * 480, {0xFF, 0x2F, 0x00})}))});
+}
+
 // The gap is named when it is longer than 10 minutes, wherever it lies inside the music, and
 // the first one is named.
 TEST(TessalyRenderPlan, TheLengthLineNamesTheEndOfTheNotesBeforeALongGap)
 {
     sxtest::ScratchFolder scratch;
     const struct {
-        std::vector<double> notes;
+        std::vector<std::uint8_t> file;
         std::string text; // empty: no gap named
     } cases[] = {
-        {{0, 15 * 60}, "15 min 1 s of music (the notes before a 15 min gap end at 0.5 s),"},
-        {{0, 10, 20 * 60, 40 * 60}, "40 min 1 s of music (the notes before a 20 min gap end at 10.5 s),"},
-        {{0, 9 * 60, 18 * 60}, ""},
-        {{0, 10 * 60 + 0.4}, ""}, // 9 min 59.9 s from the first note's end
+        {notesAt({0, 15 * 60}), "15 min 1 s of music (the notes before a 15 min 0 s gap end at 0.5 s),"},
+        {notesAt({0, 10, 20 * 60, 40 * 60}), "40 min 1 s of music (the notes before a 19 min 50 s gap end at 10.5 s),"},
+        {notesAt({0, 9 * 60, 18 * 60}), ""},
+        {notesAt({0, 10 * 60 + 0.4}), ""}, // 9 min 59.9 s from the first note's end
+        {heldToALateTrackEnd(false), "15 min 1 s of music (the notes before a 15 min 0 s gap end at 0.5 s),"},
+        {heldToALateTrackEnd(true), "15 min 1 s of music (the notes before a 15 min 0 s gap end at 0.5 s),"},
     };
     for (const auto &c : cases) {
-        writeBytes(scratch.path() / "gap.mid", notesAt(c.notes));
+        writeBytes(scratch.path() / "gap.mid", c.file);
         const std::string line =
             describePlan(planRender(readScore(scratch.path() / "gap.mid"), parseOptions({"gap.mid"}), ""));
         if (c.text.empty()) {
@@ -474,6 +536,14 @@ TEST_F(TessalyRenderTest, ARenderLargerThanTheFreeSpaceIsRefused)
     EXPECT_EQ(render(options, {}, {}, freeBytes(needed)).seconds, 1.5);
     EXPECT_EQ(filesIn(at("out")), std::vector<std::filesystem::path>{"two.wav"});
     EXPECT_EQ(std::filesystem::file_size(at("out/two.wav")), needed);
+
+    // Through a link, the space that counts is where the file it names goes.
+    std::filesystem::create_directory(at("elsewhere"));
+    std::filesystem::create_symlink(at("elsewhere/two.wav"), at("out/link.wav"));
+    Options linked = options;
+    linked.output = at("out/link.wav");
+    EXPECT_THROW(render(linked, {}, {}, freeBytes(needed - 1)), RenderError);
+    EXPECT_EQ(asked, at("elsewhere"));
 
     // The figure the program uses: the folder's file system, nothing for a missing folder.
     EXPECT_GT(freeSpace(scratch.path()).value_or(0), 0u);
@@ -522,17 +592,124 @@ TEST_F(TessalyRenderTest, TheOutputIsWrittenAsRF64KeptPlainWAVUnder4GB)
     EXPECT_EQ(readLeft(at("two.wav")).left.size(), std::size_t(kRate));
 }
 
-// The program itself, in a child process, stopped by a signal part-way through an hour of
-// music: nothing that looks finished is left, and a file already at the output path stays.
-TEST_F(TessalyRenderTest, ASignalStopsTheRenderAndLeavesNoFileThatLooksFinished)
+// The built program in a child process, its standard error in a file.
+struct ChildSetup {
+    bool ignoresHangup = false;       ///< as nohup starts it
+    std::optional<uid_t> user;        ///< runs as this user, and the group of the same number
+    std::optional<rlim_t> largestFile; ///< a full disk, as a limit on file size
+};
+
+pid_t startProgram(const std::vector<std::string> &arguments, const std::filesystem::path &errors,
+                   const ChildSetup &setup = {})
 {
     const char *program = std::getenv("TESSALY_RENDER");
-    ASSERT_TRUE(program && *program) << "TESSALY_RENDER names the built tessaly-render";
+    if (!program || !*program) {
+        ADD_FAILURE() << "TESSALY_RENDER names the built tessaly-render";
+        return -1;
+    }
+    // Everything the child needs is made before the fork: after it, only calls safe there.
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (auto &argument : all) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setup.ignoresHangup) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGHUP, &ignore, nullptr);
+        }
+        if (setup.largestFile) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGXFSZ, &ignore, nullptr);
+            const rlimit limit{*setup.largestFile, *setup.largestFile};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (setup.user && (setgroups(0, nullptr) != 0 || setgid(*setup.user) != 0 || setuid(*setup.user) != 0)) {
+            _exit(126);
+        }
+        dup2(null, STDOUT_FILENO);
+        dup2(error, STDERR_FILENO);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    close(null);
+    close(error);
+    EXPECT_GT(child, 0) << "fork failed";
+    return child;
+}
+
+/// The child's wait status; none when it did not end within the time, and then it is killed.
+std::optional<int> waitFor(pid_t child, std::chrono::seconds within = std::chrono::seconds(120))
+{
+    const auto end = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+std::string textOf(const std::filesystem::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> hourOfNotes()
+{
     std::vector<double> hour;
     for (double t = 0; t < 3600; t += 2) {
         hour.push_back(t);
     }
-    writeBytes(at("hour.mid"), notesAt(hour));
+    return notesAt(hour);
+}
+
+/// The size of the file beside `output`, 0 when there is none.
+std::uintmax_t sizeBeside(const std::filesystem::path &output)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(output.parent_path(), error)) {
+        if (entry.path().filename() != output.filename()) {
+            return entry.file_size(error);
+        }
+    }
+    return 0;
+}
+
+/// Whether a file beside `output` has grown past `bytes` within half a minute, while the
+/// child writing it runs.
+bool writingBeside(const std::filesystem::path &output, pid_t child, std::uintmax_t bytes = 1000)
+{
+    for (int i = 0; i < 30'000; ++i) {
+        if (sizeBeside(output) > bytes) {
+            return true;
+        }
+        siginfo_t ended{};
+        if (waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The program itself, in a child process, stopped by a signal part-way through an hour of
+// music: nothing that looks finished is left, and a file already at the output path stays.
+TEST_F(TessalyRenderTest, ASignalStopsTheRenderAndLeavesNoFileThatLooksFinished)
+{
+    writeBytes(at("hour.mid"), hourOfNotes());
     const std::string before = "a file the render must not touch";
     const struct {
         int signal;
@@ -545,38 +722,17 @@ TEST_F(TessalyRenderTest, ASignalStopsTheRenderAndLeavesNoFileThatLooksFinished)
         if (c.existing) {
             std::ofstream(output) << before;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, at("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, at("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const std::vector<std::string> arguments = {program, at("hour.mid").string(), "-o", output.string()};
-        std::vector<char *> argv;
-        for (const auto &argument : arguments) {
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-
-        // In progress: the partial file is there and has taken a first write.
-        bool started = false;
-        for (int i = 0; i < 30'000 && !started; ++i) {
-            for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-                started = started || (entry.path().filename() != "hour.wav" && entry.file_size() > 1000);
-            }
-            if (!started) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
+        const pid_t child = startProgram({at("hour.mid").string(), "-o", output.string()}, at("stderr.txt"));
+        ASSERT_GT(child, 0);
+        const bool started = writingBeside(output, child);
         kill(child, c.signal);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // A signal that stops nothing lets the hour run to its end: it is not waited for.
+        const auto status = waitFor(child);
         EXPECT_TRUE(started) << "the render began writing";
-        ASSERT_TRUE(WIFEXITED(status)) << "ends by itself, cleaning up";
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-        std::ifstream errors(at("stderr.txt"));
-        const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(status) << "the program went on after the signal, and was killed";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ends by itself, cleaning up";
+        ASSERT_EQ(WEXITSTATUS(*status), 128 + c.signal);
+        const std::string text = textOf(at("stderr.txt"));
         EXPECT_NE(text.find("\ntessaly-render: the render was interrupted (" +
                             std::string(c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
                             "); the unfinished file is removed\n"),
@@ -584,10 +740,189 @@ TEST_F(TessalyRenderTest, ASignalStopsTheRenderAndLeavesNoFileThatLooksFinished)
             << text;
         if (c.existing) {
             EXPECT_EQ(filesIn(folder), std::vector<std::filesystem::path>{"hour.wav"}) << "no partial file left";
-            std::ifstream kept(output);
-            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), before);
+            ASSERT_EQ(std::filesystem::file_size(output), before.size()) << "the file at the output path was replaced";
+            EXPECT_EQ(textOf(output), before);
         } else {
             EXPECT_TRUE(filesIn(folder).empty()) << "no file at the output path, nor a partial one";
+        }
+    }
+}
+
+// Under nohup the hangup stays ignored: the render goes on, and only the next signal stops it.
+TEST_F(TessalyRenderTest, AHangupIgnoredAtTheStartStaysIgnored)
+{
+    writeBytes(at("hour.mid"), hourOfNotes());
+    std::filesystem::create_directory(at("out"));
+    const auto output = at("out/hour.wav");
+    ChildSetup nohup;
+    nohup.ignoresHangup = true;
+    const pid_t child = startProgram({at("hour.mid").string(), "-o", output.string()}, at("stderr.txt"), nohup);
+    ASSERT_GT(child, 0);
+    const bool started = writingBeside(output, child);
+    // The render goes on: the file takes more than one write (of a second and a half of sound)
+    // after the hangup, which a handler would have stopped before its next write.
+    const auto atHangup = sizeBeside(output);
+    kill(child, SIGHUP);
+    const bool wentOn = writingBeside(output, child, atHangup + 2 * 65536 * 6);
+    kill(child, SIGTERM);
+    const auto status = waitFor(child);
+    EXPECT_TRUE(started) << "the render began writing";
+    EXPECT_TRUE(wentOn) << "the render stopped at the hangup";
+    ASSERT_TRUE(status) << "the program went on after SIGTERM, and was killed";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM) << "stopped by SIGTERM, not the ignored SIGHUP";
+    EXPECT_NE(textOf(at("stderr.txt")).find("the render was interrupted (SIGTERM)"), std::string::npos)
+        << textOf(at("stderr.txt"));
+    EXPECT_TRUE(filesIn(at("out")).empty());
+}
+
+// A link named as the output is written through, as opening the output by its name does: the
+// link stays, and the file it names takes the render, or is made where it names none yet.
+TEST_F(TessalyRenderTest, AnOutputThatIsALinkIsWrittenThrough)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    std::filesystem::create_directory(at("renders"));
+    std::filesystem::create_directory(at("out"));
+    std::ofstream(at("renders/take.wav")) << "old";
+    for (const char *name : {"take.wav", "new.wav"}) {
+        const auto link = at("out") / name;
+        std::filesystem::create_symlink(std::filesystem::path("../renders") / name, link);
+        ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", link.string()}), 0)
+            << err.str();
+        EXPECT_NE(out.str().find("to " + link.string()), std::string::npos) << out.str();
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << name;
+        EXPECT_EQ(readLeft(at("renders") / name).left.size(), std::size_t(1.5 * kRate)) << name;
+    }
+    EXPECT_EQ(filesIn(at("renders")), (std::vector<std::filesystem::path>{"new.wav", "take.wav"}));
+    EXPECT_EQ(filesIn(at("out")), (std::vector<std::filesystem::path>{"new.wav", "take.wav"}));
+}
+
+// Each render has a hidden file of its own: both finish, and the output is one whole render.
+TEST_F(TessalyRenderTest, TwoRendersToOneOutputAtOnceBothFinish)
+{
+    std::vector<double> minute;
+    for (double t = 0; t < 60; t += 2) {
+        minute.push_back(t);
+    }
+    writeBytes(at("minute.mid"), notesAt(minute));
+    std::filesystem::create_directory(at("out"));
+    const std::vector<std::string> arguments = {at("minute.mid").string(), "-r", "22050", "-o",
+                                                at("out/x.wav").string()};
+    const pid_t first = startProgram(arguments, at("first.txt"));
+    const pid_t second = startProgram(arguments, at("second.txt"));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    const auto firstStatus = waitFor(first), secondStatus = waitFor(second);
+    ASSERT_TRUE(firstStatus && secondStatus);
+    EXPECT_EQ(*firstStatus, 0) << textOf(at("first.txt"));
+    EXPECT_EQ(*secondStatus, 0) << textOf(at("second.txt"));
+    EXPECT_EQ(filesIn(at("out")), std::vector<std::filesystem::path>{"x.wav"});
+    EXPECT_EQ(readLeft(at("out/x.wav")).left.size(), std::size_t(61.5 * kRate)) << "the last note's end and the tail";
+}
+
+// Where the render goes, for each kind of place: a hidden file that then takes the output's
+// name, or the output itself where the name cannot be taken (or the file not written, so that
+// opening it refuses at once).
+TEST(TessalyRenderOutput, TheRenderReplacesTheOutputOnlyWhereItCouldWriteIt)
+{
+    constexpr unsigned me = 1000, other = 1001, root = 0;
+    const struct {
+        OutputPlace place; // exists, writable, file owner, folder writable, sticky, folder owner, user
+        bool beside;
+        const char *what;
+    } cases[] = {
+        {{false, false, 0, true, false, me, me}, true, "a new file"},
+        {{false, false, 0, true, true, root, me}, true, "a new file in a shared folder"},
+        {{true, true, me, true, false, me, me}, true, "the user's own file"},
+        {{true, true, other, true, false, other, me}, true, "another's file the user may write, in a writable folder"},
+        {{true, true, me, true, true, root, me}, true, "the user's own file in a shared folder"},
+        {{true, true, other, true, true, root, me}, false, "another's file in a shared folder"},
+        {{true, true, other, true, true, me, me}, true, "another's file in the user's own shared folder"},
+        {{true, true, other, true, true, other, root}, true, "root in a shared folder"},
+        {{true, false, other, true, false, root, me}, false, "another's file the user may not write"},
+        {{true, false, me, true, false, me, me}, false, "the user's own read-only file"},
+        {{true, true, me, false, false, root, me}, false, "a writable file in a folder the user may not write"},
+        {{false, false, 0, false, false, root, me}, false, "a new file in a folder the user may not write"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(writesBesideOutput(c.place), c.beside) << c.what;
+    }
+}
+
+// As before the render wrote beside its output: into another user's file where a shared folder
+// forbids replacing it, and not at all into a file the user may not write. A file written into
+// is emptied only by a render that starts, and is left empty by one that fails.
+TEST_F(TessalyRenderTest, AnotherUsersFileIsWrittenIntoOrRefusedNotReplaced)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "another user's files are made as root; the table above holds the decision";
+    }
+    constexpr uid_t user = 65534, other = 65533;
+    using std::filesystem::perms;
+    std::filesystem::permissions(scratch.path(), perms(0755));
+    writeBytes(at("two.mid"), twoNotes());
+    writeBytes(at("late.mid"), notesAt({0, 0.5, 3 * 60 * 60}));
+    for (const char *input : {"two.mid", "late.mid"}) {
+        std::filesystem::permissions(at(input), perms(0644));
+    }
+    enum Outcome { written, refused, kept, emptied };
+    const struct {
+        const char *folder;
+        perms folderMode, fileMode;
+        const char *input;
+        std::optional<rlim_t> largestFile;
+        Outcome outcome;
+    } cases[] = {
+        {"shared", perms(01777), perms(0666), "two.mid", {}, written},
+        {"open", perms(0777), perms(0444), "two.mid", {}, refused},
+        {"shared-long", perms(01777), perms(0666), "late.mid", {}, kept}, // a 3-hour render is refused
+        {"shared-full", perms(01777), perms(0666), "two.mid", 64 * 1024, emptied},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto folder = at(c.folder), output = folder / "x.wav", link = folder / "link.wav";
+        std::filesystem::create_directory(folder);
+        std::filesystem::permissions(folder, c.folderMode);
+        std::ofstream(output) << "old";
+        std::filesystem::create_hard_link(output, link);
+        ASSERT_EQ(chown(output.c_str(), other, other), 0);
+        std::filesystem::permissions(output, c.fileMode);
+
+        ChildSetup setup;
+        setup.user = user;
+        setup.largestFile = c.largestFile;
+        const pid_t child = startProgram({at(c.input).string(), "-r", "22050", "-t", "0.5", "-o", output.string()},
+                                         at("stderr.txt"), setup);
+        ASSERT_GT(child, 0);
+        const auto status = waitFor(child);
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        const std::string errors = textOf(at("stderr.txt"));
+        struct stat info {};
+        ASSERT_EQ(stat(output.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, other) << "the same file, not a new one";
+        EXPECT_EQ(info.st_nlink, 2u) << "its hard link kept";
+        EXPECT_EQ(filesIn(folder), (std::vector<std::filesystem::path>{"link.wav", "x.wav"}));
+        EXPECT_EQ(WEXITSTATUS(*status), c.outcome == written ? 0 : 1) << errors;
+        switch (c.outcome) {
+        case written:
+            if (WEXITSTATUS(*status) == 0) {
+                EXPECT_EQ(readLeft(link).left.size(), std::size_t(1.5 * kRate)) << "the render is in the file";
+            }
+            break;
+        case refused:
+            EXPECT_EQ(errors.rfind("tessaly-render: cannot write " + output.string() + ": ", 0), 0u) << errors;
+            EXPECT_NE(errors.find("Permission denied"), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("Rendering"), std::string::npos) << "refused before the render: " << errors;
+            EXPECT_EQ(textOf(output), "old");
+            break;
+        case kept:
+            EXPECT_NE(errors.find("would be 3 h 0 min long"), std::string::npos) << errors;
+            EXPECT_EQ(textOf(output), "old");
+            break;
+        case emptied:
+            EXPECT_NE(errors.find("the unfinished file is removed"), std::string::npos) << errors;
+            EXPECT_EQ(std::filesystem::file_size(output), 0u) << "nothing in it looks finished";
+            break;
         }
     }
 }

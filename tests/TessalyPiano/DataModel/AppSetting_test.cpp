@@ -80,6 +80,7 @@ TEST(AppSetting, ValuesOutsideTheirRangesKeepTheDefaultsAndAreLogged)
         {R"({"pitchBendUpperSemitones":1e39})", [](const AppSetting &s) { EXPECT_EQ(s.pitchBendUpperSemitones, 2.0f); }, true},
         {R"({"pitchBendUpperSemitones":-0.5})", [](const AppSetting &s) { EXPECT_EQ(s.pitchBendUpperSemitones, 2.0f); }, true},
         {R"({"pitchBendLowerSemitones":12.5})", [](const AppSetting &s) { EXPECT_EQ(s.pitchBendLowerSemitones, 2.0f); }, true},
+        {R"({"pitchBendUpperSemitones":12.5})", [](const AppSetting &s) { EXPECT_EQ(s.pitchBendUpperSemitones, 2.0f); }, true},
         {R"({"pitchBendUpperSemitones":12,"pitchBendLowerSemitones":0})",
          [](const AppSetting &s) { EXPECT_EQ(s.pitchBendUpperSemitones, 12.0f); EXPECT_EQ(s.pitchBendLowerSemitones, 0.0f); }, false},
         {R"({"octaveRange":100000})", [](const AppSetting &s) { EXPECT_EQ(s.octaveRange, 2); }, true},
