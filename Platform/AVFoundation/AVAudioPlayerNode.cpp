@@ -215,6 +215,7 @@ void AVAudioPlayerNode::addItemLocked(std::shared_ptr<AVAudioPCMBuffer> buffer,
         item.hostTime = when->hostTime();
     }
     item.loops = loops;
+    item.tellsPasses = bool(passCompletion);
     if (interruptsAtLoop) {
         schedule_.interruptId = item.id;
     }
@@ -493,12 +494,12 @@ OSStatus AVAudioPlayerNode::render(AVAudioNodeRenderContext &context, AudioBuffe
         playerSample_ += count;
         if (position_ >= length) {
             position_ = 0;
-            passed = true;
             if (item->loops && schedule->interruptId <= item->id) {
                 if (length == 0) {
                     break;
                 }
                 item->state->passes.fetch_add(1, std::memory_order_release);
+                passed = passed || item->tellsPasses; // the watcher sleeps on for the others
                 continue; // another pass
             }
             item->state->passes.fetch_add(ItemState::ended + 1, std::memory_order_release);

@@ -144,6 +144,7 @@ class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
         std::optional<AVAudioFramePosition> sampleTime;
         std::optional<std::uint64_t> hostTime;
         bool loops = false;
+        bool tellsPasses = false;
     };
     struct Schedule {
         std::vector<Item> items;
