@@ -82,9 +82,9 @@ class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
                          const std::optional<AVAudioTime> &when,
                          AVAudioPlayerNodeCompletionCallbackType callbackType,
                          AVAudioPlayerNodeCompletionHandler completion);
-    /// As above; `loops` and `interruptsAtLoop` of the options hold as for a buffer, and
-    /// `passCompletion` runs on the completion queue after each pass rendered to its end, in
-    /// order with the completions, never for a pass dropped before its end.
+    /// As above; the options hold as for a buffer, and `passCompletion` runs on the completion
+    /// queue after each pass rendered to its end, in order with the completions, never for a
+    /// pass dropped before its end.
     void scheduleSegment(AVAudioFile &file, AVAudioFramePosition startingFrame, AVAudioFrameCount frameCount,
                          const std::optional<AVAudioTime> &when, AVAudioPlayerNodeBufferOptions options,
                          AVAudioPlayerNodeCompletionCallbackType callbackType,
