@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -134,14 +135,14 @@ struct LoopingFilePlayer : sxtest::GraphFixture {
 struct StalledCompletions {
     explicit StalledCompletions(AVAudioPlayerNode &node)
     {
-        node.completionQueue().async([this] {
-            while (!released.load()) {
+        node.completionQueue().async([released = released] {
+            while (!released->load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
     }
-    ~StalledCompletions() { released.store(true); }
-    std::atomic<bool> released{false};
+    ~StalledCompletions() { released->store(true); }
+    std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
 };
 
 // An offline render is the same however late the completions run: 300 renders of 512 frames
