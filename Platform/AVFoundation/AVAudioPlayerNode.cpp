@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 AVAudioPlayerNode::AVAudioPlayerNode()
     : queue_(std::make_unique<DispatchQueue>("AVAudioPlayerNode.completions"))
@@ -87,10 +88,9 @@ void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer,
             std::move(completion));
 }
 
-void AVAudioPlayerNode::scheduleSegment(AVAudioFile &file, AVAudioFramePosition startingFrame,
-                                        AVAudioFrameCount frameCount, const std::optional<AVAudioTime> &when,
-                                        AVAudioPlayerNodeCompletionCallbackType callbackType,
-                                        AVAudioPlayerNodeCompletionHandler completion)
+std::shared_ptr<AVAudioPCMBuffer> AVAudioPlayerNode::readSegment(AVAudioFile &file,
+                                                                 AVAudioFramePosition startingFrame,
+                                                                 AVAudioFrameCount frameCount) const
 {
     const AVAudioFramePosition length = file.length();
     const AVAudioFramePosition start = std::clamp<AVAudioFramePosition>(startingFrame, 0, length);
@@ -106,29 +106,107 @@ void AVAudioPlayerNode::scheduleSegment(AVAudioFile &file, AVAudioFramePosition 
     } else {
         buffer = AVAudioPCMBuffer::make(file.processingFormat(), 1);
     }
-    addItem(converted(buffer), when, false, false, false, callbackType, std::move(completion));
+    return converted(buffer);
+}
+
+void AVAudioPlayerNode::scheduleSegment(AVAudioFile &file, AVAudioFramePosition startingFrame,
+                                        AVAudioFrameCount frameCount, const std::optional<AVAudioTime> &when,
+                                        AVAudioPlayerNodeCompletionCallbackType callbackType,
+                                        AVAudioPlayerNodeCompletionHandler completion)
+{
+    scheduleSegment(file, startingFrame, frameCount, when, AVAudioPlayerNodeBufferOptions::none, callbackType,
+                    std::move(completion), {});
+}
+
+void AVAudioPlayerNode::scheduleSegment(AVAudioFile &file, AVAudioFramePosition startingFrame,
+                                        AVAudioFrameCount frameCount, const std::optional<AVAudioTime> &when,
+                                        AVAudioPlayerNodeBufferOptions options,
+                                        AVAudioPlayerNodeCompletionCallbackType callbackType,
+                                        AVAudioPlayerNodeCompletionHandler completion,
+                                        AVAudioPlayerNodePassHandler passCompletion)
+{
+    addItem(readSegment(file, startingFrame, frameCount), when,
+            hasOption(options, AVAudioPlayerNodeBufferOptions::loops),
+            hasOption(options, AVAudioPlayerNodeBufferOptions::interrupts),
+            hasOption(options, AVAudioPlayerNodeBufferOptions::interruptsAtLoop), callbackType,
+            std::move(completion), std::move(passCompletion));
+}
+
+std::size_t AVAudioPlayerNode::scheduleSegmentInstead(AVAudioFile &file, AVAudioFramePosition startingFrame,
+                                                      AVAudioFrameCount frameCount, bool loops,
+                                                      AVAudioPlayerNodeCompletionCallbackType callbackType,
+                                                      AVAudioPlayerNodeCompletionHandler completion,
+                                                      AVAudioPlayerNodePassHandler passCompletion)
+{
+    // Read first: the item playing may end while the file is read, and the new one must be there.
+    std::shared_ptr<AVAudioPCMBuffer> buffer;
+    if (frameCount > 0) {
+        buffer = readSegment(file, startingFrame, frameCount);
+    }
+    const std::lock_guard guard(lock_);
+    const std::uint64_t finished = finished_.load(std::memory_order_acquire);
+    std::size_t dropped = 0;
+    bool met = false; // the first unfinished item, which stays
+    std::vector<Item> kept;
+    for (Item &item : schedule_.items) {
+        int phase = ItemState::queued;
+        // The render may begin an item meanwhile: whichever changes its state first decides.
+        const bool drop =
+            item.id > finished && std::exchange(met, true) &&
+            item.state->phase.compare_exchange_strong(phase, ItemState::dropped, std::memory_order_acq_rel);
+        if (!drop) {
+            kept.push_back(std::move(item));
+            continue;
+        }
+        ++dropped;
+        const auto pending =
+            std::find_if(pending_.begin(), pending_.end(), [&](const Pending &p) { return p.id == item.id; });
+        if (pending != pending_.end()) {
+            deliverLocked(*pending, true);
+            pending_.erase(pending);
+        }
+    }
+    schedule_.items = std::move(kept);
+    if (buffer && buffer->frameLength() > 0) {
+        addItemLocked(std::move(buffer), std::nullopt, loops, false, true, callbackType,
+                      std::move(completion), std::move(passCompletion));
+    } else {
+        schedule_.interruptId = nextId_; // past every item now queued
+        publishLocked();
+    }
+    return dropped;
 }
 
 void AVAudioPlayerNode::addItem(std::shared_ptr<AVAudioPCMBuffer> buffer,
                                 const std::optional<AVAudioTime> &when, bool loops, bool interrupts,
                                 bool interruptsAtLoop, AVAudioPlayerNodeCompletionCallbackType type,
-                                AVAudioPlayerNodeCompletionHandler completion)
+                                AVAudioPlayerNodeCompletionHandler completion,
+                                AVAudioPlayerNodePassHandler passCompletion)
 {
     const std::lock_guard guard(lock_);
+    addItemLocked(std::move(buffer), when, loops, interrupts, interruptsAtLoop, type, std::move(completion),
+                  std::move(passCompletion));
+}
+
+void AVAudioPlayerNode::addItemLocked(std::shared_ptr<AVAudioPCMBuffer> buffer,
+                                      const std::optional<AVAudioTime> &when, bool loops, bool interrupts,
+                                      bool interruptsAtLoop, AVAudioPlayerNodeCompletionCallbackType type,
+                                      AVAudioPlayerNodeCompletionHandler completion,
+                                      AVAudioPlayerNodePassHandler passCompletion)
+{
     outputRate_.store(outputFormat(0).sampleRate(), std::memory_order_relaxed);
     engineRate_.store(buffer->format().sampleRate(), std::memory_order_relaxed);
     if (interrupts) {
         // What was scheduled before is dropped now; the render moves on to this item.
         schedule_.items.clear();
         for (Pending &p : pending_) {
-            if (p.completion) {
-                queue_->async([c = std::move(p.completion), t = p.type] { c(t); });
-            }
+            deliverLocked(p, true);
         }
         pending_.clear();
     }
     Item item;
     item.id = nextId_++;
+    item.state = std::make_shared<ItemState>();
     const bool offline = hostTimesAreNominal();
     item.buffer = std::move(buffer);
     if (when && when->isSampleTimeValid()) {
@@ -137,12 +215,38 @@ void AVAudioPlayerNode::addItem(std::shared_ptr<AVAudioPCMBuffer> buffer,
         item.hostTime = when->hostTime();
     }
     item.loops = loops;
+    item.tellsPasses = bool(passCompletion);
     if (interruptsAtLoop) {
         schedule_.interruptId = item.id;
     }
+    pending_.push_back({item.id, type, std::move(completion), std::move(passCompletion), item.state, 0});
     schedule_.items.push_back(std::move(item));
-    pending_.push_back({schedule_.items.back().id, type, std::move(completion)});
     publishLocked();
+}
+
+void AVAudioPlayerNode::deliverLocked(Pending &pending, bool finished)
+{
+    if (pending.passCompletion) {
+        const std::uint64_t passes = pending.state->passes.load(std::memory_order_acquire);
+        const std::uint64_t count = passes & ~ItemState::ended;
+        while (pending.passesDelivered < count) {
+            ++pending.passesDelivered;
+            const bool last = (passes & ItemState::ended) != 0 && pending.passesDelivered == count;
+            queue_->async([c = pending.passCompletion, last] { c(last); });
+        }
+    }
+    if (finished && pending.completion) {
+        queue_->async([c = std::move(pending.completion), t = pending.type] { c(t); });
+        pending.completion = nullptr;
+    }
+}
+
+bool AVAudioPlayerNode::passesDeliveredLocked() const
+{
+    return std::all_of(pending_.begin(), pending_.end(), [](const Pending &p) {
+        return !p.passCompletion ||
+               (p.state->passes.load(std::memory_order_acquire) & ~ItemState::ended) == p.passesDelivered;
+    });
 }
 
 bool AVAudioPlayerNode::hostTimesAreNominal() const
@@ -196,9 +300,7 @@ void AVAudioPlayerNode::dropAllLocked()
     playing_.store(false, std::memory_order_release);
     timelineValid_.store(false, std::memory_order_release);
     for (Pending &p : pending_) {
-        if (p.completion) {
-            queue_->async([c = std::move(p.completion), t = p.type] { c(t); });
-        }
+        deliverLocked(p, true);
     }
     pending_.clear();
     publishLocked();
@@ -245,8 +347,9 @@ void AVAudioPlayerNode::watch()
     std::unique_lock guard(lock_);
     while (!quit_) {
         wake_.wait_for(guard, std::chrono::milliseconds(2));
+        // What finished is read before the passes: every pass of a finished item is counted.
         const std::uint64_t finished = finished_.load(std::memory_order_acquire);
-        if (finished > delivered_) {
+        if (finished > delivered_ || !passesDeliveredLocked()) {
             deliverUpTo(finished);
         }
         idle_.notify_all();
@@ -255,16 +358,12 @@ void AVAudioPlayerNode::watch()
 
 void AVAudioPlayerNode::deliverUpTo(std::uint64_t finished)
 {
-    auto done = std::stable_partition(pending_.begin(), pending_.end(),
-                                      [finished](const Pending &p) { return p.id <= finished; });
-    for (auto it = pending_.begin(); it != done; ++it) {
-        if (it->completion) {
-            queue_->async([c = std::move(it->completion), t = it->type] { c(t); });
-        }
+    for (Pending &p : pending_) {
+        deliverLocked(p, p.id <= finished);
     }
-    pending_.erase(pending_.begin(), done);
+    std::erase_if(pending_, [finished](const Pending &p) { return p.id <= finished; });
     std::erase_if(schedule_.items, [finished](const Item &item) { return item.id <= finished; });
-    delivered_ = finished;
+    delivered_ = std::max(delivered_, finished);
 }
 
 bool AVAudioPlayerNode::waitForCompletions() const
@@ -272,7 +371,7 @@ bool AVAudioPlayerNode::waitForCompletions() const
     {
         std::unique_lock guard(lock_);
         const bool ok = idle_.wait_for(guard, std::chrono::seconds(2), [this] {
-            return delivered_ >= finished_.load(std::memory_order_acquire);
+            return delivered_ >= finished_.load(std::memory_order_acquire) && passesDeliveredLocked();
         });
         if (!ok) {
             return false;
@@ -336,6 +435,7 @@ OSStatus AVAudioPlayerNode::render(AVAudioNodeRenderContext &context, AudioBuffe
 
     const std::uint64_t doneBefore = finished_.load(std::memory_order_relaxed);
     std::uint64_t done = doneBefore;
+    bool passed = false;
     while (frame < frames) {
         const Item *item = nullptr;
         for (const Item &candidate : schedule->items) {
@@ -349,6 +449,13 @@ OSStatus AVAudioPlayerNode::render(AVAudioNodeRenderContext &context, AudioBuffe
             break;
         }
         if (item->id != currentId_) {
+            int phase = ItemState::queued;
+            if (!item->state->phase.compare_exchange_strong(phase, ItemState::begun,
+                                                            std::memory_order_acq_rel) &&
+                phase == ItemState::dropped) {
+                done = item->id; // dropped before it began; its completion is already on its way
+                continue;
+            }
             currentId_ = item->id;
             position_ = 0;
         }
@@ -391,12 +498,15 @@ OSStatus AVAudioPlayerNode::render(AVAudioNodeRenderContext &context, AudioBuffe
                 if (length == 0) {
                     break;
                 }
+                item->state->passes.fetch_add(1, std::memory_order_release);
+                passed = passed || item->tellsPasses; // the watcher sleeps on for the others
                 continue; // another pass
             }
+            item->state->passes.fetch_add(ItemState::ended + 1, std::memory_order_release);
             done = item->id;
         }
     }
-    if (done != doneBefore) {
+    if (done != doneBefore || passed) {
         finished_.store(done, std::memory_order_release);
         wake_.notify_one();
     }

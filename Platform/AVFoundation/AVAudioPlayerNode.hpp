@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ enum class AVAudioPlayerNodeCompletionCallbackType : std::int64_t {
 };
 
 using AVAudioPlayerNodeCompletionHandler = std::function<void(AVAudioPlayerNodeCompletionCallbackType)>;
+/// The end of one pass of an item, rendered; `last` for the pass that ends the item.
+using AVAudioPlayerNodePassHandler = std::function<void(bool last)>;
 
 // A source node that plays what is scheduled on it: buffers and file segments, one after the
 // other, each at its own time or right after the one before. The render never touches a file
@@ -79,6 +82,24 @@ class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
                          const std::optional<AVAudioTime> &when,
                          AVAudioPlayerNodeCompletionCallbackType callbackType,
                          AVAudioPlayerNodeCompletionHandler completion);
+    /// As above; the options hold as for a buffer, and `passCompletion` runs on the completion
+    /// queue after each pass rendered to its end, in order with the completions, never for a
+    /// pass dropped before its end.
+    void scheduleSegment(AVAudioFile &file, AVAudioFramePosition startingFrame, AVAudioFrameCount frameCount,
+                         const std::optional<AVAudioTime> &when, AVAudioPlayerNodeBufferOptions options,
+                         AVAudioPlayerNodeCompletionCallbackType callbackType,
+                         AVAudioPlayerNodeCompletionHandler completion,
+                         AVAudioPlayerNodePassHandler passCompletion);
+    /// Plays the segment (looping, or once) after the item playing instead of what is queued
+    /// behind it: the items that have not begun behind the one playing (or the next to begin)
+    /// are dropped, completing them, and a looping one ends after its pass under way. No
+    /// frames: only that. Returns how many items were dropped. Throws what reading throws,
+    /// before anything changes.
+    std::size_t scheduleSegmentInstead(AVAudioFile &file, AVAudioFramePosition startingFrame,
+                                       AVAudioFrameCount frameCount, bool loops,
+                                       AVAudioPlayerNodeCompletionCallbackType callbackType,
+                                       AVAudioPlayerNodeCompletionHandler completion,
+                                       AVAudioPlayerNodePassHandler passCompletion);
     /// A hint only: everything is made ready when scheduled.
     void prepare(AVAudioFrameCount frameCount) { preparedFrames_ = frameCount; }
     AVAudioFrameCount preparedFrameCount() const { return preparedFrames_; }
@@ -100,20 +121,30 @@ class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
 
     /// The serial queue the completions run on.
     DispatchQueue &completionQueue() const { return *queue_; }
-    /// For tests: waits until the completions of what rendered so far are queued; false after
-    /// two seconds.
+    /// For tests: waits until the completions (and pass ends) of what rendered so far are
+    /// queued; false after two seconds.
     bool waitForCompletions() const;
 
   protected:
     OSStatus render(AVAudioNodeRenderContext &context, AudioBufferList &output) noexcept override;
 
   private:
+    // Shared by the control side and the render: whether an item began or was dropped before,
+    // and its passes rendered (the top bit set by the pass that ends it).
+    struct ItemState {
+        static constexpr int queued = 0, begun = 1, dropped = 2;
+        static constexpr std::uint64_t ended = 1ULL << 63;
+        std::atomic<int> phase{queued};
+        std::atomic<std::uint64_t> passes{0};
+    };
     struct Item {
         std::uint64_t id = 0;
+        std::shared_ptr<ItemState> state;
         std::shared_ptr<AVAudioPCMBuffer> buffer; // at the output rate
         std::optional<AVAudioFramePosition> sampleTime;
         std::optional<std::uint64_t> hostTime;
         bool loops = false;
+        bool tellsPasses = false;
     };
     struct Schedule {
         std::vector<Item> items;
@@ -126,17 +157,32 @@ class AVAudioPlayerNode : public AVAudioNode, public AVAudioMixing {
         std::uint64_t id;
         AVAudioPlayerNodeCompletionCallbackType type;
         AVAudioPlayerNodeCompletionHandler completion;
+        AVAudioPlayerNodePassHandler passCompletion;
+        std::shared_ptr<ItemState> state;
+        std::uint64_t passesDelivered = 0;
     };
 
     std::shared_ptr<AVAudioPCMBuffer> converted(const std::shared_ptr<AVAudioPCMBuffer> &buffer) const;
+    /// The frames of the file at the output rate; cut at its end.
+    std::shared_ptr<AVAudioPCMBuffer> readSegment(AVAudioFile &file, AVAudioFramePosition startingFrame,
+                                                  AVAudioFrameCount frameCount) const;
     void addItem(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::optional<AVAudioTime> &when, bool loops,
                  bool interrupts, bool interruptsAtLoop, AVAudioPlayerNodeCompletionCallbackType type,
-                 AVAudioPlayerNodeCompletionHandler completion);
+                 AVAudioPlayerNodeCompletionHandler completion,
+                 AVAudioPlayerNodePassHandler passCompletion = {});
+    void addItemLocked(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::optional<AVAudioTime> &when,
+                       bool loops, bool interrupts, bool interruptsAtLoop,
+                       AVAudioPlayerNodeCompletionCallbackType type,
+                       AVAudioPlayerNodeCompletionHandler completion,
+                       AVAudioPlayerNodePassHandler passCompletion);
+    /// Queues the pass ends rendered so far of a pending item, then (`finished`) its completion.
+    void deliverLocked(Pending &pending, bool finished);
     /// Control side, under lock_.
     void publishLocked();
     bool hostTimesAreNominal() const;
     void dropAllLocked();
     void deliverUpTo(std::uint64_t finished);
+    bool passesDeliveredLocked() const;
     void watch();
 
     std::unique_ptr<DispatchQueue> queue_;

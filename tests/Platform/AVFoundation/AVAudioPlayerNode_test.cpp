@@ -1,5 +1,6 @@
 #include "Platform/AVFoundation/AVAudioPlayerNode.hpp"
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "Platform/AVFoundation/AVAudioSettings.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "support/TestSupport.hpp"
 
@@ -7,6 +8,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,6 +195,75 @@ TEST(AVAudioPlayerNode, VolumeAndPanAppliedByTheMixer)
     EXPECT_FLOAT_EQ(rig.out->floatChannelData()[1][0], 0.5f);
     rig.player->setVolume(-3.0f);
     EXPECT_EQ(rig.player->volume(), 0.0f);
+}
+
+// A 48 kHz stereo float file whose frame n holds 1000 + n.
+AVAudioFile::URL rampFile(const sxtest::ScratchFolder &folder, AVAudioFrameCount frames)
+{
+    const auto path = folder.path() / "ramp.caf";
+    auto settings = audioSettings(kOut);
+    settings[AVLinearPCMBitDepthKey] = std::int64_t(32);
+    settings[AVLinearPCMIsFloatKey] = true;
+    AVAudioFile file(forWriting, path, settings);
+    file.write(*ramp(frames, 1000.0f, 48000.0, 2));
+    return path;
+}
+
+// A looping segment tells each pass it renders, in order with the completions; one scheduled
+// instead of what follows the item playing drops the items queued behind it (completing them,
+// with no pass) and takes over where the loop's pass under way ends.
+TEST(AVAudioPlayerNode, PassesOfALoopingSegmentAndOneScheduledInstead)
+{
+    sxtest::ScratchFolder folder;
+    Rig rig;
+    AVAudioFile file(forReading, rampFile(folder, 100));
+    std::vector<std::string> told; // on the completion queue, then read after a wait
+    const auto passes = [&](std::string name) {
+        return [&told, name](bool last) { told.push_back(name + (last ? " last" : " pass")); };
+    };
+    const auto done = [&](std::string name) {
+        return [&told, name](AVAudioPlayerNodeCompletionCallbackType) { told.push_back(name + " done"); };
+    };
+    // What the completion queue was told since the last time asked.
+    const auto heard = [&] {
+        EXPECT_TRUE(rig.player->waitForCompletions());
+        return std::exchange(told, {});
+    };
+    const auto rendered = AVAudioPlayerNodeCompletionCallbackType::dataRendered;
+    rig.player->scheduleSegment(file, 0, 10, std::nullopt, AVAudioPlayerNodeBufferOptions::none, rendered,
+                                done("head"), passes("head"));
+    rig.player->scheduleSegment(file, 20, 10, std::nullopt, AVAudioPlayerNodeBufferOptions::loops, rendered,
+                                done("a"), passes("a"));
+    rig.player->scheduleSegment(file, 50, 5, std::nullopt, AVAudioPlayerNodeBufferOptions::none, rendered,
+                                done("queued"), passes("queued"));
+    rig.player->play();
+    auto s = rig.render(35); // head, two passes of a, half a pass
+    EXPECT_FLOAT_EQ(s[9], 1009.0f);
+    EXPECT_FLOAT_EQ(s[10], 1020.0f);
+    EXPECT_FLOAT_EQ(s[34], 1024.0f);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"head last", "head done", "a pass", "a pass"}));
+
+    EXPECT_EQ(rig.player->scheduleSegmentInstead(file, 80, 4, true, rendered, done("b"), passes("b")), 1u);
+    EXPECT_EQ(heard(), std::vector<std::string>{"queued done"});
+    s = rig.render(15); // the rest of a's pass, then b twice and a bit
+    EXPECT_FLOAT_EQ(s[4], 1029.0f);
+    EXPECT_FLOAT_EQ(s[5], 1080.0f);
+    EXPECT_FLOAT_EQ(s[9], 1080.0f);
+    EXPECT_FLOAT_EQ(s[14], 1081.0f);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a last", "a done", "b pass", "b pass"}));
+
+    // A stop ends b without a pass; with nothing to schedule, a loop only ends after its pass.
+    rig.player->stop();
+    EXPECT_EQ(heard(), std::vector<std::string>{"b done"});
+    rig.player->scheduleSegment(file, 0, 4, std::nullopt, AVAudioPlayerNodeBufferOptions::loops, rendered,
+                                done("c"), passes("c"));
+    rig.player->play();
+    rig.render(6);
+    EXPECT_EQ(rig.player->scheduleSegmentInstead(file, 0, 0, true, rendered, {}, {}), 0u);
+    s = rig.render(6);
+    EXPECT_FLOAT_EQ(s[1], 1003.0f);
+    EXPECT_FLOAT_EQ(s[2], 0.0f);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"c pass", "c last", "c done"}));
 }
 
 } // namespace

@@ -66,6 +66,16 @@ class SXAbstractPlayer : public SXNode {
 
     class Loop {
       public:
+        Loop() = default;
+        /// A copy tells no player of its changes.
+        Loop(const Loop &other) : needsUpdate(other.needsUpdate), start_(other.start_), end_(other.end_) {}
+        Loop &operator=(const Loop &other)
+        {
+            setStart(other.start_);
+            setEnd(other.end_);
+            needsUpdate = other.needsUpdate;
+            return *this;
+        }
         bool needsUpdate = false;
         double start() const { return start_; }
         void setStart(double value) { assign(start_, value); }
@@ -73,7 +83,18 @@ class SXAbstractPlayer : public SXNode {
         void setEnd(double value) { assign(end_, value); }
 
       private:
-        void assign(double &field, double value) { assignMarking(field, value, needsUpdate); }
+        friend class SXAbstractPlayer;
+        explicit Loop(SXAbstractPlayer *owner) : owner_(owner) {}
+        void assign(double &field, double value)
+        {
+            bool changed = false;
+            assignMarking(field, value, changed);
+            needsUpdate = needsUpdate || changed;
+            if (changed && owner_) {
+                owner_->loopDidChange();
+            }
+        }
+        SXAbstractPlayer *owner_ = nullptr;
         double start_ = 0.0;
         double end_ = 0.0;
     };
@@ -104,7 +125,7 @@ class SXAbstractPlayer : public SXNode {
     virtual RenderingMode renderingMode() const;
 
     Fade fade;
-    Loop loop;
+    Loop loop{this};
     std::shared_ptr<SXFader> faderNode;
     /// Only the fade schedule reads it.
     double offsetTime = 0.0;
@@ -148,6 +169,8 @@ class SXAbstractPlayer : public SXNode {
     FadePoint fadeOutPoint(double time, std::optional<double> taper) const;
 
   protected:
+    /// After each change of the loop's start or end.
+    virtual void loopDidChange() {}
     /// Builds the fade schedule of one playback; the caller starts the automation.
     void scheduleFader(const std::optional<AVAudioTime> &at, std::int64_t frameOffset);
     /// Starts the fader's automation at `at`, for the region's `to` seconds.

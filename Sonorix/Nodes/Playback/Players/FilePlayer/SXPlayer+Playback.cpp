@@ -184,20 +184,18 @@ void SXPlayer::schedule(std::optional<AVAudioTime> at, const std::optional<std::
     }
 }
 
-AVAudioPlayerNodeCompletionHandler SXPlayer::completion(bool chained, std::int64_t passFrames)
+std::uint64_t SXPlayer::newScheduling()
 {
     loopPassOffset_ = 0.0;
-    loopPassesQueued_ = 0;
-    loopFramesQueued_ = 0;
-    return passCompletion(++generation_, chained, passFrames);
+    chain_.clear();
+    return ++generation_;
 }
 
-AVAudioPlayerNodeCompletionHandler SXPlayer::passCompletion(std::uint64_t generation, bool chained,
-                                                            std::int64_t passFrames)
+AVAudioPlayerNodeCompletionHandler SXPlayer::completion()
 {
     std::shared_ptr<SXPlayer> self = std::dynamic_pointer_cast<SXPlayer>(shared_from_this());
-    return [self, generation, chained, passFrames](AVAudioPlayerNodeCompletionCallbackType) {
-        DispatchQueue::main().async([self, generation, chained, passFrames] {
+    return [self, generation = newScheduling()](AVAudioPlayerNodeCompletionCallbackType) {
+        DispatchQueue::main().async([self, generation] {
             // What was dropped for a newer scheduling (a pause and resume, a restart) ends nothing.
             if (generation != self->generation_) {
                 return;
@@ -208,13 +206,6 @@ AVAudioPlayerNodeCompletionHandler SXPlayer::passCompletion(std::uint64_t genera
                 self->setPauseTime(std::nullopt);
                 return;
             }
-            if (chained && !self->isPlaying()) {
-                return; // a queued pass dropped by a stop or pause
-            }
-            if (chained && self->isLooping) {
-                self->continueLoop(passFrames);
-                return;
-            }
             if (self->currentFrame() >= 1) {
                 self->handleComplete();
             }
@@ -222,18 +213,23 @@ AVAudioPlayerNodeCompletionHandler SXPlayer::passCompletion(std::uint64_t genera
     };
 }
 
-void SXPlayer::continueLoop(std::int64_t passFrames)
+AVAudioPlayerNodePassHandler SXPlayer::chainPassEnd(std::uint64_t generation, ChainPart part)
 {
-    loopPassOffset_ += double(passFrames) / audioFile_->fileFormat().sampleRate();
-    loopPassesQueued_ -= loopPassesQueued_ > 0 ? 1 : 0;
-    loopFramesQueued_ -= passFrames;
-    setStartTime(loop.start());
-    setEndTime(loop.end());
-    setPauseTime(std::nullopt);
-    queueLoopPasses();
-    if (loopCompletionHandler) {
-        loopCompletionHandler();
-    }
+    std::shared_ptr<SXPlayer> self = std::dynamic_pointer_cast<SXPlayer>(shared_from_this());
+    return [self, generation, part](bool last) {
+        DispatchQueue::main().async([self, generation, part, last] {
+            // A pass of a dropped scheduling, or one ended before a stop, ends nothing.
+            if (generation != self->generation_ || !self->isPlaying() || self->chain_.empty()) {
+                return;
+            }
+            self->loopPassOffset_ += double(part.frames) / self->audioFile_->fileFormat().sampleRate();
+            self->endedPart_ = part;
+            if (last) {
+                self->chain_.pop_front();
+            }
+            self->handleComplete();
+        });
+    };
 }
 
 void SXPlayer::scheduleBuffer(const std::optional<AVAudioTime> &at)
@@ -280,38 +276,81 @@ void SXPlayer::scheduleSegment(const std::optional<AVAudioTime> &at)
         return;
     }
     frameCount_ = region.frames > std::int64_t(UINT32_MAX) ? UINT32_MAX : std::uint32_t(region.frames);
-    const bool chained = chainsLoop();
-    playerNode->scheduleSegment(*audioFile_, region.start, frameCount_, at,
-                                AVAudioPlayerNodeCompletionCallbackType::dataRendered,
-                                completion(chained, frameCount_));
-    playerNode->prepare(frameCount_);
-    if (chained) {
-        loopPassesQueued_ = 1;
-        loopFramesQueued_ = frameCount_;
-        queueLoopPasses();
+    if (!chainsLoop()) {
+        playerNode->scheduleSegment(*audioFile_, region.start, frameCount_, at,
+                                    AVAudioPlayerNodeCompletionCallbackType::dataRendered, completion());
+        playerNode->prepare(frameCount_);
+        return;
     }
+    // The node plays the region as far as the file goes.
+    const ChainPart first{
+        startTime(), std::clamp<std::int64_t>(audioFile_->length() - region.start, 0, frameCount_), false};
+    playerNode->scheduleSegment(
+        *audioFile_, region.start, frameCount_, at, AVAudioPlayerNodeBufferOptions::none,
+        AVAudioPlayerNodeCompletionCallbackType::dataRendered, {}, chainPassEnd(newScheduling(), first));
+    chain_.push_back(first);
+    playerNode->prepare(frameCount_);
+    queueLoopRange(false);
 }
 
-void SXPlayer::queueLoopPasses()
+std::optional<SXPlayer::Segment> SXPlayer::loopPass() const
 {
-    // The range a restart plays: from the loop's start (not below 0) to its end, within the file.
     const double from = std::isnan(loop.start()) ? 0.0 : std::max(loop.start(), 0.0);
     Segment pass = segmentOf(*audioFile_, from, loop.end());
     pass.frames = std::min(pass.frames, audioFile_->length() - pass.start);
     if (pass.frames < 1 || pass.frames > std::int64_t(UINT32_MAX)) {
-        return; // the pass playing ends the play, through handleComplete
+        return std::nullopt;
     }
-    while (loopPassesQueued_ < 2 || loopFramesQueued_ < kLoopLeadFrames) {
-        playerNode->scheduleSegment(*audioFile_, pass.start, AVAudioFrameCount(pass.frames), std::nullopt,
-                                    AVAudioPlayerNodeCompletionCallbackType::dataRendered,
-                                    passCompletion(generation_, true, pass.frames));
-        ++loopPassesQueued_;
-        loopFramesQueued_ += pass.frames;
+    return pass;
+}
+
+void SXPlayer::queueLoopRange(bool instead)
+{
+    const auto pass = loopPass();
+    const double rate = audioFile_->fileFormat().sampleRate();
+    const ChainPart part{pass ? double(pass->start) / rate : 0.0, pass ? pass->frames : 0, true};
+    if (!instead) {
+        if (pass) { // otherwise the region ends the play, through handleComplete
+            playerNode->scheduleSegment(*audioFile_, pass->start, AVAudioFrameCount(pass->frames),
+                                        std::nullopt, AVAudioPlayerNodeBufferOptions::loops,
+                                        AVAudioPlayerNodeCompletionCallbackType::dataRendered, {},
+                                        chainPassEnd(generation_, part));
+            chain_.push_back(part);
+        }
+        return;
+    }
+    const std::size_t dropped = playerNode->scheduleSegmentInstead(
+        *audioFile_, pass ? pass->start : 0, AVAudioFrameCount(part.frames), true,
+        AVAudioPlayerNodeCompletionCallbackType::dataRendered, {},
+        pass ? chainPassEnd(generation_, part) : AVAudioPlayerNodePassHandler{});
+    chain_.erase(chain_.end() - std::ptrdiff_t(std::min(dropped, chain_.size())), chain_.end());
+    for (ChainPart &kept : chain_) {
+        kept.ending = true;
+    }
+    if (pass) {
+        chain_.push_back(part);
+    }
+}
+
+void SXPlayer::loopDidChange()
+{
+    if (chainRuns()) {
+        queueLoopRange(true);
     }
 }
 
 void SXPlayer::handleComplete()
 {
+    if (isLooping && chainRuns()) {
+        // The next pass is already playing.
+        setStartTime(loop.start());
+        setEndTime(loop.end());
+        setPauseTime(std::nullopt);
+        if (loopCompletionHandler) {
+            loopCompletionHandler();
+        }
+        return;
+    }
     stop();
     stopFadeAutomation();
     if (isLooping) {

@@ -127,6 +127,28 @@ std::int64_t SXPlayer::currentFrame() const
 
 double SXPlayer::currentTime() const
 {
+    double played = 0.0;
+    if (const auto last = playerNode->lastRenderTime()) {
+        if (const auto time = playerNode->playerTimeForNodeTime(*last); time && time->sampleRate() > 0) {
+            played = double(time->sampleTime()) / time->sampleRate() - loopPassOffset_;
+        }
+    }
+    if (isPlaying() && !chain_.empty()) {
+        // A pass may end within the last render, after the time it began; and passes may end
+        // before their ends are told.
+        const double rate = audioFile_->fileFormat().sampleRate();
+        if (played < 0) {
+            return endedPart_.start + double(endedPart_.frames) / rate + played;
+        }
+        for (const ChainPart &part : chain_) {
+            const double span = double(part.frames) / rate;
+            if (span > 0 && (played < span || (part.loops && !part.ending))) {
+                return part.start + std::fmod(played, span);
+            }
+            played -= span;
+        }
+        return chain_.back().start + double(chain_.back().frames) / rate;
+    }
     double span = endTime() - startTime();
     if (span == 0) {
         span = duration();
@@ -135,13 +157,6 @@ double SXPlayer::currentTime() const
         return startTime(); // nothing to wrap by: no file
     }
     const double paused = pauseTime_ && *pauseTime_ > startTime() ? *pauseTime_ - startTime() : 0.0;
-    double played = 0.0;
-    if (const auto last = playerNode->lastRenderTime()) {
-        if (const auto time = playerNode->playerTimeForNodeTime(*last); time && time->sampleRate() > 0) {
-            played = double(time->sampleTime()) / time->sampleRate() - loopPassOffset_;
-        }
-    }
-    // A chained loop's pass may complete within the last render, after the time it was read.
     double within = std::fmod(played, span);
     if (within < 0) {
         within += span;

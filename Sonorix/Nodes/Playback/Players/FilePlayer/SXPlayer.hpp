@@ -11,6 +11,7 @@
 #include "Sonorix/Internals/SXTiming.hpp"
 #include "Sonorix/Nodes/Playback/Players/SXAbstractPlayer.hpp"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -140,32 +141,44 @@ class SXPlayer : public SXAbstractPlayer, public SXTiming {
     /// Rate-adjusts the start and hands the audio to the player node.
     virtual void schedule(std::optional<AVAudioTime> at, const std::optional<std::uint64_t> &hostTime);
     void scheduleBuffer(const std::optional<AVAudioTime> &at);
-    /// Looping (and not faded per pass), also queues the next pass behind the region.
+    /// Looping (and not faded per pass), also queues the loop range behind the region.
     void scheduleSegment(const std::optional<AVAudioTime> &at);
-    /// A looping segment player keeps passes queued behind the one playing (one at least, and
-    /// kLoopLeadFrames in all), so that passes follow each other without a gap while the
-    /// completions, which come through the main queue, catch up; a faded one restarts each
-    /// pass through handleComplete, which schedules the fades anew.
+    /// A looping segment player chains its passes: the region, then the loop range, which the
+    /// player node repeats by itself, so that passes follow each other without a gap however
+    /// late the completions come; each pass still ends in handleComplete. A faded one restarts
+    /// each pass through handleComplete, which schedules the fades anew.
     bool chainsLoop() const { return isLooping && !isBuffered() && !isFaded(); }
-    static constexpr std::int64_t kLoopLeadFrames = 16384;
     /// Frames of the file from `from` to `to` seconds (0: its end), as the player schedules them.
     struct Segment {
         std::int64_t start = 0;
         std::int64_t frames = 0;
     };
     static Segment segmentOf(const AVAudioFile &file, double from, double to);
-    /// Queues passes of the loop range after what is scheduled, up to the lead.
-    void queueLoopPasses();
-    /// The end of a pass with the next one already playing: the region becomes the loop range,
-    /// the queue is topped up, and the loop handler runs.
-    void continueLoop(std::int64_t passFrames);
+    /// One part of a chained loop as the player node plays it: `frames` file frames from
+    /// `start` seconds, once or (`loops`) until a region change ends it after a pass (`ending`).
+    struct ChainPart {
+        double start = 0.0;
+        std::int64_t frames = 0;
+        bool loops = false;
+        bool ending = false;
+    };
+    /// The loop range as a pass plays it: from the loop's start (not below 0) to its end, within
+    /// the file; none when that is empty or too long to schedule.
+    std::optional<Segment> loopPass() const;
+    /// Queues the loop range behind the chain or, `instead`, in place of what follows the pass
+    /// under way.
+    void queueLoopRange(bool instead);
+    /// A new region of the loop ends the pass under way, and the new one loops after it.
+    void loopDidChange() override;
+    bool chainRuns() const { return isPlaying() && !chain_.empty() && chainsLoop(); }
+    /// Forgets the chain; the completions of what was scheduled before end nothing.
+    std::uint64_t newScheduling();
     /// Reads, normalises, reverses and (looping, always buffered) fades the region.
     void updateBuffer(bool force);
     /// The completion of one scheduling; only the latest one's acts.
-    AVAudioPlayerNodeCompletionHandler completion(bool chained = false, std::int64_t passFrames = 0);
-    /// That of one pass of the latest scheduling; `chained` when a pass is queued behind it.
-    AVAudioPlayerNodeCompletionHandler passCompletion(std::uint64_t generation, bool chained,
-                                                      std::int64_t passFrames);
+    AVAudioPlayerNodeCompletionHandler completion();
+    /// The end of a pass of a chained loop: on to handleComplete.
+    AVAudioPlayerNodePassHandler chainPassEnd(std::uint64_t generation, ChainPart part);
     /// A "general" line naming the operation as callers know it.
     static void log(std::string_view operation, const std::string &message, OSLogType type = OSLogType::info,
                     const std::source_location &place = std::source_location::current());
@@ -187,10 +200,9 @@ class SXPlayer : public SXAbstractPlayer, public SXTiming {
     bool isPaused_ = false;
     bool isReversed_ = false;
     std::uint64_t generation_ = 0;
-    // A chained loop: the seconds of the passes played before the current one (the player
-    // node's time runs on across them), and the passes and frames queued, the current one's
-    // included.
+    // A chained loop: the seconds of the passes ended (the player node's time runs on across
+    // them), the parts queued, the one playing first, and the part of the pass that ended last.
     double loopPassOffset_ = 0.0;
-    std::uint32_t loopPassesQueued_ = 0;
-    std::int64_t loopFramesQueued_ = 0;
+    std::deque<ChainPart> chain_;
+    ChainPart endedPart_;
 };

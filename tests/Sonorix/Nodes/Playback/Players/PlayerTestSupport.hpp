@@ -1,12 +1,14 @@
 #pragma once
 
-// What the player tests share: the manager's engine rendered offline, channel 0 kept.
+// What the player tests share: the manager's engine rendered offline, channel 0 kept; test files;
+// a file player subclass made as the factories make theirs.
 
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/AVFoundation/AVAudioSettings.hpp"
 #include "Sonorix/Internals/SXManager.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
+#include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +43,9 @@ inline std::filesystem::path sineFile(const std::filesystem::path &path, double 
     buffer->setFrameLength(frames);
     for (std::uint32_t c = 0; c < channels; ++c) {
         for (AVAudioFrameCount i = 0; i < frames; ++i) {
-            buffer->floatChannelData()[c][i] =
-                ramp ? float(i + 1) / float(frames)
-                     : float(0.5 * std::sin(2.0 * M_PI * frequency * i / rate));
+            buffer->floatChannelData()[c][i] = ramp
+                                                   ? float(i + 1) / float(frames)
+                                                   : float(0.5 * std::sin(2.0 * M_PI * frequency * i / rate));
         }
     }
     auto settings = audioSettings(format);
@@ -62,5 +64,17 @@ inline bool logged(const std::vector<std::string> &messages, const std::string &
         return m.find(":" + operation + ":") != std::string::npos && m.find(text) != std::string::npos;
     });
 }
+
+// A subclass of the file player made as the factories make theirs, connected to the main mixer.
+template <class Self> struct TestPlayer : SXPlayer {
+    explicit TestPlayer(Key key) : SXPlayer(key) {}
+    static std::shared_ptr<Self> make(const std::filesystem::path &path)
+    {
+        auto player = makeWith<Self>(std::make_shared<AVAudioFile>(forReading, path), false);
+        SXManager::engine()->connect(player->outputNode(), SXManager::engine()->mainMixerNode(),
+                                     SXSettings::audioFormat());
+        return player;
+    }
+};
 
 } // namespace playertest

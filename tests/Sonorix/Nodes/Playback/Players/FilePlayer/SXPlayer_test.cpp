@@ -143,17 +143,7 @@ TEST_F(FilePlayer, StartTimesHonourRateAndOfflineRendering)
     EXPECT_EQ(firstSound(render(100000)), 96000u);
 }
 
-// A subclass of the player made as the factories make theirs.
-template <class Self> struct TestPlayer : SXPlayer {
-    explicit TestPlayer(Key key) : SXPlayer(key) {}
-    static std::shared_ptr<Self> make(const std::filesystem::path &path)
-    {
-        auto player = makeWith<Self>(std::make_shared<AVAudioFile>(forReading, path), false);
-        SXManager::engine()->connect(player->outputNode(), SXManager::engine()->mainMixerNode(),
-                                     SXSettings::audioFormat());
-        return player;
-    }
-};
+using playertest::TestPlayer;
 
 // A player at half speed: the node sees the start at rate × the sample time.
 struct HalfSpeed : TestPlayer<HalfSpeed> {
