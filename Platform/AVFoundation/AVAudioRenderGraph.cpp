@@ -112,7 +112,9 @@ const AudioBufferList *AVAudioRenderGraph::pull(int index, Pass &pass) noexcept
         return nullptr;
     }
     entry.node->noteRendered(*pass.timestamp, sampleRate);
-    entry.node->feedTaps(entry.output, pass.frames, *pass.timestamp, pass.fast);
+    if (!entry.node->feedTaps(entry.output, pass.frames, *pass.timestamp, pass.fast)) {
+        pass.failed = true; // a tap could not take it: the render says so rather than lose it
+    }
     return &entry.output;
 }
 

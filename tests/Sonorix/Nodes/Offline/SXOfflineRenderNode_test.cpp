@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,6 +132,39 @@ TEST_F(OfflineRenderNode, ADiskStreamerAboveItGivesTheWholeFileWhileTheEngineRen
         EXPECT_EQ(silent, 0) << "frames of channel " << c << " that came out silent";
         EXPECT_EQ(got, ramp[c]) << "channel " << c;
     }
+}
+
+// Pulled faster than real time, a tap above the node whose block is slower than the pull
+// is waited for, as when the engine renders offline: it takes every frame the node renders.
+TEST_F(OfflineRenderNode, ASlowTapAboveItTakesEveryFrameWhileTheEngineRendersInRealTime)
+{
+    const auto input = source(sxtest::sine(441.0, 0.5));
+    const auto node = SXOfflineRenderNode::make(input);
+    ASSERT_TRUE(node->internalAU);
+    SXManager::setOutput(node);
+    const AVAudioFormat format = SXSettings::audioFormat();
+    engine()->enableManualRenderingMode(AVAudioEngineManualRenderingMode::realtime, format, kCycle);
+    engine()->start();
+    auto live = AVAudioPCMBuffer::make(format, kCycle);
+    ASSERT_EQ(engine()->manualRenderingBlock()(kCycle, live->mutableAudioBufferList(), nullptr),
+              AVAudioEngineManualRenderingStatus::success);
+    node->setInternalRenderEnabled(false);
+    std::vector<float> tapped;
+    input->avAudioUnitOrNode()->installTapOnBus(0, 512, std::nullopt, [&](const auto &buffer, const auto &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tapped.insert(tapped.end(), buffer->floatChannelData()[0],
+                      buffer->floatChannelData()[0] + buffer->frameLength());
+    });
+
+    const auto rendered = node->renderToBuffer(3.0); // four times what the tap's queue holds
+    ASSERT_TRUE(rendered);
+    ASSERT_TRUE(input->avAudioUnitOrNode()->waitForTapDeliveries());
+    EXPECT_EQ(input->avAudioUnitOrNode()->tapDroppedFrames(0), 0u);
+    input->avAudioUnitOrNode()->removeTapOnBus(0);
+    const AVAudioFrameCount frames = rendered->frameLength();
+    ASSERT_EQ(tapped.size(), frames / 512 * 512) << "every whole tap buffer";
+    const std::vector<float> expected(rendered->floatChannelData()[0], rendered->floatChannelData()[0] + tapped.size());
+    EXPECT_EQ(tapped, expected);
 }
 
 } // namespace
