@@ -293,20 +293,10 @@ void DispatchQueue::sync(const std::function<void()> &work)
         work();
         return;
     }
-    std::promise<void> done;
-    auto finished = done.get_future();
-    async([&] {
-        try {
-            work();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-    });
     // Known while it waits, so that the main thread can tell a wait on it that cannot end.
     struct Waiting {
         bool onMain;
-        Waiting(bool main) : onMain(main)
+        explicit Waiting(bool main) : onMain(main)
         {
             if (onMain) {
                 auto &waiters = Dispatch::mainWaiters();
@@ -324,6 +314,16 @@ void DispatchQueue::sync(const std::function<void()> &work)
             }
         }
     } waiting(this == &main());
+    std::promise<void> done;
+    auto finished = done.get_future();
+    async([&] {
+        try {
+            work();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
     finished.get();
 }
 
