@@ -64,7 +64,7 @@ class SXStreamCache {
     /// neighbours; missing (and 0) when a sample needed is not read yet. 0 past the end. A
     /// block the file failed to give reads as silence, and says so.
     Lookup sample(double index, float &out) const noexcept;
-    /// Offline renders only (it waits): `sample` once the reader has read the sample, the
+    /// Renders faster than real time only (it waits): `sample` once the reader has read it, the
     /// reader sent there at once with the step of play (signed, in samples per frame).
     /// Missing after kAwaitLimit, or at once without a file.
     Lookup awaitSample(double index, double step, float &out);
