@@ -154,18 +154,20 @@ AVAudioNodeTapBlock AVAudioNode::tapBlock(AVAudioNodeBus bus) const
     return {};
 }
 
-void AVAudioNode::feedTaps(const AudioBufferList &output, AVAudioFrameCount frames,
+bool AVAudioNode::feedTaps(const AudioBufferList &output, AVAudioFrameCount frames,
                            const AudioTimeStamp &timestamp, bool offline) noexcept
 {
+    bool taken = true;
     renderTaps_.beginCycle();
     if (const TapList *taps = renderTaps_.current()) {
         for (const auto &tap : *taps) {
             if (tap->bus() == 0) {
-                tap->push(output, frames, timestamp, offline);
+                taken = tap->push(output, frames, timestamp, offline) && taken;
             }
         }
     }
     renderTaps_.endCycle();
+    return taken;
 }
 
 std::string AVAudioNode::description() const

@@ -137,9 +137,10 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     friend class AVAudioRenderGraph;
 
     void noteRendered(const AudioTimeStamp &timestamp, double sampleRate) noexcept;
-    /// Render thread: the block of output bus 0 just rendered. Rendering offline, a tap
-    /// whose queue is full is waited for (see AVAudioNodeTap::push).
-    void feedTaps(const AudioBufferList &output, AVAudioFrameCount frames, const AudioTimeStamp &timestamp,
+    /// Render thread: the block of output bus 0 just rendered. Faster than real time, a tap
+    /// whose queue is full is waited for (see AVAudioNodeTap::push); false when a tap could
+    /// not take the block, which fails the render.
+    bool feedTaps(const AudioBufferList &output, AVAudioFrameCount frames, const AudioTimeStamp &timestamp,
                   bool offline) noexcept;
     using TapList = std::vector<std::shared_ptr<AVAudioNodeTap>>;
     void publishTaps();

@@ -1,6 +1,7 @@
 #include "Platform/AVFoundation/AVAudioNodeTap.hpp"
 
 #include "Platform/AVFoundation/AVAudioNode.hpp"
+#include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/Log.hpp"
 
 #include <algorithm>
@@ -24,9 +25,12 @@ AVAudioNodeTap::AVAudioNodeTap(AVAudioNodeBus bus, AVAudioFrameCount bufferSize,
     queueFormat_ = AVAudioFormat(AVAudioCommonFormat::pcmFormatFloat32, format.sampleRate(), channels, false)
                        .streamDescription();
     const std::uint64_t frames = std::max<std::uint64_t>(std::uint64_t(bufferSize_) * 4, kMinimumQueueFrames);
-    const std::uint64_t bytes = frames * channels * sizeof(float) * 2;
-    TPCircularBufferInit(&queue_, std::uint32_t(std::min<std::uint64_t>(bytes, 0x10000000)));
+    const std::uint64_t bytes = std::min<std::uint64_t>(frames * channels * sizeof(float) * 2, 0x10000000);
+    TPCircularBufferInit(&queue_, std::uint32_t(bytes));
+    // Half the queue: a piece always fits once the tap's thread has caught up.
+    pieceFrames_ = AVAudioFrameCount(std::max<std::uint64_t>(bytes / 2 / (channels * sizeof(float)), 1));
     thread_ = std::thread([this] { run(); });
+    threadId_ = thread_.get_id();
 }
 
 AVAudioNodeTap::~AVAudioNodeTap()
@@ -43,28 +47,65 @@ void AVAudioNodeTap::stop()
     }
 }
 
-void AVAudioNodeTap::push(const AudioBufferList &rendered, AVAudioFrameCount frames,
+bool AVAudioNodeTap::push(const AudioBufferList &rendered, AVAudioFrameCount frames,
                           const AudioTimeStamp &timeStamp, bool waitForRoom) noexcept
 {
     if (stopping_.load(std::memory_order_acquire)) {
-        return;
+        return true;
     }
-    const auto copy = [&] {
-        return TPCircularBufferCopyAudioBufferList(&queue_, &rendered, &timeStamp, frames, &queueFormat_);
-    };
-    bool queued = copy();
-    if (!queued && waitForRoom) {
-        const auto deadline = std::chrono::steady_clock::now() + kRoomWait;
-        while (!queued && !stopping_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(kRoomPoll);
-            queued = copy();
+    if (!waitForRoom) {
+        if (TPCircularBufferCopyAudioBufferList(&queue_, &rendered, &timeStamp, frames, &queueFormat_)) {
+            queued_.fetch_add(1, std::memory_order_release);
+        } else if (!stopping_.load(std::memory_order_acquire)) {
+            droppedFrames_.fetch_add(frames, std::memory_order_relaxed);
         }
+        return true;
     }
-    if (queued) {
+    // Nothing times this render: it is handed over in pieces the queue can hold, each waited for.
+    for (AVAudioFrameCount done = 0; done < frames;) {
+        const AVAudioFrameCount n = std::min(pieceFrames_, frames - done);
+        AudioBufferList piece = rendered;
+        for (std::uint32_t c = 0; c < piece.mNumberBuffers; ++c) {
+            if (piece.mBuffers[c].mData) {
+                piece.mBuffers[c].mData = static_cast<float *>(piece.mBuffers[c].mData) + done;
+            }
+            piece.mBuffers[c].mDataByteSize = n * std::uint32_t(sizeof(float));
+        }
+        AudioTimeStamp stamp = timeStamp;
+        stamp.mSampleTime += done;
+        if (!queueWaiting(piece, n, stamp)) {
+            if (stopping_.load(std::memory_order_acquire)) {
+                return true;
+            }
+            refusedRenders_.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
         queued_.fetch_add(1, std::memory_order_release);
-    } else if (!stopping_.load(std::memory_order_acquire)) {
-        droppedFrames_.fetch_add(frames, std::memory_order_relaxed);
+        done += n;
     }
+    return true;
+}
+
+bool AVAudioNodeTap::queueWaiting(const AudioBufferList &piece, AVAudioFrameCount frames,
+                                  const AudioTimeStamp &stamp) noexcept
+{
+    const auto copy = [&] {
+        return TPCircularBufferCopyAudioBufferList(&queue_, &piece, &stamp, frames, &queueFormat_);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kRoomWait;
+    while (!copy()) {
+        // A block waiting for the main queue while the main thread renders would wait for
+        // this very wait: it cannot end.
+        const bool hopeless = Thread::isMainThread() && Thread::isWaitingForMainQueue(threadId_);
+        if (hopeless) {
+            blockWaitsForRender_.store(true, std::memory_order_relaxed);
+        }
+        if (hopeless || stopping_.load(std::memory_order_acquire) || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kRoomPoll);
+    }
+    return true;
 }
 
 void AVAudioNodeTap::logDrops()
@@ -75,6 +116,15 @@ void AVAudioNodeTap::logDrops()
               std::to_string(bus_) + ": the tap's block fell behind the render (" + std::to_string(dropped) +
               " in all)");
         droppedLogged_ = dropped;
+    }
+    const std::uint64_t refused = refusedRenders_.load(std::memory_order_relaxed);
+    if (refused != refusedLogged_) {
+        const bool stuck = blockWaitsForRender_.exchange(false, std::memory_order_relaxed);
+        NSLog("AVAudioNodeTap: " + std::to_string(refused - refusedLogged_) + " offline renders failed on bus " +
+              std::to_string(bus_) +
+              (stuck ? ": the tap's block waits for the main thread, which renders and waited for the tap"
+                     : ": the tap's block took no frames for " + std::to_string(kRoomWait.count()) + " s"));
+        refusedLogged_ = refused;
     }
 }
 

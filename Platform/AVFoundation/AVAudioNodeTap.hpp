@@ -4,7 +4,9 @@
 // allocating or locking, and a thread of the tap's own cuts the queue into buffers of the
 // tap's size and format and hands them to its block with the time of their first frame.
 // A real-time render never waits: a block that finds the queue full is dropped, counted and
-// logged (from the tap's thread). An offline render, which nothing times, waits for room.
+// logged (from the tap's thread). A render faster than real time, which nothing times, is
+// handed over in pieces the queue holds and waits for room; what cannot be handed over so
+// fails the render instead (logged from the tap's thread): the tap never drops it.
 
 #include "Platform/AVFoundation/AVAudioFormat.hpp"
 #include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
@@ -35,13 +37,16 @@ class AVAudioNodeTap {
     AVAudioNodeBus bus() const noexcept { return bus_; }
     const AVAudioNodeTapBlock &block() const noexcept { return block_; }
 
-    /// Render thread: queues one rendered block. When the tap thread is that far behind, an
-    /// offline render (`waitForRoom`) waits until there is room, for kRoomWait at most; what
-    /// still does not fit is dropped and counted.
-    void push(const AudioBufferList &rendered, AVAudioFrameCount frames, const AudioTimeStamp &timeStamp,
+    /// Render thread: queues one rendered block. In real time what does not fit is dropped and
+    /// counted. Faster than real time (`waitForRoom`) the block goes in pieces, each waiting
+    /// for room for kRoomWait at most; false (the render must fail) when one finds none, or
+    /// at once when the tap's block waits for the main queue while the main thread renders.
+    bool push(const AudioBufferList &rendered, AVAudioFrameCount frames, const AudioTimeStamp &timeStamp,
               bool waitForRoom) noexcept;
     /// Frames dropped so far.
     std::uint64_t droppedFrames() const noexcept { return droppedFrames_.load(std::memory_order_relaxed); }
+    /// Renders failed so far for want of room.
+    std::uint64_t refusedRenders() const noexcept { return refusedRenders_.load(std::memory_order_relaxed); }
     static constexpr std::chrono::seconds kRoomWait{2};
     /// Stops delivering; what is queued stays unread.
     void stop();
@@ -52,6 +57,7 @@ class AVAudioNodeTap {
   private:
     void run();
     bool drain();
+    bool queueWaiting(const AudioBufferList &piece, AVAudioFrameCount frames, const AudioTimeStamp &stamp) noexcept;
     /// Tap thread: a line for the frames dropped since the last.
     void logDrops();
 
@@ -65,9 +71,14 @@ class AVAudioNodeTap {
     std::atomic<std::uint64_t> taken_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint64_t> droppedFrames_{0};
+    std::atomic<std::uint64_t> refusedRenders_{0};
+    std::atomic<bool> blockWaitsForRender_{false};
+    AVAudioFrameCount pieceFrames_ = 1;
     // Tap thread only.
     std::uint64_t droppedLogged_ = 0;
+    std::uint64_t refusedLogged_ = 0;
     std::shared_ptr<AVAudioPCMBuffer> filling_;
     AudioTimeStamp fillingTime_;
     std::thread thread_;
+    std::thread::id threadId_; // set before the render thread sees the tap
 };

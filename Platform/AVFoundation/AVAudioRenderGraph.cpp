@@ -61,11 +61,13 @@ const AudioBufferList *AVAudioRenderGraph::render(AVAudioFrameCount frames, cons
         return nullptr;
     }
     const AURenderContext::CycleScope engineCycle;
+    const AURenderContext::PaceScope pace(offline);
     previousMainCycle_ = mainCycle_;
     Pass pass;
     pass.cycle = mainCycle_ = ++lastNumber_;
     pass.frames = frames;
     pass.timestamp = &timestamp;
+    pass.fast = AURenderContext::fasterThanRealTime();
     skipping_.store(skipsUnheardWork(), std::memory_order_relaxed);
     const bool skipping = skipping_.load(std::memory_order_relaxed);
     const AudioBufferList *result = pull(int(entries_.size()) - 1, pass);
@@ -110,7 +112,9 @@ const AudioBufferList *AVAudioRenderGraph::pull(int index, Pass &pass) noexcept
         return nullptr;
     }
     entry.node->noteRendered(*pass.timestamp, sampleRate);
-    entry.node->feedTaps(entry.output, pass.frames, *pass.timestamp, offline);
+    if (!entry.node->feedTaps(entry.output, pass.frames, *pass.timestamp, pass.fast)) {
+        pass.failed = true; // a tap could not take it: the render says so rather than lose it
+    }
     return &entry.output;
 }
 
@@ -137,6 +141,8 @@ const AudioBufferList *AVAudioRenderGraph::pullOffCycle(int owner, int input, AV
         return nullptr;
     }
     const AURenderContext::CycleScope offCycle;
+    // On the caller's thread, as fast as it asks.
+    const AURenderContext::PaceScope pace(true);
     bool failed = false;
     const AudioBufferList *result =
         pullOnOwnTimeline(entries_[std::size_t(owner)], input, frames, timestamp, failed);
@@ -152,6 +158,7 @@ const AudioBufferList *AVAudioRenderGraph::pullOnOwnTimeline(Entry &owner, int i
     pass.cycle = owner.ownCycle = ++lastNumber_;
     pass.frames = frames;
     pass.timestamp = &timestamp;
+    pass.fast = AURenderContext::fasterThanRealTime();
     const AudioBufferList *result = pull(input, pass);
     owner.ownPreviousCycle = pass.cycle;
     failed = pass.failed;

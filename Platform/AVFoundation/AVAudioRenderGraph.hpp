@@ -44,6 +44,7 @@ class AVAudioRenderGraph {
         std::uint64_t cycle = 0;
         AVAudioFrameCount frames = 0;
         const AudioTimeStamp *timestamp = nullptr;
+        bool fast = false; // faster than real time: a full tap queue is waited for
         bool failed = false;
     };
 

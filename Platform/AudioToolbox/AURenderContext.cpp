@@ -6,6 +6,7 @@ namespace {
 std::atomic<std::uint64_t> cycles{0};
 thread_local std::uint64_t currentCycle = 0;
 thread_local const AUAudioUnit *currentUnit = nullptr;
+thread_local bool currentFast = false;
 } // namespace
 
 namespace AURenderContext {
@@ -18,6 +19,21 @@ std::uint64_t cycle() noexcept
 const AUAudioUnit *unit() noexcept
 {
     return currentUnit;
+}
+
+bool fasterThanRealTime() noexcept
+{
+    return currentFast;
+}
+
+PaceScope::PaceScope(bool fast) noexcept : outer_(currentFast)
+{
+    currentFast = outer_ || fast;
+}
+
+PaceScope::~PaceScope()
+{
+    currentFast = outer_;
 }
 
 CycleScope::CycleScope() noexcept : outer_(currentCycle)

@@ -15,6 +15,23 @@ std::uint64_t cycle() noexcept;
 /// The unit whose render is running on this thread, innermost first; null outside any.
 const AUAudioUnit *unit() noexcept;
 
+/// Whether the render on this thread runs faster than real time: an offline render, or a pull
+/// from outside the render cycle on its caller's thread. Nothing times such a render, so what
+/// it needs may be waited for.
+bool fasterThanRealTime() noexcept;
+
+/// Marks what runs inside it as faster than real time when `fast` (an outer mark stays).
+class PaceScope {
+  public:
+    explicit PaceScope(bool fast) noexcept;
+    ~PaceScope();
+    PaceScope(const PaceScope &) = delete;
+    PaceScope &operator=(const PaceScope &) = delete;
+
+  private:
+    bool outer_;
+};
+
 /// One engine cycle, numbered afresh; nested cycles (an engine inside a unit) restore the outer.
 class CycleScope {
   public:

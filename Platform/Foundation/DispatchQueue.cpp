@@ -3,6 +3,7 @@
 #include "Platform/Foundation/HostClock.hpp"
 #include "Platform/Foundation/Log.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -68,6 +69,17 @@ struct Registry {
 Registry &registry()
 {
     static Registry *shared = new Registry;
+    return *shared;
+}
+
+// The threads waiting in a sync on the main queue. Never destroyed, like the registry.
+struct MainWaiters {
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+};
+MainWaiters &mainWaiters()
+{
+    static MainWaiters *shared = new MainWaiters;
     return *shared;
 }
 
@@ -205,6 +217,13 @@ bool Thread::isMainThread()
     return std::this_thread::get_id() == Dispatch::mainThreadId;
 }
 
+bool Thread::isWaitingForMainQueue(std::thread::id thread)
+{
+    auto &waiters = Dispatch::mainWaiters();
+    const std::lock_guard guard(waiters.mutex);
+    return std::find(waiters.threads.begin(), waiters.threads.end(), thread) != waiters.threads.end();
+}
+
 // MARK: - DispatchQueue
 
 DispatchQueue::DispatchQueue(std::string label) : core_(Dispatch::makeCore(std::move(label), true)) {}
@@ -274,6 +293,27 @@ void DispatchQueue::sync(const std::function<void()> &work)
         work();
         return;
     }
+    // Known while it waits, so that the main thread can tell a wait on it that cannot end.
+    struct Waiting {
+        bool onMain;
+        explicit Waiting(bool main) : onMain(main)
+        {
+            if (onMain) {
+                auto &waiters = Dispatch::mainWaiters();
+                const std::lock_guard guard(waiters.mutex);
+                waiters.threads.push_back(std::this_thread::get_id());
+            }
+        }
+        ~Waiting()
+        {
+            if (onMain) {
+                auto &waiters = Dispatch::mainWaiters();
+                const std::lock_guard guard(waiters.mutex);
+                waiters.threads.erase(
+                    std::find(waiters.threads.begin(), waiters.threads.end(), std::this_thread::get_id()));
+            }
+        }
+    } waiting(this == &main());
     std::promise<void> done;
     auto finished = done.get_future();
     async([&] {

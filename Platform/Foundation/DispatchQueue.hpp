@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 /// A point on the host clock (`HostClock`), in nanoseconds.
@@ -93,6 +94,8 @@ class DispatchQueue {
 struct Thread {
     /// The thread that started the process.
     static bool isMainThread();
+    /// True while that thread waits in `DispatchQueue::main().sync(…)` for the main thread.
+    static bool isWaitingForMainQueue(std::thread::id thread);
 };
 
 class RunLoop;

@@ -6,6 +6,7 @@
 #include "Platform/AVFoundation/AVAudioPCMBuffer.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -33,6 +34,17 @@ inline std::filesystem::path writeAudioFile(const std::filesystem::path &url,
         file.write(*buffer);
     }
     return url;
+}
+
+/// Two channels rising from 1/frames to 1 and falling to −1: no frame silent, none alike.
+inline std::vector<std::vector<float>> stereoRamp(std::uint32_t frames)
+{
+    std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        channels[0][i] = float(i + 1) / float(frames);
+        channels[1][i] = -float(i + 1) / float(frames);
+    }
+    return channels;
 }
 
 } // namespace sxtest

@@ -2,6 +2,7 @@
 // the time of their first frame, channels converted; one tap a bus; tests reach the block.
 
 #include "Platform/AVFoundation/AVAudioEngine.hpp"
+#include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/Log.hpp"
 #include "Platform/Foundation/NSError.hpp"
 
@@ -36,6 +37,23 @@ class RampUnit : public AURenderUnit {
         };
     }
 };
+
+/// Whether the tap's thread logs a line holding the text within two seconds.
+bool logged(const LogCapture &log, const std::string &text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        for (const auto &m : log.messages()) {
+            if (m.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 struct Delivered {
     AVAudioFramePosition time;
@@ -166,6 +184,67 @@ TEST_F(Taps, RenderingOfflineATapThatFallsBehindLosesNothing)
     EXPECT_EQ(source->tapDroppedFrames(0), 0u);
 }
 
+// Rendering offline, the tap's block stops taking frames: it waits for the main queue while
+// the main thread renders (a wait for room there would wait for itself, so none is made), or
+// for something else (the wait for room is bounded). The render that cannot hand its frames
+// over fails instead of dropping them, and says why; every frame of the renders that
+// succeeded reaches the block once it goes on.
+TEST_F(Taps, RenderingOfflineABlockThatTakesNothingFailsTheRenderAndLosesNothingElse)
+{
+    struct Case {
+        bool onMainQueue;
+        const char *why;
+    };
+    for (const Case &test : {Case{true, "the tap's block waits for the main thread"},
+                             Case{false, "the tap's block took no frames for 2 s"}}) {
+        SCOPED_TRACE(test.why);
+        LogCapture log;
+        delivered.clear();
+        std::atomic<bool> released{false};
+        AVAudioNodeTapBlock record = recorder();
+        source->installTapOnBus(0, 512, std::nullopt, [&](const auto &buffer, const AVAudioTime &when) {
+            if (test.onMainQueue) {
+                DispatchQueue::main().sync([] {});
+            }
+            while (!released.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            record(buffer, when);
+        });
+        if (test.onMainQueue) {
+            released = true;
+        }
+        if (!engine->isInManualRenderingMode()) {
+            engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
+        }
+        engine->start();
+        auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
+        std::size_t succeeded = 0;
+        bool failed = false;
+        // More than the queue holds; the loop ends at the first render that fails or loses frames.
+        for (int i = 0; i < 200 && !failed && source->tapDroppedFrames(0) == 0; ++i) {
+            failed = engine->renderOffline(512, *buffer) != AVAudioEngineManualRenderingStatus::success;
+            succeeded += failed ? 0 : 1;
+        }
+        EXPECT_TRUE(failed) << "a render that could not be handed over fails";
+        EXPECT_EQ(source->tapDroppedFrames(0), 0u);
+        engine->stop();
+        engine->reset();
+        released = true;
+        for (int turn = 0; turn < 20000 && delivered.size() < succeeded; ++turn) {
+            DispatchQueue::runMainUntilIdle();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_EQ(delivered.size(), succeeded);
+        for (std::size_t b = 0; b < delivered.size(); ++b) {
+            ASSERT_EQ(delivered[b].time, AVAudioFramePosition(512 * b)) << b;
+            ASSERT_EQ(delivered[b].channels[1][511], float(512 * b + 511 + 10000)) << b;
+        }
+        EXPECT_TRUE(logged(log, std::string("1 offline renders failed on bus 0: ") + test.why));
+        source->removeTapOnBus(0);
+    }
+}
+
 // In real time the render never waits: what does not fit is dropped, but counted, and the
 // tap's thread says so.
 TEST(NodeTap, InRealTimeADropIsCountedAndLoggedNeverSilent)
@@ -199,20 +278,7 @@ TEST(NodeTap, InRealTimeADropIsCountedAndLoggedNeverSilent)
     held = false;
     ASSERT_TRUE(tap.waitForDeliveries(2.0));
     EXPECT_EQ(deliveredFrames.load() + dropped, 512u * renders) << "every frame delivered or counted";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    const std::string line = std::to_string(dropped) + " frames dropped on bus 0";
-    const auto loggedDrop = [&] {
-        for (const auto &m : log.messages()) {
-            if (m.find(line) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    };
-    while (!loggedDrop() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(loggedDrop());
+    EXPECT_TRUE(logged(log, std::to_string(dropped) + " frames dropped on bus 0"));
 }
 
 } // namespace

@@ -246,18 +246,46 @@ TEST(DispatchGroup, NotifyRunsOnceOnItsQueueWhenTheLastLeaveComes)
 
 // A worker still running while the process exits (a player's completions, say) may make its
 // first queue then: that must not reach the queue bookkeeping after it is gone.
+namespace {
+
+// Made before every ordinary static object, so destroyed after them all: its destructor is a
+// point of the exit strictly after the rest of static destruction. Armed, it lets a waiting
+// worker make its first queues there and waits for it.
+struct LastAtExit {
+    ~LastAtExit()
+    {
+        if (worker) {
+            go.store(true);
+            worker->join();
+        }
+    }
+    std::thread *worker = nullptr; // never freed: the process is ending
+    std::atomic<bool> go{false};
+};
+__attribute__((init_priority(101))) LastAtExit lastAtExit;
+
+} // namespace
+
 TEST(DispatchQueue, QueuesMadeWhileTheProcessExitsDoNoHarm)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::thread([] {
-                for (;;) {
+            // Queues made before the exit, one still alive, so that the bookkeeping holds some.
+            static DispatchQueue *kept = new DispatchQueue("kept");
+            for (int i = 0; i < 8; ++i) {
+                DispatchQueue("before").async([] {});
+            }
+            kept->sync([] {});
+            lastAtExit.worker = new std::thread([] {
+                while (!lastAtExit.go.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                for (int i = 0; i < 64; ++i) {
                     DispatchQueue queue("exiting");
                     queue.async([] {});
                 }
-            }).detach();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            });
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

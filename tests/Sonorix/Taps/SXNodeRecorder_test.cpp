@@ -165,49 +165,66 @@ TEST_F(NodeRecorder, ASecondTapOnTheBusIsRefusedAndTheRecorderStaysStopped)
     node->avAudioUnitOrNode()->removeTapOnBus(0);
 }
 
-// A user's offline bounce: a 1 s file played through a player into a recorder in a tight
-// loop of 100 renders of 512 frames, nothing waited for between them. The recorder's writer
-// is slower than the renders; it must still get every frame, in order.
+// A user's offline bounce: a file played through a player into a recorder in a tight loop
+// of renders, nothing waited for between them. The recorder's writer is slower than the
+// renders, and a render may hold more frames than the tap's queue; the recording must still
+// get every frame, in order.
 struct OfflineRecording : sxtest::GraphFixture {
+    void bounce(double seconds, AVAudioFrameCount frames, int renders)
+    {
+        const auto path = playertest::sineFile(folder.path() / "take.caf", 44100.0, 2, seconds);
+        const auto player = SXPlayer::make(path);
+        ASSERT_TRUE(player);
+        SXManager::setOutput(player);
+        startOffline(frames);
+        const auto r = SXNodeRecorder::make(player);
+        const auto url = r->internalAudioFile()->url();
+        r->record();
+        player->play();
+        auto out = AVAudioPCMBuffer::make(SXSettings::audioFormat(), frames);
+        std::vector<std::vector<float>> rendered(2);
+        for (int i = 0; i < renders; ++i) {
+            ASSERT_EQ(engine()->renderOffline(frames, *out), AVAudioEngineManualRenderingStatus::success);
+            for (std::uint32_t c = 0; c < 2; ++c) {
+                rendered[c].insert(rendered[c].end(), out->floatChannelData()[c], out->floatChannelData()[c] + frames);
+            }
+        }
+        ASSERT_TRUE(player->avAudioUnitOrNode()->waitForTapDeliveries());
+        EXPECT_EQ(player->avAudioUnitOrNode()->tapDroppedFrames(0), 0u);
+        r->stop();
+
+        const auto read = r->audioFile();
+        ASSERT_TRUE(read);
+        const auto length = AVAudioFrameCount(read->length());
+        const auto tap = SXSettings::samplesCount(SXSettings::recordingBufferLength());
+        const auto all = AVAudioFrameCount(rendered[0].size());
+        EXPECT_EQ(length, all / tap * tap) << "every whole tap buffer of the " << all << " frames";
+        auto recorded = AVAudioPCMBuffer::make(read->processingFormat(), std::max(length, 1u));
+        read->read(*recorded);
+        ASSERT_EQ(recorded->frameLength(), length);
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            std::size_t wrong = 0;
+            for (AVAudioFrameCount i = 0; i < length; ++i) {
+                wrong += recorded->floatChannelData()[c][i] != rendered[c][i];
+            }
+            EXPECT_EQ(wrong, 0u) << "frames of channel " << c << " unlike what was rendered";
+        }
+        EXPECT_GT(sxtest::peak(std::span<const float>(rendered[0].data(), rendered[0].size())), 0.4);
+        std::filesystem::remove(url);
+    }
+
     sxtest::ScratchFolder folder;
 };
 
 TEST_F(OfflineRecording, ATightOfflineLoopRecordsEveryFrameItRendered)
 {
-    const auto path = playertest::sineFile(folder.path() / "take.caf", 44100.0, 2, 1.0);
-    const auto player = SXPlayer::make(path);
-    ASSERT_TRUE(player);
-    SXManager::setOutput(player);
-    startOffline(512);
-    const auto r = SXNodeRecorder::make(player);
-    const auto url = r->internalAudioFile()->url();
-    r->record();
-    player->play();
-    auto out = AVAudioPCMBuffer::make(SXSettings::audioFormat(), 512);
-    std::vector<float> rendered;
-    for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(engine()->renderOffline(512, *out), AVAudioEngineManualRenderingStatus::success);
-        rendered.insert(rendered.end(), out->floatChannelData()[0], out->floatChannelData()[0] + 512);
-    }
-    ASSERT_TRUE(player->avAudioUnitOrNode()->waitForTapDeliveries());
-    EXPECT_EQ(player->avAudioUnitOrNode()->tapDroppedFrames(0), 0u);
-    r->stop();
+    bounce(1.0, 512, 100);
+}
 
-    const auto read = r->audioFile();
-    ASSERT_TRUE(read);
-    const auto frames = AVAudioFrameCount(read->length());
-    const auto tap = SXSettings::samplesCount(SXSettings::recordingBufferLength());
-    EXPECT_EQ(frames, 51200 / tap * tap) << "every whole tap buffer of the 51,200 frames";
-    auto recorded = AVAudioPCMBuffer::make(read->processingFormat(), frames);
-    read->read(*recorded);
-    ASSERT_EQ(recorded->frameLength(), frames);
-    std::size_t wrong = 0;
-    for (AVAudioFrameCount i = 0; i < frames; ++i) {
-        wrong += recorded->floatChannelData()[0][i] != rendered[i];
-    }
-    EXPECT_EQ(wrong, 0u) << "frames unlike what was rendered";
-    EXPECT_GT(sxtest::peak(std::span<const float>(rendered.data(), rendered.size())), 0.4);
-    std::filesystem::remove(url);
+// Each render is more than the tap's queue holds at once.
+TEST_F(OfflineRecording, RendersLargerThanTheTapsQueueAreRecordedWhole)
+{
+    bounce(3.0, 44100, 2);
 }
 
 } // namespace

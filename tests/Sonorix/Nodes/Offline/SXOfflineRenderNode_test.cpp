@@ -4,16 +4,22 @@
 #include "Sonorix/Nodes/Offline/SXOfflineRenderNode.hpp"
 
 #include "Platform/Foundation/Log.hpp"
+#include "Sonorix/Nodes/Playback/Samplers/DiskStreamer/SXDiskStreamer.hpp"
+#include "support/AudioFiles.hpp"
 #include "support/TestSupport.hpp"
 #include "tests/Sonorix/Nodes/Effects/EffectTestSupport.hpp"
 #include "tests/Sonorix/Nodes/support/OwnUnitNodes.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -92,6 +98,73 @@ TEST_F(OfflineRenderNode, LogsAUnitThatCannotBeMadeAndConnectsNothing)
         seen = seen || message.find("Error creating AVAudioUnit: ") != std::string::npos;
     }
     EXPECT_TRUE(seen);
+}
+
+// The node pulls its input faster than real time on the caller's thread, whatever the
+// engine's mode: a disk streamer above it must wait for its reader as when the engine renders
+// offline, not play what it has not read yet as silence.
+TEST_F(OfflineRenderNode, ADiskStreamerAboveItGivesTheWholeFileWhileTheEngineRendersInRealTime)
+{
+    constexpr AVAudioFrameCount frames = 44100;
+    const auto ramp = sxtest::stereoRamp(frames);
+    const auto path = sxtest::writeAudioFile(scratch.path() / "ramp.wav", ramp);
+    const auto streamer = SXDiskStreamer::make();
+    const auto node = SXOfflineRenderNode::make(streamer);
+    ASSERT_TRUE(node->internalAU);
+    SXManager::setOutput(node);
+    const AVAudioFormat format = SXSettings::audioFormat();
+    ASSERT_EQ(format.sampleRate(), 44100.0);
+    engine()->enableManualRenderingMode(AVAudioEngineManualRenderingMode::realtime, format, kCycle);
+    engine()->start();
+    auto live = AVAudioPCMBuffer::make(format, kCycle);
+    ASSERT_EQ(engine()->manualRenderingBlock()(kCycle, live->mutableAudioBufferList(), nullptr),
+              AVAudioEngineManualRenderingStatus::success); // the unit takes its pull block
+    streamer->load(std::make_shared<SXAudioFile>(forReading, path));
+    streamer->start();
+    node->setInternalRenderEnabled(false);
+
+    const auto buffer = node->renderToBuffer(1.0);
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->frameLength(), frames);
+    for (uint32_t c = 0; c < 2; ++c) {
+        const std::vector<float> got(buffer->floatChannelData()[c], buffer->floatChannelData()[c] + frames);
+        const auto silent = std::count(got.begin(), got.end(), 0.0f);
+        EXPECT_EQ(silent, 0) << "frames of channel " << c << " that came out silent";
+        EXPECT_EQ(got, ramp[c]) << "channel " << c;
+    }
+}
+
+// Pulled faster than real time, a tap above the node whose block is slower than the pull
+// is waited for, as when the engine renders offline: it takes every frame the node renders.
+TEST_F(OfflineRenderNode, ASlowTapAboveItTakesEveryFrameWhileTheEngineRendersInRealTime)
+{
+    const auto input = source(sxtest::sine(441.0, 0.5));
+    const auto node = SXOfflineRenderNode::make(input);
+    ASSERT_TRUE(node->internalAU);
+    SXManager::setOutput(node);
+    const AVAudioFormat format = SXSettings::audioFormat();
+    engine()->enableManualRenderingMode(AVAudioEngineManualRenderingMode::realtime, format, kCycle);
+    engine()->start();
+    auto live = AVAudioPCMBuffer::make(format, kCycle);
+    ASSERT_EQ(engine()->manualRenderingBlock()(kCycle, live->mutableAudioBufferList(), nullptr),
+              AVAudioEngineManualRenderingStatus::success);
+    node->setInternalRenderEnabled(false);
+    std::vector<float> tapped;
+    input->avAudioUnitOrNode()->installTapOnBus(0, 512, std::nullopt, [&](const auto &buffer, const auto &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tapped.insert(tapped.end(), buffer->floatChannelData()[0],
+                      buffer->floatChannelData()[0] + buffer->frameLength());
+    });
+
+    const auto rendered = node->renderToBuffer(3.0); // four times what the tap's queue holds
+    ASSERT_TRUE(rendered);
+    ASSERT_TRUE(input->avAudioUnitOrNode()->waitForTapDeliveries());
+    EXPECT_EQ(input->avAudioUnitOrNode()->tapDroppedFrames(0), 0u);
+    input->avAudioUnitOrNode()->removeTapOnBus(0);
+    const AVAudioFrameCount frames = rendered->frameLength();
+    ASSERT_EQ(tapped.size(), frames / 512 * 512) << "every whole tap buffer";
+    const std::vector<float> expected(rendered->floatChannelData()[0], rendered->floatChannelData()[0] + tapped.size());
+    EXPECT_EQ(tapped, expected);
 }
 
 } // namespace

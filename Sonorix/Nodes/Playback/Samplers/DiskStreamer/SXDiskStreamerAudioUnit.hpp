@@ -6,7 +6,7 @@
 // The file is never read on the render thread: a reader thread reads it ahead of the play
 // position (rate, direction and the loop's start included) into a lock-free cache that the
 // render thread only looks up; in real time a frame not yet read plays as silence. Rendering
-// offline, the render waits for the reader (bounded), and a render that could not get what
+// faster than real time (offline, or pulled so by an offline render below), the render waits for the reader (bounded), and a render that could not get what
 // the file holds returns kAudioUnitErr_InvalidFile.
 
 #include "Sonorix/Core/AudioComponentDescription+Sonorix.hpp"

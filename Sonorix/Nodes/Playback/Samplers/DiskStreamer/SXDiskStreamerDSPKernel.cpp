@@ -1,5 +1,6 @@
 #include "Sonorix/Nodes/Playback/Samplers/DiskStreamer/SXDiskStreamerDSPKernel.hpp"
 
+#include "Platform/AudioToolbox/AURenderContext.hpp"
 #include "Platform/AudioToolbox/DenormalGuard.hpp"
 #include "Sonorix/Internals/SXSettings.hpp"
 
@@ -168,14 +169,10 @@ void SXDiskStreamerDSPKernel::startRamp(uint64_t address, float value, uint32_t 
     }
 }
 
-float SXDiskStreamerDSPKernel::read(double index, double step) noexcept
+float SXDiskStreamerDSPKernel::awaitRead(double index, double step) noexcept
 {
-    float sample = 0.0f;
-    if (!offline_.load(relaxed)) {
-        cache_.sample(index, sample); // a sample not read yet is silence
-        return sample;
-    }
     // Once a read failed in this call, the rest of it waits no more.
+    float sample = 0.0f;
     const auto found = readFailed_ ? cache_.sample(index, sample) : cache_.awaitSample(index, step, sample);
     readFailed_ = readFailed_ || found != SXStreamCache::Lookup::read;
     return sample;
@@ -194,6 +191,9 @@ void SXDiskStreamerDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset
     const double rate = state_.rate.load(relaxed);
     const double ratio = double(sourceSampleRate_) / SXSettings::renderSampleRate();
     const Frame f = frame(rate);
+    // Rendering faster than real time (offline, or pulled so from outside the render cycle),
+    // a sample not read yet is waited for; in real time it is silence.
+    const bool waits = offline_.load(relaxed) || AURenderContext::fasterThanRealTime();
     double position = state_.position.load(relaxed);
     for (uint32_t i = 0; i < frameCount; ++i) {
         state_.volume = volumeRamper_.getAndStep();
@@ -224,17 +224,24 @@ void SXDiskStreamerDSPKernel::process(uint32_t frameCount, uint32_t bufferOffset
             }
         }
         const bool playing = state_.started.load(relaxed) && c > 0;
+        if (!playing) {
+            for (uint32_t j = 0; j < outputs; ++j) {
+                static_cast<float *>(outBufferListPtr->mBuffers[j].mData)[bufferOffset + i] = 0.0f;
+            }
+            continue;
+        }
+        const double advance = step(f, rate, ratio, c);
         for (uint32_t j = 0; j < outputs; ++j) {
-            float &out = static_cast<float *>(outBufferListPtr->mBuffers[j].mData)[bufferOffset + i];
-            if (!playing) {
-                out = 0.0f;
-                continue;
+            float sample = 0.0f;
+            if (waits) {
+                sample = awaitRead(float(position + j), advance);
+            } else {
+                cache_.sample(float(position + j), sample);
             }
-            const float sample = read(float(position + j), step(f, rate, ratio, c));
             if (j == advanceAfter) {
-                position += step(f, rate, ratio, c);
+                position += advance;
             }
-            out = sample * state_.volume;
+            static_cast<float *>(outBufferListPtr->mBuffers[j].mData)[bufferOffset + i] = sample * state_.volume;
         }
     }
     state_.position.store(position, relaxed);

@@ -7,10 +7,10 @@
 //
 // Threads: the file is read by the stream cache's reader thread, ahead of the play position
 // (rate, direction and the play and loop starts included); the render thread only looks
-// samples up, and in real time a sample not read yet plays as silence. Rendering offline, it
-// waits for the reader instead (bounded), and a sample the file would not give fails the
-// render rather than play as silence. Setters, start and stop run on any
-// thread through atomics (start is taken up at the next render call). Completion and loop
+// samples up, and in real time a sample not read yet plays as silence. Rendering faster than
+// real time (offline, or pulled so from outside the render cycle), it waits for the reader
+// instead (bounded), and a sample the file would not give fails the render rather than play
+// as silence. Setters, start and stop run on any thread through atomics (start is taken up at the next render call). Completion and loop
 // callbacks run on the render thread, the load completion on the loading thread.
 
 #include "Sonorix/Core/ParameterRamper.hpp"
@@ -75,7 +75,8 @@ class SXDiskStreamerDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     void endCycle() noexcept { callbacks.endCycle(); }
 
     SXStreamCache &cache() noexcept { return cache_; }
-    /// Before allocation, from the host: whether renders wait for the file.
+    /// Before allocation, from the host: whether renders wait for the file. A render pulled
+    /// faster than real time from outside the render cycle waits too.
     void setRenderingOffline(bool offline) noexcept { offline_.store(offline, std::memory_order_relaxed); }
     bool renderingOffline() const noexcept { return offline_.load(std::memory_order_relaxed); }
     /// Render thread, after a render call: kAudioUnitErr_InvalidFile when, rendering offline,
@@ -99,8 +100,8 @@ class SXDiskStreamerDSPKernel : public SXModuleKernel, public SXOutputBuffered {
     void takeStartRequest() noexcept;
     void restart() noexcept;
     void updateWanted() noexcept;
-    /// The sample at an interleaved index: waited for when rendering offline.
-    float read(double index, double step) noexcept;
+    /// Rendering faster than real time: the sample at an interleaved index, waited for.
+    float awaitRead(double index, double step) noexcept;
 
     SXStreamCache cache_;
     std::atomic<uint64_t> currentSize_{2};

@@ -63,50 +63,6 @@ void SXStreamCache::close()
     totalSamples_.store(0, relaxed);
 }
 
-SXStreamCache::Lookup SXStreamCache::lookup(uint64_t index, float &out) const noexcept
-{
-    const auto block = int64_t(index / kBlockSamples);
-    for (uint32_t place = 0; place < kPlaces; ++place) {
-        const Slot &slot = slots_[place * kSlotsPerPlace + uint64_t(block) % kSlotsPerPlace];
-        const uint32_t before = slot.sequence.load(std::memory_order_acquire);
-        if (before % 2 != 0 || slot.block.load(relaxed) != block) {
-            continue;
-        }
-        const float value = slot.samples[index % kBlockSamples].load(relaxed);
-        const bool failed = index % kBlockSamples >= slot.given.load(relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (slot.sequence.load(relaxed) == before) {
-            out = value;
-            return failed ? Lookup::failed : Lookup::read;
-        }
-    }
-    return Lookup::missing;
-}
-
-SXStreamCache::Lookup SXStreamCache::sample(double index, float &out) const noexcept
-{
-    out = 0.0f;
-    const uint64_t total = totalSamples();
-    const double x = index >= 0.0 ? index : 0.0; // NaN too
-    if (!(x < double(total))) {
-        return Lookup::read; // past the end
-    }
-    const auto k = uint64_t(x);
-    const auto fraction = float(x - double(k));
-    float a = 0.0f;
-    float b = 0.0f;
-    Lookup found = lookup(k, a);
-    if (found != Lookup::missing && k + 1 < total && fraction != 0.0f) {
-        const Lookup next = lookup(k + 1, b);
-        found = next == Lookup::read ? found : next;
-    }
-    if (found == Lookup::missing) {
-        return found;
-    }
-    out = a + fraction * (b - a);
-    return found;
-}
-
 SXStreamCache::Lookup SXStreamCache::awaitSample(double index, double step, float &out)
 {
     Lookup found = sample(index, out);

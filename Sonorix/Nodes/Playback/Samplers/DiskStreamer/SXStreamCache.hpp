@@ -64,7 +64,7 @@ class SXStreamCache {
     /// neighbours; missing (and 0) when a sample needed is not read yet. 0 past the end. A
     /// block the file failed to give reads as silence, and says so.
     Lookup sample(double index, float &out) const noexcept;
-    /// Offline renders only (it waits): `sample` once the reader has read the sample, the
+    /// Renders faster than real time only (it waits): `sample` once the reader has read it, the
     /// reader sent there at once with the step of play (signed, in samples per frame).
     /// Missing after kAwaitLimit, or at once without a file.
     Lookup awaitSample(double index, double step, float &out);
@@ -123,3 +123,48 @@ class SXStreamCache {
     uint64_t blocksLoaded_ = 0;
     std::atomic<std::thread::id> lastReader_{};
 };
+
+// Inline: the render thread looks up every sample it plays.
+inline SXStreamCache::Lookup SXStreamCache::lookup(uint64_t index, float &out) const noexcept
+{
+    const auto block = int64_t(index / kBlockSamples);
+    for (uint32_t place = 0; place < kPlaces; ++place) {
+        const Slot &slot = slots_[place * kSlotsPerPlace + uint64_t(block) % kSlotsPerPlace];
+        const uint32_t before = slot.sequence.load(std::memory_order_acquire);
+        if (before % 2 != 0 || slot.block.load(std::memory_order_relaxed) != block) {
+            continue;
+        }
+        const float value = slot.samples[index % kBlockSamples].load(std::memory_order_relaxed);
+        const bool failed = index % kBlockSamples >= slot.given.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (slot.sequence.load(std::memory_order_relaxed) == before) {
+            out = value;
+            return failed ? Lookup::failed : Lookup::read;
+        }
+    }
+    return Lookup::missing;
+}
+
+inline SXStreamCache::Lookup SXStreamCache::sample(double index, float &out) const noexcept
+{
+    out = 0.0f;
+    const uint64_t total = totalSamples();
+    const double x = index >= 0.0 ? index : 0.0; // NaN too
+    if (!(x < double(total))) {
+        return Lookup::read; // past the end
+    }
+    const auto k = uint64_t(x);
+    const auto fraction = float(x - double(k));
+    float a = 0.0f;
+    float b = 0.0f;
+    Lookup found = lookup(k, a);
+    if (found != Lookup::missing && k + 1 < total && fraction != 0.0f) {
+        const Lookup next = lookup(k + 1, b);
+        found = next == Lookup::read ? found : next;
+    }
+    if (found == Lookup::missing) {
+        return found;
+    }
+    out = a + fraction * (b - a);
+    return found;
+}

@@ -173,11 +173,7 @@ TEST_F(DiskStreamerNode, RateLoopRampAndCallbacksReachTheUnit)
 TEST_F(DiskStreamerNode, AnEngineRenderingOfflineGivesTheWholeFileSampleForSample)
 {
     constexpr AVAudioFrameCount frames = 44100;
-    std::vector<std::vector<float>> data(2, std::vector<float>(frames));
-    for (AVAudioFrameCount i = 0; i < frames; ++i) {
-        data[0][i] = float(i + 1) / frames;
-        data[1][i] = -float(i + 1) / frames;
-    }
+    const auto data = sxtest::stereoRamp(frames);
     const auto path = sxtest::writeAudioFile(scratch.path() / "ramp.wav", data);
     const AVAudioFormat format(44100.0, 2);
     for (const AVAudioFrameCount call : {512u, 100u, 4096u}) {
