@@ -92,7 +92,8 @@ void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
             const std::string path = sampleFile.string();
             std::string failure;
             if (!sampler.loadPCMSampleFile({descriptor, path.c_str(), secondsRead}, &failure)) {
-                throw std::runtime_error("The file " + name + " couldn't be read: " + failure + ".");
+                std::string message = "The file " + name + " couldn't be read: " + failure;
+                throw std::runtime_error(message.ends_with('.') ? message : message + ".");
             }
         }
     }
