@@ -7,6 +7,7 @@
 #include "Apps/AssetBundleBuilder/Synthesis.hpp"
 #include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
 
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -14,6 +15,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace AssetBundle {
 
@@ -64,14 +69,25 @@ void writeLayer(const fs::path &folder, const Layer &layer)
     AssetFiles::writeText(folder / (layer.root + ".sfz"), sfzText(layer.title, regions));
 }
 
-/// Links the file into the folder, or copies it where no link can be made.
+/// A copy of the file in the folder: a clone sharing its blocks where the file system has them,
+/// else a plain copy. Never a link: what wrote through a bundle's sample would change the
+/// sample cache and every other build's bundle.
 void place(const fs::path &file, const fs::path &folder)
 {
-    std::error_code error;
-    fs::create_hard_link(file, folder / file.filename(), error);
-    if (error) {
-        fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+    const fs::path copy = folder / file.filename();
+    const int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from >= 0) {
+        const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool cloned = to >= 0 && ::ioctl(to, FICLONE, from) == 0;
+        if (to >= 0) {
+            ::close(to);
+        }
+        ::close(from);
+        if (cloned) {
+            return;
+        }
     }
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
 }
 
 void placeAll(const fs::path &from, const fs::path &folder)

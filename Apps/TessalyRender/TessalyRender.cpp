@@ -629,6 +629,11 @@ std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::s
     } else {
         piano = instantiatePiano();
     }
+    // The loader's own report goes nowhere the user sees: a piano short of samples would
+    // render as if whole.
+    if (const auto failure = piano->conductor() ? piano->conductor()->sampleLoadFailure() : std::nullopt) {
+        throw RenderError("the piano's samples did not load: " + *failure);
+    }
     (*piano->outputBusses())[0]->setFormat(AVAudioFormat(options.sampleRate, 2));
     piano->setMaximumFramesToRender(options.bufferSize);
     piano->allocateRenderResources();

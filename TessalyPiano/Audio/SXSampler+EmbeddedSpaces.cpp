@@ -90,7 +90,11 @@ void loadRegion(SXSampler &sampler, const std::filesystem::path &folder,
                 throw std::runtime_error("The file " + name + " couldn't be opened.");
             }
             const std::string path = sampleFile.string();
-            sampler.loadPCMSampleFile({descriptor, path.c_str(), secondsRead});
+            std::string failure;
+            if (!sampler.loadPCMSampleFile({descriptor, path.c_str(), secondsRead}, &failure)) {
+                std::string message = "The file " + name + " couldn't be read: " + failure;
+                throw std::runtime_error(message.ends_with('.') ? message : message + ".");
+            }
         }
     }
 }
@@ -157,10 +161,12 @@ std::vector<RegionUse> regionsSounded(const std::vector<EmbeddedSpacesSfzRegion>
 
 } // namespace
 
-void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::string &folderPath,
-                                            const std::string &sfzFileName, const PlayedNotes *only,
-                                            const VoiceReach &reach)
+std::optional<std::string> loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler,
+                                                                   const std::string &folderPath,
+                                                                   const std::string &sfzFileName,
+                                                                   const PlayedNotes *only, const VoiceReach &reach)
 {
+    std::optional<std::string> failure;
     sampler.unloadAllSamples();
     try {
         // An empty folder is what a missing asset bundle gives: never read relative to the
@@ -178,7 +184,9 @@ void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::strin
             }
         }
     } catch (const std::exception &error) {
-        SXLog({std::string(error.what())});
+        failure = error.what();
+        SXLog({*failure});
     }
     sampler.buildKeyMap();
+    return failure;
 }

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 class SXSampler;
@@ -47,19 +48,21 @@ struct VoiceReach {
 };
 
 /// Replaces every sample of the sampler by the map's regions. An unreadable map, or an
-/// uncompressed sample that cannot be opened, is logged and ends the reading (what loaded
-/// stays); the key map is rebuilt in every case. With `only`, a region is read only if one of
-/// those notes would sound it after a whole load: every one of those notes then finds the same
-/// region as after a whole load (the key map matches keys to ranges by number while the note
-/// frequencies stay equal-tempered, as the piano leaves them, and looks velocities up as the
-/// sampler's `lookupInKeyList`). A key one of whose velocities finds nothing keeps all its
-/// regions, so that it still finds nothing.
+/// uncompressed sample that cannot be opened or decoded, is logged and ends the reading (what
+/// loaded stays); the error is also returned. The key map is rebuilt in every case. With
+/// `only`, a region is read only if one of those notes would sound it after a whole load:
+/// every one of those notes then finds the same region as after a whole load (the key map
+/// matches keys to ranges by number while the note frequencies stay equal-tempered, as the
+/// piano leaves them, and looks velocities up as the sampler's `lookupInKeyList`). A key one
+/// of whose velocities finds nothing keeps all its regions, so that it still finds nothing.
 ///
 /// With `only` and a bounded `reach`, a compressed sample is decoded only as far as a voice of
 /// those notes can read it: from its start, held for the note's held time, then released for
 /// `reach.releaseSeconds`, at the highest pitch `reach` allows, with a margin (its voices end
 /// before they get there, so the shorter sample sounds the same). A looping sample whose loop
 /// end a voice may pass is decoded whole.
-void loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler, const std::string &folderPath,
-                                            const std::string &sfzFileName,
-                                            const PlayedNotes *only = nullptr, const VoiceReach &reach = {});
+std::optional<std::string> loadSfzWithEmbeddedSpacesInSampleNames(SXSampler &sampler,
+                                                                   const std::string &folderPath,
+                                                                   const std::string &sfzFileName,
+                                                                   const PlayedNotes *only = nullptr,
+                                                                   const VoiceReach &reach = {});

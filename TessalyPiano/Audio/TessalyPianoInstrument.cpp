@@ -55,7 +55,10 @@ TessalyPianoInstrument::TessalyPianoInstrument(const Assets &assets)
         const VoiceReach reach{assets.controlsReach.releaseSeconds + sampler->releaseHoldDuration(),
                                assets.controlsReach.semitonesUp + vibratoSemitones};
         sampler->stopAllVoices();
-        loadSfzWithEmbeddedSpacesInSampleNames(*sampler, assets.sampleFolder, map, notes, reach);
+        auto failure = loadSfzWithEmbeddedSpacesInSampleNames(*sampler, assets.sampleFolder, map, notes, reach);
+        if (failure && !sampleLoadFailure) {
+            sampleLoadFailure = std::move(failure);
+        }
         sampler->restartVoices();
     }
 

@@ -72,6 +72,8 @@ class TessalyPianoInstrument {
     std::shared_ptr<SXBooster> masterAmplifier;
     /// The chain's end: the node the manager's output pulls.
     std::shared_ptr<SXDCBlock> finalDCBlock;
+    /// Why a sampled piano layer did not load whole (its map's first error), if one did not.
+    std::optional<std::string> sampleLoadFailure;
     /// The vibrato depth of both piano layers at full mod wheel.
     double vibratoSemitones = 0.25;
 

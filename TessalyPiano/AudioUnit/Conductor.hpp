@@ -139,6 +139,10 @@ class Conductor : public TessalyPianoSoundEngine, public SXMIDIListener, public 
     std::shared_ptr<AUParameterTree> parameterTree() const override { return parameterTree_; }
     std::shared_ptr<SXNode> outputNode() const override;
     std::optional<TessalyPianoPreset> currentPreset() const override;
+    std::optional<std::string> sampleLoadFailure() const override
+    {
+        return tessalyPiano ? tessalyPiano->sampleLoadFailure : std::nullopt;
+    }
     /// The saved preset becomes current without a reload: the sound already plays its values.
     void setCurrentPreset(std::optional<TessalyPianoPreset> preset);
     std::vector<ControlValue> presetControlValues() const override;

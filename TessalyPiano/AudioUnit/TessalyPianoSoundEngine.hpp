@@ -24,6 +24,8 @@ class TessalyPianoSoundEngine : public PresetSoundSource {
     /// The last node of the instrument's chain.
     virtual std::shared_ptr<SXNode> outputNode() const = 0;
     virtual std::optional<TessalyPianoPreset> currentPreset() const = 0;
+    /// Why the instrument's samples did not all load, if they did not.
+    virtual std::optional<std::string> sampleLoadFailure() const { return std::nullopt; }
     /// Applies the preset's values; unless restoring, it also becomes the current preset and
     /// is announced.
     virtual void loadPreset(const TessalyPianoPreset &preset, bool restoringState) = 0;

@@ -268,7 +268,7 @@ void installPianoReading(const std::filesystem::path &folder, const PlayedNotes 
 }
 
 // The bundle's samples read as WAV, and the same values decoded from WavPack: the piano sounds
-// the same to within the 16-bit step of the samples, and reads as many frames of each.
+// the same to the bit, and reads as many frames of each.
 TEST_F(PianoTakes, TheBundlesWavSamplesSoundAsTheirWavPackTwins)
 {
     const Score score = excerpts(scratch);
@@ -285,13 +285,7 @@ TEST_F(PianoTakes, TheBundlesWavSamplesSoundAsTheirWavPackTwins)
     }
     TessalyPiano_AudioUnit::setDependencies(installed);
     EXPECT_EQ(frames[0], frames[1]);
-    ASSERT_EQ(takes[0].size(), takes[1].size());
-    ASSERT_GT(sxtest::rms(takes[0]), 1e-3) << "the excerpts sound";
-    double worst = 0;
-    for (std::size_t i = 0; i < takes[0].size(); ++i) {
-        worst = std::max(worst, std::abs(double(takes[0][i]) - double(takes[1][i])));
-    }
-    EXPECT_LT(worst, 1.0 / 32768) << "peak difference " << sxtest::decibels(worst) << " dBFS";
+    expectIdentical(takes[0], takes[1]);
 }
 
 // Staccato notes, a run of them, long notes under the pedal, a chord held by one channel while

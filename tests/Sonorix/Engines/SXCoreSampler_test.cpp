@@ -1,5 +1,6 @@
 #include "Sonorix/Engines/LowPassFilter2.hpp"
 #include "Sonorix/Engines/SXCoreSampler.hpp"
+#include "Sonorix/Engines/SampleBuffer.hpp"
 
 #include "support/TestSupport.hpp"
 
@@ -582,42 +583,59 @@ TEST(SXCoreSampler, SixteenBitSamplesPlayAsTheFloatsTheyStandFor)
     }
 }
 
+// A looping sample recorded as note 69 that sounds for its first 1000 frames and holds
+// `endValue` in its other 3800, mapped to every note.
+constexpr int fadingFrames = 4800, soundingFrames = 1000;
+SonorixCore::SampleBuffer &loadSoundingThenSilent(SXCoreSampler &engine, float endValue)
+{
+    std::vector<float> data(fadingFrames, endValue);
+    for (int i = 0; i < soundingFrames; ++i) {
+        data[size_t(i)] = float(std::sin(2 * std::numbers::pi * toneHz * i / rate));
+    }
+    SXSampleDescriptor d;
+    d.noteNumber = 69;
+    d.noteFrequency = toneHz;
+    d.minimumNoteNumber = 0;
+    d.maximumNoteNumber = 127;
+    d.isLooping = true;
+    d.loopStartPoint = 0;
+    d.loopEndPoint = fadingFrames - 1;
+    SXSampleDataDescriptor dd{d, float(rate), false, 1, fadingFrames, data.data()};
+    engine.loadSampleData(dd);
+    engine.buildSimpleKeyMap();
+    return const_cast<SonorixCore::SampleBuffer &>(*engine.lookupSample(69, 100));
+}
+
+/// Two notes held for `held` seconds, then released for 0.3 s with the loop played through the
+/// release: the left channel, then the right.
+std::vector<float> heldAndReleased(SXCoreSampler &engine, int first, int second, double held)
+{
+    engine.setADSRReleaseDurationSeconds(0.3f);
+    engine.loopThruRelease = true;
+    engine.playNote(first, 100);
+    engine.playNote(second, 90);
+    Rendered out = render(engine, held);
+    engine.stopNote(first, false);
+    engine.stopNote(second, false);
+    const Rendered tail = render(engine, 0.3);
+    out.left.insert(out.left.end(), tail.left.begin(), tail.left.end());
+    out.left.insert(out.left.end(), out.right.begin(), out.right.end());
+    out.left.insert(out.left.end(), tail.right.begin(), tail.right.end());
+    return out.left;
+}
+
 // A voice reading a sample's silent end adds nothing and skips the work, yet moves on as if it
 // had read it: a sample that sounds for its first 1000 frames and is zero after, looped, at a
 // pitch between keys, held and then released (the level ramping down across the silence),
 // sounds as the same sample whose end holds a value too small to hear.
 TEST(SXCoreSampler, ASamplesSilentEndIsSkippedWithoutLosingItsPlace)
 {
-    constexpr int frames = 4800, sounding = 1000;
     const auto take = [&](float endValue, bool filtered) {
-        std::vector<float> data(frames, endValue);
-        for (int i = 0; i < sounding; ++i) {
-            data[size_t(i)] = float(std::sin(2 * std::numbers::pi * toneHz * i / rate));
-        }
         SXCoreSampler engine;
         engine.init(rate);
-        SXSampleDescriptor d;
-        d.noteNumber = 69;
-        d.noteFrequency = toneHz;
-        d.minimumNoteNumber = 0;
-        d.maximumNoteNumber = 127;
-        d.isLooping = true;
-        d.loopStartPoint = 0;
-        d.loopEndPoint = frames - 1;
-        SXSampleDataDescriptor dd{d, float(rate), false, 1, frames, data.data()};
-        engine.loadSampleData(dd);
-        engine.buildSimpleKeyMap();
+        loadSoundingThenSilent(engine, endValue);
         engine.isFilterEnabled = filtered;
-        engine.setADSRReleaseDurationSeconds(0.3f);
-        engine.loopThruRelease = true;
-        engine.playNote(69, 100);
-        engine.playNote(70, 90);
-        Rendered out = render(engine, 0.3);
-        engine.stopNote(69, false);
-        engine.stopNote(70, false);
-        const Rendered tail = render(engine, 0.3);
-        out.left.insert(out.left.end(), tail.left.begin(), tail.left.end());
-        return out.left;
+        return heldAndReleased(engine, 69, 70, 0.3);
     };
     for (const bool filtered : {false, true}) {
         SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
@@ -632,6 +650,74 @@ TEST(SXCoreSampler, ASamplesSilentEndIsSkippedWithoutLosingItsPlace)
         // The sound comes back each loop, during the release too.
         EXPECT_GT(sxtest::peak(std::span<const float>(silent).subspan(size_t(0.32 * rate), size_t(0.1 * rate))),
                   0.01);
+    }
+}
+
+// Skipping moves the position by the same additions the reading makes: against the same
+// sample with its silent end unknown, so that every frame is read, the output is the same to
+// the bit. The pitch is bent off the keys, so that the step holds a double's bits and a product
+// of it differs from its sum.
+TEST(SXCoreSampler, ASkippedSilentEndLeavesThePositionWhereReadingItWould)
+{
+    const auto take = [&](bool skipping) {
+        SXCoreSampler engine;
+        engine.init(rate);
+        SonorixCore::SampleBuffer &sample = loadSoundingThenSilent(engine, 0.0f);
+        EXPECT_EQ(sample.silentFrom, soundingFrames);
+        if (!skipping) {
+            sample.silentFrom = fadingFrames;
+        }
+        engine.isFilterEnabled = false; // a filtered voice reads on: its filter rings
+        engine.pitchOffset = 0.3f;
+        return heldAndReleased(engine, 70, 71, 0.6);
+    };
+    const auto skipped = take(true), read = take(false);
+    ASSERT_EQ(skipped.size(), read.size());
+    ASSERT_GT(sxtest::peak(skipped), 0.1);
+    std::size_t differing = 0;
+    for (size_t i = 0; i < skipped.size(); ++i) {
+        differing += skipped[i] != read[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "of " << skipped.size();
+}
+
+// A sample is silent from the frame after the last value any of its channels sounds: stereo
+// samples whose channels fall silent at different frames, either way round, held as floats
+// and as 16-bit values.
+TEST(SXCoreSampler, ASampleIsSilentOnlyWhereEveryChannelIs)
+{
+    constexpr int frames = 1000;
+    const struct {
+        int leftEnds, rightEnds;
+    } cases[] = {{100, 300}, {300, 100}, {0, 700}, {999, 0}};
+    for (const auto &c : cases) {
+        for (const bool sixteen : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.leftEnds << " and " << c.rightEnds << (sixteen ? ", 16-bit" : ""));
+            SXCoreSampler engine;
+            engine.init(rate);
+            SXSampleDescriptor d;
+            d.noteNumber = 69;
+            d.noteFrequency = toneHz;
+            d.minimumNoteNumber = 0;
+            d.maximumNoteNumber = 127;
+            SXSampleDataDescriptor dd{d, float(rate), false, 2, frames, nullptr};
+            const auto fill = [&](auto *planar) {
+                for (int i = 0; i < frames; ++i) {
+                    planar[i] = i < c.leftEnds ? 1 : 0;
+                    planar[frames + i] = i < c.rightEnds ? -1 : 0;
+                }
+                return frames;
+            };
+            if (sixteen) {
+                engine.loadSampleValues16(dd, fill);
+            } else {
+                engine.loadSampleValues(dd, fill);
+            }
+            engine.buildSimpleKeyMap();
+            const SonorixCore::SampleBuffer *sample = engine.lookupSample(69, 100);
+            ASSERT_NE(sample, nullptr);
+            EXPECT_EQ(sample->silentFrom, std::max(c.leftEnds, c.rightEnds));
+        }
     }
 }
 

@@ -343,6 +343,20 @@ TEST_F(AssetBundleTest, EveryKeyOfThePianoAndEveryVelocityPlayExactlyOneRegion)
 
 // Either bundle: the recorded piano in stereo, the rest mono; 16-bit WAV files with no
 // compressed twin, which the piano would read in their place.
+// Each build's bundle holds files of its own: what writes through one of its samples changes
+// neither the sample cache it was made from nor another build's bundle.
+TEST_F(AssetBundleTest, EveryFileIsItsOwn)
+{
+    std::size_t files = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(bundle_->resourcePath())) {
+        if (entry.is_regular_file()) {
+            ++files;
+            EXPECT_EQ(fs::hard_link_count(entry.path()), 1u) << entry.path();
+        }
+    }
+    EXPECT_GT(files, 10u);
+}
+
 TEST_F(AssetBundleTest, EverySampleIsA16BitWavWithoutACompressedTwin)
 {
     for (const auto *name : {"s700.sfz", "cs80.sfz"}) {

@@ -88,9 +88,10 @@ struct RecordingSampler : SXSampler {
     {
         loads.push_back({descriptor, file.url(), false});
     }
-    void loadPCMSampleFile(SXSampleFileDescriptor descriptor) override
+    bool loadPCMSampleFile(SXSampleFileDescriptor descriptor, std::string * = nullptr) override
     {
         loads.push_back({descriptor.sampleDescriptor, descriptor.path, false});
+        return true;
     }
     void buildKeyMap() override { ++keyMapBuilds; }
 };

@@ -1,12 +1,16 @@
+#include "Platform/Foundation/Log.hpp"
 #include "TessalyPiano/Audio/EmbeddedSpacesSfz.hpp"
 #include "TessalyPiano/Audio/SXSampler+EmbeddedSpaces.hpp"
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
 
+#include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
 #include "tests/TessalyPiano/Audio/AudioTestSupport.hpp"
 #include "tests/support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -255,6 +259,31 @@ TEST_F(EmbeddedSpacesLoader, AnUnopenableSampleEndsTheMapKeepingWhatLoaded)
     ASSERT_EQ(sampler->loads.size(), 1u);
     EXPECT_EQ(sampler->loads[0].path, scratch.path() / "one.wav");
     EXPECT_EQ(sampler->keyMapBuilds, 1);
+}
+
+// A sample that is there but cannot be decoded (not audio, or a header claiming frames the file
+// does not hold) ends the map as a missing one: the error is logged, naming it, nothing is
+// printed, and the regions before it stay.
+TEST_F(EmbeddedSpacesLoader, AnUndecodableSampleEndsTheMapKeepingWhatLoaded)
+{
+    sample("one.wav");
+    sample("three.wav");
+    pianotest::writeText(scratch.path() / "map.sfz", "sample=one.wav\nsample=damaged two.wav\nsample=three.wav\n");
+    for (const std::string &damage : {std::string("not a sample file"), samplertest::flacHeaderClaiming(8)}) {
+        SCOPED_TRACE(damage.substr(0, 4));
+        pianotest::writeText(scratch.path() / "damaged two.wav", damage);
+        const auto real = SXSampler::make();
+        LogCapture log;
+        testing::internal::CaptureStdout();
+        EXPECT_NO_THROW(loadSfzWithEmbeddedSpacesInSampleNames(*real, scratch.path().string(), "map.sfz"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(static_cast<SXSamplerDSP *>(real->internalAU->dsp())->loadedSampleCount(), 1u);
+        const auto messages = log.messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::string &m) { return m.find("damaged two.wav") != std::string::npos; }),
+                  1)
+            << testing::PrintToString(messages);
+    }
 }
 
 TEST_F(EmbeddedSpacesLoader, UnreadableOrEmptyMapsLeaveTheSamplerEmpty)

@@ -207,9 +207,15 @@ void SXSampler::loadCompressedSampleFile(SXSampleFileDescriptor descriptor)
     doSXSamplerLoadCompressedFile(dsp(), &descriptor);
 }
 
-void SXSampler::loadPCMSampleFile(SXSampleFileDescriptor descriptor)
+bool SXSampler::loadPCMSampleFile(SXSampleFileDescriptor descriptor, std::string *failure)
 {
-    doSXSamplerLoadPCMFile(dsp(), &descriptor);
+    if (!dsp()) {
+        if (failure) {
+            *failure = "the sampler has no audio unit";
+        }
+        return false;
+    }
+    return doSXSamplerLoadPCMFile(dsp(), &descriptor, failure);
 }
 
 void SXSampler::unloadAllSamples()

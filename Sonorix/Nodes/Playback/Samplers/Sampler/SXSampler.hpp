@@ -287,7 +287,9 @@ class SXSampler : public SXPolyphonicNode, public SXComponent<SXSampler, SXSampl
     virtual void loadCompressedSampleFile(SXSampleFileDescriptor descriptor);
     /// A PCM file (WAV, AIFF), read as loadCompressedSampleFile reads WavPack: only as far as
     /// `secondsRead`, 16-bit samples kept as integers. The path must stay valid during the call.
-    virtual void loadPCMSampleFile(SXSampleFileDescriptor descriptor);
+    /// A file that does not load loads nothing: false, with the reason in `failure` when given,
+    /// else reported on standard output.
+    virtual bool loadPCMSampleFile(SXSampleFileDescriptor descriptor, std::string *failure = nullptr);
     virtual void unloadAllSamples();
     virtual void setNoteFrequency(uint8_t noteNumber, double frequency);
     virtual void buildSimpleKeyMap();

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -543,20 +544,75 @@ void SXSamplerDSP::loadCompressedFile(const SXSampleFileDescriptor &descriptor)
     }
 }
 
-void SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor)
+namespace {
+
+/// The bytes a sample value takes in the file: 0 for what the PCM loader does not take.
+std::uint64_t pcmBytesPerValue(int format) noexcept
+{
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+        break;
+    default:
+        return 0;
+    }
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::string *failure)
 {
     const char *path = descriptor.path ? descriptor.path : "";
+    const auto fail = [&](const std::string &reason) {
+        if (failure) {
+            *failure = reason;
+        } else {
+            std::printf("Error loading %s: %s\n", path, reason.c_str());
+            std::fflush(stdout);
+        }
+        return false;
+    };
     SF_INFO info{};
     std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path, SFM_READ, &info), &sf_close);
     if (!file) {
-        std::printf("Error loading %s: %s\n", path, sf_strerror(nullptr));
-        std::fflush(stdout);
-        return;
+        return fail(sf_strerror(nullptr));
+    }
+    // Whatever the file's name: only the containers the loader is for, in linear PCM or floats.
+    const std::uint64_t valueBytes = pcmBytesPerValue(info.format);
+    if (valueBytes == 0) {
+        return fail("not a PCM WAV or AIFF file");
     }
     // The engine's counts are signed 32-bit.
     if (info.frames < 0 || info.frames > std::numeric_limits<int32_t>::max() || info.channels < 1 ||
         info.samplerate <= 0) {
-        return;
+        return fail("no usable length, channel count or rate");
+    }
+    // The sample's buffer is allocated before it is read: never for more than the file holds.
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    if (error) {
+        return fail(error.message());
+    }
+    if (std::uint64_t(info.frames) * std::uint64_t(info.channels) * valueBytes > fileBytes) {
+        return fail("its header claims more frames than the file holds");
     }
     const double rate = double(info.samplerate);
     const uint32_t frames = framesToRead(descriptor, uint32_t(info.frames), rate);
@@ -579,6 +635,7 @@ void SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor)
             return readPlanar<float>(planar, channels, frames, read, [](float v) { return v; });
         });
     }
+    return true;
 }
 
 // MARK: plain functions
@@ -603,11 +660,13 @@ void doSXSamplerLoadCompressedFile(void *dsp, SXSampleFileDescriptor *descriptor
     }
 }
 
-void doSXSamplerLoadPCMFile(void *dsp, SXSampleFileDescriptor *descriptor)
+bool doSXSamplerLoadPCMFile(void *dsp, SXSampleFileDescriptor *descriptor, std::string *failure)
 {
+    bool loaded = false;
     if (descriptor) {
-        withSampler(dsp, [&](SXSamplerDSP &s) { s.loadPCMFile(*descriptor); });
+        withSampler(dsp, [&](SXSamplerDSP &s) { loaded = s.loadPCMFile(*descriptor, failure); });
     }
+    return loaded;
 }
 
 void doSXSamplerUnloadAllSamples(void *dsp)

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 /// The sampler's parameter addresses; 39 is the ramp duration in seconds.
 enum class SXSamplerParameter : uint64_t {
@@ -79,9 +80,11 @@ class SXSamplerDSP : public SXDSPBase, public SonorixCore::SXCoreSampler {
     /// Loads a WavPack file (at most two channels); a file that cannot be opened is reported on
     /// standard output and loads nothing. Callers' threads.
     void loadCompressedFile(const SXSampleFileDescriptor &descriptor);
-    /// As loadCompressedFile, for a PCM file libsndfile reads (WAV, AIFF); 8- and 16-bit
-    /// samples are kept as 16-bit integers.
-    void loadPCMFile(const SXSampleFileDescriptor &descriptor);
+    /// As loadCompressedFile, for a WAV (plain, extensible or RF64) or AIFF file of linear PCM
+    /// or floats, whatever its name; 8- and 16-bit samples are kept as 16-bit integers. Any
+    /// other file, or one whose header claims more frames than it holds, loads nothing: false,
+    /// with the reason in `failure` when given, else reported on standard output.
+    bool loadPCMFile(const SXSampleFileDescriptor &descriptor, std::string *failure = nullptr);
 
     /// Ramp durations in samples, as the render thread applies them.
     int64_t rampDurationSamples() const noexcept { return rampSamples.load(std::memory_order_relaxed); }
@@ -141,7 +144,8 @@ class SXSamplerDSP : public SXDSPBase, public SonorixCore::SXCoreSampler {
 void *createSXSamplerDSP(int channelCount, double sampleRate);
 void doSXSamplerLoadData(void *dsp, SXSampleDataDescriptor *descriptor);
 void doSXSamplerLoadCompressedFile(void *dsp, SXSampleFileDescriptor *descriptor);
-void doSXSamplerLoadPCMFile(void *dsp, SXSampleFileDescriptor *descriptor);
+/// False when nothing loaded (no kernel, or loadPCMFile failed).
+bool doSXSamplerLoadPCMFile(void *dsp, SXSampleFileDescriptor *descriptor, std::string *failure = nullptr);
 void doSXSamplerUnloadAllSamples(void *dsp);
 void doSXSamplerSetNoteFrequency(void *dsp, int noteNumber, float noteFrequency);
 void doSXSamplerBuildSimpleKeyMap(void *dsp);

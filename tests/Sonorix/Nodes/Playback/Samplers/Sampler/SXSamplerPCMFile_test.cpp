@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sndfile.h>
 #include <string>
 
@@ -35,13 +36,14 @@ Loaded load(const std::filesystem::path &path, double secondsRead = 0, bool loop
     return loaded;
 }
 
-/// Interleaved 16-bit frames as a WAV file.
-void writeWav16(const std::filesystem::path &path, const std::vector<short> &interleaved, int channels)
+/// Interleaved 16-bit frames as a file of the format (a WAV file by default).
+void writeWav16(const std::filesystem::path &path, const std::vector<short> &interleaved, int channels,
+                int rate = 44100, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
 {
     SF_INFO info{};
-    info.samplerate = 44100;
+    info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr);
     sf_write_short(file, interleaved.data(), sf_count_t(interleaved.size()));
@@ -92,22 +94,22 @@ TEST(SXSamplerPCMFile, FloatFilesAreTakenAsTheyAre)
     }
 }
 
-// 10,000 frames; a voice reaching 0.05 s (2,205 frames) reads whole stretches of 4,096.
+// 10,000 frames; a voice reaching 0.05 s (2,205 frames) reads whole stretches of 4,096. The
+// seconds are the file's own: at 96 kHz 0.05 s is 4,800 frames, at 48 kHz 0.09 s is 4,320.
 TEST(SXSamplerPCMFile, OnlyWhatAVoiceCanReachIsRead)
 {
     sxtest::ScratchFolder folder;
-    const auto path = folder.path() / "long.wav";
     std::vector<short> frames(10000);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         frames[i] = short(i);
     }
-    writeWav16(path, frames, 1);
     const struct {
         const char *what;
         double seconds;
         bool looping;
         float loopEnd;
         int frames;
+        int rate = 44100;
     } cases[] = {
         {"the whole file", 0, false, 0, 10000},
         {"one stretch", 0.05, false, 0, 4096},
@@ -116,9 +118,14 @@ TEST(SXSamplerPCMFile, OnlyWhatAVoiceCanReachIsRead)
         {"short of the loop's end", 0.05, true, 9000, 4096},
         {"a loop it can pass", 0.05, true, 3000, 10000},
         {"a loop end as a fraction", 0.05, true, 0.5f, 10000},
+        {"two stretches at 96 kHz", 0.05, false, 0, 8192, 96000},
+        {"two stretches at 48 kHz", 0.09, false, 0, 8192, 48000},
+        {"one stretch at 48 kHz", 0.085, false, 0, 4096, 48000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        const auto path = folder.path() / ("long " + std::to_string(c.rate) + ".wav");
+        writeWav16(path, frames, 1, c.rate);
         const Loaded loaded = load(path, c.seconds, c.looping, c.loopEnd);
         const auto *sample = loaded.sample();
         ASSERT_NE(sample, nullptr);
@@ -142,6 +149,61 @@ TEST(SXSamplerPCMFile, FailedOpenIsReportedOnStandardOutputAndLoadsNothing)
         EXPECT_GT(text.size(), opening.size() + 1) << "the file library's reason follows";
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
+    }
+}
+
+// Whatever its name, a file is loaded only as the PCM WAV or AIFF it must be, and no header is
+// believed beyond what the file can hold: a FLAC header claiming 8 (or 1) channels of 0x7FFFFF00
+// frames in 42 bytes asked for 34 (or 4) GB. Each is a failed load with a message, as a file
+// that does not open.
+TEST(SXSamplerPCMFile, OnlyPCMWavOrAiffLoadsAndNoHeaderIsBelievedPastTheFile)
+{
+    sxtest::ScratchFolder folder;
+    const std::vector<short> frames(64, 1000);
+    const auto written = [&](const char *name, int format) {
+        const auto path = folder.path() / name;
+        writeWav16(path, frames, 1, 44100, format);
+        return path;
+    };
+    const auto raw = [&](const char *name, const std::string &bytes) {
+        const auto path = folder.path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    const struct {
+        const char *what;
+        std::filesystem::path path;
+    } cases[] = {
+        {"a FLAC header claiming 8 channels", raw("eight.wav", flacHeaderClaiming(8))},
+        {"a FLAC header claiming one channel", raw("mono.wav", flacHeaderClaiming(1))},
+        {"a whole FLAC file", written("flac.wav", SF_FORMAT_FLAC | SF_FORMAT_PCM_16)},
+        {"a CAF file", written("caf.wav", SF_FORMAT_CAF | SF_FORMAT_PCM_16)},
+        {"an AU file", written("au.aif", SF_FORMAT_AU | SF_FORMAT_PCM_16)},
+        {"an A-law WAV", written("alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStdout();
+        std::optional<Loaded> loaded;
+        EXPECT_NO_THROW(loaded.emplace(load(c.path)));
+        const std::string text = testing::internal::GetCapturedStdout();
+        const std::string opening = "Error loading " + c.path.string() + ": ";
+        EXPECT_EQ(text.substr(0, opening.size()), opening) << text;
+        EXPECT_GT(text.size(), opening.size() + 1) << "a reason follows";
+        if (loaded) {
+            EXPECT_EQ(loaded->kernel().loadedSampleCount(), 0u);
+        }
+    }
+    // The containers it is for, in their other forms too.
+    for (const auto &[name, format] : {std::pair{"wavex.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
+                                       std::pair{"rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+                                       std::pair{"plain.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                                       std::pair{"thirty-two.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32}}) {
+        SCOPED_TRACE(name);
+        const Loaded loaded = load(written(name, format));
+        ASSERT_NE(loaded.sample(), nullptr);
+        EXPECT_EQ(loaded.sample()->sampleCount, 64);
+        EXPECT_EQ(loaded.sample()->frame(0, 63), 1000.0f / 32768.0f);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace samplertest {
@@ -42,5 +43,20 @@ void writeWavPack(const std::filesystem::path &path, const std::vector<std::int3
 /// Writes planar channels (all of one length) as a 32-bit float WAV or AIFF file.
 void writeAudioFile(const std::filesystem::path &path, const std::vector<std::vector<float>> &channels,
                     double sampleRate);
+
+/// A FLAC stream header alone, 42 bytes: 44.1 kHz, 16 bits, the channels, and a length of
+/// 0x7FFFFF00 frames that no audio follows.
+inline std::string flacHeaderClaiming(int channels)
+{
+    const std::uint64_t fields = (std::uint64_t(44100) << 44) | (std::uint64_t(channels - 1) << 41) |
+                                 (std::uint64_t(15) << 36) | 0x7FFFFF00u;
+    std::string bytes = "fLaC";
+    bytes += std::string("\x80\x00\x00\x22\x10\x00\x10\x00", 8);
+    bytes += std::string(6, '\0');
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        bytes += char((fields >> shift) & 0xFF);
+    }
+    return bytes + std::string(16, '\0');
+}
 
 } // namespace samplertest

@@ -1,0 +1,77 @@
+// A piano whose samples did not load is not rendered: the render is refused with a message that
+// names the sample.
+
+#include "Platform/Foundation/FileManager.hpp"
+#include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
+#include "TessalyPiano/Audio/EmbeddedSpacesSfz.hpp"
+#include "TessalyPiano/AudioUnit/Conductor.hpp"
+#include "TessalyPiano/AudioUnit/TessalyPiano_AudioUnit.hpp"
+#include "TessalyPiano/DataModel/DebugPrint.hpp"
+#include "TessalyRender.hpp"
+#include "support/TestSupport.hpp"
+#include "tests/Sonorix/Nodes/Playback/Samplers/Sampler/SamplerTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace TessalyRender;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built bundle's sampler folder, linked file by file, but for one sample that holds `damage`.
+fs::path samplesWithOneDamaged(const fs::path &built, const fs::path &folder, const std::string &damaged,
+                               const std::string &damage)
+{
+    const fs::path samples = folder / "Damaged Instruments";
+    fs::create_directories(samples);
+    for (const auto &entry : fs::directory_iterator(built)) {
+        if (entry.path().filename() != damaged) {
+            fs::create_symlink(entry.path(), samples / entry.path().filename());
+        }
+    }
+    std::ofstream(samples / damaged, std::ios::binary) << damage;
+    return samples;
+}
+
+TEST(TessalyRenderSamples, APianoWithADamagedSampleIsRefusedNamingIt)
+{
+    sxtest::ScratchFolder scratch;
+    FileManager::defaultManager().setContainerRoot(scratch.path() / "containers");
+    setDebugPrintSink([](const std::string &) {});
+    registerPiano();
+    const auto built = TessalyPianoAssetBundle::builtBundlePath();
+    ASSERT_TRUE(built) << "the build writes the asset bundle";
+    const auto samples = *built / "Sounds" / "Sampler Instruments";
+    std::ifstream in(samples / "s700.sfz");
+    const auto regions = parseEmbeddedSpacesSfz(std::string{std::istreambuf_iterator<char>(in), {}});
+    ASSERT_GT(regions.size(), 2u);
+    const std::string damaged = regions[1].sample;
+
+    const auto installed = TessalyPiano_AudioUnit::dependencies();
+    for (const std::string &damage : {std::string("not a sample file"), samplertest::flacHeaderClaiming(8)}) {
+        SCOPED_TRACE(damage.substr(0, 4));
+        const auto folder = samplesWithOneDamaged(samples, scratch.path() / damage.substr(0, 3), damaged, damage);
+        TessalyPiano_AudioUnit::setDependencies(
+            {[] { return PresetsManager::shared(); },
+             [folder](const std::shared_ptr<PresetsManager> &presets) -> std::shared_ptr<TessalyPianoSoundEngine> {
+                 auto assets = TessalyPianoInstrument::Assets::fromAssetBundle();
+                 assets.sampleFolder = folder.string();
+                 return Conductor::make(presets, assets);
+             }});
+        Options options;
+        options.sampleRate = 22050;
+        try {
+            makePiano(options);
+            ADD_FAILURE() << "the piano was made";
+        } catch (const RenderError &error) {
+            EXPECT_NE(std::string(error.what()).find(damaged), std::string::npos) << error.what();
+        }
+    }
+    TessalyPiano_AudioUnit::setDependencies(installed);
+    FileManager::defaultManager().resetLocations();
+}
+
+} // namespace
