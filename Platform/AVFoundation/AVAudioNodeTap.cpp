@@ -120,8 +120,9 @@ void AVAudioNodeTap::logDrops()
     const std::uint64_t refused = refusedRenders_.load(std::memory_order_relaxed);
     if (refused != refusedLogged_) {
         const bool stuck = blockWaitsForRender_.exchange(false, std::memory_order_relaxed);
-        NSLog("AVAudioNodeTap: " + std::to_string(refused - refusedLogged_) + " offline renders failed on bus " +
-              std::to_string(bus_) +
+        const std::uint64_t failed = refused - refusedLogged_;
+        NSLog("AVAudioNodeTap: " + std::to_string(failed) + (failed == 1 ? " offline render" : " offline renders") +
+              " failed on bus " + std::to_string(bus_) +
               (stuck ? ": the tap's block waits for the main thread, which renders and waited for the tap"
                      : ": the tap's block took no frames for " + std::to_string(kRoomWait.count()) + " s"));
         refusedLogged_ = refused;

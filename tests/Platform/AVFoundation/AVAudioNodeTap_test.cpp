@@ -240,7 +240,7 @@ TEST_F(Taps, RenderingOfflineABlockThatTakesNothingFailsTheRenderAndLosesNothing
             ASSERT_EQ(delivered[b].time, AVAudioFramePosition(512 * b)) << b;
             ASSERT_EQ(delivered[b].channels[1][511], float(512 * b + 511 + 10000)) << b;
         }
-        EXPECT_TRUE(logged(log, std::string("1 offline renders failed on bus 0: ") + test.why));
+        EXPECT_TRUE(logged(log, std::string("1 offline render failed on bus 0: ") + test.why));
         source->removeTapOnBus(0);
     }
 }
