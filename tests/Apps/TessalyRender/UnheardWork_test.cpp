@@ -207,7 +207,7 @@ TEST_P(PlayedNotesLoad, SoundsAsAWholeLoad)
 
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, PlayedNotesLoad, ::testing::Values(0, 3, 5, 8));
 
-// A copy of the built bundle's sampler folder (its files linked where they can be) in which
+// A copy of the built bundle's sampler folder (its files linked to the built ones) in which
 // every sample the score's keys reach has a WavPack twin holding its 16-bit values, which the
 // piano then reads in its place.
 std::filesystem::path samplesWithWavPackTwins(const std::filesystem::path &built, const std::filesystem::path &folder,
@@ -216,11 +216,9 @@ std::filesystem::path samplesWithWavPackTwins(const std::filesystem::path &built
     namespace fs = std::filesystem;
     const fs::path samples = folder / "Twinned Instruments";
     fs::create_directories(samples);
+    // Symbolic links: a second hard name would make the built bundle's files look shared.
     for (const auto &entry : fs::directory_iterator(built)) {
-        std::error_code error;
-        if (fs::create_hard_link(entry.path(), samples / entry.path().filename(), error); error) {
-            fs::copy_file(entry.path(), samples / entry.path().filename());
-        }
+        fs::create_symlink(entry.path(), samples / entry.path().filename());
     }
     for (const char *map : {"s700.sfz", "cs80.sfz"}) {
         std::ifstream in(samples / map);
