@@ -22,7 +22,10 @@
 #include <ostream>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -246,6 +249,10 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const
     const auto failure = [&](std::string reason) {
         for (const auto &[hidden, named] : {std::pair{path.string(), output.string()},
                                             std::pair{path.filename().string(), output.filename().string()}}) {
+            // An empty name is found everywhere; each pass moves past what it put in.
+            if (hidden.empty() || hidden == named) {
+                continue;
+            }
             for (auto at = reason.find(hidden); at != std::string::npos; at = reason.find(hidden, at + named.size())) {
                 reason.replace(at, hidden.size(), named);
             }
@@ -262,15 +269,56 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const
 }
 
 // Removes what a failed render wrote, so that no file claims to be complete. An output written
-// in place that its folder keeps (another user's, in a shared folder) is emptied instead.
-void discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::path &path)
+// in place that its folder keeps (another user's, in a shared folder) is emptied instead. Returns
+// what became of the file, as the user is told it.
+std::string discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::path &path,
+                    const std::filesystem::path &output)
 {
     file.reset();
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error) && !std::filesystem::remove(path, error) && error) {
-        std::filesystem::resize_file(path, 0, error);
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::remove(path, error)) {
+        return "the unfinished file is removed";
     }
+    std::filesystem::resize_file(path, 0, error);
+    if (error) {
+        return "the unfinished file could not be removed or emptied: " + error.message();
+    }
+    return output.string() + " was written in place, as its folder does not let it be replaced, and is left empty";
 }
+
+// A whole name whose last part is empty, "." or "..", is a folder's.
+bool namesAFolder(const std::filesystem::path &path)
+{
+    const auto last = path.filename();
+    return last.empty() || last == "." || last == "..";
+}
+
+// Held on a file written in place while a render writes it: a second render into the same file
+// would mix with the first, so it is refused before it starts. Renders beside an output each
+// have a file of their own and need none.
+class InPlaceLock {
+  public:
+    InPlaceLock(const std::filesystem::path &path, const std::filesystem::path &output)
+        : descriptor_(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY))
+    {
+        if (descriptor_ < 0) {
+            throw RenderError("cannot write " + output.string() + ": " + std::strerror(errno));
+        }
+        if (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+            const int reason = errno;
+            close(descriptor_);
+            throw RenderError("cannot write " + output.string() + ": " +
+                              (reason == EWOULDBLOCK ? std::string("another render is writing into it; it is left to that render")
+                                                     : std::string(std::strerror(reason))));
+        }
+    }
+    ~InPlaceLock() { close(descriptor_); }
+    InPlaceLock(const InPlaceLock &) = delete;
+    InPlaceLock &operator=(const InPlaceLock &) = delete;
+
+  private:
+    int descriptor_;
+};
 
 constexpr std::uint64_t kBytesPerFrame = 2 * 3; // stereo, 24-bit
 // RIFF, a JUNK chunk that keeps room for RF64's sizes, the extensible format, fact and data.
@@ -320,8 +368,7 @@ RenderReport renderInto(AVAudioFile &file, TessalyPiano_AudioUnit &piano, const 
             while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
                 reason.pop_back();
             }
-            throw RenderError("cannot write " + options.output.string() + ": " + reason +
-                              "; the unfinished file is removed");
+            throw RenderError("cannot write " + options.output.string() + ": " + reason);
         }
         pending->setFrameLength(0);
     };
@@ -378,9 +425,10 @@ std::string usage()
            "output's name only when complete; Ctrl-C (SIGINT), SIGTERM or SIGHUP stops it, removes\n"
            "the unfinished file and leaves a file already at the output path as it was (exit\n"
            "status 128 and the signal's number, 130 for Ctrl-C). Where the folder does not let the\n"
-           "user replace that file (another user's file in a shared folder such as /tmp), the\n"
-           "render is written into the file itself, and a render that fails leaves it empty. WAV\n"
-           "files past 4 GB are written as RF64.\n";
+           "user replace that file (another user's file in a shared folder such as /tmp, or a file\n"
+           "in a folder the user may not write), the render is written into the file itself: a\n"
+           "render that fails or is stopped leaves it empty, and a second render into it while one\n"
+           "writes it is refused. WAV files past 4 GB are written as RF64.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)
@@ -420,6 +468,9 @@ Options parseOptions(const std::vector<std::string> &arguments)
             throw RenderError("more than one input file: " + argument);
         }
     }
+    if (output && output->empty()) {
+        throw RenderError("--output needs a file name, not \"\"");
+    }
     options.output = output ? *output
                      : options.input ? std::filesystem::path(options.input->stem().string() + ".wav")
                                      : std::filesystem::path(kDemoOutput);
@@ -446,8 +497,8 @@ std::string lengthText(double seconds)
     return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
 }
 
-Interrupted::Interrupted(int signal)
-    : RenderError("the render was interrupted (" + signalName(signal) + "); the unfinished file is removed"),
+Interrupted::Interrupted(int signal, const std::string &fate)
+    : RenderError("the render was interrupted (" + signalName(signal) + ")" + (fate.empty() ? "" : "; " + fate)),
       signal_(signal)
 {
 }
@@ -550,22 +601,43 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         }
         throw;
     }
-    // An output that cannot be written fails at once, before the piano is loaded.
+    // An output that cannot be written fails at once, before the piano is loaded; one that names
+    // a folder, or links to one, is refused by its name alone.
+    const auto target = linkedFile(options.output);
+    const auto refused = [&](const std::string &reason) {
+        return RenderError("cannot write " + options.output.string() + ": " + reason);
+    };
+    const bool link = target != options.output;
     if (std::error_code unknown; std::filesystem::is_directory(options.output, unknown)) {
-        throw RenderError("cannot write " + options.output.string() + ": it is a folder");
+        throw refused(link ? "it links to the folder " + target.string() : "it is a folder");
+    }
+    if (namesAFolder(options.output)) {
+        throw refused("it names a folder, not a file");
+    }
+    if (namesAFolder(target)) {
+        throw refused("it links to " + target.string() + ", which names a folder, not a file");
     }
     // The render goes beside the output and takes its name when complete, where it may; else
     // into the output, as a file the folder keeps or the user may not write must be. A file
     // written into is opened, which empties it, only once the render is sure to start.
-    const auto target = linkedFile(options.output);
     const OutputPlace place = placeOf(target);
     const bool beside = !std::filesystem::is_symlink(target) && writesBesideOutput(place);
     const auto written = beside ? partialFileFor(target) : target;
+    std::optional<InPlaceLock> lock;
+    if (!beside && place.exists && place.writable) {
+        lock.emplace(target, options.output);
+    }
     std::unique_ptr<AVAudioFile> file;
     if (beside || !place.exists || !place.writable) {
         file = openOutput(written, options.output, options.sampleRate);
     }
     bool opened = file != nullptr;
+    // Errors once the render is under way tell what became of the file.
+    bool rendering = false;
+    const auto fate = [&] {
+        return opened ? discard(std::move(file), written, options.output)
+                      : options.output.string() + " is left as it was";
+    };
     try {
         std::string presetName;
         // The score is known in advance: only the samples its notes sound are read.
@@ -583,6 +655,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
             file = openOutput(written, options.output, options.sampleRate);
             opened = true;
         }
+        rendering = true;
         const RenderReport report = renderInto(*file, *piano, plan, score, options, progress);
         file.reset(); // completes the file
         std::error_code error;
@@ -590,14 +663,19 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
             std::filesystem::rename(written, target, error);
         }
         if (error) {
-            throw RenderError("cannot write " + options.output.string() + ": " + error.message() +
-                              "; the unfinished file is removed");
+            throw refused(error.message());
         }
         return report;
-    } catch (...) {
-        if (opened) {
-            discard(std::move(file), written);
+    } catch (const Interrupted &stop) {
+        throw Interrupted(stop.signal(), fate());
+    } catch (const RenderError &error) {
+        const std::string what = fate();
+        if (!rendering) {
+            throw;
         }
+        throw RenderError(std::string(error.what()) + "; " + what);
+    } catch (...) {
+        fate();
         throw;
     }
 }

@@ -101,7 +101,8 @@ bool writesBesideOutput(const OutputPlace &place);
 /// Thrown when SIGINT, SIGTERM or SIGHUP stops a render.
 class Interrupted : public RenderError {
   public:
-    explicit Interrupted(int signal);
+    /// `fate`: what became of the output, as the user is told it.
+    explicit Interrupted(int signal, const std::string &fate = {});
     int signal() const noexcept { return signal_; }
 
   private:
@@ -112,9 +113,10 @@ class Interrupted : public RenderError {
 /// the fraction done after each buffer. The render goes to a temporary file beside the output
 /// that takes the output's name only when complete, or, where that cannot replace a file the
 /// user may write (see writesBesideOutput), into that file. Throws RenderError (unknown preset,
-/// unwritable output, a refused plan, a failed write, bad MIDI file), Interrupted, and what the
-/// unit throws; an unfinished file is removed, and a file at the output path stays as it was
-/// (one written into is removed, or emptied where its folder keeps it).
+/// unwritable output, a refused plan, a failed write, bad MIDI file, another render writing
+/// into the same file in place), Interrupted, and what the unit throws; an unfinished file is
+/// removed, and a file at the output path stays as it was (one written into is removed, or
+/// emptied where its folder keeps it). Errors once the render is under way say which.
 RenderReport render(const Options &options, const std::function<void(double)> &progress = {},
                     const std::function<void(const RenderPlan &)> &starting = {},
                     const FreeSpace &free = freeSpace);

@@ -1,5 +1,5 @@
 // A piano whose samples did not load is not rendered: the render is refused with a message that
-// names the sample.
+// names the sample, be it garbage, another format, or cut short of what its header claims.
 
 #include "Platform/Foundation/FileManager.hpp"
 #include "TessalyPiano/Assets/TessalyPianoAssetBundle.hpp"
@@ -51,7 +51,11 @@ TEST(TessalyRenderSamples, APianoWithADamagedSampleIsRefusedNamingIt)
     const std::string damaged = regions[1].sample;
 
     const auto installed = TessalyPiano_AudioUnit::dependencies();
-    for (const std::string &damage : {std::string("not a sample file"), samplertest::flacHeaderClaiming(8)}) {
+    // The sample's own first 1,000 bytes: its header claims the whole sound.
+    std::ifstream whole(samples / damaged, std::ios::binary);
+    std::string cut(1000, '\0');
+    ASSERT_TRUE(whole.read(cut.data(), std::streamsize(cut.size())));
+    for (const std::string &damage : {std::string("not a sample file"), samplertest::flacHeaderClaiming(8), cut}) {
         SCOPED_TRACE(damage.substr(0, 4));
         const auto folder = samplesWithOneDamaged(samples, scratch.path() / damage.substr(0, 3), damaged, damage);
         TessalyPiano_AudioUnit::setDependencies(

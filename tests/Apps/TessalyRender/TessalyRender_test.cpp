@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <chrono>
 #include <cstdlib>
@@ -136,6 +137,7 @@ TEST(TessalyRenderOptions, RefusesWhatItCannotUse)
         {{"-t", "-1"}, "-t needs a number"},
         {{"--max-length", "0"}, "--max-length needs a number from 0.1"},
         {{"a.mid", "b.mid"}, "more than one input file"},
+        {{"-o", ""}, "--output needs a file name"},
     };
     for (const auto &c : cases) {
         try {
@@ -296,6 +298,15 @@ TEST_F(TessalyRenderTest, HelpListsTheOptions)
     EXPECT_NE(out.str().find("The music ends at its last note-on, note-off or release of a pedal"), std::string::npos);
     EXPECT_NE(out.str().find("A render longer than 2 hours is not started unless --max-length is given"),
               std::string::npos);
+    // What a stopped render leaves, for each way it writes.
+    std::string help = out.str();
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    EXPECT_NE(help.find("removes the unfinished file and leaves a file already at the output path as it was"),
+              std::string::npos);
+    EXPECT_NE(help.find("the render is written into the file itself: a render that fails or is stopped leaves it "
+                        "empty, and a second render into it while one writes it is refused"),
+              std::string::npos)
+        << help;
 }
 
 // A note for one beat, then a text event two hours later (a damaged delta time looks so).
@@ -688,12 +699,12 @@ std::uintmax_t sizeBeside(const std::filesystem::path &output)
     return 0;
 }
 
-/// Whether a file beside `output` has grown past `bytes` within half a minute, while the
+/// Whether the file `size` measures has grown past `bytes` within half a minute, while the
 /// child writing it runs.
-bool writingBeside(const std::filesystem::path &output, pid_t child, std::uintmax_t bytes = 1000)
+bool writing(const std::function<std::uintmax_t()> &size, pid_t child, std::uintmax_t bytes)
 {
     for (int i = 0; i < 30'000; ++i) {
-        if (sizeBeside(output) > bytes) {
+        if (size() > bytes) {
             return true;
         }
         siginfo_t ended{};
@@ -703,6 +714,24 @@ bool writingBeside(const std::filesystem::path &output, pid_t child, std::uintma
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+/// Whether a file beside `output` has grown past `bytes` within half a minute.
+bool writingBeside(const std::filesystem::path &output, pid_t child, std::uintmax_t bytes = 1000)
+{
+    return writing([&] { return sizeBeside(output); }, child, bytes);
+}
+
+/// Whether `output` itself, written in place, has grown past `bytes` within half a minute.
+bool writingInto(const std::filesystem::path &output, pid_t child, std::uintmax_t bytes = 1000)
+{
+    return writing(
+        [&] {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(output, error);
+            return error ? 0 : size;
+        },
+        child, bytes);
 }
 
 // The program itself, in a child process, stopped by a signal part-way through an hour of
@@ -797,6 +826,66 @@ TEST_F(TessalyRenderTest, AnOutputThatIsALinkIsWrittenThrough)
     EXPECT_EQ(filesIn(at("out")), (std::vector<std::filesystem::path>{"new.wav", "take.wav"}));
 }
 
+// An output named as a folder is, or linked to one or to a name no file can have, ends at once:
+// status 1, a message naming the output as it was typed, nothing made, every link left as it was.
+// The program runs in a child process so that one that never ends fails the test.
+TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
+{
+    namespace fs = std::filesystem;
+    writeBytes(at("two.mid"), twoNotes());
+    fs::create_directory(at("sub"));
+    std::ofstream(at("file.wav")) << "kept";
+    const struct {
+        const char *link;
+        const char *to;
+    } links[] = {{"to-nosuch-folder.wav", "nosuch/"}, {"to-folder.wav", "sub"},        {"to-folder-slash.wav", "sub/"},
+                 {"to-missing-folder.wav", "nosuch/x.wav"}, {"loop.wav", "loop.wav"}, {"to-file-slash.wav", "file.wav/"}};
+    for (const auto &l : links) {
+        fs::create_symlink(l.to, at(l.link));
+    }
+    std::ofstream(at("stderr.txt")) << "";
+    const auto before = filesIn(scratch.path());
+    const std::string folderName = "it names a folder, not a file";
+    const struct {
+        std::string output;
+        std::string reason; ///< what follows "cannot write OUTPUT: "; empty: any reason
+    } cases[] = {
+        {at("x.wav").string() + "/", folderName},
+        {at("nosuch").string() + "/", folderName},
+        {at("sub/new.wav").string() + "/", folderName},
+        {at("file.wav").string() + "/", folderName},
+        {at("sub").string() + "/.", "it is a folder"},
+        {at("nosuch").string() + "/..", folderName},
+        {at("to-nosuch-folder.wav").string(), "it links to " + at("nosuch/").string() + ", which names a folder, not a file"},
+        {at("to-file-slash.wav").string(), "it links to " + at("file.wav/").string() + ", which names a folder, not a file"},
+        {at("to-folder.wav").string(), "it links to the folder " + at("sub").string()},
+        {at("to-folder-slash.wav").string(), "it links to the folder " + at("sub/").string()},
+        {at("to-missing-folder.wav").string(), ""},
+        {at("loop.wav").string(), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        const pid_t child = startProgram({at("two.mid").string(), "-r", "22050", "-o", c.output}, at("stderr.txt"));
+        ASSERT_GT(child, 0);
+        const auto status = waitFor(child, std::chrono::seconds(60));
+        ASSERT_TRUE(status) << "the program did not end, and was killed";
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        const std::string errors = textOf(at("stderr.txt"));
+        const std::string opening = "tessaly-render: cannot write " + c.output + ": ";
+        EXPECT_EQ(errors.rfind(opening + c.reason, 0), 0u) << errors;
+        EXPECT_GT(errors.size(), opening.size() + 1) << "a reason follows";
+        EXPECT_EQ(errors.find("Rendering"), std::string::npos) << "refused before the render";
+        EXPECT_EQ(errors.find("partial"), std::string::npos) << errors;
+    }
+    EXPECT_EQ(filesIn(scratch.path()), before) << "nothing made";
+    EXPECT_TRUE(filesIn(at("sub")).empty());
+    EXPECT_EQ(textOf(at("file.wav")), "kept");
+    for (const auto &l : links) {
+        EXPECT_EQ(fs::read_symlink(at(l.link)), fs::path(l.to)) << l.link;
+    }
+}
+
 // Each render has a hidden file of its own: both finish, and the output is one whole render.
 TEST_F(TessalyRenderTest, TwoRendersToOneOutputAtOnceBothFinish)
 {
@@ -849,60 +938,102 @@ TEST(TessalyRenderOutput, TheRenderReplacesTheOutputOnlyWhereItCouldWriteIt)
     }
 }
 
-// As before the render wrote beside its output: into another user's file where a shared folder
-// forbids replacing it, and not at all into a file the user may not write. A file written into
-// is emptied only by a render that starts, and is left empty by one that fails.
-TEST_F(TessalyRenderTest, AnotherUsersFileIsWrittenIntoOrRefusedNotReplaced)
+// Where a folder forbids replacing a file (another user's in a shared folder, the user's own in a
+// folder the user may not write), the render goes into it as the program did before it wrote
+// beside its output; a file the user may not write is not written at all. Such a file is
+// emptied only by a render that starts, and left empty, and said to be, by one that fails or
+// is stopped.
+class TessalyRenderInPlaceTest : public TessalyRenderTest {
+  protected:
+    static constexpr uid_t user = 65534, other = 65533;
+
+    void SetUp() override
+    {
+        TessalyRenderTest::SetUp();
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "another user's files are made as root; the table above holds the decision";
+        }
+        std::filesystem::permissions(scratch.path(), std::filesystem::perms(0755));
+    }
+    /// An input the test's user may read.
+    std::filesystem::path input(const char *name, const std::vector<std::uint8_t> &bytes)
+    {
+        writeBytes(at(name), bytes);
+        std::filesystem::permissions(at(name), std::filesystem::perms(0644));
+        return at(name);
+    }
+    /// "old" at FOLDER/x.wav, with a second link FOLDER/link.wav, owned and modes as given.
+    std::filesystem::path outputIn(const char *name, std::filesystem::perms folderMode, uid_t owner,
+                                   std::filesystem::perms fileMode)
+    {
+        const auto folder = at(name), output = folder / "x.wav";
+        std::filesystem::create_directory(folder);
+        std::filesystem::permissions(folder, folderMode);
+        std::ofstream(output) << "old";
+        std::filesystem::create_hard_link(output, folder / "link.wav");
+        EXPECT_EQ(chown(output.c_str(), owner, owner), 0);
+        std::filesystem::permissions(output, fileMode);
+        return output;
+    }
+    pid_t start(const std::vector<std::string> &arguments, const std::filesystem::path &errors,
+                std::optional<rlim_t> largestFile = {})
+    {
+        ChildSetup setup;
+        setup.user = user;
+        setup.largestFile = largestFile;
+        return startProgram(arguments, errors, setup);
+    }
+    /// The same file as before, with its second link, and nothing beside it.
+    static void expectTheSameFile(const std::filesystem::path &output, uid_t owner)
+    {
+        struct stat info {};
+        ASSERT_EQ(stat(output.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, owner) << "the same file, not a new one";
+        EXPECT_EQ(info.st_nlink, 2u) << "its hard link kept";
+        EXPECT_EQ(filesIn(output.parent_path()), (std::vector<std::filesystem::path>{"link.wav", "x.wav"}));
+    }
+};
+
+TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotReplaced)
 {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "another user's files are made as root; the table above holds the decision";
-    }
-    constexpr uid_t user = 65534, other = 65533;
     using std::filesystem::perms;
-    std::filesystem::permissions(scratch.path(), perms(0755));
-    writeBytes(at("two.mid"), twoNotes());
-    writeBytes(at("late.mid"), notesAt({0, 0.5, 3 * 60 * 60}));
-    for (const char *input : {"two.mid", "late.mid"}) {
-        std::filesystem::permissions(at(input), perms(0644));
-    }
-    enum Outcome { written, refused, kept, emptied };
+    input("two.mid", twoNotes());
+    input("late.mid", notesAt({0, 0.5, 3 * 60 * 60}));
+    input("hour.mid", hourOfNotes());
+    enum Outcome { written, refused, kept, emptied, stopped };
     const struct {
         const char *folder;
         perms folderMode, fileMode;
+        uid_t owner;
         const char *input;
         std::optional<rlim_t> largestFile;
         Outcome outcome;
     } cases[] = {
-        {"shared", perms(01777), perms(0666), "two.mid", {}, written},
-        {"open", perms(0777), perms(0444), "two.mid", {}, refused},
-        {"shared-long", perms(01777), perms(0666), "late.mid", {}, kept}, // a 3-hour render is refused
-        {"shared-full", perms(01777), perms(0666), "two.mid", 64 * 1024, emptied},
+        {"shared", perms(01777), perms(0666), other, "two.mid", {}, written},
+        {"open", perms(0777), perms(0444), other, "two.mid", {}, refused},
+        {"shared-long", perms(01777), perms(0666), other, "late.mid", {}, kept}, // a 3-hour render is refused
+        {"shared-full", perms(01777), perms(0666), other, "two.mid", 64 * 1024, emptied},
+        {"closed-full", perms(0755), perms(0644), user, "two.mid", 64 * 1024, emptied},
+        {"closed-stopped", perms(0755), perms(0644), user, "hour.mid", {}, stopped},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);
-        const auto folder = at(c.folder), output = folder / "x.wav", link = folder / "link.wav";
-        std::filesystem::create_directory(folder);
-        std::filesystem::permissions(folder, c.folderMode);
-        std::ofstream(output) << "old";
-        std::filesystem::create_hard_link(output, link);
-        ASSERT_EQ(chown(output.c_str(), other, other), 0);
-        std::filesystem::permissions(output, c.fileMode);
-
-        ChildSetup setup;
-        setup.user = user;
-        setup.largestFile = c.largestFile;
-        const pid_t child = startProgram({at(c.input).string(), "-r", "22050", "-t", "0.5", "-o", output.string()},
-                                         at("stderr.txt"), setup);
+        const auto output = outputIn(c.folder, c.folderMode, c.owner, c.fileMode), link = output.parent_path() / "link.wav";
+        const pid_t child = start({at(c.input).string(), "-r", "22050", "-t", "0.5", "-o", output.string()},
+                                  at("stderr.txt"), c.largestFile);
         ASSERT_GT(child, 0);
+        bool began = true;
+        if (c.outcome == stopped) {
+            began = writingInto(output, child);
+            kill(child, SIGTERM);
+        }
         const auto status = waitFor(child);
         ASSERT_TRUE(status && WIFEXITED(*status));
         const std::string errors = textOf(at("stderr.txt"));
-        struct stat info {};
-        ASSERT_EQ(stat(output.c_str(), &info), 0);
-        EXPECT_EQ(info.st_uid, other) << "the same file, not a new one";
-        EXPECT_EQ(info.st_nlink, 2u) << "its hard link kept";
-        EXPECT_EQ(filesIn(folder), (std::vector<std::filesystem::path>{"link.wav", "x.wav"}));
-        EXPECT_EQ(WEXITSTATUS(*status), c.outcome == written ? 0 : 1) << errors;
+        expectTheSameFile(output, c.owner);
+        EXPECT_EQ(WEXITSTATUS(*status), c.outcome == written ? 0 : c.outcome == stopped ? 128 + SIGTERM : 1) << errors;
+        const std::string leftEmpty =
+            output.string() + " was written in place, as its folder does not let it be replaced, and is left empty\n";
         switch (c.outcome) {
         case written:
             if (WEXITSTATUS(*status) == 0) {
@@ -920,11 +1051,46 @@ TEST_F(TessalyRenderTest, AnotherUsersFileIsWrittenIntoOrRefusedNotReplaced)
             EXPECT_EQ(textOf(output), "old");
             break;
         case emptied:
-            EXPECT_NE(errors.find("the unfinished file is removed"), std::string::npos) << errors;
+            EXPECT_NE(errors.find("tessaly-render: cannot write " + output.string() + ": "), std::string::npos)
+                << errors;
+            EXPECT_NE(errors.find("; " + leftEmpty), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("removed"), std::string::npos) << errors;
+            EXPECT_EQ(std::filesystem::file_size(output), 0u) << "nothing in it looks finished";
+            break;
+        case stopped:
+            EXPECT_TRUE(began) << "the render began writing";
+            EXPECT_NE(errors.find("\ntessaly-render: the render was interrupted (SIGTERM); " + leftEmpty),
+                      std::string::npos)
+                << errors;
             EXPECT_EQ(std::filesystem::file_size(output), 0u) << "nothing in it looks finished";
             break;
         }
     }
+}
+
+// Two renders into one file written in place would mix: the second is refused before it starts,
+// and the first writes the whole file and says so.
+TEST_F(TessalyRenderInPlaceTest, ASecondRenderIntoAFileBeingWrittenInPlaceIsRefused)
+{
+    const auto hour = input("hour.mid", hourOfNotes()), two = input("two.mid", twoNotes());
+    const auto output = outputIn("shared", std::filesystem::perms(01777), other, std::filesystem::perms(0666));
+    constexpr double seconds = 300;
+    const pid_t first = start({hour.string(), "-r", "22050", "--max-length", "300", "-o", output.string()},
+                              at("first.txt"));
+    ASSERT_GT(first, 0);
+    const bool began = writingInto(output, first);
+    const pid_t second = start({two.string(), "-r", "22050", "-o", output.string()}, at("second.txt"));
+    ASSERT_GT(second, 0);
+    const auto secondStatus = waitFor(second), firstStatus = waitFor(first);
+    EXPECT_TRUE(began) << "the first render began writing";
+    ASSERT_TRUE(firstStatus && secondStatus);
+    const std::string refusal = textOf(at("second.txt"));
+    EXPECT_TRUE(WIFEXITED(*secondStatus) && WEXITSTATUS(*secondStatus) == 1) << refusal;
+    EXPECT_EQ(refusal, "tessaly-render: cannot write " + output.string() +
+                           ": another render is writing into it; it is left to that render\n");
+    EXPECT_EQ(*firstStatus, 0) << textOf(at("first.txt"));
+    expectTheSameFile(output, other);
+    EXPECT_EQ(readLeft(output).left.size(), std::size_t(seconds * kRate)) << "the first render, whole";
 }
 
 } // namespace

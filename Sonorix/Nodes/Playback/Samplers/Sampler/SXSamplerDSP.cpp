@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using SonorixCore::SamplerCommand;
@@ -576,6 +578,68 @@ std::uint64_t pcmBytesPerValue(int format) noexcept
     }
 }
 
+/// Where a PCM file's sound data starts and how many bytes of it its header claims.
+struct ClaimedData {
+    std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
+};
+
+/// The sound data a WAV (RIFF, RIFX, RF64) or AIFF file's header claims; none where it claims no
+/// length (a streamed WAV leaves all ones) or has no data chunk. The file library shrinks its
+/// frame count to what the file holds, so a file cut short opens as a shorter sample.
+std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t fileBytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char head[12] = {};
+    if (!file.read(reinterpret_cast<char *>(head), sizeof head)) {
+        return std::nullopt;
+    }
+    const std::string form(reinterpret_cast<const char *>(head), 4);
+    const bool aiff = form == "FORM";
+    const bool rf64 = form == "RF64" || form == "BW64";
+    const bool bigEndian = aiff || form == "RIFX";
+    if (!aiff && !rf64 && form != "RIFF" && form != "RIFX") {
+        return std::nullopt;
+    }
+    const auto number = [bigEndian](const unsigned char *bytes, int count) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            value |= std::uint64_t(bytes[bigEndian ? i : count - 1 - i]) << (8 * (count - 1 - i));
+        }
+        return value;
+    };
+    std::optional<std::uint64_t> ds64DataBytes;
+    // Each chunk moves the position on by at least its 8-byte header.
+    for (std::uint64_t at = 12; at + 8 <= fileBytes;) {
+        unsigned char chunk[8 + 16] = {};
+        file.clear();
+        file.seekg(std::streamoff(at));
+        file.read(reinterpret_cast<char *>(chunk), sizeof chunk);
+        if (file.gcount() < 8) {
+            return std::nullopt;
+        }
+        const std::string id(reinterpret_cast<const char *>(chunk), 4);
+        const std::uint64_t size = number(chunk + 4, 4);
+        if (id == "ds64" && file.gcount() >= 8 + 16) {
+            ds64DataBytes = number(chunk + 16, 8); // after the RIFF size
+        } else if (id == "data" && !aiff) {
+            if (rf64 && size == 0xFFFFFFFF) {
+                return ds64DataBytes ? std::optional(ClaimedData{at + 8, *ds64DataBytes}) : std::nullopt;
+            }
+            if (size == 0xFFFFFFFF) {
+                return std::nullopt;
+            }
+            return ClaimedData{at + 8, size};
+        } else if (id == "SSND" && aiff && file.gcount() >= 8 + 8) {
+            // The data follows an offset and a block size, and `offset` bytes more.
+            const std::uint64_t skipped = 8 + number(chunk + 8, 4);
+            return size < skipped ? std::nullopt : std::optional(ClaimedData{at + 8 + skipped, size - skipped});
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::string *failure)
@@ -605,14 +669,19 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
         info.samplerate <= 0) {
         return fail("no usable length, channel count or rate");
     }
-    // The sample's buffer is allocated before it is read: never for more than the file holds.
+    // The file library counts only the frames the file holds, so the sample's buffer, allocated
+    // before it is read, is never larger than the file; but a sample cut short is damaged, not a
+    // shorter sample.
     std::error_code error;
     const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
     if (error) {
         return fail(error.message());
     }
-    if (std::uint64_t(info.frames) * std::uint64_t(info.channels) * valueBytes > fileBytes) {
-        return fail("its header claims more frames than the file holds");
+    if (const auto claimed = claimedSoundData(path, fileBytes);
+        claimed && (claimed->offset > fileBytes || claimed->bytes > fileBytes - claimed->offset)) {
+        return fail("it is cut short: its header claims " + std::to_string(claimed->bytes) +
+                    " bytes of sound, the file holds " +
+                    std::to_string(fileBytes - std::min(claimed->offset, fileBytes)));
     }
     const double rate = double(info.samplerate);
     const uint32_t frames = framesToRead(descriptor, uint32_t(info.frames), rate);

@@ -207,4 +207,63 @@ TEST(SXSamplerPCMFile, OnlyPCMWavOrAiffLoadsAndNoHeaderIsBelievedPastTheFile)
     }
 }
 
+// The file library shrinks a file cut short to the frames it still holds, which would load as a
+// shorter sample that plays as if whole. A header that claims more sound than follows it marks a
+// damaged file: refused in every container the loader takes, while a whole file with a chunk
+// after its sound, or a streamed WAV that claims no length, still loads whole.
+TEST(SXSamplerPCMFile, ASampleCutShortOfWhatItsHeaderClaimsIsRefused)
+{
+    sxtest::ScratchFolder folder;
+    std::vector<short> frames(4000);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        frames[i] = short(i);
+    }
+    const auto bytesOf = [](const std::filesystem::path &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto rewritten = [](const std::filesystem::path &path, const std::string &bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
+    };
+    const struct {
+        const char *name;
+        int format;
+    } formats[] = {
+        {"plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"wavex.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24},
+        {"rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},   {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"plain.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, {"rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG},
+    };
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.name);
+        const auto whole = folder.path() / f.name;
+        writeWav16(whole, frames, 1, 44100, f.format);
+        const std::string bytes = bytesOf(whole);
+        for (const std::size_t kept : {std::size_t(1000), bytes.size() - 1}) {
+            SCOPED_TRACE(kept);
+            const auto cut = rewritten(folder.path() / ("cut " + std::string(f.name)), bytes.substr(0, kept));
+            testing::internal::CaptureStdout();
+            const Loaded loaded = load(cut);
+            const std::string text = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(text.rfind("Error loading " + cut.string() + ": it is cut short", 0), 0u) << text;
+            EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
+        }
+        // Some other chunk after the sound: the file is longer than its sound, which is whole.
+        const auto longer = rewritten(folder.path() / ("longer " + std::string(f.name)),
+                                      bytes + std::string((f.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "ANNO" : "JUNK") +
+                                          std::string("\0\0\0\4abcd", 8));
+        const Loaded loaded = load(longer);
+        ASSERT_NE(loaded.sample(), nullptr);
+        EXPECT_EQ(loaded.sample()->sampleCount, 4000);
+    }
+    // A streamed WAV: its data chunk's length is all ones, as the writer did not know it.
+    std::string streamed = bytesOf(folder.path() / "plain.wav");
+    const auto data = streamed.find("data");
+    ASSERT_NE(data, std::string::npos);
+    streamed.replace(data + 4, 4, std::string(4, '\xFF'));
+    const Loaded loaded = load(rewritten(folder.path() / "streamed.wav", streamed));
+    ASSERT_NE(loaded.sample(), nullptr);
+    EXPECT_EQ(loaded.sample()->sampleCount, 4000);
+}
+
 } // namespace
