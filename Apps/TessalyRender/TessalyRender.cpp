@@ -276,6 +276,9 @@ std::string discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::pa
 {
     file.reset();
     std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+        return output.string() + " is a device, not a file, and is left as it is";
+    }
     if (!std::filesystem::is_regular_file(path, error) || std::filesystem::remove(path, error)) {
         return "the unfinished file is removed";
     }
@@ -620,11 +623,18 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     // The render goes beside the output and takes its name when complete, where it may; else
     // into the output, as a file the folder keeps or the user may not write must be. A file
     // written into is opened, which empties it, only once the render is sure to start.
+    // A device (/dev/null) is written into, never replaced by a file; a pipe or socket would
+    // wait for a reader, and a disk's device is no place for a WAV file.
+    struct stat kind {};
+    const bool device = stat(target.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode);
+    if (device && !S_ISCHR(kind.st_mode)) {
+        throw refused("it is not a regular file");
+    }
     const OutputPlace place = placeOf(target);
-    const bool beside = !std::filesystem::is_symlink(target) && writesBesideOutput(place);
+    const bool beside = !device && !std::filesystem::is_symlink(target) && writesBesideOutput(place);
     const auto written = beside ? partialFileFor(target) : target;
     std::optional<InPlaceLock> lock;
-    if (!beside && place.exists && place.writable) {
+    if (!beside && !device && place.exists && place.writable) {
         lock.emplace(target, options.output);
     }
     std::unique_ptr<AVAudioFile> file;
@@ -648,7 +658,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         }
         stopIfInterrupted();
         const auto folder = target.has_parent_path() ? target.parent_path() : ".";
-        if (const auto reason = refusal(plan, free ? free(folder) : std::nullopt)) {
+        if (const auto reason = refusal(plan, free && !device ? free(folder) : std::nullopt)) {
             throw RenderError(*reason);
         }
         if (!opened) {

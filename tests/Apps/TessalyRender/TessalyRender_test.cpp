@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -835,6 +836,7 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     writeBytes(at("two.mid"), twoNotes());
     fs::create_directory(at("sub"));
     std::ofstream(at("file.wav")) << "kept";
+    ASSERT_EQ(mkfifo(at("pipe.wav").c_str(), 0644), 0);
     const struct {
         const char *link;
         const char *to;
@@ -860,6 +862,7 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
         {at("to-file-slash.wav").string(), "it links to " + at("file.wav/").string() + ", which names a folder, not a file"},
         {at("to-folder.wav").string(), "it links to the folder " + at("sub").string()},
         {at("to-folder-slash.wav").string(), "it links to the folder " + at("sub/").string()},
+        {at("pipe.wav").string(), "it is not a regular file"}, // opening it would wait for a reader
         {at("to-missing-folder.wav").string(), ""},
         {at("loop.wav").string(), ""},
     };
@@ -881,8 +884,26 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     EXPECT_EQ(filesIn(scratch.path()), before) << "nothing made";
     EXPECT_TRUE(filesIn(at("sub")).empty());
     EXPECT_EQ(textOf(at("file.wav")), "kept");
+    EXPECT_TRUE(fs::is_fifo(at("pipe.wav")));
     for (const auto &l : links) {
         EXPECT_EQ(fs::read_symlink(at(l.link)), fs::path(l.to)) << l.link;
+    }
+}
+
+// A device named as the output is written into as opening it does, never replaced by a file.
+TEST_F(TessalyRenderTest, ADeviceAsTheOutputIsWrittenIntoNotReplaced)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a device is made as root";
+    }
+    writeBytes(at("two.mid"), twoNotes());
+    const auto null = at("null.wav");
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "the null device";
+    ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", null.string()}), 0) << err.str();
+    EXPECT_NE(out.str().find("Wrote 1.5 seconds to " + null.string()), std::string::npos) << out.str();
+    EXPECT_TRUE(std::filesystem::is_character_file(null));
+    for (const auto &name : filesIn(scratch.path())) {
+        EXPECT_EQ(name.string().find("partial"), std::string::npos) << "nothing left beside it";
     }
 }
 
