@@ -190,6 +190,12 @@ TEST(LadderFilters, TB303StyleSoundsAndStaysBounded)
 struct ThreePoleReference {
     float cutoff, res, distortion, inv_sr;
     float stage1 = 0, stage2 = 0, stage3 = 0, prev_in = 0;
+    std::size_t steep = 0; // tanh arguments of 8 … 20 in size, where the float lies just below 1
+    float tanh(float x)
+    {
+        steep += std::fabs(x) >= 8.0f && std::fabs(x) < 20.0f;
+        return static_cast<float>(std::tanh(double(x)));
+    }
     float operator()(float x)
     {
         const float kfcn = 2.0f * cutoff * inv_sr;
@@ -198,12 +204,12 @@ struct ThreePoleReference {
         const float kp1h = 0.5f * kp1;
         const float kres = res * (((-2.7079f * kp1 + 10.963f) * kp1 - 14.934f) * kp1 + 8.4974f);
         const float value = 1.0f + distortion * (1.5f + 2.0f * res * (1.0f - kfcn));
-        const float in1 = x - static_cast<float>(std::tanh(double(kres * stage3)));
+        const float in1 = x - tanh(kres * stage3);
         const float s1 = kp1h * (prev_in + in1) - kp * stage1;
         const float s2 = kp1h * (stage1 + s1) - kp * stage2;
         const float s3 = kp1h * (stage2 + s2) - kp * stage3;
         stage1 = s1, stage2 = s2, stage3 = s3, prev_in = in1;
-        return static_cast<float>(std::tanh(double(value * s3)));
+        return tanh(value * s3);
     }
 };
 
@@ -272,18 +278,25 @@ TEST(LadderFilters, ThreePoleAndTB303TakeTheirTranscendentalsInDouble)
     struct ThreePoleCase {
         float cutoff, res, distortion, level;
         bool sweep;
+        bool steep = false; // drives a tanh into 8 … 20
     };
-    // The quiet one keeps both tangents' arguments near 0.
+    // The quiet one keeps both tangents' arguments near 0; the last two drive the output's tanh
+    // (much distortion) and the feedback's (a loud input at full resonance) past 8.
     for (const ThreePoleCase &c :
          {ThreePoleCase{1500, 2, 2, 1, false}, ThreePoleCase{500, 1, 2, 1, false},
-          ThreePoleCase{1000, 0.8f, 2, 0.05f, false}, ThreePoleCase{1000, 1.5f, 3, 1, true}}) {
+          ThreePoleCase{1000, 0.8f, 2, 0.05f, false}, ThreePoleCase{1000, 1.5f, 3, 1, true},
+          ThreePoleCase{1000, 2, 12, 1, false, true}, ThreePoleCase{1500, 2, 2, 10, false, true}}) {
         LPF18 lpf(sr);
         lpf->cutoff = c.cutoff, lpf->res = c.res, lpf->distortion = c.distortion;
         ThreePoleReference ref{c.cutoff, c.res, c.distortion, inv};
+        const std::string what = "lpf18 at " + std::to_string(c.cutoff) + " / " + std::to_string(c.res) +
+                                 " / " + std::to_string(c.distortion) + ", level " + std::to_string(c.level);
         expectSame(c.sweep ? departure(lpf, ref, count, c.level, swept)
                            : departure(lpf, ref, count, c.level, held),
-                   "lpf18 at " + std::to_string(c.cutoff) + " / " + std::to_string(c.res) + " / " +
-                       std::to_string(c.distortion) + ", level " + std::to_string(c.level));
+                   what);
+        if (c.steep) {
+            EXPECT_GT(ref.steep, 1000u) << what;
+        }
     }
     struct TB303Case {
         float cutoff, res, distortion, asymmetry;
@@ -336,6 +349,37 @@ TEST(LadderFilters, TB303StyleStaysBoundedAcrossItsNodesRanges)
                 }
     EXPECT_EQ(runaways, 0);
     EXPECT_EQ(changed, 0);
+}
+
+TEST(LadderFilters, TB303StyleClearsARunawayWhileItIsStillQuiet)
+{
+    // At 12 Hz any distortion makes the inner stage y2 run away within milliseconds, while the
+    // first stays below 1 and the output small. Cleared at the stage limit, the bursts heard stay
+    // below full scale (0.6 to 1.0 on this noise); the output limit alone would let each one grow
+    // to 10 first.
+    constexpr int sr = 48000;
+    const auto input = sxtest::noise(sr / 4);
+    struct Case {
+        float res, distortion, asymmetry;
+    };
+    for (const Case &c : {Case{0.0f, 1.0f, 0.5f}, Case{0.9f, 2.5f, 0.1f}, Case{2.0f, 4.0f, 1.0f}}) {
+        SCOPED_TRACE(testing::Message() << "resonance " << c.res << ", distortion " << c.distortion
+                                        << ", asymmetry " << c.asymmetry);
+        TBVCF tb(sr);
+        tb->cutoff = 12.0f, tb->res = c.res, tb->distortion = c.distortion, tb->asymmetry = c.asymmetry;
+        double top = 0.0;
+        int cleared = 0;
+        bool finite = true;
+        for (const float x : input) {
+            const float y = tb(x);
+            finite = finite && std::isfinite(y);
+            top = std::max(top, double(std::fabs(y)));
+            cleared += tb->y == 0.0f && tb->y1 == 0.0f && tb->y2 == 0.0f;
+        }
+        EXPECT_TRUE(finite);
+        EXPECT_GT(cleared, 10) << "the runaway this is about";
+        EXPECT_LT(top, 1.5);
+    }
 }
 
 TEST(LadderFilters, AbsurdParametersNeverLeaveAnythingButFiniteSamples)

@@ -2,6 +2,7 @@
 
 #include "BadParameters.hpp"
 #include "MonoModule.hpp"
+#include "support/Spectrum.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,46 @@ TEST(WaterDrops, ResonatorCoefficientsFollowTheirFrequencies)
         EXPECT_EQ(set->c00, resonatorCoefficient(1234.5f, sr));
         EXPECT_EQ(set->c10, resonatorCoefficient(777.0f, sr));
         EXPECT_EQ(set->c20, resonatorCoefficient(2999.0f, sr));
+    }
+}
+
+/// Two seconds of drops, new energy poured in every tenth of a second (a changed energy return).
+std::vector<float> dropsFor(Drip &drip, int sr)
+{
+    std::vector<float> y(std::size_t(2 * sr));
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        if (i % std::size_t(sr / 10) == 0)
+            drip->energy_return = (i / std::size_t(sr / 10)) % 2 ? 0.5f : 1.0f;
+        y[i] = drip(0.0f);
+    }
+    return y;
+}
+
+TEST(WaterDrops, ResonatesAtTheRateItRunsAtAfterARateChange)
+{
+    // A drip run at 44.1 kHz, then at 96 kHz (its kernel's format changed), as it is or
+    // initialised again, sounds as a drip made at 96 kHz does: its octave bands within 3 dB of
+    // that drip's (the drops differ, not their spectrum). Resonances left tuned for the old rate
+    // would ring 96 / 44.1 higher, 1.1 octaves: 4 to 16 dB off in every band.
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "initialised again" : "as it is");
+        Drip moved(44100, 10.0f);
+        moved->intensity = 200.0f;
+        dropsFor(moved, 44100);
+        moved.context()->sample_rate = 96000;
+        if (again) {
+            sp_drip_init(moved.context(), moved.record(), 10.0f);
+            moved->intensity = 200.0f;
+        }
+        Drip fresh(96000, 10.0f);
+        fresh->intensity = 200.0f;
+        const auto heard = dropsFor(moved, 96000), expected = dropsFor(fresh, 96000);
+        ASSERT_TRUE(std::all_of(heard.begin(), heard.end(), [](float v) { return std::isfinite(v); }));
+        ASSERT_GT(sxtest::rms(expected), 0.0);
+        const auto bands = sxtest::octaveBandPowers(heard, 96000);
+        const auto expectedBands = sxtest::octaveBandPowers(expected, 96000);
+        for (std::size_t k = 0; k < bands.size(); ++k)
+            EXPECT_NEAR(bands[k], expectedBands[k], 3.0) << "dB in the band of " << (250 << k) << " Hz";
     }
 }
 

@@ -15,7 +15,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,24 +44,25 @@ struct Mismatch {
     std::size_t first = 0;
 };
 
+// The file frame the plan plays at output frame `i`.
+std::size_t plannedFrame(const std::vector<Stretch> &plan, std::size_t i)
+{
+    for (std::size_t k = 0;; ++k) {
+        const Stretch &s = plan[k];
+        if (k + 1 == plan.size() || i < s.frames * s.passes) {
+            return s.start + i % s.frames;
+        }
+        i -= s.frames * s.passes;
+    }
+}
+
 Mismatch compare(const std::vector<float> &out, const std::vector<Stretch> &plan)
 {
     Mismatch m{0, out.size()};
-    std::size_t stretch = 0;
-    std::size_t pass = 0;
-    std::size_t within = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const Stretch &s = plan[stretch];
-        if (out[i] != float(s.start + within + 1) / float(kRate)) {
+        if (out[i] != float(plannedFrame(plan, i) + 1) / float(kRate)) {
             m.first = std::min(m.first, i);
             ++m.count;
-        }
-        if (++within == s.frames) {
-            within = 0;
-            if (++pass == s.passes && stretch + 1 < plan.size()) {
-                pass = 0;
-                ++stretch;
-            }
         }
     }
     return m;
@@ -184,15 +187,16 @@ TEST_F(LoopingFilePlayer, AHundredFrameRegionLoopsWithoutAGap)
 }
 
 // The subclass's handleComplete() sees each pass; a new region takes over where the pass under
-// way ends, without a gap. Cases: a change during the first pass (from 0 to the loop's end),
-// and one 6,691 frames before a later pass ends.
+// way ends, without a gap. Cases: a change after play() before the first render (the first pass
+// is still queued, and stays), one during the first pass (from 0 to the loop's end), and one
+// 6,691 frames before a later pass ends.
 TEST_F(LoopingFilePlayer, EachPassEndsInHandleCompleteAndARegionChangeEndsThePassUnderWay)
 {
     struct Case {
         std::size_t changeAt;  // output frame
         std::size_t oldPasses; // passes of 0.25 … 0.5 s before the new region, the first excluded
     };
-    for (const Case c : {Case{10000, 0}, Case{22050 + 2 * 11025 - 6691, 2}}) {
+    for (const Case c : {Case{0, 0}, Case{10000, 0}, Case{22050 + 2 * 11025 - 6691, 2}}) {
         SCOPED_TRACE(testing::Message() << "change at " << c.changeAt);
         player->stop();
         settle();
@@ -255,6 +259,53 @@ TEST_F(LoopingFilePlayer, CurrentTimeFollowsThePasses)
             }
         });
         EXPECT_EQ(off, 0) << "of " << readings << " readings";
+    }
+}
+
+// The time read after each render against the frame that render began with, while the pass
+// under way at a region change ends before its end is told: completions held back from play(),
+// the change in the first pass of the loop; and held back from the change on, in the third.
+TEST_F(LoopingFilePlayer, CurrentTimeFollowsARegionChangeWhosePassEndsAreLate)
+{
+    struct Case {
+        std::size_t changeAt;  // output frame, a whole number of renders
+        std::size_t oldPasses; // passes of 0.25 … 0.5 s up to the new region
+        bool lateFromPlay;
+    };
+    for (const Case c : {Case{51 * 512, 1, true}, Case{94 * 512, 3, false}}) {
+        SCOPED_TRACE(testing::Message() << "change at " << c.changeAt);
+        player->stop();
+        settle();
+        player->setStartTime(0);
+        loopOver(0.25, 0.5);
+        std::optional<StalledCompletions> stalled;
+        if (c.lateFromPlay) {
+            stalled.emplace(*player->playerNode);
+        }
+        std::vector<std::pair<std::size_t, double>> readings; // first frame of a render, time after it
+        const auto read = [&] { readings.emplace_back(readings.size() * 512, player->currentTime()); };
+        player->play();
+        auto out = play(c.changeAt, !stalled, read);
+        player->loop.setStart(0.6);
+        player->loop.setEnd(0.7);
+        if (!stalled) {
+            stalled.emplace(*player->playerNode);
+        }
+        const auto rest = play(40 * 512, false, read);
+        out.insert(out.end(), rest.begin(), rest.end());
+
+        const Mismatch m = compare(
+            out, {{0, 22050}, {11025, 11025, c.oldPasses}, {frameAt(0.6), frameAt(0.7) - frameAt(0.6)}});
+        EXPECT_EQ(m.count, 0u) << "first at output frame " << m.first;
+        int off = 0;
+        double worst = 0.0;
+        for (const auto &[at, time] : readings) {
+            // Frame n holds (n + 1) ÷ 44,100.
+            const double error = std::fabs(time - (double(out[at]) - 1.0 / kRate));
+            off += error > 1e-6;
+            worst = std::max(worst, error);
+        }
+        EXPECT_EQ(off, 0) << "of " << readings.size() << " readings, by up to " << worst << " s";
     }
 }
 
