@@ -101,14 +101,21 @@ void AVAudioNode::installTapOnBus(AVAudioNodeBus bus, AVAudioFrameCount bufferSi
 
 void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus)
 {
-    const std::lock_guard guard(tapsLock_);
-    const auto found = std::find_if(taps_.begin(), taps_.end(), [bus](const auto &tap) { return tap->bus() == bus; });
-    if (found == taps_.end()) {
-        return;
+    std::shared_ptr<AVAudioNodeTap> removed;
+    {
+        const std::lock_guard guard(tapsLock_);
+        const auto found =
+            std::find_if(taps_.begin(), taps_.end(), [bus](const auto &tap) { return tap->bus() == bus; });
+        if (found == taps_.end()) {
+            return;
+        }
+        removed = *found;
+        taps_.erase(found);
+        publishTaps();
     }
-    (*found)->stop();
-    taps_.erase(found);
-    publishTaps();
+    // Outside the lock: the block gets what the tap still holds, and may ask the node about
+    // its taps meanwhile.
+    removed->finish();
 }
 
 void AVAudioNode::publishTaps()

@@ -113,7 +113,9 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     /// on the bus, a negative bus, a format that is not standard float or of another rate.
     void installTapOnBus(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, const std::optional<AVAudioFormat> &format,
                          AVAudioNodeTapBlock block);
-    /// Removes the bus's tap, if any; its block is not called once this returns.
+    /// Removes the bus's tap, if any, once its block has had every frame rendered so far: what
+    /// was queued, then the part of a buffer left (shorter than the tap's size). The block is
+    /// not called once this returns. Not to be called from the tap's own block.
     void removeTapOnBus(AVAudioNodeBus bus);
     /// Frames a real-time render could not queue for the bus's tap because its block was too
     /// far behind (0 without a tap); each drop is also logged from the tap's thread.

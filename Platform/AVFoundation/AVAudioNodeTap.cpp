@@ -47,16 +47,24 @@ void AVAudioNodeTap::stop()
     }
 }
 
+void AVAudioNodeTap::finish()
+{
+    finishing_.store(true, std::memory_order_release);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
 bool AVAudioNodeTap::push(const AudioBufferList &rendered, AVAudioFrameCount frames,
                           const AudioTimeStamp &timeStamp, bool waitForRoom) noexcept
 {
-    if (stopping_.load(std::memory_order_acquire)) {
+    if (closed()) {
         return true;
     }
     if (!waitForRoom) {
         if (TPCircularBufferCopyAudioBufferList(&queue_, &rendered, &timeStamp, frames, &queueFormat_)) {
             queued_.fetch_add(1, std::memory_order_release);
-        } else if (!stopping_.load(std::memory_order_acquire)) {
+        } else if (!closed()) {
             droppedFrames_.fetch_add(frames, std::memory_order_relaxed);
         }
         return true;
@@ -74,7 +82,7 @@ bool AVAudioNodeTap::push(const AudioBufferList &rendered, AVAudioFrameCount fra
         AudioTimeStamp stamp = timeStamp;
         stamp.mSampleTime += done;
         if (!queueWaiting(piece, n, stamp)) {
-            if (stopping_.load(std::memory_order_acquire)) {
+            if (closed()) {
                 return true;
             }
             refusedRenders_.fetch_add(1, std::memory_order_relaxed);
@@ -100,7 +108,7 @@ bool AVAudioNodeTap::queueWaiting(const AudioBufferList &piece, AVAudioFrameCoun
         if (hopeless) {
             blockWaitsForRender_.store(true, std::memory_order_relaxed);
         }
-        if (hopeless || stopping_.load(std::memory_order_acquire) || std::chrono::steady_clock::now() >= deadline) {
+        if (hopeless || closed() || std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(kRoomPoll);
@@ -146,12 +154,28 @@ bool AVAudioNodeTap::waitForDeliveries(double timeoutSeconds) const
 void AVAudioNodeTap::run()
 {
     while (!stopping_.load(std::memory_order_acquire)) {
+        // Seen before the drain: what was queued before the finish is in the queue by then.
+        const bool last = finishing_.load(std::memory_order_acquire);
         const bool any = drain();
         logDrops();
+        if (last) {
+            deliverRemainder();
+            return;
+        }
         if (!any) {
             std::this_thread::sleep_for(kIdlePoll);
         }
     }
+}
+
+void AVAudioNodeTap::deliverRemainder()
+{
+    if (stopping_.load(std::memory_order_acquire) || !filling_ || filling_->frameLength() == 0) {
+        return;
+    }
+    auto part = std::move(filling_);
+    filling_.reset();
+    block_(part, AVAudioTime(fillingTime_, format_.sampleRate()));
 }
 
 bool AVAudioNodeTap::drain()

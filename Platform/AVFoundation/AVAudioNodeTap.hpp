@@ -3,6 +3,9 @@
 // A tap on one output bus of a node: the render thread queues each rendered block, without
 // allocating or locking, and a thread of the tap's own cuts the queue into buffers of the
 // tap's size and format and hands them to its block with the time of their first frame.
+// Finishing the tap (its removal) hands on, from that thread still, what is queued and last
+// the part of a buffer it holds, shorter than the tap's size: every frame queued reaches the
+// block once, in order.
 // A real-time render never waits: a block that finds the queue full is dropped, counted and
 // logged (from the tap's thread). A render faster than real time, which nothing times, is
 // handed over in pieces the queue holds and waits for room; what cannot be handed over so
@@ -50,6 +53,9 @@ class AVAudioNodeTap {
     static constexpr std::chrono::seconds kRoomWait{2};
     /// Stops delivering; what is queued stays unread.
     void stop();
+    /// Takes no more blocks, hands on everything queued and then what is left of a buffer, and
+    /// stops; returns once the block has had it all. Not from the tap's own block.
+    void finish();
     /// Waits (up to `timeoutSeconds`) until everything queued so far has been handed on or
     /// waits, short of a whole buffer, for more; false on time-out.
     bool waitForDeliveries(double timeoutSeconds) const;
@@ -57,6 +63,12 @@ class AVAudioNodeTap {
   private:
     void run();
     bool drain();
+    /// Tap thread: the part of a buffer filled so far, if any, to the block.
+    void deliverRemainder();
+    bool closed() const noexcept
+    {
+        return stopping_.load(std::memory_order_acquire) || finishing_.load(std::memory_order_acquire);
+    }
     bool queueWaiting(const AudioBufferList &piece, AVAudioFrameCount frames, const AudioTimeStamp &stamp) noexcept;
     /// Tap thread: a line for the frames dropped since the last.
     void logDrops();
@@ -70,6 +82,7 @@ class AVAudioNodeTap {
     std::atomic<std::uint64_t> queued_{0};
     std::atomic<std::uint64_t> taken_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> finishing_{false};
     std::atomic<std::uint64_t> droppedFrames_{0};
     std::atomic<std::uint64_t> refusedRenders_{0};
     std::atomic<bool> blockWaitsForRender_{false};

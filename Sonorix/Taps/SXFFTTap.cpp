@@ -65,7 +65,9 @@ std::shared_ptr<SXFFTTap> SXFFTTap::make(const std::shared_ptr<SXNode> &node,
                 SXLog({std::string("Unable to create strong reference to self")});
                 return;
             }
-            if (buffer->floatChannelData()) {
+            // The part of a block that a removed tap hands on last is no block of n: padded,
+            // its spectrum would read low.
+            if (buffer->floatChannelData() && buffer->frameLength() >= self->n_) {
                 self->analyse(buffer->floatChannelData()[0], buffer->frameLength());
             }
         });

@@ -101,6 +101,7 @@ void SXNodeRecorder::record()
         tapInstalled_ = false;
     }
     isRecording_.store(true, std::memory_order_release);
+    writing_.store(true, std::memory_order_release);
     SXLog({"Recording using format " + internalAudioFile()->processingFormat().description()});
     std::weak_ptr<SXNodeRecorder> weak = weak_from_this();
     try {
@@ -117,13 +118,14 @@ void SXNodeRecorder::record()
         ++tapGeneration_;
     } catch (const NSError &error) {
         isRecording_.store(false, std::memory_order_release);
+        writing_.store(false, std::memory_order_release);
         SXLog({"Error: cannot install a tap: " + error.localizedDescription()});
     }
 }
 
 void SXNodeRecorder::process(const AVAudioPCMBuffer &buffer)
 {
-    if (!isRecording()) {
+    if (!writing_.load(std::memory_order_acquire)) {
         return; // stopped at the limit; the tap goes soon
     }
     tapThread_.store(std::this_thread::get_id());
@@ -140,9 +142,10 @@ void SXNodeRecorder::process(const AVAudioPCMBuffer &buffer)
         }
         written = duration(*internalAudioFile_);
     }
+    // A caller's stop under way (handing on the tap's last frames) has already acted.
     const double limit = durationToRecord();
-    if (limit != 0.0 && written >= limit) {
-        stop();
+    if (limit != 0.0 && written >= limit && isRecording_.exchange(false, std::memory_order_acq_rel)) {
+        finishStop();
     }
 }
 
@@ -152,16 +155,23 @@ void SXNodeRecorder::stop()
         SXLog({std::string("Warning: Cannot stop recording, already stopped")});
         return;
     }
+    finishStop();
+}
+
+void SXNodeRecorder::finishStop()
+{
     if (SXSettings::fixTruncatedRecordings()) {
         const auto micros = std::uint32_t(recordBufferDuration() * 1'000'000.0);
         std::this_thread::sleep_for(std::chrono::microseconds(micros));
     }
     if (!node_) {
+        writing_.store(false, std::memory_order_release);
         return;
     }
     if (tapThread_.load() == std::this_thread::get_id()) {
         // The tap's own thread cannot remove the tap (that waits for this very block), so the
         // removal goes to the background queue; until then buffers are ignored.
+        writing_.store(false, std::memory_order_release);
         const std::uint64_t generation = tapGeneration_.load();
         std::weak_ptr<SXNodeRecorder> weak = weak_from_this();
         DispatchQueue::global().async([weak, generation] {
@@ -175,7 +185,9 @@ void SXNodeRecorder::stop()
         });
         return;
     }
+    // The removal hands on what the tap still holds, which is written too.
     removeTap();
+    writing_.store(false, std::memory_order_release);
 }
 
 void SXNodeRecorder::removeTap()

@@ -45,8 +45,9 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     /// Starts recording; a refusal (already recording, no node, a bus that takes no tap) is
     /// logged and leaves the recorder stopped.
     void record();
-    /// Stops recording. The caller's stop and the stop at the duration limit race through one
-    /// exchange of the flag, so only one of them acts.
+    /// Stops recording; what was rendered up to the stop is in the file when it returns
+    /// (called from elsewhere than the tap's thread). The caller's stop and the stop at the
+    /// duration limit race through one exchange of the flag, so only one of them acts.
     void stop();
     /// Stops when recording, deletes the recorded file and recreates it empty at the same place.
     void reset();
@@ -54,10 +55,15 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
   private:
     SXNodeRecorder(std::shared_ptr<SXNode> node, std::shared_ptr<SXAudioFile> file, std::int64_t bus);
     void process(const AVAudioPCMBuffer &buffer);
+    /// The rest of a stop, by whichever stop cleared the flag.
+    void finishStop();
     void removeTap();
 
     std::shared_ptr<SXNode> node_;
     std::atomic<bool> isRecording_{false};
+    // The tap's buffers are written: from record() until the tap has gone after a caller's
+    // stop, which hands on its last frames; until the limit is reached.
+    std::atomic<bool> writing_{false};
     std::atomic<double> durationToRecord_{0.0};
     std::atomic<double> recordBufferDuration_;
     std::int64_t bus_;

@@ -62,9 +62,11 @@ void SXNodeFFTPlot::setupNode(const std::shared_ptr<SXNode> &node)
 
 AVAudioNodeTapBlock SXNodeFFTPlot::makeTapBlock()
 {
-    return [s = spectrum(), fft = spectrum()->fft, size = sharedBufferSize()](
-               const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
-        if (!s->isPlotAlive() || !buffer || !fft) {
+    return [s = spectrum(), fft = spectrum()->fft,
+            size = sharedBufferSize()](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
+        // A buffer short of its capacity is what a removed tap held last: no spectrum of the
+        // plot's resolution.
+        if (!s->isPlotAlive() || !buffer || !fft || buffer->frameLength() < buffer->frameCapacity()) {
             return;
         }
         const SXTappedSamples tapped = SXTappedSamples::of(*buffer, size->load());

@@ -85,7 +85,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // then sets the position instead.
     const std::uint32_t seeks = seeks_.load(std::memory_order_acquire);
     const bool sought = seeks != seenSeeks_;
-    if (wasPlaying && tempo != servedTempo_ && !sought) {
+    // A start with no seek since the stop goes on where the last window ended: the target has
+    // what was served ahead already, and the position waited meanwhile.
+    const bool goesOn = wasPlaying || (hasServed_ && !sought);
+    if (goesOn && tempo != servedTempo_ && !sought) {
         const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         positionInSamples.store(rebased, std::memory_order_relaxed);
         if (servedLengthSamples > 0 && rebased >= servedLengthSamples) {
@@ -124,10 +127,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
 
     const std::int64_t pos = posMod(positionInSamples.load(std::memory_order_relaxed), lengthSamples);
     // Items go out one buffer ahead, offsets counting from the next buffer, up to this cycle's
-    // size past it, from where the last window ended. The first cycle of a playback also serves
-    // this buffer, whose items go out at offset 0, so none is lost.
+    // size past it, from where the last window ended. The first cycle of a playback from a
+    // position of its own also serves this buffer, whose items go out at offset 0, so none is
+    // lost.
     const std::int64_t next = pos + N;
-    const std::int64_t start = wasPlaying ? pos + servedAhead_ : pos;
+    const std::int64_t start = goesOn ? pos + servedAhead_ : pos;
     const std::int64_t end = std::max(start, pos + 2 * N);
     const auto offsetOf = [next](std::int64_t t) {
         return std::uint32_t(std::max<std::int64_t>(0, t - next));
@@ -203,6 +207,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     passes_ += passes;
     servedAhead_ = end - next;
     servedEndBeat_ = double(end - passes * lengthSamples) / samplesPerBeat;
+    hasServed_ = true;
     rendering_.store(false, std::memory_order_release);
     positionInSamples.fetch_add(N, std::memory_order_relaxed);
     wasPlaying = playing;

@@ -6,8 +6,8 @@
 //
 // Each window starts where the last one served ended, so buffers of changing sizes neither
 // repeat nor skip an item; a buffer larger than the one before has its part that no window
-// reached served late, at the start of the next buffer. A tempo change while playing continues
-// from the beat already served.
+// reached served late, at the start of the next buffer. A tempo change while playing, and a
+// start after a stop with no seek between, continue from the beat already served.
 //
 // A sounding note keeps its note-off at its own end (position plus duration), counted in the
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
@@ -110,12 +110,13 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::atomic<std::uint32_t> seeks_{0};
     // Render side only: the tempo, the loop length and the end of the window served last (in
     // beats from the next cycle's loop start, and in samples past the next cycle's position),
-    // seeks seen; and the loop's frame: its passes since the length last changed (which gives
-    // it a new shape), and the beats it moved before that.
+    // whether one was served, seeks seen; and the loop's frame: its passes since the length
+    // last changed (which gives it a new shape), and the beats it moved before that.
     double servedTempo_ = 0.0;
     double servedLength_ = 0.0;
     double servedEndBeat_ = 0.0;
     std::int64_t servedAhead_ = 0;
+    bool hasServed_ = false;
     std::uint32_t seenSeeks_ = 0;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;

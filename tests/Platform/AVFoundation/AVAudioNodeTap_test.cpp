@@ -120,6 +120,99 @@ TEST_F(Taps, RendersAreCutIntoBuffersOfTheTapsSizeTimedAtTheirFirstFrame)
     EXPECT_EQ(delivered.back().channels[0][0], 300.0f);
 }
 
+// Removing the tap hands on what it still holds, after every buffer before it: a shorter last
+// buffer, so that the block gets every frame rendered while the tap was on, once, in order.
+TEST_F(Taps, RemovingTheTapHandsOnWhatItStillHoldsAsAShorterLastBuffer)
+{
+    struct Case {
+        const char *label;
+        AVAudioFrameCount tapSize, renderSize;
+        int renders;
+        bool slowBlock; // still busy with earlier buffers when the tap is removed
+    };
+    AVAudioFramePosition engineFrames = 0;
+    for (const Case &c :
+         {Case{"a part of a buffer", 100, 64, 5, false}, Case{"whole buffers only", 64, 64, 3, false},
+          Case{"a queue not yet handed on", 512, 500, 120, true}}) {
+        SCOPED_TRACE(c.label);
+        delivered.clear();
+        AVAudioNodeTapBlock record = recorder();
+        source->installTapOnBus(0, c.tapSize, std::nullopt,
+                                [&, slow = c.slowBlock](const auto &buffer, const AVAudioTime &when) {
+                                    if (slow) {
+                                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                                    }
+                                    record(buffer, when);
+                                });
+        if (!engine->isRunning()) {
+            engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
+            engine->start();
+        }
+        auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
+        const AVAudioFramePosition first = engineFrames;
+        AVAudioFramePosition rendered = 0;
+        for (int i = 0; i < c.renders; ++i) {
+            ASSERT_EQ(engine->renderOffline(c.renderSize, *buffer),
+                      AVAudioEngineManualRenderingStatus::success);
+            rendered += c.renderSize;
+        }
+        engineFrames += rendered;
+        source->removeTapOnBus(0); // nothing waited for
+        const std::size_t count = delivered.size();
+        ASSERT_GT(count, 0u);
+        AVAudioFramePosition at = delivered[0].time;
+        EXPECT_EQ(at, first) << "from the first frame rendered with the tap";
+        for (std::size_t b = 0; b < count; ++b) {
+            SCOPED_TRACE(b);
+            const Delivered &d = delivered[b];
+            ASSERT_EQ(d.time, at) << "no gap, no repeat";
+            ASSERT_GT(d.frames, 0u);
+            EXPECT_EQ(d.frames, b + 1 < count ? c.tapSize : d.frames) << "only the last is short";
+            EXPECT_LE(d.frames, c.tapSize);
+            ASSERT_EQ(d.channels[0].size(), d.frames);
+            EXPECT_EQ(d.channels[0].front(), float(at));
+            EXPECT_EQ(d.channels[1].back(), float(at + d.frames - 1 + 10000));
+            at += d.frames;
+        }
+        EXPECT_EQ(at - delivered[0].time, rendered) << "every frame rendered";
+        ASSERT_EQ(engine->renderOffline(64, *buffer), AVAudioEngineManualRenderingStatus::success);
+        engineFrames += 64;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(delivered.size(), count) << "nothing once removed";
+    }
+}
+
+// Removed while the engine renders on its own thread: the render goes on untouched, and what
+// the block got is still one run of frames, only its last buffer short.
+TEST_F(Taps, RemovedWhileRenderingInRealTimeTheBuffersStayInOneRun)
+{
+    source->installTapOnBus(0, 100, std::nullopt, recorder());
+    engine->start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        {
+            const std::lock_guard guard(lock);
+            if (delivered.size() >= 20) {
+                break;
+            }
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    source->removeTapOnBus(0);
+    const std::size_t count = delivered.size();
+    for (std::size_t b = 1; b < count; ++b) {
+        ASSERT_EQ(delivered[b].time, delivered[b - 1].time + delivered[b - 1].frames) << b;
+        ASSERT_EQ(delivered[b - 1].frames, 100u) << b - 1;
+    }
+    EXPECT_GT(delivered.back().frames, 0u);
+    EXPECT_EQ(delivered.back().channels[0].back(),
+              float(delivered.back().time + delivered.back().frames - 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(delivered.size(), count) << "nothing once removed";
+    EXPECT_TRUE(engine->isRunning());
+}
+
 TEST_F(Taps, ChannelsAreConvertedToTheTapsFormat)
 {
     // A mono tap takes channel 0; a third channel the bus does not have is silent.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -471,6 +472,54 @@ TEST_P(RenderSizes, ATempoChangeAmongThemSoundsEveryNoteOnce)
     EXPECT_EQ(offs, std::vector<int>(count, 1));
 }
 
+// A stop and a start among them, the stop right after the cycle that served a note-on: with
+// no seek between, the start goes on from what was served, so every note sounds once.
+TEST_P(RenderSizes, AStopAndAStartAmongThemSoundEveryNoteOnce)
+{
+    constexpr int count = 100;
+    const std::int64_t L = 25 * 22050;
+    track->setLength(25);
+    track->setLoopEnabled(false); // one pass
+    for (int i = 0; i < count; ++i) {
+        track->add(std::uint8_t(20 + i), 100, 0, 0.25 * i, 0.125);
+    }
+    plan(L + 4 * 4096);
+    // The first cycle past a third of the plan whose window holds a note-on.
+    std::size_t stopAfter = 0;
+    std::int64_t reach = 0;
+    for (std::size_t k = 0; k < sizes.size() && stopAfter == 0; ++k) {
+        const std::int64_t from = k == 0 ? 0 : reach;
+        reach = std::max(reach, starts[k] + 2 * std::int64_t(sizes[k]));
+        for (int i = 0; i < count && k >= sizes.size() / 3; ++i) {
+            const auto on = std::int64_t(0.25 * i * 22050);
+            if (on >= from && on < reach) {
+                stopAfter = k;
+            }
+        }
+    }
+    ASSERT_GT(stopAfter, 0u);
+    track->playFromStart();
+    renderCycles(0, stopAfter + 1);
+    track->stop();
+    renderCycles(stopAfter + 1, stopAfter + 4);
+    track->play();
+    renderCycles(stopAfter + 4, sizes.size());
+
+    std::vector<int> ons(count), offs(count);
+    for (const auto &d : received) {
+        ASSERT_GE(d.data1, 20);
+        ASSERT_LT(d.data1, 20 + count);
+        ++((d.status & 0xF0) == 0x90 ? ons : offs)[std::size_t(d.data1 - 20)];
+    }
+    std::vector<int> notOnce;
+    for (int i = 0; i < count; ++i) {
+        if (ons[std::size_t(i)] != 1 || offs[std::size_t(i)] != 1) {
+            notOnce.push_back(i);
+        }
+    }
+    EXPECT_EQ(notOnce, std::vector<int>{}) << "notes not sounding once, stopped after cycle " << stopAfter;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sequencing, RenderSizes,
     ::testing::Values(
@@ -566,6 +615,73 @@ INSTANTIATE_TEST_SUITE_P(
         // a start serves the first buffer late, its end with it
         ShortNote{"InTheNextPassPastTheLoopEnd", 0.01, 0.01, 88200 / int(N) + 3, {{N, N}, {88420, 88641}}},
         ShortNote{"WithADurationBelowZero", 1.0, -0.01, 60, {{22050, 22050}}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Stopped after `playCycles` cycles for `stoppedCycles`, then played again: the position waits
+// while stopped, so what follows sounds that many buffers later. With no seek the start goes
+// on from the window served last; after a seek it serves from the sought beat.
+struct StopAndStart {
+    const char *label;
+    int playCycles, stoppedCycles;
+    std::optional<double> seekTo;
+    std::vector<Delivery> expected;
+};
+
+class AStopAndAStart : public Sequencing, public ::testing::WithParamInterface<StopAndStart> {};
+
+TEST_P(AStopAndAStart, SoundsEveryNoteOnceFromWhereItStood)
+{
+    const auto &c = GetParam();
+    track->add(60, 90, 0, 1.0, 0.5);          // 22050 to 33075
+    track->add(62, 90, 0, 1.1640625, 0.0625); // 25667 to 27045
+    track->playFromStart();
+    render(c.playCycles);
+    track->stop();
+    if (c.seekTo) {
+        track->seek(*c.seekTo);
+    }
+    render(c.stoppedCycles);
+    track->play();
+    render(80);
+    EXPECT_EQ(received, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, AStopAndAStart,
+    ::testing::Values(
+        // cycle 42 served 22050; both notes end a buffer late
+        StopAndStart{"RightAfterANoteOn",
+                     43,
+                     1,
+                     std::nullopt,
+                     {{22050, 0x90, 60, 90},
+                      {25667 + 512, 0x90, 62, 90},
+                      {27045 + 512, 0x80, 62, 90},
+                      {33075 + 512, 0x80, 60, 90}}},
+        // cycle 49 served 25667 while the first note sounds
+        StopAndStart{"WithANoteSounding",
+                     50,
+                     2,
+                     std::nullopt,
+                     {{22050, 0x90, 60, 90},
+                      {25667, 0x90, 62, 90},
+                      {27045 + 1024, 0x80, 62, 90},
+                      {33075 + 1024, 0x80, 60, 90}}},
+        // stopped with the first note sounding, sought back to beat 0.75 (sample 16537), which
+        // the start serves as frame 61 × 512: everything from there comes again; the note
+        // that sounded at the stop still ends at its own end, beside its new one
+        StopAndStart{"AfterASeekBack",
+                     60,
+                     1,
+                     0.75,
+                     {{22050, 0x90, 60, 90},
+                      {25667, 0x90, 62, 90},
+                      {27045, 0x80, 62, 90},
+                      {22050 + 61 * 512 - 16537, 0x90, 60, 90},
+                      {25667 + 61 * 512 - 16537, 0x90, 62, 90},
+                      {27045 + 61 * 512 - 16537, 0x80, 62, 90},
+                      {33075 + 61 * 512 - 16537, 0x80, 60, 90},
+                      {33075 + 61 * 512 - 16537, 0x80, 60, 90}}}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)

@@ -89,6 +89,19 @@ TEST_F(FFTTap, SmallSizesPublishHalfTheirBinsAndShortBlocksArePadded)
     EXPECT_NEAR(tap->fftData()[6], full / 2.0, full * 0.2);
 }
 
+// Removing the tap hands on the part of a block it held: too short for a spectrum of n, it
+// leaves the last whole block's in place.
+TEST_F(FFTTap, TheShortLastBufferOfARemovedTapLeavesTheLastSpectrum)
+{
+    const auto tap = SXFFTTap::make(node, SXSettings::BufferLength::samples1024);
+    render(4096 + 512);
+    const std::vector<double> whole = tap->fftData();
+    ASSERT_GT(whole[23], 0.3);
+    node->avAudioUnitOrNode()->removeTapOnBus(0);
+    DispatchQueue::runMainUntilIdle();
+    EXPECT_EQ(tap->fftData(), whole);
+}
+
 TEST_F(FFTTap, AReleasedTapOnlyLogs)
 {
     LogCapture log;

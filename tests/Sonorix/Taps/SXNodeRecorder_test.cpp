@@ -168,9 +168,10 @@ TEST_F(NodeRecorder, ASecondTapOnTheBusIsRefusedAndTheRecorderStaysStopped)
 // A user's offline bounce: a file played through a player into a recorder in a tight loop
 // of renders, nothing waited for between them. The recorder's writer is slower than the
 // renders, and a render may hold more frames than the tap's queue; the recording must still
-// get every frame, in order.
+// get every frame, in order, up to the last one rendered before the stop, whether or not the
+// renders end on a whole buffer of the tap and whether or not the tap has caught up.
 struct OfflineRecording : sxtest::GraphFixture {
-    void bounce(double seconds, AVAudioFrameCount frames, int renders)
+    void bounce(double seconds, AVAudioFrameCount frames, int renders, bool waitBeforeStop = true)
     {
         const auto path = playertest::sineFile(folder.path() / "take.caf", 44100.0, 2, seconds);
         const auto player = SXPlayer::make(path);
@@ -189,16 +190,17 @@ struct OfflineRecording : sxtest::GraphFixture {
                 rendered[c].insert(rendered[c].end(), out->floatChannelData()[c], out->floatChannelData()[c] + frames);
             }
         }
-        ASSERT_TRUE(player->avAudioUnitOrNode()->waitForTapDeliveries());
+        if (waitBeforeStop) {
+            ASSERT_TRUE(player->avAudioUnitOrNode()->waitForTapDeliveries());
+        }
         EXPECT_EQ(player->avAudioUnitOrNode()->tapDroppedFrames(0), 0u);
         r->stop();
 
         const auto read = r->audioFile();
         ASSERT_TRUE(read);
         const auto length = AVAudioFrameCount(read->length());
-        const auto tap = SXSettings::samplesCount(SXSettings::recordingBufferLength());
         const auto all = AVAudioFrameCount(rendered[0].size());
-        EXPECT_EQ(length, all / tap * tap) << "every whole tap buffer of the " << all << " frames";
+        ASSERT_EQ(length, all) << "every one of the " << all << " frames rendered";
         auto recorded = AVAudioPCMBuffer::make(read->processingFormat(), std::max(length, 1u));
         read->read(*recorded);
         ASSERT_EQ(recorded->frameLength(), length);
@@ -221,10 +223,17 @@ TEST_F(OfflineRecording, ATightOfflineLoopRecordsEveryFrameItRendered)
     bounce(1.0, 512, 100);
 }
 
-// Each render is more than the tap's queue holds at once.
+// Each render is more than the tap's queue holds at once; 88,200 frames are 86 tap buffers
+// and 136 frames.
 TEST_F(OfflineRecording, RendersLargerThanTheTapsQueueAreRecordedWhole)
 {
     bounce(3.0, 44100, 2);
+}
+
+// 45,000 frames, 43 tap buffers and 968 frames, stopped as soon as the last render returns.
+TEST_F(OfflineRecording, AStopRightAfterTheRendersRecordsTheirLastFrames)
+{
+    bounce(2.0, 1000, 45, false);
 }
 
 } // namespace

@@ -205,6 +205,21 @@ TEST_F(PlotTest, TheSpectrumOfEachBufferReachesThePlotOnTheMainQueue)
     EXPECT_EQ(bare->fft(), bareFFT);
 }
 
+// Pausing hands on the part of a buffer the tap held, too short for the plot's spectrum: the
+// spectrum of the last whole buffer stays.
+TEST_F(PlotTest, APausedSpectrumKeepsTheLastWholeBuffers)
+{
+    auto tone = runningTone();
+    auto plot = SXNodeFFTPlot::make(tone, plotFrame, 1024);
+    render(1536);
+    deliver(*tone);
+    const auto whole = plot->samples();
+    ASSERT_EQ(whole.size(), 512u);
+    plot->pause();
+    DispatchQueue::runMainUntilIdle();
+    EXPECT_EQ(plot->samples(), whole);
+}
+
 TEST_F(PlotTest, APlotOnANodeInNoEngineReconnectsWithoutTappingTwice)
 {
     auto detached = std::make_shared<sxtest::ToneNode>();

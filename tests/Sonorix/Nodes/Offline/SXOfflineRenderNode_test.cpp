@@ -162,7 +162,7 @@ TEST_F(OfflineRenderNode, ASlowTapAboveItTakesEveryFrameWhileTheEngineRendersInR
     EXPECT_EQ(input->avAudioUnitOrNode()->tapDroppedFrames(0), 0u);
     input->avAudioUnitOrNode()->removeTapOnBus(0);
     const AVAudioFrameCount frames = rendered->frameLength();
-    ASSERT_EQ(tapped.size(), frames / 512 * 512) << "every whole tap buffer";
+    ASSERT_EQ(tapped.size(), frames) << "every frame, the last of them on the tap's removal";
     const std::vector<float> expected(rendered->floatChannelData()[0], rendered->floatChannelData()[0] + tapped.size());
     EXPECT_EQ(tapped, expected);
 }
