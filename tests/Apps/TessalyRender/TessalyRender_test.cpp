@@ -1099,10 +1099,14 @@ TEST_F(TessalyRenderInPlaceTest, ASecondRenderIntoAFileBeingWrittenInPlaceIsRefu
     const pid_t first = start({hour.string(), "-r", "22050", "--max-length", "300", "-o", output.string()},
                               at("first.txt"));
     ASSERT_GT(first, 0);
+    // The first is held while the second tries, however fast it renders.
     const bool began = writingInto(output, first);
+    kill(first, SIGSTOP);
     const pid_t second = start({two.string(), "-r", "22050", "-o", output.string()}, at("second.txt"));
     ASSERT_GT(second, 0);
-    const auto secondStatus = waitFor(second), firstStatus = waitFor(first);
+    const auto secondStatus = waitFor(second);
+    kill(first, SIGCONT);
+    const auto firstStatus = waitFor(first);
     EXPECT_TRUE(began) << "the first render began writing";
     ASSERT_TRUE(firstStatus && secondStatus);
     const std::string refusal = textOf(at("second.txt"));
