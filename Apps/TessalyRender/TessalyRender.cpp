@@ -311,8 +311,8 @@ class InPlaceLock {
             const int reason = errno;
             close(descriptor_);
             throw RenderError("cannot write " + output.string() + ": " +
-                              (reason == EWOULDBLOCK ? std::string("another render is writing into it; it is left to that render")
-                                                     : std::string(std::strerror(reason))));
+                              (reason == EWOULDBLOCK ? "another render is writing into it; it is left to that render"
+                                                     : std::strerror(reason)));
         }
     }
     ~InPlaceLock() { close(descriptor_); }

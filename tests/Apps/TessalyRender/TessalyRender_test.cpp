@@ -840,26 +840,30 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     const struct {
         const char *link;
         const char *to;
-    } links[] = {{"to-nosuch-folder.wav", "nosuch/"}, {"to-folder.wav", "sub"},        {"to-folder-slash.wav", "sub/"},
-                 {"to-missing-folder.wav", "nosuch/x.wav"}, {"loop.wav", "loop.wav"}, {"to-file-slash.wav", "file.wav/"}};
+    } links[] = {{"to-nosuch-folder.wav", "nosuch/"},
+                 {"to-folder.wav", "sub"},
+                 {"to-folder-slash.wav", "sub/"},
+                 {"to-missing-folder.wav", "nosuch/x.wav"},
+                 {"loop.wav", "loop.wav"},
+                 {"to-file-slash.wav", "file.wav/"}};
     for (const auto &l : links) {
         fs::create_symlink(l.to, at(l.link));
     }
     std::ofstream(at("stderr.txt")) << "";
     const auto before = filesIn(scratch.path());
-    const std::string folderName = "it names a folder, not a file";
+    const std::string folderName = "names a folder, not a file";
     const struct {
         std::string output;
         std::string reason; ///< what follows "cannot write OUTPUT: "; empty: any reason
     } cases[] = {
-        {at("x.wav").string() + "/", folderName},
-        {at("nosuch").string() + "/", folderName},
-        {at("sub/new.wav").string() + "/", folderName},
-        {at("file.wav").string() + "/", folderName},
+        {at("x.wav").string() + "/", "it " + folderName},
+        {at("nosuch").string() + "/", "it " + folderName},
+        {at("sub/new.wav").string() + "/", "it " + folderName},
+        {at("file.wav").string() + "/", "it " + folderName},
         {at("sub").string() + "/.", "it is a folder"},
-        {at("nosuch").string() + "/..", folderName},
-        {at("to-nosuch-folder.wav").string(), "it links to " + at("nosuch/").string() + ", which names a folder, not a file"},
-        {at("to-file-slash.wav").string(), "it links to " + at("file.wav/").string() + ", which names a folder, not a file"},
+        {at("nosuch").string() + "/..", "it " + folderName},
+        {at("to-nosuch-folder.wav").string(), "it links to " + at("nosuch/").string() + ", which " + folderName},
+        {at("to-file-slash.wav").string(), "it links to " + at("file.wav/").string() + ", which " + folderName},
         {at("to-folder.wav").string(), "it links to the folder " + at("sub").string()},
         {at("to-folder-slash.wav").string(), "it links to the folder " + at("sub/").string()},
         {at("pipe.wav").string(), "it is not a regular file"}, // opening it would wait for a reader
@@ -1039,7 +1043,8 @@ TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotRep
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);
-        const auto output = outputIn(c.folder, c.folderMode, c.owner, c.fileMode), link = output.parent_path() / "link.wav";
+        const auto output = outputIn(c.folder, c.folderMode, c.owner, c.fileMode),
+                   link = output.parent_path() / "link.wav";
         const pid_t child = start({at(c.input).string(), "-r", "22050", "-t", "0.5", "-o", output.string()},
                                   at("stderr.txt"), c.largestFile);
         ASSERT_GT(child, 0);

@@ -230,9 +230,12 @@ TEST(SXSamplerPCMFile, ASampleCutShortOfWhatItsHeaderClaimsIsRefused)
         const char *name;
         int format;
     } formats[] = {
-        {"plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"wavex.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24},
-        {"rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},   {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-        {"plain.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, {"rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG},
+        {"plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"wavex.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24},
+        {"rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"plain.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG},
     };
     for (const auto &f : formats) {
         SCOPED_TRACE(f.name);
@@ -249,9 +252,10 @@ TEST(SXSamplerPCMFile, ASampleCutShortOfWhatItsHeaderClaimsIsRefused)
             EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
         }
         // Some other chunk after the sound: the file is longer than its sound, which is whole.
-        const auto longer = rewritten(folder.path() / ("longer " + std::string(f.name)),
-                                      bytes + std::string((f.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "ANNO" : "JUNK") +
-                                          std::string("\0\0\0\4abcd", 8));
+        const auto longer = rewritten(
+            folder.path() / ("longer " + std::string(f.name)),
+            bytes + std::string((f.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "ANNO" : "JUNK") +
+                std::string("\0\0\0\4abcd", 8));
         const Loaded loaded = load(longer);
         ASSERT_NE(loaded.sample(), nullptr);
         EXPECT_EQ(loaded.sample()->sampleCount, 4000);
