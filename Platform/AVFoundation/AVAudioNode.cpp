@@ -104,18 +104,24 @@ void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus)
     std::shared_ptr<AVAudioNodeTap> removed;
     {
         const std::lock_guard guard(tapsLock_);
-        const auto found =
-            std::find_if(taps_.begin(), taps_.end(), [bus](const auto &tap) { return tap->bus() == bus; });
-        if (found == taps_.end()) {
+        const auto onBus = [bus](const auto &tap) { return tap->bus() == bus; };
+        if (const auto found = std::find_if(taps_.begin(), taps_.end(), onBus); found != taps_.end()) {
+            removed = *found;
+            taps_.erase(found);
+            publishTaps();
+            removing_.push_back(removed);
+        } else if (const auto going = std::find_if(removing_.begin(), removing_.end(), onBus);
+                   going != removing_.end()) {
+            removed = *going; // another removal is handing on: this one waits for it too
+        } else {
             return;
         }
-        removed = *found;
-        taps_.erase(found);
-        publishTaps();
     }
     // Outside the lock: the block gets what the tap still holds, and may ask the node about
     // its taps meanwhile.
     removed->finish();
+    const std::lock_guard guard(tapsLock_);
+    std::erase(removing_, removed);
 }
 
 void AVAudioNode::publishTaps()

@@ -115,7 +115,9 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
                          AVAudioNodeTapBlock block);
     /// Removes the bus's tap, if any, once its block has had every frame rendered so far: what
     /// was queued, then the part of a buffer left (shorter than the tap's size). The block is
-    /// not called once this returns. Not to be called from the tap's own block.
+    /// not called once this returns, nor once a second removal made meanwhile returns. From the
+    /// main thread, a block that waits for the main queue has its work run (see
+    /// AVAudioNodeTap::finish). Not to be called from the tap's own block.
     void removeTapOnBus(AVAudioNodeBus bus);
     /// Frames a real-time render could not queue for the bus's tap because its block was too
     /// far behind (0 without a tap); each drop is also logged from the tap's thread.
@@ -156,6 +158,7 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     std::atomic<bool> hasRendered_{false};
     mutable std::mutex tapsLock_;
     TapList taps_;                     // under tapsLock_
+    TapList removing_;                 // under tapsLock_: removed, still handing on
     RenderHandover<TapList> renderTaps_; // what the render thread feeds
 };
 

@@ -29,7 +29,10 @@ AVAudioNodeTap::AVAudioNodeTap(AVAudioNodeBus bus, AVAudioFrameCount bufferSize,
     TPCircularBufferInit(&queue_, std::uint32_t(bytes));
     // Half the queue: a piece always fits once the tap's thread has caught up.
     pieceFrames_ = AVAudioFrameCount(std::max<std::uint64_t>(bytes / 2 / (channels * sizeof(float)), 1));
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        run();
+        ended_.store(true, std::memory_order_release);
+    });
     threadId_ = thread_.get_id();
 }
 
@@ -42,14 +45,29 @@ AVAudioNodeTap::~AVAudioNodeTap()
 void AVAudioNodeTap::stop()
 {
     stopping_.store(true, std::memory_order_release);
-    if (thread_.joinable()) {
-        thread_.join();
-    }
+    join();
 }
 
 void AVAudioNodeTap::finish()
 {
     finishing_.store(true, std::memory_order_release);
+    join();
+}
+
+void AVAudioNodeTap::join()
+{
+    // A block waiting for the main queue while the main thread waits here for the block would
+    // wait for ever: the main queue's work runs here meanwhile.
+    if (Thread::isMainThread()) {
+        while (!ended_.load(std::memory_order_acquire)) {
+            if (Thread::isWaitingForMainQueue(threadId_)) {
+                DispatchQueue::runMainUntilIdle();
+            } else {
+                std::this_thread::sleep_for(kIdlePoll);
+            }
+        }
+    }
+    const std::lock_guard guard(joinLock_);
     if (thread_.joinable()) {
         thread_.join();
     }

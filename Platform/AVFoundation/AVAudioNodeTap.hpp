@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using AVAudioNodeTapBlock =
@@ -32,7 +33,8 @@ class AVAudioNodeTap {
     /// `sourceChannels`: how many channels the bus renders, for the queue's size.
     AVAudioNodeTap(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, const AVAudioFormat &format,
                    AVAudioNodeTapBlock block, AVAudioChannelCount sourceChannels);
-    /// Stops the thread; a block running finishes first.
+    /// Stops the thread; a block running finishes first (see finish() for one that waits for
+    /// the main queue).
     ~AVAudioNodeTap();
     AVAudioNodeTap(const AVAudioNodeTap &) = delete;
     AVAudioNodeTap &operator=(const AVAudioNodeTap &) = delete;
@@ -54,7 +56,10 @@ class AVAudioNodeTap {
     /// Stops delivering; what is queued stays unread.
     void stop();
     /// Takes no more blocks, hands on everything queued and then what is left of a buffer, and
-    /// stops; returns once the block has had it all. Not from the tap's own block.
+    /// stops; returns once the block has had it all, from any number of callers at once. Called
+    /// from the main thread, it runs the main queue's work whenever the block waits for the
+    /// main queue, so that such a block gets everything too instead of waiting for ever. Not
+    /// from the tap's own block.
     void finish();
     /// Waits (up to `timeoutSeconds`) until everything queued so far has been handed on or
     /// waits, short of a whole buffer, for more; false on time-out.
@@ -62,6 +67,8 @@ class AVAudioNodeTap {
 
   private:
     void run();
+    /// Waits for the thread to end (see finish()) and joins it.
+    void join();
     bool drain();
     /// Tap thread: the part of a buffer filled so far, if any, to the block.
     void deliverRemainder();
@@ -92,6 +99,8 @@ class AVAudioNodeTap {
     std::uint64_t refusedLogged_ = 0;
     std::shared_ptr<AVAudioPCMBuffer> filling_;
     AudioTimeStamp fillingTime_;
+    std::atomic<bool> ended_{false}; // run() has returned: the block is not called again
+    std::mutex joinLock_;
     std::thread thread_;
     std::thread::id threadId_; // set before the render thread sees the tap
 };

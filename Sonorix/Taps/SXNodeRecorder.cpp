@@ -9,6 +9,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
+
+namespace {
+// The recorder whose tap block this thread is running, while it runs. A thread's id would not
+// do: once the tap's thread has ended, a new thread may be given the same id.
+thread_local const SXNodeRecorder *tapBlockOf = nullptr;
+} // namespace
 
 std::shared_ptr<SXNodeRecorder>
 SXNodeRecorder::make(std::shared_ptr<SXNode> node, const std::shared_ptr<SXAudioFile> &file, std::int64_t bus)
@@ -44,7 +51,7 @@ SXNodeRecorder::SXNodeRecorder(std::shared_ptr<SXNode> node, std::shared_ptr<SXA
 SXNodeRecorder::~SXNodeRecorder()
 {
     // The tap's block holds the recorder weakly; a tap left behind would only drop buffers.
-    if (node_ && tapInstalled_ && tapThread_.load() != std::this_thread::get_id()) {
+    if (node_ && tapInstalled_ && !onTapThread()) {
         node_->avAudioUnitOrNode()->removeTapOnBus(bus_);
     }
 }
@@ -108,7 +115,12 @@ void SXNodeRecorder::record()
         SXTry([&] {
             node_->avAudioUnitOrNode()->installTapOnBus(
                 AVAudioNodeBus(bus_), tapSize, recordFormat(),
-                [weak](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
+                [weak, me = this](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
+                    // Marked before `self` and cleared after it: the last owner may let go here.
+                    struct Marked {
+                        explicit Marked(const SXNodeRecorder *r) { tapBlockOf = r; }
+                        ~Marked() { tapBlockOf = nullptr; }
+                    } marked(me);
                     if (auto self = weak.lock()) {
                         self->process(*buffer);
                     }
@@ -128,7 +140,6 @@ void SXNodeRecorder::process(const AVAudioPCMBuffer &buffer)
     if (!writing_.load(std::memory_order_acquire)) {
         return; // stopped at the limit; the tap goes soon
     }
-    tapThread_.store(std::this_thread::get_id());
     recordBufferDuration_.store(buffer.frameLength() / SXSettings::audioFormat().sampleRate(),
                                 std::memory_order_relaxed);
     double written = 0.0;
@@ -168,7 +179,7 @@ void SXNodeRecorder::finishStop()
         writing_.store(false, std::memory_order_release);
         return;
     }
-    if (tapThread_.load() == std::this_thread::get_id()) {
+    if (onTapThread()) {
         // The tap's own thread cannot remove the tap (that waits for this very block), so the
         // removal goes to the background queue; until then buffers are ignored.
         writing_.store(false, std::memory_order_release);
@@ -188,6 +199,11 @@ void SXNodeRecorder::finishStop()
     // The removal hands on what the tap still holds, which is written too.
     removeTap();
     writing_.store(false, std::memory_order_release);
+}
+
+bool SXNodeRecorder::onTapThread() const
+{
+    return tapBlockOf == this;
 }
 
 void SXNodeRecorder::removeTap()

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 class SXNode;
 class AVAudioTime;
@@ -58,6 +57,8 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     /// The rest of a stop, by whichever stop cleared the flag.
     void finishStop();
     void removeTap();
+    /// Whether this recorder's tap block is running on the calling thread.
+    bool onTapThread() const;
 
     std::shared_ptr<SXNode> node_;
     std::atomic<bool> isRecording_{false};
@@ -75,5 +76,4 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     std::mutex tapLock_;
     bool tapInstalled_ = false;
     std::atomic<std::uint64_t> tapGeneration_{0};
-    std::atomic<std::thread::id> tapThread_{};
 };

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,14 +20,22 @@ namespace {
 
 const AVAudioFormat kStereo(48000.0, 2);
 
-// Sample n of channel c is n + 10,000·c.
+// Sample n of channel c is n + 10,000·c. Held, it stops in the first render that begins off a
+// multiple of `holdOffMultipleOf` until let go: every render before it has reached the taps.
 class RampUnit : public AURenderUnit {
   public:
     std::uint32_t inputBusCount() const override { return 0; }
     AURenderBlock renderBlock() override
     {
-        return [](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
-                  std::int64_t, AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
+        return [this](AudioUnitRenderActionFlags *, const AudioTimeStamp *timestamp, AUAudioFrameCount frames,
+                      std::int64_t, AudioBufferList *output, const AURenderPullInputBlock &) -> OSStatus {
+            if (hold.load() && std::fmod(timestamp->mSampleTime, double(holdOffMultipleOf)) != 0.0) {
+                heldAt.store(AVAudioFramePosition(timestamp->mSampleTime));
+                held = true;
+                while (hold.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
             for (std::uint32_t c = 0; c < output->mNumberBuffers; ++c) {
                 auto *samples = static_cast<float *>(output->mBuffers[c].mData);
                 for (AUAudioFrameCount i = 0; i < frames; ++i) {
@@ -36,7 +45,34 @@ class RampUnit : public AURenderUnit {
             return noErr;
         };
     }
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
+    std::atomic<AVAudioFramePosition> heldAt{0};
+    AVAudioFrameCount holdOffMultipleOf = 1;
 };
+
+/// Removes the bus's tap from the main thread. Should the removal still wait after 10 s, a
+/// watchdog turns the main queue in its stead, so that a hang fails the test instead of
+/// hanging it; true when the removal returned by itself.
+bool removedWithoutHanging(AVAudioNode &node, AVAudioNodeBus bus)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> rescued{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done.load()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                rescued = true;
+                DispatchQueue::runMainUntilIdle();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    node.removeTapOnBus(bus);
+    done = true;
+    watchdog.join();
+    return !rescued.load();
+}
 
 /// Whether the tap's thread logs a line holding the text within two seconds.
 bool logged(const LogCapture &log, const std::string &text)
@@ -67,7 +103,11 @@ struct Taps : ::testing::Test {
         engine->attach(source);
         engine->connect(source, engine->outputNode(), kStereo);
     }
-    ~Taps() override { engine->stop(); }
+    ~Taps() override
+    {
+        ramp->hold = false;
+        engine->stop();
+    }
     AVAudioNodeTapBlock recorder()
     {
         return [this](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when) {
@@ -94,7 +134,8 @@ struct Taps : ::testing::Test {
     }
 
     std::shared_ptr<AVAudioEngine> engine = AVAudioEngine::make();
-    std::shared_ptr<AVAudioUnit> source = AVAudioUnit::make(std::make_shared<RampUnit>());
+    std::shared_ptr<RampUnit> ramp = std::make_shared<RampUnit>();
+    std::shared_ptr<AVAudioUnit> source = AVAudioUnit::make(ramp);
     std::mutex lock;
     std::vector<Delivered> delivered;
 };
@@ -122,6 +163,7 @@ TEST_F(Taps, RendersAreCutIntoBuffersOfTheTapsSizeTimedAtTheirFirstFrame)
 
 // Removing the tap hands on what it still holds, after every buffer before it: a shorter last
 // buffer, so that the block gets every frame rendered while the tap was on, once, in order.
+// A block that waits for the main queue, removed from the main thread, does not hang it.
 TEST_F(Taps, RemovingTheTapHandsOnWhatItStillHoldsAsAShorterLastBuffer)
 {
     struct Case {
@@ -129,18 +171,25 @@ TEST_F(Taps, RemovingTheTapHandsOnWhatItStillHoldsAsAShorterLastBuffer)
         AVAudioFrameCount tapSize, renderSize;
         int renders;
         bool slowBlock; // still busy with earlier buffers when the tap is removed
+        bool onMainQueue; // each buffer waits for the main queue first
     };
     AVAudioFramePosition engineFrames = 0;
-    for (const Case &c :
-         {Case{"a part of a buffer", 100, 64, 5, false}, Case{"whole buffers only", 64, 64, 3, false},
-          Case{"a queue not yet handed on", 512, 500, 120, true}}) {
+    for (const Case &c : {Case{"a part of a buffer", 100, 64, 5, false, false},
+                          Case{"whole buffers only", 64, 64, 3, false, false},
+                          Case{"a remainder of one frame", 100, 101, 1, false, false},
+                          Case{"a queue not yet handed on", 512, 500, 120, true, false},
+                          Case{"a block waiting for the main queue", 100, 50, 1, false, true},
+                          Case{"a queue and a block waiting for the main queue", 100, 500, 3, false, true}}) {
         SCOPED_TRACE(c.label);
         delivered.clear();
         AVAudioNodeTapBlock record = recorder();
         source->installTapOnBus(0, c.tapSize, std::nullopt,
-                                [&, slow = c.slowBlock](const auto &buffer, const AVAudioTime &when) {
-                                    if (slow) {
+                                [&, c](const auto &buffer, const AVAudioTime &when) {
+                                    if (c.slowBlock) {
                                         std::this_thread::sleep_for(std::chrono::microseconds(200));
+                                    }
+                                    if (c.onMainQueue) {
+                                        DispatchQueue::main().sync([] {});
                                     }
                                     record(buffer, when);
                                 });
@@ -157,7 +206,7 @@ TEST_F(Taps, RemovingTheTapHandsOnWhatItStillHoldsAsAShorterLastBuffer)
             rendered += c.renderSize;
         }
         engineFrames += rendered;
-        source->removeTapOnBus(0); // nothing waited for
+        ASSERT_TRUE(removedWithoutHanging(*source, 0)); // nothing waited for
         const std::size_t count = delivered.size();
         ASSERT_GT(count, 0u);
         AVAudioFramePosition at = delivered[0].time;
@@ -182,35 +231,104 @@ TEST_F(Taps, RemovingTheTapHandsOnWhatItStillHoldsAsAShorterLastBuffer)
     }
 }
 
-// Removed while the engine renders on its own thread: the render goes on untouched, and what
-// the block got is still one run of frames, only its last buffer short.
-TEST_F(Taps, RemovedWhileRenderingInRealTimeTheBuffersStayInOneRun)
+// Removed while the engine renders on its own thread: the render goes on untouched, and the
+// block has had every frame rendered before the removal, in one run, only its last buffer
+// short. The render is held in the middle of a tap buffer for the removal, so that the tap
+// holds a part of one; a block that waits for the main queue does not hang the removal.
+TEST_F(Taps, RemovedWhileRenderingInRealTimeEveryFrameRenderedReachesTheBlock)
 {
-    source->installTapOnBus(0, 100, std::nullopt, recorder());
-    engine->start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
+    constexpr AVAudioFrameCount tapSize = 100;
+    ramp->holdOffMultipleOf = tapSize;
+    for (const bool onMainQueue : {false, true}) {
+        SCOPED_TRACE(onMainQueue ? "a block waiting for the main queue" : "a block of its own");
         {
             const std::lock_guard guard(lock);
-            if (delivered.size() >= 20) {
-                break;
-            }
+            delivered.clear();
         }
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ramp->held = false;
+        AVAudioNodeTapBlock record = recorder();
+        source->installTapOnBus(0, tapSize, std::nullopt,
+                                [&, onMainQueue](const auto &buffer, const AVAudioTime &when) {
+                                    if (onMainQueue) {
+                                        DispatchQueue::main().sync([] {});
+                                    }
+                                    record(buffer, when);
+                                });
+        if (!engine->isRunning()) {
+            engine->start();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            {
+                const std::lock_guard guard(lock);
+                if (delivered.size() >= 20) {
+                    break;
+                }
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            DispatchQueue::runMainUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ramp->hold = true;
+        while (!ramp->held.load()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            DispatchQueue::runMainUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const bool returned = removedWithoutHanging(*source, 0);
+        ramp->hold = false;
+        ASSERT_TRUE(returned);
+        ASSERT_EQ(source->tapDroppedFrames(0), 0u) << "a gap would end the run early";
+        const std::size_t count = delivered.size();
+        ASSERT_GT(count, 0u);
+        for (std::size_t b = 1; b < count; ++b) {
+            ASSERT_EQ(delivered[b].time, delivered[b - 1].time + delivered[b - 1].frames) << b;
+            ASSERT_EQ(delivered[b - 1].frames, tapSize) << b - 1;
+        }
+        const Delivered &last = delivered.back();
+        EXPECT_EQ(last.time + last.frames, ramp->heldAt.load()) << "every frame rendered before the removal";
+        EXPECT_EQ(last.channels[0].back(), float(last.time + last.frames - 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        DispatchQueue::runMainUntilIdle();
+        EXPECT_EQ(delivered.size(), count) << "nothing once removed";
+        EXPECT_TRUE(engine->isRunning());
+    }
+}
+
+// A second removal while the first still hands on (a slow block, eleven buffers queued)
+// returns, as the first does, only once the block has had them all.
+TEST_F(Taps, ASecondRemovalReturnsOnlyOnceTheBlockIsDone)
+{
+    std::atomic<bool> called{false};
+    std::atomic<bool> secondReturned{false};
+    std::atomic<std::size_t> afterSecond{0};
+    AVAudioNodeTapBlock record = recorder();
+    source->installTapOnBus(0, 100, std::nullopt, [&](const auto &buffer, const AVAudioTime &when) {
+        called = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        record(buffer, when);
+        afterSecond += secondReturned.load() ? 1 : 0;
+    });
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
+    engine->start();
+    auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(engine->renderOffline(350, *buffer), AVAudioEngineManualRenderingStatus::success);
+    }
+    std::thread first([&] { source->removeTapOnBus(0); });
+    while (!called.load()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     source->removeTapOnBus(0);
-    const std::size_t count = delivered.size();
-    for (std::size_t b = 1; b < count; ++b) {
-        ASSERT_EQ(delivered[b].time, delivered[b - 1].time + delivered[b - 1].frames) << b;
-        ASSERT_EQ(delivered[b - 1].frames, 100u) << b - 1;
-    }
-    EXPECT_GT(delivered.back().frames, 0u);
-    EXPECT_EQ(delivered.back().channels[0].back(),
-              float(delivered.back().time + delivered.back().frames - 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(delivered.size(), count) << "nothing once removed";
-    EXPECT_TRUE(engine->isRunning());
+    secondReturned = true;
+    const std::size_t count = [&] {
+        const std::lock_guard guard(lock);
+        return delivered.size();
+    }();
+    first.join();
+    EXPECT_EQ(count, 11u) << "ten whole buffers and 50 frames";
+    EXPECT_EQ(afterSecond.load(), 0u) << "the block called after the second removal returned";
+    EXPECT_EQ(delivered.size(), 11u);
 }
 
 TEST_F(Taps, ChannelsAreConvertedToTheTapsFormat)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -153,6 +154,25 @@ TEST_F(NodeRecorder, WithoutALimitItRecordsUntilStoppedAndResetEmptiesTheFile)
     EXPECT_TRUE(std::filesystem::exists(r->internalAudioFile()->url()));
     render(2048);
     EXPECT_EQ(r->recordedDuration(), 0.0) << "stopped";
+}
+
+// A stop keeps the frames the tap still holds from whatever thread it comes, even from one
+// made after an earlier take's tap thread ended, which may be given that thread's id.
+TEST_F(NodeRecorder, AStopFromAThreadMadeAfterAnEarlierTakeKeepsItsLastFrames)
+{
+    const auto r = recorder();
+    r->record();
+    render(2048); // a whole tap buffer: the tap's thread writes
+    r->stop();
+    ASSERT_EQ(r->audioFile()->length(), 2048);
+    for (const int take : {2, 3, 4}) {
+        SCOPED_TRACE(take);
+        r->record();
+        render(500); // less than a tap buffer: all of it still in the tap
+        std::thread([&] { r->stop(); }).join();
+        EXPECT_FALSE(r->isRecording());
+        EXPECT_EQ(r->audioFile()->length(), 2048 + 500 * (take - 1)) << "complete once the stop returns";
+    }
 }
 
 TEST_F(NodeRecorder, ASecondTapOnTheBusIsRefusedAndTheRecorderStaysStopped)
