@@ -157,10 +157,11 @@ TEST_F(NodeRecorder, WithoutALimitItRecordsUntilStoppedAndResetEmptiesTheFile)
 }
 
 // A stop keeps the frames the tap still holds from whatever thread it comes, even from one
-// made after an earlier take's tap thread ended, which may be given that thread's id.
+// made after an earlier take's tap thread ended, which may be given that thread's id; so does
+// the last owner's release, which removes the tap.
 TEST_F(NodeRecorder, AStopFromAThreadMadeAfterAnEarlierTakeKeepsItsLastFrames)
 {
-    const auto r = recorder();
+    auto r = recorder();
     r->record();
     render(2048); // a whole tap buffer: the tap's thread writes
     r->stop();
@@ -173,6 +174,10 @@ TEST_F(NodeRecorder, AStopFromAThreadMadeAfterAnEarlierTakeKeepsItsLastFrames)
         EXPECT_FALSE(r->isRecording());
         EXPECT_EQ(r->audioFile()->length(), 2048 + 500 * (take - 1)) << "complete once the stop returns";
     }
+    r->record();
+    render(500);
+    std::thread([&] { r.reset(); }).join();
+    EXPECT_FALSE(node->avAudioUnitOrNode()->tapBlock(0)) << "the tap outlived its recorder";
 }
 
 TEST_F(NodeRecorder, ASecondTapOnTheBusIsRefusedAndTheRecorderStaysStopped)
