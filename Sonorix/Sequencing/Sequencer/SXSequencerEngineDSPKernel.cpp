@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 SXSequencerEngineDSPKernel::SXSequencerEngineDSPKernel() { playingNotes_.reserve(kMaximumPlayingNotes); }
 
@@ -88,6 +89,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // A start with no seek since the stop goes on where the last window ended: the target has
     // what was served ahead already, and the position waited meanwhile.
     const bool goesOn = wasPlaying || (hasServed_ && !sought);
+    const double lastTempo = servedTempo_;
     if (goesOn && tempo != servedTempo_ && !sought) {
         const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         positionInSamples.store(rebased, std::memory_order_relaxed);
@@ -133,19 +135,26 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const std::int64_t next = pos + N;
     const std::int64_t start = goesOn ? pos + servedAhead_ : pos;
     const std::int64_t end = std::max(start, pos + 2 * N);
+    // A start that goes on still owes what was added while it stood where the window before the
+    // stop had passed: that window's beats, in samples of this tempo. While playing, a note added
+    // where the window passed waits for its next pass, as one taken down live has just sounded.
+    const std::int64_t owedFrom =
+        goesOn && !wasPlaying ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
     const auto offsetOf = [next](std::int64_t t) {
         return std::uint32_t(std::max<std::int64_t>(0, t - next));
     };
 
-    // An event or note-on falls due once a pass: in the window, or in its part past the loop end.
-    auto due = [&](double beat, std::uint32_t &offset, bool &pastLoopEnd) {
+    // An event or note-on falls due once a pass: in the window, or in its part past the loop end;
+    // a fresh one also in what a start owes.
+    auto due = [&](double beat, bool fresh, std::uint32_t &offset, bool &pastLoopEnd) {
         const std::int64_t t = samples(beat);
-        if (t >= start && t < end) {
+        const std::int64_t from = fresh ? owedFrom : start;
+        if (t >= from && t < end) {
             offset = offsetOf(t);
             pastLoopEnd = false;
             return true;
         }
-        if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, start - lengthSamples) &&
+        if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, from - lengthSamples) &&
             t < end - lengthSamples) {
             offset = offsetOf(lengthSamples + t);
             pastLoopEnd = true;
@@ -167,8 +176,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (free) {
         std::uint32_t offset = 0;
         bool pastLoopEnd = false;
-        for (const MIDIEvent &event : events_) {
-            if (due(event.beat, offset, pastLoopEnd)) {
+        for (MIDIEvent &event : events_) {
+            if (due(event.beat, std::exchange(event.fresh, false), offset, pastLoopEnd)) {
                 send(event, offset);
             }
         }
@@ -181,8 +190,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 ++i;
             }
         }
-        for (const MIDINote &note : notes_) {
-            if (!due(note.noteOn.beat, offset, pastLoopEnd)) {
+        for (MIDINote &note : notes_) {
+            if (!due(note.noteOn.beat, std::exchange(note.noteOn.fresh, false), offset, pastLoopEnd)) {
                 continue;
             }
             if (note.noteOn.data2 == 0) {

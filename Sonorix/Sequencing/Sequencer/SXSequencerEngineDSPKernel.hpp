@@ -7,7 +7,8 @@
 // Each window starts where the last one served ended, so buffers of changing sizes neither
 // repeat nor skip an item; a buffer larger than the one before has its part that no window
 // reached served late, at the start of the next buffer. A tempo change while playing, and a
-// start after a stop with no seek between, continue from the beat already served.
+// start after a stop with no seek between, continue from the beat already served; what was
+// added while stopped where the window before the stop had passed goes out at the start.
 //
 // A sounding note keeps its note-off at its own end (position plus duration), counted in the
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
@@ -27,6 +28,8 @@ struct MIDIEvent {
     std::uint8_t data1 = 0;
     std::uint8_t data2 = 0;
     double beat = 0.0;
+    /// Render side: added since a window was last served. A note's is its note-on's.
+    bool fresh = true;
 };
 
 struct MIDINote {

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -312,12 +311,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Forty notes 0.002 beats apart from beat 7.99, each its own key, and a tempo change in the
-// middle of them: each sounds once, those after the change at the new tempo.
-class ATempoChangeWhilePlaying : public Sequencing, public ::testing::WithParamInterface<double> {};
+// middle of them, while playing or while stopped for a few cycles: each sounds once, those
+// after the change at the new tempo, as many buffers later as it stood.
+class ATempoChange : public Sequencing, public ::testing::WithParamInterface<std::tuple<double, int>> {};
 
-TEST_P(ATempoChangeWhilePlaying, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
+TEST_P(ATempoChange, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
 {
-    const double tempo = GetParam();
+    const auto [tempo, stoppedCycles] = GetParam();
     const auto beatOf = [](int i) { return 7.99 + 0.002 * i; };
     track->setLength(16);
     for (int i = 0; i < 40; ++i) {
@@ -327,7 +327,12 @@ TEST_P(ATempoChangeWhilePlaying, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
     render(345);
     // Served so far: up to the end of the buffer after this one, at 120 beats a minute.
     const std::int64_t servedEnd = (cycle + 1) * N;
+    if (stoppedCycles > 0) {
+        track->stop();
+    }
     track->setTempo(tempo);
+    render(stoppedCycles);
+    track->play();
     render(200);
 
     std::vector<int> ons(40), offs(40);
@@ -336,8 +341,13 @@ TEST_P(ATempoChangeWhilePlaying, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
         ASSERT_LT(d.data1, 80);
         ++((d.status & 0xF0) == 0x90 ? ons : offs)[std::size_t(d.data1 - 40)];
     }
-    EXPECT_EQ(ons, std::vector<int>(40, 1));
-    EXPECT_EQ(offs, std::vector<int>(40, 1));
+    std::vector<std::tuple<int, int, int>> notOnce; // key, note-ons, note-offs
+    for (std::size_t i = 0; i < 40; ++i) {
+        if (ons[i] != 1 || offs[i] != 1) {
+            notOnce.emplace_back(40 + int(i), ons[i], offs[i]);
+        }
+    }
+    EXPECT_EQ(notOnce, (std::vector<std::tuple<int, int, int>>{}));
 
     int after = 0;
     for (const auto &d : noteOns()) {
@@ -347,8 +357,8 @@ TEST_P(ATempoChangeWhilePlaying, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
             EXPECT_EQ(d.sample, std::int64_t(atOldTempo)) << "key " << d.data1;
         } else {
             // The beats after the served end go by at the new tempo.
-            const double expected =
-                double(servedEnd) + (beat - double(servedEnd) / 22050) * 60 / tempo * 44100;
+            const double expected = double(servedEnd + stoppedCycles * std::int64_t(N)) +
+                                    (beat - double(servedEnd) / 22050) * 60 / tempo * 44100;
             EXPECT_NEAR(double(d.sample), expected, 1.0) << "key " << d.data1;
             ++after;
         }
@@ -356,8 +366,13 @@ TEST_P(ATempoChangeWhilePlaying, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
     EXPECT_GT(after, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequencing, ATempoChangeWhilePlaying, ::testing::Values(60.0, 240.0, 119.0, 121.0),
-                         [](const auto &info) { return "To" + std::to_string(int(info.param)); });
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, ATempoChange,
+    ::testing::Combine(::testing::Values(60.0, 240.0, 119.0, 121.0), ::testing::Values(0, 3)),
+    [](const auto &info) {
+        return "To" + std::to_string(int(std::get<0>(info.param))) +
+               (std::get<1>(info.param) > 0 ? "WhileStopped" : "WhilePlaying");
+    });
 
 // A hundred notes a quarter beat apart over a 25-beat loop, two passes, the engine rendered
 // in cycles of changing sizes as hosts do. Each cycle sees only its own size: it serves up to
@@ -619,11 +634,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stopped after `playCycles` cycles for `stoppedCycles`, then played again: the position waits
 // while stopped, so what follows sounds that many buffers later. With no seek the start goes
-// on from the window served last; after a seek it serves from the sought beat.
+// on from the window served last; after a seek it serves from the sought beat. What is added
+// while stopped sounds once, at the start of the first buffer when the last window passed it.
 struct StopAndStart {
     const char *label;
     int playCycles, stoppedCycles;
-    std::optional<double> seekTo;
+    void (*whileStopped)(SXSequencerTrack &);
     std::vector<Delivery> expected;
 };
 
@@ -637,8 +653,8 @@ TEST_P(AStopAndAStart, SoundsEveryNoteOnceFromWhereItStood)
     track->playFromStart();
     render(c.playCycles);
     track->stop();
-    if (c.seekTo) {
-        track->seek(*c.seekTo);
+    if (c.whileStopped) {
+        c.whileStopped(*track);
     }
     render(c.stoppedCycles);
     track->play();
@@ -653,7 +669,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopAndStart{"RightAfterANoteOn",
                      43,
                      1,
-                     std::nullopt,
+                     nullptr,
                      {{22050, 0x90, 60, 90},
                       {25667 + 512, 0x90, 62, 90},
                       {27045 + 512, 0x80, 62, 90},
@@ -662,7 +678,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopAndStart{"WithANoteSounding",
                      50,
                      2,
-                     std::nullopt,
+                     nullptr,
                      {{22050, 0x90, 60, 90},
                       {25667, 0x90, 62, 90},
                       {27045 + 1024, 0x80, 62, 90},
@@ -673,7 +689,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopAndStart{"AfterASeekBack",
                      60,
                      1,
-                     0.75,
+                     [](SXSequencerTrack &t) { t.seek(0.75); },
                      {{22050, 0x90, 60, 90},
                       {25667, 0x90, 62, 90},
                       {27045, 0x80, 62, 90},
@@ -681,7 +697,81 @@ INSTANTIATE_TEST_SUITE_P(
                       {25667 + 61 * 512 - 16537, 0x90, 62, 90},
                       {27045 + 61 * 512 - 16537, 0x80, 62, 90},
                       {33075 + 61 * 512 - 16537, 0x80, 60, 90},
-                      {33075 + 61 * 512 - 16537, 0x80, 60, 90}}}),
+                      {33075 + 61 * 512 - 16537, 0x80, 60, 90}}},
+        // sought to the first note's own beat, which the start serves at once, as frame 62 × 512
+        StopAndStart{"AfterASeekToANote",
+                     60,
+                     1,
+                     [](SXSequencerTrack &t) { t.seek(1.0); },
+                     {{22050, 0x90, 60, 90},
+                      {25667, 0x90, 62, 90},
+                      {27045, 0x80, 62, 90},
+                      {62 * 512, 0x90, 60, 90},
+                      {25667 + 62 * 512 - 22562, 0x90, 62, 90},
+                      {27045 + 62 * 512 - 22562, 0x80, 62, 90},
+                      {33075 + 62 * 512 - 22562, 0x80, 60, 90},
+                      {33075 + 62 * 512 - 22562, 0x80, 60, 90}}},
+        // cycle 42 served up to 22528: an event and a note added there at 22136, which that
+        // window passed before they were there, come at the start of the first buffer (frame
+        // 45 × 512); a note at 22997 comes on its own frame, a buffer late as the rest
+        StopAndStart{"AddedInAndPastTheStretchServedLast",
+                     43,
+                     1,
+                     [](SXSequencerTrack &t) {
+                         t.add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), 7, 99, 1.00390625);
+                         t.add(64, 90, 0, 1.00390625, 0.0625); // to 23514
+                         t.add(65, 90, 0, 1.04296875, 0.0625); // 22997 to 24375
+                     },
+                     {{22050, 0x90, 60, 90},
+                      {45 * 512, 0xB0, 7, 99},
+                      {45 * 512, 0x90, 64, 90},
+                      {22997 + 512, 0x90, 65, 90},
+                      {23514 + 512, 0x80, 64, 90},
+                      {24375 + 512, 0x80, 65, 90},
+                      {25667 + 512, 0x90, 62, 90},
+                      {27045 + 512, 0x80, 62, 90},
+                      {33075 + 512, 0x80, 60, 90}}},
+        // the same note added before a change to 60 beats a minute: the served stretch is
+        // twice as many samples at the new tempo, and the note still lies in it; from the
+        // served end on, samples of the new tempo, less 22016, give the frames
+        StopAndStart{"AddedInTheStretchServedLastThenASlowerTempo",
+                     43,
+                     1,
+                     [](SXSequencerTrack &t) {
+                         t.add(64, 90, 0, 1.00390625, 0.0625); // to 47028 at 60
+                         t.setTempo(60);
+                     },
+                     {{22050, 0x90, 60, 90},
+                      {45 * 512, 0x90, 64, 90},
+                      {47028 - 22016, 0x80, 64, 90},
+                      {51335 - 22016, 0x90, 62, 90},
+                      {54091 - 22016, 0x80, 62, 90},
+                      {66150 - 22016, 0x80, 60, 90}}},
+        // both notes sounding and removed while stopped, the first added again behind the
+        // position: both still end as they would have, and neither sounds again
+        StopAndStart{"RemovedWhileSoundingAndAddedAgainBehind",
+                     50,
+                     2,
+                     [](SXSequencerTrack &t) {
+                         t.removeNote(1.0);
+                         t.removeNote(1.1640625);
+                         t.add(60, 90, 0, 1.0, 0.5);
+                     },
+                     {{22050, 0x90, 60, 90},
+                      {25667, 0x90, 62, 90},
+                      {27045 + 1024, 0x80, 62, 90},
+                      {33075 + 1024, 0x80, 60, 90}}},
+        // never stood: a stop and a start with no cycle between. A note added while playing
+        // where the window already passed waits for its next pass, as one taken down from a
+        // live performance has just sounded
+        StopAndStart{"AddedInTheStretchServedWhilePlaying",
+                     43,
+                     0,
+                     [](SXSequencerTrack &t) { t.add(64, 90, 0, 1.00390625, 0.0625); },
+                     {{22050, 0x90, 60, 90},
+                      {25667, 0x90, 62, 90},
+                      {27045, 0x80, 62, 90},
+                      {33075, 0x80, 60, 90}}}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
