@@ -238,6 +238,15 @@ OutputPlace placeOf(const std::filesystem::path &output)
     return place;
 }
 
+// The file library ends its reasons with a full stop; ours go on after them.
+std::string withoutFullStop(std::string reason)
+{
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
 // Messages name the output, the only file the user knows of, even when `path` is the hidden
 // file beside it.
 std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const std::filesystem::path &output,
@@ -247,6 +256,7 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const
                              {AVNumberOfChannelsKey, PropertyList(std::int64_t(2))},
                              {AVLinearPCMBitDepthKey, PropertyList(std::int64_t(24))}};
     const auto failure = [&](std::string reason) {
+        reason = withoutFullStop(std::move(reason)); // a fate may follow it
         for (const auto &[hidden, named] : {std::pair{path.string(), output.string()},
                                             std::pair{path.filename().string(), output.filename().string()}}) {
             // An empty name is found everywhere; each pass moves past what it put in.
@@ -276,7 +286,11 @@ std::string discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::pa
 {
     file.reset();
     std::error_code error;
-    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::exists(path, error)) {
+        // Nothing was made: an open that failed at once.
+        return std::filesystem::exists(output, error) ? output.string() + " is left as it was" : "";
+    }
+    if (!std::filesystem::is_regular_file(path, error)) {
         return output.string() + " is a device, not a file, and is left as it is";
     }
     if (!std::filesystem::is_regular_file(path, error) || std::filesystem::remove(path, error)) {
@@ -367,11 +381,8 @@ RenderReport renderInto(AVAudioFile &file, TessalyPiano_AudioUnit &piano, const 
         try {
             file.write(*pending);
         } catch (const NSError &error) {
-            std::string reason = error.localizedDescription();
-            while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
-                reason.pop_back();
-            }
-            throw RenderError("cannot write " + options.output.string() + ": " + reason);
+            throw RenderError("cannot write " + options.output.string() + ": " +
+                              withoutFullStop(error.localizedDescription()));
         }
         pending->setFrameLength(0);
     };
@@ -638,17 +649,25 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         lock.emplace(target, options.output);
     }
     std::unique_ptr<AVAudioFile> file;
-    if (beside || !place.exists || !place.writable) {
-        file = openOutput(written, options.output, options.sampleRate);
-    }
-    bool opened = file != nullptr;
-    // Errors once the render is under way tell what became of the file.
-    bool rendering = false;
+    bool touched = false;
+    // Errors as the file is opened, and once the render is under way, tell what became of it.
+    bool telling = false;
     const auto fate = [&] {
-        return opened ? discard(std::move(file), written, options.output)
-                      : options.output.string() + " is left as it was";
+        return touched ? discard(std::move(file), written, options.output)
+                       : options.output.string() + " is left as it was";
+    };
+    const auto open = [&] {
+        // A file the user may not write is refused as it is opened, before it is changed.
+        touched = !place.exists || place.writable;
+        telling = true;
+        file = openOutput(written, options.output, options.sampleRate);
     };
     try {
+        // A new file fails at once, before the piano is loaded.
+        if (beside || !place.exists || !place.writable) {
+            open();
+            telling = false;
+        }
         std::string presetName;
         // The score is known in advance: only the samples its notes sound are read.
         const auto piano = makePiano(options, &presetName, &score.played);
@@ -661,11 +680,10 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         if (const auto reason = refusal(plan, free && !device ? free(folder) : std::nullopt)) {
             throw RenderError(*reason);
         }
-        if (!opened) {
-            file = openOutput(written, options.output, options.sampleRate);
-            opened = true;
+        if (!file) {
+            open();
         }
-        rendering = true;
+        telling = true;
         const RenderReport report = renderInto(*file, *piano, plan, score, options, progress);
         file.reset(); // completes the file
         std::error_code error;
@@ -680,7 +698,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         throw Interrupted(stop.signal(), fate());
     } catch (const RenderError &error) {
         const std::string what = fate();
-        if (!rendering) {
+        if (!telling || what.empty()) {
             throw;
         }
         throw RenderError(std::string(error.what()) + "; " + what);

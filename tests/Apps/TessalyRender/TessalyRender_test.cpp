@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <chrono>
 #include <cstdlib>
@@ -571,22 +572,28 @@ TEST_F(TessalyRenderTest, AFailedWriteEndsWithStatusOneAndLeavesNoFile)
         << err.str();
     EXPECT_FALSE(std::filesystem::exists(at("no/such/folder/x.wav")));
 
-    // A full disk, as a limit on file size: the render fails part-way through.
-    rlimit was{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 64 * 1024; // of the 1.5 s file's 198 kB
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int status = runWith({at("two.mid").string(), "-o", at("full.wav").string(), "-r", "22050", "-t", "0.5"});
-    setrlimit(RLIMIT_FSIZE, &was);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(err.str().find("tessaly-render: cannot write " + at("full.wav").string() + ": "), std::string::npos)
-        << err.str();
-    EXPECT_NE(err.str().find("the unfinished file is removed"), std::string::npos) << err.str();
-    EXPECT_FALSE(std::filesystem::exists(at("full.wav")));
-    EXPECT_TRUE(out.str().empty()) << out.str();
+    // A full disk, as a limit on file size: the render fails part-way through, or as the file
+    // is made, inside its header.
+    std::filesystem::create_directory(at("full"));
+    const auto output = at("full/full.wav");
+    for (const rlim_t largest : {rlim_t(64 * 1024) /* of the 1.5 s file's 198 kB */, rlim_t(50), rlim_t(0)}) {
+        SCOPED_TRACE(largest);
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = was;
+        small.rlim_cur = largest;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int status = runWith({at("two.mid").string(), "-o", output.string(), "-r", "22050", "-t", "0.5"});
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.str().find("tessaly-render: cannot write " + output.string() + ": "), std::string::npos)
+            << err.str();
+        EXPECT_NE(err.str().find("; the unfinished file is removed\n"), std::string::npos) << err.str();
+        EXPECT_TRUE(filesIn(at("full")).empty()) << "nothing left, not even a hidden file";
+        EXPECT_TRUE(out.str().empty()) << out.str();
+    }
 }
 
 TEST_F(TessalyRenderTest, TheOutputIsWrittenAsRF64KeptPlainWAVUnder4GB)
@@ -611,6 +618,10 @@ struct ChildSetup {
     std::optional<rlim_t> largestFile; ///< a full disk, as a limit on file size
 };
 
+// A child whose files are limited in size could not write its errors into a file: they go into a
+// pipe, copied into the file named for them once the child has ended (they fit in the pipe).
+std::map<pid_t, std::pair<int, std::filesystem::path>> gErrorPipes;
+
 pid_t startProgram(const std::vector<std::string> &arguments, const std::filesystem::path &errors,
                    const ChildSetup &setup = {})
 {
@@ -628,7 +639,12 @@ pid_t startProgram(const std::vector<std::string> &arguments, const std::filesys
     }
     argv.push_back(nullptr);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int error = -1, pipeEnds[2] = {-1, -1};
+    if (setup.largestFile && pipe2(pipeEnds, O_CLOEXEC) == 0) {
+        error = pipeEnds[1];
+    } else {
+        error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
     const pid_t child = fork();
     if (child == 0) {
         if (setup.ignoresHangup) {
@@ -653,6 +669,9 @@ pid_t startProgram(const std::vector<std::string> &arguments, const std::filesys
     }
     close(null);
     close(error);
+    if (pipeEnds[0] >= 0) {
+        gErrorPipes[child] = {pipeEnds[0], errors};
+    }
     EXPECT_GT(child, 0) << "fork failed";
     return child;
 }
@@ -669,6 +688,15 @@ std::optional<int> waitFor(pid_t child, std::chrono::seconds within = std::chron
             return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (const auto piped = gErrorPipes.find(child); piped != gErrorPipes.end()) {
+        std::ofstream copy(piped->second.second, std::ios::binary | std::ios::trunc);
+        char bytes[4096];
+        for (ssize_t count; (count = read(piped->second.first, bytes, sizeof bytes)) > 0;) {
+            copy.write(bytes, count);
+        }
+        close(piped->second.first);
+        gErrorPipes.erase(piped);
     }
     return status;
 }
@@ -1039,6 +1067,8 @@ TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotRep
         {"shared-long", perms(01777), perms(0666), other, "late.mid", {}, kept}, // a 3-hour render is refused
         {"shared-full", perms(01777), perms(0666), other, "two.mid", 64 * 1024, emptied},
         {"closed-full", perms(0755), perms(0644), user, "two.mid", 64 * 1024, emptied},
+        {"shared-full-header", perms(01777), perms(0666), other, "two.mid", 50, emptied}, // as the file is made
+        {"closed-full-header", perms(0755), perms(0644), user, "two.mid", 50, emptied},
         {"closed-stopped", perms(0755), perms(0644), user, "hour.mid", {}, stopped},
     };
     for (const auto &c : cases) {
