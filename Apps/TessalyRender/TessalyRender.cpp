@@ -4,6 +4,7 @@
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/AVFoundation/AVAudioSession.hpp"
 #include "Platform/AVFoundation/AVAudioSettings.hpp"
+#include "Platform/AudioToolbox/ExtAudioFile.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Platform/Foundation/NumberText.hpp"
 #include "Sonorix/Internals/AVAudioPCMBuffer+Sonorix.hpp"
@@ -250,11 +251,14 @@ std::string withoutFullStop(std::string reason)
 // Messages name the output, the only file the user knows of, even when `path` is the hidden
 // file beside it.
 std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const std::filesystem::path &output,
-                                        double sampleRate)
+                                        double sampleRate, bool device)
 {
     AVAudioSettings settings{{AVSampleRateKey, PropertyList(sampleRate)},
                              {AVNumberOfChannelsKey, PropertyList(std::int64_t(2))},
                              {AVLinearPCMBitDepthKey, PropertyList(std::int64_t(24))}};
+    if (device) { // its name (/dev/null) chooses nothing
+        settings[AVAudioFileTypeKey] = PropertyList(std::int64_t(kAudioFileWAVEType));
+    }
     const auto failure = [&](std::string reason) {
         reason = withoutFullStop(std::move(reason)); // a fate may follow it
         for (const auto &[hidden, named] : {std::pair{path.string(), output.string()},
@@ -442,7 +446,8 @@ std::string usage()
            "user replace that file (another user's file in a shared folder such as /tmp, or a file\n"
            "in a folder the user may not write), the render is written into the file itself: a\n"
            "render that fails or is stopped leaves it empty, and a second render into it while one\n"
-           "writes it is refused. WAV files past 4 GB are written as RF64.\n";
+           "writes it is refused. WAV files past 4 GB are written as RF64. A device named as the\n"
+           "output, such as /dev/null, is written into as WAV whatever its name.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)
@@ -641,6 +646,12 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     if (device && !S_ISCHR(kind.st_mode)) {
         throw refused("it is not a regular file");
     }
+    // A device is written as WAV; a file's name chooses its container, checked before a file
+    // written in place is opened, which empties it.
+    if (!device && !AVAudioFile::namesPCMContainer(target)) {
+        throw refused((link ? "it links to " + target.string() + ": " : std::string()) + "no audio container for " +
+                      target.filename().string());
+    }
     const OutputPlace place = placeOf(target);
     const bool beside = !device && !std::filesystem::is_symlink(target) && writesBesideOutput(place);
     const auto written = beside ? partialFileFor(target) : target;
@@ -660,7 +671,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         // A file the user may not write is refused as it is opened, before it is changed.
         touched = !place.exists || place.writable;
         telling = true;
-        file = openOutput(written, options.output, options.sampleRate);
+        file = openOutput(written, options.output, options.sampleRate, device);
     };
     try {
         // A new file fails at once, before the piano is loaded.

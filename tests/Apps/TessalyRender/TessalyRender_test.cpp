@@ -259,6 +259,8 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
 {
     writeBytes(at("two.mid"), twoNotes());
     std::filesystem::create_directory(at("out"));
+    std::filesystem::create_directory(at("links"));
+    std::filesystem::create_symlink("../out/x.mp3", at("links/l.wav"));
     const auto missing = at("no/such/folder/x.wav");
     const struct {
         std::filesystem::path output;
@@ -267,6 +269,9 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
         {at("out/noext"),
          "tessaly-render: cannot write " + at("out/noext").string() + ": no audio container for noext\n"},
         {at("out/.wav"), "tessaly-render: cannot write " + at("out/.wav").string() + ": no audio container for .wav\n"},
+        // The file the link names is written: its name chooses.
+        {at("links/l.wav"), "tessaly-render: cannot write " + at("links/l.wav").string() + ": it links to " +
+                                at("links/../out/x.mp3").string() + ": no audio container for x.mp3\n"},
         {missing, "tessaly-render: cannot write " + missing.string() + ": cannot create " + missing.string() + ": "},
     };
     for (const auto &c : cases) {
@@ -275,6 +280,7 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
         EXPECT_EQ(err.str().find("partial"), std::string::npos) << err.str();
     }
     EXPECT_TRUE(filesIn(at("out")).empty());
+    EXPECT_EQ(filesIn(at("links")), std::vector<std::filesystem::path>{"l.wav"});
 }
 
 // The longest name a file system takes is the output's to use: the hidden file's name is no
@@ -922,21 +928,38 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     }
 }
 
-// A device named as the output is written into as opening it does, never replaced by a file.
-TEST_F(TessalyRenderTest, ADeviceAsTheOutputIsWrittenIntoNotReplaced)
+// A device named as the output is written into as opening it does, never replaced by a file, and
+// written as WAV whatever its name: a render is timed into the null device.
+TEST_F(TessalyRenderTest, ADeviceAsTheOutputIsWrittenIntoAsWAVNotReplaced)
 {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "a device is made as root";
-    }
+    namespace fs = std::filesystem;
     writeBytes(at("two.mid"), twoNotes());
-    const auto null = at("null.wav");
-    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "the null device";
-    ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", null.string()}), 0) << err.str();
-    EXPECT_NE(out.str().find("Wrote 1.5 seconds to " + null.string()), std::string::npos) << out.str();
-    EXPECT_TRUE(std::filesystem::is_character_file(null));
+    fs::create_symlink("/dev/null", at("lnull.wav"));
+    fs::create_symlink("/dev/null", at("lnull"));
+    std::vector<fs::path> outputs = {"/dev/null", at("lnull.wav"), at("lnull")};
+    if (geteuid() == 0) { // a device is made as root
+        for (const char *name : {"null.wav", "null.aif"}) {
+            ASSERT_EQ(mknod(at(name).c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "the null device";
+            outputs.push_back(at(name));
+        }
+    }
+    for (const auto &output : outputs) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", output.string()}), 0)
+            << err.str();
+        EXPECT_EQ(out.str(), "Wrote 1.5 seconds to " + output.string() + "\n");
+        EXPECT_TRUE(fs::is_character_file(output));
+    }
+    EXPECT_EQ(fs::read_symlink(at("lnull.wav")), "/dev/null");
+    // A device that takes no bytes fails as the header is written, and is left as it is.
+    EXPECT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", "/dev/full"}), 1);
+    EXPECT_NE(err.str().find("\ntessaly-render: cannot write /dev/full: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("; /dev/full is a device, not a file, and is left as it is\n"), std::string::npos)
+        << err.str();
     for (const auto &name : filesIn(scratch.path())) {
         EXPECT_EQ(name.string().find("partial"), std::string::npos) << "nothing left beside it";
     }
+    EXPECT_FALSE(fs::exists("/dev/.partial-" + std::to_string(getpid()) + ".wav"));
 }
 
 // Each render has a hidden file of its own: both finish, and the output is one whole render.
@@ -1017,9 +1040,9 @@ class TessalyRenderInPlaceTest : public TessalyRenderTest {
     }
     /// "old" at FOLDER/x.wav, with a second link FOLDER/link.wav, owned and modes as given.
     std::filesystem::path outputIn(const char *name, std::filesystem::perms folderMode, uid_t owner,
-                                   std::filesystem::perms fileMode)
+                                   std::filesystem::perms fileMode, const char *file = "x.wav")
     {
-        const auto folder = at(name), output = folder / "x.wav";
+        const auto folder = at(name), output = folder / file;
         std::filesystem::create_directory(folder);
         std::filesystem::permissions(folder, folderMode);
         std::ofstream(output) << "old";
@@ -1043,7 +1066,7 @@ class TessalyRenderInPlaceTest : public TessalyRenderTest {
         ASSERT_EQ(stat(output.c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, owner) << "the same file, not a new one";
         EXPECT_EQ(info.st_nlink, 2u) << "its hard link kept";
-        EXPECT_EQ(filesIn(output.parent_path()), (std::vector<std::filesystem::path>{"link.wav", "x.wav"}));
+        EXPECT_EQ(filesIn(output.parent_path()), (std::vector<std::filesystem::path>{"link.wav", output.filename()}));
     }
 };
 
@@ -1122,6 +1145,23 @@ TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotRep
             break;
         }
     }
+}
+
+// A name that chooses no container is refused before the piano loads, as a new file's is, and
+// the file written in place is left as it was.
+TEST_F(TessalyRenderInPlaceTest, ANameThatChoosesNoContainerIsRefusedBeforeThePianoLoads)
+{
+    const auto two = input("two.mid", twoNotes());
+    const auto output = outputIn("shared", std::filesystem::perms(01777), other, std::filesystem::perms(0666), "x.mp3");
+    const pid_t child = start({two.string(), "-r", "22050", "-o", output.string()}, at("stderr.txt"));
+    ASSERT_GT(child, 0);
+    const auto status = waitFor(child);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(textOf(at("stderr.txt")), "tessaly-render: cannot write " + output.string() +
+                                            ": no audio container for x.mp3\n");
+    expectTheSameFile(output, other);
+    EXPECT_EQ(textOf(output), "old");
 }
 
 // Two renders into one file written in place would mix: the second is refused before it starts,
