@@ -642,7 +642,13 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     // A device (/dev/null) is written into, never replaced by a file; a pipe or socket would
     // wait for a reader, and a disk's device is no place for a WAV file.
     struct stat kind {};
-    const bool device = stat(target.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode);
+    const bool found = stat(target.c_str(), &kind) == 0;
+    // A name the system cannot look up (too long, or in a folder the user may not search) fails
+    // now, not once the render is done.
+    if (const int reason = errno; !found && reason != ENOENT) {
+        throw refused(std::strerror(reason));
+    }
+    const bool device = found && !S_ISREG(kind.st_mode);
     if (device && !S_ISCHR(kind.st_mode)) {
         throw refused("it is not a regular file");
     }
@@ -653,7 +659,8 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
                       target.filename().string());
     }
     const OutputPlace place = placeOf(target);
-    const bool beside = !device && !std::filesystem::is_symlink(target) && writesBesideOutput(place);
+    std::error_code unknown;
+    const bool beside = !device && !std::filesystem::is_symlink(target, unknown) && writesBesideOutput(place);
     const auto written = beside ? partialFileFor(target) : target;
     std::optional<InPlaceLock> lock;
     if (!beside && !device && place.exists && place.writable) {
@@ -822,8 +829,10 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
         if (terminal) {
             err << "\n";
         }
+        std::error_code unknown; // the current folder removed: the name as given
+        const auto absolute = std::filesystem::absolute(report.output, unknown);
         out << "Wrote " << Foundation::describe(std::round(report.seconds * 1000) / 1000) << " seconds to "
-            << std::filesystem::absolute(report.output).string()
+            << (unknown ? report.output : absolute).string()
             << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
         return 0;
     } catch (const Interrupted &error) {

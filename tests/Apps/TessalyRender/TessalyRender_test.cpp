@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -883,12 +885,21 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     for (const auto &l : links) {
         fs::create_symlink(l.to, at(l.link));
     }
+    // A folder another user may not search, for the program run as that user.
+    const bool root = geteuid() == 0;
+    constexpr uid_t other = 65534;
+    fs::create_directory(at("locked"));
+    fs::permissions(at("locked"), fs::perms(0700));
+    fs::permissions(scratch.path(), fs::perms(0755));
+    fs::permissions(at("two.mid"), fs::perms(0644));
     std::ofstream(at("stderr.txt")) << "";
     const auto before = filesIn(scratch.path());
     const std::string folderName = "names a folder, not a file";
+    const std::string tooLong = std::strerror(ENAMETOOLONG);
     const struct {
         std::string output;
         std::string reason; ///< what follows "cannot write OUTPUT: "; empty: any reason
+        bool asOther = false;
     } cases[] = {
         {at("x.wav").string() + "/", "it " + folderName},
         {at("nosuch").string() + "/", "it " + folderName},
@@ -903,10 +914,22 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
         {at("pipe.wav").string(), "it is not a regular file"}, // opening it would wait for a reader
         {at("to-missing-folder.wav").string(), ""},
         {at("loop.wav").string(), ""},
+        // Names the system cannot look up.
+        {at(std::string(300, 'a') + ".wav").string(), tooLong},
+        {at(std::string(5000, 'b') + ".wav").string(), tooLong},
+        {at("locked/x.wav").string(), std::strerror(EACCES), true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.output);
-        const pid_t child = startProgram({at("two.mid").string(), "-r", "22050", "-o", c.output}, at("stderr.txt"));
+        SCOPED_TRACE(c.output.substr(0, 300));
+        if (c.asOther && !root) {
+            continue; // another user is made as root
+        }
+        ChildSetup setup;
+        if (c.asOther) {
+            setup.user = other;
+        }
+        const pid_t child =
+            startProgram({at("two.mid").string(), "-r", "22050", "-o", c.output}, at("stderr.txt"), setup);
         ASSERT_GT(child, 0);
         const auto status = waitFor(child, std::chrono::seconds(60));
         ASSERT_TRUE(status) << "the program did not end, and was killed";
@@ -914,8 +937,9 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
         EXPECT_EQ(WEXITSTATUS(*status), 1);
         const std::string errors = textOf(at("stderr.txt"));
         const std::string opening = "tessaly-render: cannot write " + c.output + ": ";
-        EXPECT_EQ(errors.rfind(opening + c.reason, 0), 0u) << errors;
+        EXPECT_EQ(errors.rfind(opening + c.reason, 0), 0u) << errors.substr(0, 400);
         EXPECT_GT(errors.size(), opening.size() + 1) << "a reason follows";
+        EXPECT_EQ(errors.find("filesystem error"), std::string::npos) << "the program's own words";
         EXPECT_EQ(errors.find("Rendering"), std::string::npos) << "refused before the render";
         EXPECT_EQ(errors.find("partial"), std::string::npos) << errors;
     }
