@@ -674,12 +674,16 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         return touched ? discard(std::move(file), written, options.output)
                        : options.output.string() + " is left as it was";
     };
+    struct stat writtenFile {};
+    bool known = false;
     const auto open = [&] {
         // A file the user may not write is refused as it is opened, before it is changed.
         touched = !place.exists || place.writable;
         telling = true;
         file = openOutput(written, options.output, options.sampleRate, device);
+        known = stat(written.c_str(), &writtenFile) == 0;
     };
+    RenderReport report;
     try {
         // A new file fails at once, before the piano is loaded.
         if (beside || !place.exists || !place.writable) {
@@ -702,7 +706,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
             open();
         }
         telling = true;
-        const RenderReport report = renderInto(*file, *piano, plan, score, options, progress);
+        report = renderInto(*file, *piano, plan, score, options, progress);
         file.reset(); // completes the file
         std::error_code error;
         if (beside) {
@@ -711,7 +715,6 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         if (error) {
             throw refused(error.message());
         }
-        return report;
     } catch (const Interrupted &stop) {
         throw Interrupted(stop.signal(), fate());
     } catch (const RenderError &error) {
@@ -724,6 +727,15 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         fate();
         throw;
     }
+    // A render that says it wrote a file leaves it at the name it gives. What is at the name now
+    // is not the render's, and is left alone.
+    struct stat named {};
+    if (!known || stat(target.c_str(), &named) != 0 || named.st_dev != writtenFile.st_dev ||
+        named.st_ino != writtenFile.st_ino) {
+        throw refused("its name no longer leads to the file the render wrote: its folder was removed, or the "
+                      "file moved or replaced, while it was written");
+    }
+    return report;
 }
 
 std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName,

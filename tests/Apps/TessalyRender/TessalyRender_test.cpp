@@ -1188,6 +1188,59 @@ TEST_F(TessalyRenderInPlaceTest, ANameThatChoosesNoContainerIsRefusedBeforeThePi
     EXPECT_EQ(textOf(output), "old");
 }
 
+// A render that says it wrote a file leaves it at the name it gives: where the folder is removed,
+// or the file replaced, while it writes, it fails and says so, and leaves alone the file now there.
+TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWritesFails)
+{
+    using std::filesystem::perms;
+    const auto hour = input("hour.mid", hourOfNotes());
+    enum Change { folderRemoved, fileReplaced };
+    const struct {
+        const char *folder;
+        bool inPlace; ///< another user's file in a shared folder; else a new file, written beside
+        Change change;
+    } cases[] = {
+        {"shared-removed", true, folderRemoved},
+        {"shared-replaced", true, fileReplaced},
+        {"own-removed", false, folderRemoved},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto folder = at(c.folder), output = folder / "x.wav";
+        if (c.inPlace) {
+            outputIn(c.folder, perms(01777), other, perms(0666));
+        } else {
+            std::filesystem::create_directory(folder);
+            std::filesystem::permissions(folder, perms(0777));
+        }
+        // Held while its file is taken, however fast it renders.
+        const pid_t child = start({hour.string(), "-r", "22050", "--max-length", "300", "-o", output.string()},
+                                  at("stderr.txt"));
+        ASSERT_GT(child, 0);
+        const bool began = c.inPlace ? writingInto(output, child) : writingBeside(output, child);
+        kill(child, SIGSTOP);
+        if (c.change == folderRemoved) {
+            std::filesystem::remove_all(folder);
+        } else {
+            std::ofstream(folder / "new.wav") << "new";
+            std::filesystem::rename(folder / "new.wav", output);
+        }
+        kill(child, SIGCONT);
+        const auto status = waitFor(child);
+        EXPECT_TRUE(began) << "the render began writing";
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        const std::string errors = textOf(at("stderr.txt"));
+        EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
+        EXPECT_NE(errors.find("\ntessaly-render: cannot write " + output.string() + ": "), std::string::npos) << errors;
+        if (c.change == folderRemoved) {
+            EXPECT_FALSE(std::filesystem::exists(folder));
+        } else {
+            EXPECT_EQ(textOf(output), "new") << "the file now at the name is left alone";
+            EXPECT_NE(errors.find("no longer leads to the file the render wrote"), std::string::npos) << errors;
+        }
+    }
+}
+
 // Two renders into one file written in place would mix: the second is refused before it starts,
 // and the first writes the whole file and says so.
 TEST_F(TessalyRenderInPlaceTest, ASecondRenderIntoAFileBeingWrittenInPlaceIsRefused)
