@@ -636,18 +636,18 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     if (namesAFolder(target)) {
         throw refused("it links to " + target.string() + ", which names a folder, not a file");
     }
+    // A name the system cannot look up (too long, or in a folder the user may not search) fails
+    // now, not once the render is done.
+    struct stat kind {};
+    const bool found = stat(target.c_str(), &kind) == 0;
+    if (const int reason = errno; !found && reason != ENOENT) {
+        throw refused(std::strerror(reason));
+    }
     // The render goes beside the output and takes its name when complete, where it may; else
     // into the output, as a file the folder keeps or the user may not write must be. A file
     // written into is opened, which empties it, only once the render is sure to start.
     // A device (/dev/null) is written into, never replaced by a file; a pipe or socket would
     // wait for a reader, and a disk's device is no place for a WAV file.
-    struct stat kind {};
-    const bool found = stat(target.c_str(), &kind) == 0;
-    // A name the system cannot look up (too long, or in a folder the user may not search) fails
-    // now, not once the render is done.
-    if (const int reason = errno; !found && reason != ENOENT) {
-        throw refused(std::strerror(reason));
-    }
     const bool device = found && !S_ISREG(kind.st_mode);
     if (device && !S_ISCHR(kind.st_mode)) {
         throw refused("it is not a regular file");
