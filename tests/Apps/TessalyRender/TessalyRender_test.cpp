@@ -1213,8 +1213,8 @@ TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWrites
             std::filesystem::create_directory(folder);
             std::filesystem::permissions(folder, perms(0777));
         }
-        // Held while its file is taken, however fast it renders.
-        const pid_t child = start({hour.string(), "-r", "22050", "--max-length", "300", "-o", output.string()},
+        // Held while its file is taken, however fast it renders: a minute takes 20 writes.
+        const pid_t child = start({hour.string(), "-r", "22050", "--max-length", "60", "-o", output.string()},
                                   at("stderr.txt"));
         ASSERT_GT(child, 0);
         const bool began = c.inPlace ? writingInto(output, child) : writingBeside(output, child);
