@@ -4,6 +4,7 @@
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/AVFoundation/AVAudioSession.hpp"
 #include "Platform/AVFoundation/AVAudioSettings.hpp"
+#include "Platform/AudioToolbox/ExtAudioFile.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Platform/Foundation/NumberText.hpp"
 #include "Sonorix/Internals/AVAudioPCMBuffer+Sonorix.hpp"
@@ -238,15 +239,28 @@ OutputPlace placeOf(const std::filesystem::path &output)
     return place;
 }
 
+// The file library ends its reasons with a full stop; ours go on after them.
+std::string withoutFullStop(std::string reason)
+{
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
 // Messages name the output, the only file the user knows of, even when `path` is the hidden
 // file beside it.
 std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const std::filesystem::path &output,
-                                        double sampleRate)
+                                        double sampleRate, bool device)
 {
     AVAudioSettings settings{{AVSampleRateKey, PropertyList(sampleRate)},
                              {AVNumberOfChannelsKey, PropertyList(std::int64_t(2))},
                              {AVLinearPCMBitDepthKey, PropertyList(std::int64_t(24))}};
+    if (device) { // its name (/dev/null) chooses nothing
+        settings[AVAudioFileTypeKey] = PropertyList(std::int64_t(kAudioFileWAVEType));
+    }
     const auto failure = [&](std::string reason) {
+        reason = withoutFullStop(std::move(reason)); // a fate may follow it
         for (const auto &[hidden, named] : {std::pair{path.string(), output.string()},
                                             std::pair{path.filename().string(), output.filename().string()}}) {
             // An empty name is found everywhere; each pass moves past what it put in.
@@ -276,7 +290,11 @@ std::string discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::pa
 {
     file.reset();
     std::error_code error;
-    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::exists(path, error)) {
+        // Nothing was made: an open that failed at once.
+        return std::filesystem::exists(output, error) ? output.string() + " is left as it was" : "";
+    }
+    if (!std::filesystem::is_regular_file(path, error)) {
         return output.string() + " is a device, not a file, and is left as it is";
     }
     if (!std::filesystem::is_regular_file(path, error) || std::filesystem::remove(path, error)) {
@@ -367,11 +385,8 @@ RenderReport renderInto(AVAudioFile &file, TessalyPiano_AudioUnit &piano, const 
         try {
             file.write(*pending);
         } catch (const NSError &error) {
-            std::string reason = error.localizedDescription();
-            while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
-                reason.pop_back();
-            }
-            throw RenderError("cannot write " + options.output.string() + ": " + reason);
+            throw RenderError("cannot write " + options.output.string() + ": " +
+                              withoutFullStop(error.localizedDescription()));
         }
         pending->setFrameLength(0);
     };
@@ -431,7 +446,8 @@ std::string usage()
            "user replace that file (another user's file in a shared folder such as /tmp, or a file\n"
            "in a folder the user may not write), the render is written into the file itself: a\n"
            "render that fails or is stopped leaves it empty, and a second render into it while one\n"
-           "writes it is refused. WAV files past 4 GB are written as RF64.\n";
+           "writes it is refused. WAV files past 4 GB are written as RF64. A device named as the\n"
+           "output, such as /dev/null, is written into as WAV whatever its name.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)
@@ -620,35 +636,60 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     if (namesAFolder(target)) {
         throw refused("it links to " + target.string() + ", which names a folder, not a file");
     }
+    // A name the system cannot look up (too long, or in a folder the user may not search) fails
+    // now, not once the render is done.
+    struct stat kind {};
+    const bool found = stat(target.c_str(), &kind) == 0;
+    if (const int reason = errno; !found && reason != ENOENT) {
+        throw refused(std::strerror(reason));
+    }
     // The render goes beside the output and takes its name when complete, where it may; else
     // into the output, as a file the folder keeps or the user may not write must be. A file
     // written into is opened, which empties it, only once the render is sure to start.
     // A device (/dev/null) is written into, never replaced by a file; a pipe or socket would
     // wait for a reader, and a disk's device is no place for a WAV file.
-    struct stat kind {};
-    const bool device = stat(target.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode);
+    const bool device = found && !S_ISREG(kind.st_mode);
     if (device && !S_ISCHR(kind.st_mode)) {
         throw refused("it is not a regular file");
     }
+    // A device is written as WAV; a file's name chooses its container, checked before a file
+    // written in place is opened, which empties it.
+    if (!device && !AVAudioFile::namesPCMContainer(target)) {
+        throw refused((link ? "it links to " + target.string() + ": " : std::string()) + "no audio container for " +
+                      target.filename().string());
+    }
     const OutputPlace place = placeOf(target);
-    const bool beside = !device && !std::filesystem::is_symlink(target) && writesBesideOutput(place);
+    std::error_code unknown;
+    const bool beside = !device && !std::filesystem::is_symlink(target, unknown) && writesBesideOutput(place);
     const auto written = beside ? partialFileFor(target) : target;
     std::optional<InPlaceLock> lock;
     if (!beside && !device && place.exists && place.writable) {
         lock.emplace(target, options.output);
     }
     std::unique_ptr<AVAudioFile> file;
-    if (beside || !place.exists || !place.writable) {
-        file = openOutput(written, options.output, options.sampleRate);
-    }
-    bool opened = file != nullptr;
-    // Errors once the render is under way tell what became of the file.
-    bool rendering = false;
+    bool touched = false;
+    // Errors as the file is opened, and once the render is under way, tell what became of it.
+    bool telling = false;
     const auto fate = [&] {
-        return opened ? discard(std::move(file), written, options.output)
-                      : options.output.string() + " is left as it was";
+        return touched ? discard(std::move(file), written, options.output)
+                       : options.output.string() + " is left as it was";
     };
+    struct stat writtenFile {};
+    bool known = false;
+    const auto open = [&] {
+        // A file the user may not write is refused as it is opened, before it is changed.
+        touched = !place.exists || place.writable;
+        telling = true;
+        file = openOutput(written, options.output, options.sampleRate, device);
+        known = stat(written.c_str(), &writtenFile) == 0;
+    };
+    RenderReport report;
     try {
+        // A new file fails at once, before the piano is loaded.
+        if (beside || !place.exists || !place.writable) {
+            open();
+            telling = false;
+        }
         std::string presetName;
         // The score is known in advance: only the samples its notes sound are read.
         const auto piano = makePiano(options, &presetName, &score.played);
@@ -661,12 +702,11 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         if (const auto reason = refusal(plan, free && !device ? free(folder) : std::nullopt)) {
             throw RenderError(*reason);
         }
-        if (!opened) {
-            file = openOutput(written, options.output, options.sampleRate);
-            opened = true;
+        if (!file) {
+            open();
         }
-        rendering = true;
-        const RenderReport report = renderInto(*file, *piano, plan, score, options, progress);
+        telling = true;
+        report = renderInto(*file, *piano, plan, score, options, progress);
         file.reset(); // completes the file
         std::error_code error;
         if (beside) {
@@ -675,12 +715,11 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         if (error) {
             throw refused(error.message());
         }
-        return report;
     } catch (const Interrupted &stop) {
         throw Interrupted(stop.signal(), fate());
     } catch (const RenderError &error) {
         const std::string what = fate();
-        if (!rendering) {
+        if (!telling || what.empty()) {
             throw;
         }
         throw RenderError(std::string(error.what()) + "; " + what);
@@ -688,6 +727,15 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         fate();
         throw;
     }
+    // A render that says it wrote a file leaves it at the name it gives. What is at the name now
+    // is not the render's, and is left alone.
+    struct stat named {};
+    if (!known || stat(target.c_str(), &named) != 0 || named.st_dev != writtenFile.st_dev ||
+        named.st_ino != writtenFile.st_ino) {
+        throw refused("its name no longer leads to the file the render wrote: its folder was removed, or the "
+                      "file moved or replaced, while it was written");
+    }
+    return report;
 }
 
 std::shared_ptr<TessalyPiano_AudioUnit> makePiano(const Options &options, std::string *presetName,
@@ -793,8 +841,10 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
         if (terminal) {
             err << "\n";
         }
+        std::error_code unknown; // the current folder removed: the name as given
+        const auto absolute = std::filesystem::absolute(report.output, unknown);
         out << "Wrote " << Foundation::describe(std::round(report.seconds * 1000) / 1000) << " seconds to "
-            << std::filesystem::absolute(report.output).string()
+            << (unknown ? report.output : absolute).string()
             << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
         return 0;
     } catch (const Interrupted &error) {

@@ -112,11 +112,12 @@ class Interrupted : public RenderError {
 /// Renders as the options say; `starting` hears the plan before the first buffer, `progress`
 /// the fraction done after each buffer. The render goes to a temporary file beside the output
 /// that takes the output's name only when complete, or, where that cannot replace a file the
-/// user may write (see writesBesideOutput), into that file. Throws RenderError (unknown preset,
-/// unwritable output, a refused plan, a failed write, bad MIDI file, another render writing
-/// into the same file in place), Interrupted, and what the unit throws; an unfinished file is
-/// removed, and a file at the output path stays as it was (one written into is removed, or
-/// emptied where its folder keeps it). Errors once the render is under way say which.
+/// user may write (see writesBesideOutput), into that file; a device, as WAV. Throws RenderError
+/// (unknown preset, unwritable output, a refused plan, a failed write, bad MIDI file, another
+/// render writing into the same file in place, an output whose name no longer leads to the file
+/// written when it ends), Interrupted, and what the unit throws; an unfinished file is removed,
+/// and a file at the output path stays as it was (one written into is removed, or emptied where
+/// its folder keeps it). Errors as the file is opened, and once the render is under way, say which.
 RenderReport render(const Options &options, const std::function<void(double)> &progress = {},
                     const std::function<void(const RenderPlan &)> &starting = {},
                     const FreeSpace &free = freeSpace);

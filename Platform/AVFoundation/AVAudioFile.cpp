@@ -5,6 +5,7 @@
 
 #include "Platform/AudioToolbox/AudioFile.hpp"
 #include "Platform/AudioToolbox/AudioStreamBasicDescription.hpp"
+#include "Platform/AudioToolbox/ExtAudioFile.hpp"
 #include "Platform/AudioToolbox/MediaDecoder.hpp"
 #include "Platform/Foundation/NSError.hpp"
 
@@ -73,6 +74,14 @@ std::optional<int> containerFor(const std::string &extension)
         return SF_FORMAT_AIFF;
     }
     return std::nullopt;
+}
+
+std::optional<int> containerOfType(double fileType)
+{
+    return containerFor(fileType == kAudioFileWAVEType   ? "wav"
+                        : fileType == kAudioFileAIFFType ? "aif"
+                        : fileType == kAudioFileCAFType  ? "caf"
+                                                         : "");
 }
 
 // The sample type a stored encoding reads as without loss.
@@ -229,6 +238,11 @@ AVAudioFile::AVAudioFile(ForWriting, const URL &url, const AVAudioSettings &sett
 
 AVAudioFile::~AVAudioFile() = default;
 
+bool AVAudioFile::namesPCMContainer(const URL &url)
+{
+    return containerFor(extensionOf(url)).has_value();
+}
+
 void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interleaved)
 {
     std::error_code error;
@@ -282,10 +296,12 @@ void AVAudioFile::openForWriting(const AVAudioSettings &settings, AVAudioCommonF
         openEncoder(settings, commonFormat, interleaved);
         return;
     }
-    const auto container = containerFor(extension);
+    const auto fileType = settingNumber(settings, AVAudioFileTypeKey);
+    const auto container = fileType ? containerOfType(*fileType) : containerFor(extension);
     if (!container) {
         throw fileError(kAudioFileUnsupportedFileTypeError,
-                        "no audio container for " + url_.filename().string());
+                        fileType ? "no audio container of file type " + std::to_string(std::int64_t(*fileType))
+                                 : "no audio container for " + url_.filename().string());
     }
     if (auto id = settingNumber(settings, AVFormatIDKey); id && *id != double(kAudioFormatLinearPCM)) {
         throw fileError(kAudioFileUnsupportedDataFormatError, "only linear PCM can be written");

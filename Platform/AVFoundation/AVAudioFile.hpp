@@ -29,7 +29,8 @@ class AVAudioFile {
     /// Opens an existing file, reading its samples as the given sample type and layout.
     AVAudioFile(ForReading, const URL &url, AVAudioCommonFormat commonFormat, bool interleaved);
     /// Creates (or replaces) a file of the container its extension names: "caf", "wav" (RF64
-    /// once it passes 4 GB), "aif"/"aiff"/"aifc". The settings describe linear PCM samples: rate and channel
+    /// once it passes 4 GB), "aif"/"aiff"/"aifc", or the file type the settings name under
+    /// AVAudioFileTypeKey (WAVE, AIFF, CAF), whatever the name. The settings describe linear PCM samples: rate and channel
     /// count (required), bit depth (8, 16, 24, 32, or 32 and 64 for float; 16 by default), float flag. With
     /// the format identifier AAC ("aac ") an "m4a" or "mp4" file is encoded as it is written (from 32-bit
     /// float buffers) and completed when the file is released. Processing format: 32-bit float,
@@ -38,6 +39,8 @@ class AVAudioFile {
     AVAudioFile(ForWriting, const URL &url, const AVAudioSettings &settings, AVAudioCommonFormat commonFormat,
                 bool interleaved);
     virtual ~AVAudioFile();
+    /// Whether the name's extension chooses a container linear PCM is written in.
+    static bool namesPCMContainer(const URL &url);
     AVAudioFile(const AVAudioFile &) = delete;
     AVAudioFile &operator=(const AVAudioFile &) = delete;
 

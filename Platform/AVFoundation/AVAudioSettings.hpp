@@ -16,6 +16,8 @@ inline const std::string AVLinearPCMBitDepthKey = "AVLinearPCMBitDepthKey";
 inline const std::string AVLinearPCMIsBigEndianKey = "AVLinearPCMIsBigEndianKey";
 inline const std::string AVLinearPCMIsFloatKey = "AVLinearPCMIsFloatKey";
 inline const std::string AVLinearPCMIsNonInterleaved = "AVLinearPCMIsNonInterleaved";
+/// The container a file is written in, an `AudioFileTypeID`, whatever its name.
+inline const std::string AVAudioFileTypeKey = "AVAudioFileTypeKey";
 inline const std::string AVEncoderBitRateKey = "AVEncoderBitRateKey";
 inline const std::string AVEncoderBitRateStrategyKey = "AVEncoderBitRateStrategyKey";
 inline const std::string AVAudioBitRateStrategy_Constant = "AVAudioBitRateStrategy_Constant";

@@ -51,13 +51,19 @@ TEST(TessalyRenderSamples, APianoWithADamagedSampleIsRefusedNamingIt)
     const std::string damaged = regions[1].sample;
 
     const auto installed = TessalyPiano_AudioUnit::dependencies();
-    // The sample's own first 1,000 bytes: its header claims the whole sound.
+    // The sample's own first 1,000 bytes: its header claims the whole sound. Cut inside its sound
+    // chunk's header, it would load as a sample with no sound.
     std::ifstream whole(samples / damaged, std::ios::binary);
     std::string cut(1000, '\0');
     ASSERT_TRUE(whole.read(cut.data(), std::streamsize(cut.size())));
-    for (const std::string &damage : {std::string("not a sample file"), samplertest::flacHeaderClaiming(8), cut}) {
-        SCOPED_TRACE(damage.substr(0, 4));
-        const auto folder = samplesWithOneDamaged(samples, scratch.path() / damage.substr(0, 3), damaged, damage);
+    const auto sound = cut.find("data");
+    ASSERT_NE(sound, std::string::npos);
+    const std::string damages[] = {"not a sample file", samplertest::flacHeaderClaiming(8), cut,
+                                   cut.substr(0, sound + 7)};
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        const std::string &damage = damages[i];
+        SCOPED_TRACE(damage.size());
+        const auto folder = samplesWithOneDamaged(samples, scratch.path() / std::to_string(i), damaged, damage);
         TessalyPiano_AudioUnit::setDependencies(
             {[] { return PresetsManager::shared(); },
              [folder](const std::shared_ptr<PresetsManager> &presets) -> std::shared_ptr<TessalyPianoSoundEngine> {

@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -258,6 +261,8 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
 {
     writeBytes(at("two.mid"), twoNotes());
     std::filesystem::create_directory(at("out"));
+    std::filesystem::create_directory(at("links"));
+    std::filesystem::create_symlink("../out/x.mp3", at("links/l.wav"));
     const auto missing = at("no/such/folder/x.wav");
     const struct {
         std::filesystem::path output;
@@ -266,6 +271,9 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
         {at("out/noext"),
          "tessaly-render: cannot write " + at("out/noext").string() + ": no audio container for noext\n"},
         {at("out/.wav"), "tessaly-render: cannot write " + at("out/.wav").string() + ": no audio container for .wav\n"},
+        // The file the link names is written: its name chooses.
+        {at("links/l.wav"), "tessaly-render: cannot write " + at("links/l.wav").string() + ": it links to " +
+                                at("links/../out/x.mp3").string() + ": no audio container for x.mp3\n"},
         {missing, "tessaly-render: cannot write " + missing.string() + ": cannot create " + missing.string() + ": "},
     };
     for (const auto &c : cases) {
@@ -274,6 +282,7 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
         EXPECT_EQ(err.str().find("partial"), std::string::npos) << err.str();
     }
     EXPECT_TRUE(filesIn(at("out")).empty());
+    EXPECT_EQ(filesIn(at("links")), std::vector<std::filesystem::path>{"l.wav"});
 }
 
 // The longest name a file system takes is the output's to use: the hidden file's name is no
@@ -571,22 +580,28 @@ TEST_F(TessalyRenderTest, AFailedWriteEndsWithStatusOneAndLeavesNoFile)
         << err.str();
     EXPECT_FALSE(std::filesystem::exists(at("no/such/folder/x.wav")));
 
-    // A full disk, as a limit on file size: the render fails part-way through.
-    rlimit was{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 64 * 1024; // of the 1.5 s file's 198 kB
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int status = runWith({at("two.mid").string(), "-o", at("full.wav").string(), "-r", "22050", "-t", "0.5"});
-    setrlimit(RLIMIT_FSIZE, &was);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(err.str().find("tessaly-render: cannot write " + at("full.wav").string() + ": "), std::string::npos)
-        << err.str();
-    EXPECT_NE(err.str().find("the unfinished file is removed"), std::string::npos) << err.str();
-    EXPECT_FALSE(std::filesystem::exists(at("full.wav")));
-    EXPECT_TRUE(out.str().empty()) << out.str();
+    // A full disk, as a limit on file size: the render fails part-way through, or as the file
+    // is made, inside its header.
+    std::filesystem::create_directory(at("full"));
+    const auto output = at("full/full.wav");
+    for (const rlim_t largest : {rlim_t(64 * 1024) /* of the 1.5 s file's 198 kB */, rlim_t(50), rlim_t(0)}) {
+        SCOPED_TRACE(largest);
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = was;
+        small.rlim_cur = largest;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int status = runWith({at("two.mid").string(), "-o", output.string(), "-r", "22050", "-t", "0.5"});
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.str().find("tessaly-render: cannot write " + output.string() + ": "), std::string::npos)
+            << err.str();
+        EXPECT_NE(err.str().find("; the unfinished file is removed\n"), std::string::npos) << err.str();
+        EXPECT_TRUE(filesIn(at("full")).empty()) << "nothing left, not even a hidden file";
+        EXPECT_TRUE(out.str().empty()) << out.str();
+    }
 }
 
 TEST_F(TessalyRenderTest, TheOutputIsWrittenAsRF64KeptPlainWAVUnder4GB)
@@ -611,6 +626,10 @@ struct ChildSetup {
     std::optional<rlim_t> largestFile; ///< a full disk, as a limit on file size
 };
 
+// A child whose files are limited in size could not write its errors into a file: they go into a
+// pipe, copied into the file named for them once the child has ended (they fit in the pipe).
+std::map<pid_t, std::pair<int, std::filesystem::path>> gErrorPipes;
+
 pid_t startProgram(const std::vector<std::string> &arguments, const std::filesystem::path &errors,
                    const ChildSetup &setup = {})
 {
@@ -628,7 +647,12 @@ pid_t startProgram(const std::vector<std::string> &arguments, const std::filesys
     }
     argv.push_back(nullptr);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int error = -1, pipeEnds[2] = {-1, -1};
+    if (setup.largestFile && pipe2(pipeEnds, O_CLOEXEC) == 0) {
+        error = pipeEnds[1];
+    } else {
+        error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
     const pid_t child = fork();
     if (child == 0) {
         if (setup.ignoresHangup) {
@@ -653,6 +677,9 @@ pid_t startProgram(const std::vector<std::string> &arguments, const std::filesys
     }
     close(null);
     close(error);
+    if (pipeEnds[0] >= 0) {
+        gErrorPipes[child] = {pipeEnds[0], errors};
+    }
     EXPECT_GT(child, 0) << "fork failed";
     return child;
 }
@@ -669,6 +696,15 @@ std::optional<int> waitFor(pid_t child, std::chrono::seconds within = std::chron
             return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (const auto piped = gErrorPipes.find(child); piped != gErrorPipes.end()) {
+        std::ofstream copy(piped->second.second, std::ios::binary | std::ios::trunc);
+        char bytes[4096];
+        for (ssize_t count; (count = read(piped->second.first, bytes, sizeof bytes)) > 0;) {
+            copy.write(bytes, count);
+        }
+        close(piped->second.first);
+        gErrorPipes.erase(piped);
     }
     return status;
 }
@@ -849,12 +885,21 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     for (const auto &l : links) {
         fs::create_symlink(l.to, at(l.link));
     }
+    // A folder another user may not search, for the program run as that user.
+    const bool root = geteuid() == 0;
+    constexpr uid_t other = 65534;
+    fs::create_directory(at("locked"));
+    fs::permissions(at("locked"), fs::perms(0700));
+    fs::permissions(scratch.path(), fs::perms(0755));
+    fs::permissions(at("two.mid"), fs::perms(0644));
     std::ofstream(at("stderr.txt")) << "";
     const auto before = filesIn(scratch.path());
     const std::string folderName = "names a folder, not a file";
+    const std::string tooLong = std::strerror(ENAMETOOLONG);
     const struct {
         std::string output;
         std::string reason; ///< what follows "cannot write OUTPUT: "; empty: any reason
+        bool asOther = false;
     } cases[] = {
         {at("x.wav").string() + "/", "it " + folderName},
         {at("nosuch").string() + "/", "it " + folderName},
@@ -869,10 +914,22 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
         {at("pipe.wav").string(), "it is not a regular file"}, // opening it would wait for a reader
         {at("to-missing-folder.wav").string(), ""},
         {at("loop.wav").string(), ""},
+        // Names the system cannot look up.
+        {at(std::string(300, 'a') + ".wav").string(), tooLong},
+        {at(std::string(5000, 'b') + ".wav").string(), tooLong},
+        {at("locked/x.wav").string(), std::strerror(EACCES), true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.output);
-        const pid_t child = startProgram({at("two.mid").string(), "-r", "22050", "-o", c.output}, at("stderr.txt"));
+        SCOPED_TRACE(c.output.substr(0, 300));
+        if (c.asOther && !root) {
+            continue; // another user is made as root
+        }
+        ChildSetup setup;
+        if (c.asOther) {
+            setup.user = other;
+        }
+        const pid_t child =
+            startProgram({at("two.mid").string(), "-r", "22050", "-o", c.output}, at("stderr.txt"), setup);
         ASSERT_GT(child, 0);
         const auto status = waitFor(child, std::chrono::seconds(60));
         ASSERT_TRUE(status) << "the program did not end, and was killed";
@@ -880,8 +937,9 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
         EXPECT_EQ(WEXITSTATUS(*status), 1);
         const std::string errors = textOf(at("stderr.txt"));
         const std::string opening = "tessaly-render: cannot write " + c.output + ": ";
-        EXPECT_EQ(errors.rfind(opening + c.reason, 0), 0u) << errors;
+        EXPECT_EQ(errors.rfind(opening + c.reason, 0), 0u) << errors.substr(0, 400);
         EXPECT_GT(errors.size(), opening.size() + 1) << "a reason follows";
+        EXPECT_EQ(errors.find("filesystem error"), std::string::npos) << "the program's own words";
         EXPECT_EQ(errors.find("Rendering"), std::string::npos) << "refused before the render";
         EXPECT_EQ(errors.find("partial"), std::string::npos) << errors;
     }
@@ -894,21 +952,38 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     }
 }
 
-// A device named as the output is written into as opening it does, never replaced by a file.
-TEST_F(TessalyRenderTest, ADeviceAsTheOutputIsWrittenIntoNotReplaced)
+// A device named as the output is written into as opening it does, never replaced by a file, and
+// written as WAV whatever its name: a render is timed into the null device.
+TEST_F(TessalyRenderTest, ADeviceAsTheOutputIsWrittenIntoAsWAVNotReplaced)
 {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "a device is made as root";
-    }
+    namespace fs = std::filesystem;
     writeBytes(at("two.mid"), twoNotes());
-    const auto null = at("null.wav");
-    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "the null device";
-    ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", null.string()}), 0) << err.str();
-    EXPECT_NE(out.str().find("Wrote 1.5 seconds to " + null.string()), std::string::npos) << out.str();
-    EXPECT_TRUE(std::filesystem::is_character_file(null));
+    fs::create_symlink("/dev/null", at("lnull.wav"));
+    fs::create_symlink("/dev/null", at("lnull"));
+    std::vector<fs::path> outputs = {"/dev/null", at("lnull.wav"), at("lnull")};
+    if (geteuid() == 0) { // a device is made as root
+        for (const char *name : {"null.wav", "null.aif"}) {
+            ASSERT_EQ(mknod(at(name).c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "the null device";
+            outputs.push_back(at(name));
+        }
+    }
+    for (const auto &output : outputs) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", output.string()}), 0)
+            << err.str();
+        EXPECT_EQ(out.str(), "Wrote 1.5 seconds to " + output.string() + "\n");
+        EXPECT_TRUE(fs::is_character_file(output));
+    }
+    EXPECT_EQ(fs::read_symlink(at("lnull.wav")), "/dev/null");
+    // A device that takes no bytes fails as the header is written, and is left as it is.
+    EXPECT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", "/dev/full"}), 1);
+    EXPECT_NE(err.str().find("\ntessaly-render: cannot write /dev/full: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("; /dev/full is a device, not a file, and is left as it is\n"), std::string::npos)
+        << err.str();
     for (const auto &name : filesIn(scratch.path())) {
         EXPECT_EQ(name.string().find("partial"), std::string::npos) << "nothing left beside it";
     }
+    EXPECT_FALSE(fs::exists("/dev/.partial-" + std::to_string(getpid()) + ".wav"));
 }
 
 // Each render has a hidden file of its own: both finish, and the output is one whole render.
@@ -989,9 +1064,9 @@ class TessalyRenderInPlaceTest : public TessalyRenderTest {
     }
     /// "old" at FOLDER/x.wav, with a second link FOLDER/link.wav, owned and modes as given.
     std::filesystem::path outputIn(const char *name, std::filesystem::perms folderMode, uid_t owner,
-                                   std::filesystem::perms fileMode)
+                                   std::filesystem::perms fileMode, const char *file = "x.wav")
     {
-        const auto folder = at(name), output = folder / "x.wav";
+        const auto folder = at(name), output = folder / file;
         std::filesystem::create_directory(folder);
         std::filesystem::permissions(folder, folderMode);
         std::ofstream(output) << "old";
@@ -1015,7 +1090,7 @@ class TessalyRenderInPlaceTest : public TessalyRenderTest {
         ASSERT_EQ(stat(output.c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, owner) << "the same file, not a new one";
         EXPECT_EQ(info.st_nlink, 2u) << "its hard link kept";
-        EXPECT_EQ(filesIn(output.parent_path()), (std::vector<std::filesystem::path>{"link.wav", "x.wav"}));
+        EXPECT_EQ(filesIn(output.parent_path()), (std::vector<std::filesystem::path>{"link.wav", output.filename()}));
     }
 };
 
@@ -1039,6 +1114,8 @@ TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotRep
         {"shared-long", perms(01777), perms(0666), other, "late.mid", {}, kept}, // a 3-hour render is refused
         {"shared-full", perms(01777), perms(0666), other, "two.mid", 64 * 1024, emptied},
         {"closed-full", perms(0755), perms(0644), user, "two.mid", 64 * 1024, emptied},
+        {"shared-full-header", perms(01777), perms(0666), other, "two.mid", 50, emptied}, // as the file is made
+        {"closed-full-header", perms(0755), perms(0644), user, "two.mid", 50, emptied},
         {"closed-stopped", perms(0755), perms(0644), user, "hour.mid", {}, stopped},
     };
     for (const auto &c : cases) {
@@ -1090,6 +1167,76 @@ TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotRep
                 << errors;
             EXPECT_EQ(std::filesystem::file_size(output), 0u) << "nothing in it looks finished";
             break;
+        }
+    }
+}
+
+// A name that chooses no container is refused before the piano loads, as a new file's is, and
+// the file written in place is left as it was.
+TEST_F(TessalyRenderInPlaceTest, ANameThatChoosesNoContainerIsRefusedBeforeThePianoLoads)
+{
+    const auto two = input("two.mid", twoNotes());
+    const auto output = outputIn("shared", std::filesystem::perms(01777), other, std::filesystem::perms(0666), "x.mp3");
+    const pid_t child = start({two.string(), "-r", "22050", "-o", output.string()}, at("stderr.txt"));
+    ASSERT_GT(child, 0);
+    const auto status = waitFor(child);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(textOf(at("stderr.txt")), "tessaly-render: cannot write " + output.string() +
+                                            ": no audio container for x.mp3\n");
+    expectTheSameFile(output, other);
+    EXPECT_EQ(textOf(output), "old");
+}
+
+// A render that says it wrote a file leaves it at the name it gives: where the folder is removed,
+// or the file replaced, while it writes, it fails and says so, and leaves alone the file now there.
+TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWritesFails)
+{
+    using std::filesystem::perms;
+    const auto hour = input("hour.mid", hourOfNotes());
+    enum Change { folderRemoved, fileReplaced };
+    const struct {
+        const char *folder;
+        bool inPlace; ///< another user's file in a shared folder; else a new file, written beside
+        Change change;
+    } cases[] = {
+        {"shared-removed", true, folderRemoved},
+        {"shared-replaced", true, fileReplaced},
+        {"own-removed", false, folderRemoved},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto folder = at(c.folder), output = folder / "x.wav";
+        if (c.inPlace) {
+            outputIn(c.folder, perms(01777), other, perms(0666));
+        } else {
+            std::filesystem::create_directory(folder);
+            std::filesystem::permissions(folder, perms(0777));
+        }
+        // Held while its file is taken, however fast it renders: a minute takes 20 writes.
+        const pid_t child = start({hour.string(), "-r", "22050", "--max-length", "60", "-o", output.string()},
+                                  at("stderr.txt"));
+        ASSERT_GT(child, 0);
+        const bool began = c.inPlace ? writingInto(output, child) : writingBeside(output, child);
+        kill(child, SIGSTOP);
+        if (c.change == folderRemoved) {
+            std::filesystem::remove_all(folder);
+        } else {
+            std::ofstream(folder / "new.wav") << "new";
+            std::filesystem::rename(folder / "new.wav", output);
+        }
+        kill(child, SIGCONT);
+        const auto status = waitFor(child);
+        EXPECT_TRUE(began) << "the render began writing";
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        const std::string errors = textOf(at("stderr.txt"));
+        EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
+        EXPECT_NE(errors.find("\ntessaly-render: cannot write " + output.string() + ": "), std::string::npos) << errors;
+        if (c.change == folderRemoved) {
+            EXPECT_FALSE(std::filesystem::exists(folder));
+        } else {
+            EXPECT_EQ(textOf(output), "new") << "the file now at the name is left alone";
+            EXPECT_NE(errors.find("no longer leads to the file the render wrote"), std::string::npos) << errors;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/AudioToolbox/AudioFile.hpp"
+#include "Platform/AudioToolbox/ExtAudioFile.hpp"
 #include "Platform/Foundation/NSError.hpp"
 
 #include "support/TestSupport.hpp"
@@ -99,6 +100,42 @@ TEST(AVAudioFile, WritesAndReadsBackEveryContainerAndSampleType)
         }
         file.read(*read);
         EXPECT_EQ(read->frameLength(), 0u) << "nothing is left after the end";
+    }
+}
+
+// A device such as the null device has a name that chooses nothing: the settings choose.
+TEST(AVAudioFile, AFileTypeInTheSettingsChoosesTheContainerWhateverTheName)
+{
+    const struct {
+        AudioFileTypeID type;
+        const char *file;
+        const char *form;
+    } cases[] = {{kAudioFileWAVEType, "wave.mp3", "RIFF"}, {kAudioFileAIFFType, "aiff", "FORM"},
+                 {kAudioFileCAFType, "caf.wav", "caff"}};
+    sxtest::ScratchFolder folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto url = folder.path() / c.file;
+        auto settings = pcmSettings(48000.0, 2, 16, false);
+        settings[AVAudioFileTypeKey] = double(c.type);
+        AVAudioFile(forWriting, url, settings).write(*ramps(48000.0, 2, 100));
+        std::FILE *stream = std::fopen(url.c_str(), "rb");
+        ASSERT_NE(stream, nullptr);
+        char form[4] = {};
+        EXPECT_EQ(std::fread(form, 1, 4, stream), 4u);
+        std::fclose(stream);
+        EXPECT_EQ(std::string(form, 4), c.form);
+        EXPECT_EQ(AVAudioFile(forReading, url).length(), 100);
+    }
+    auto unknown = pcmSettings(48000.0, 2, 16, false);
+    unknown[AVAudioFileTypeKey] = 0x4D504733; // 'MPG3'
+    EXPECT_EQ(sxtest::thrownError([&] { AVAudioFile(forWriting, folder.path() / "x.wav", unknown); }).code(),
+              kAudioFileUnsupportedFileTypeError);
+    // Without it, the extension chooses, in any case of letters; a name that is all extension has none.
+    for (const auto &[name, chooses] : {std::pair{"x.wav", true}, std::pair{"x.AIFF", true}, std::pair{"x.aifc", true},
+                                        std::pair{"x.caf", true}, std::pair{"x.mp3", false}, std::pair{"null", false},
+                                        std::pair{".wav", false}}) {
+        EXPECT_EQ(AVAudioFile::namesPCMContainer(name), chooses) << name;
     }
 }
 

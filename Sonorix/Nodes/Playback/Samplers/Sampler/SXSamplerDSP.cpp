@@ -585,8 +585,9 @@ struct ClaimedData {
 };
 
 /// The sound data a WAV (RIFF, RIFX, RF64) or AIFF file's header claims; none where it claims no
-/// length (a streamed WAV leaves all ones) or has no data chunk. The file library shrinks its
-/// frame count to what the file holds, so a file cut short opens as a shorter sample.
+/// length (a streamed WAV leaves all ones). A file that ends before its sound chunk, or inside
+/// its header, claims sound past its end. The file library shrinks its frame count to what the
+/// file holds, so a file cut short opens as a shorter sample, or one with no sound.
 std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t fileBytes)
 {
     std::ifstream file(path, std::ios::binary);
@@ -598,7 +599,9 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
     const bool aiff = form == "FORM";
     const bool rf64 = form == "RF64" || form == "BW64";
     const bool bigEndian = aiff || form == "RIFX";
-    if (!aiff && !rf64 && form != "RIFF" && form != "RIFX") {
+    const std::string type(reinterpret_cast<const char *>(head) + 8, 4);
+    if ((!aiff && !rf64 && form != "RIFF" && form != "RIFX") ||
+        (aiff ? type != "AIFF" && type != "AIFC" : type != "WAVE")) {
         return std::nullopt;
     }
     const auto number = [bigEndian](const unsigned char *bytes, int count) {
@@ -610,7 +613,8 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
     };
     std::optional<std::uint64_t> ds64DataBytes;
     // Each chunk moves the position on by at least its 8-byte header.
-    for (std::uint64_t at = 12; at + 8 <= fileBytes;) {
+    std::uint64_t at = 12;
+    while (at + 8 <= fileBytes) {
         unsigned char chunk[8 + 16] = {};
         file.clear();
         file.seekg(std::streamoff(at));
@@ -630,14 +634,18 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
                 return std::nullopt;
             }
             return ClaimedData{at + 8, size};
-        } else if (id == "SSND" && aiff && file.gcount() >= 8 + 8) {
+        } else if (id == "SSND" && aiff) {
+            if (file.gcount() < 8 + 8) {
+                return ClaimedData{at + 8 + 8, 0};
+            }
             // The data follows an offset and a block size, and `offset` bytes more.
             const std::uint64_t skipped = 8 + number(chunk + 8, 4);
-            return size < skipped ? std::nullopt : std::optional(ClaimedData{at + 8 + skipped, size - skipped});
+            return ClaimedData{at + 8 + skipped, size < skipped ? 0 : size - skipped};
         }
         at += 8 + size + (size & 1);
     }
-    return std::nullopt;
+    // The chunks run past the end with no sound chunk whole: its header would be at `at`.
+    return ClaimedData{at + 8, 0};
 }
 
 } // namespace
@@ -654,6 +662,16 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
         }
         return false;
     };
+    // Cut short is said of a WAV or AIFF file however the file library would refuse it, or take it.
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    if (const auto claimed = error ? std::nullopt : claimedSoundData(path, fileBytes);
+        claimed && (claimed->offset > fileBytes || claimed->bytes > fileBytes - claimed->offset)) {
+        return fail(claimed->offset > fileBytes
+                        ? "it is cut short: it ends before its sound begins"
+                        : "it is cut short: its header claims " + std::to_string(claimed->bytes) +
+                              " bytes of sound, the file holds " + std::to_string(fileBytes - claimed->offset));
+    }
     SF_INFO info{};
     std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path, SFM_READ, &info), &sf_close);
     if (!file) {
@@ -671,17 +689,9 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
     }
     // The file library counts only the frames the file holds, so the sample's buffer, allocated
     // before it is read, is never larger than the file; but a sample cut short is damaged, not a
-    // shorter sample.
-    std::error_code error;
-    const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    // shorter sample (refused above).
     if (error) {
         return fail(error.message());
-    }
-    if (const auto claimed = claimedSoundData(path, fileBytes);
-        claimed && (claimed->offset > fileBytes || claimed->bytes > fileBytes - claimed->offset)) {
-        return fail("it is cut short: its header claims " + std::to_string(claimed->bytes) +
-                    " bytes of sound, the file holds " +
-                    std::to_string(fileBytes - std::min(claimed->offset, fileBytes)));
     }
     const double rate = double(info.samplerate);
     const uint32_t frames = framesToRead(descriptor, uint32_t(info.frames), rate);

@@ -208,9 +208,10 @@ TEST(SXSamplerPCMFile, OnlyPCMWavOrAiffLoadsAndNoHeaderIsBelievedPastTheFile)
 }
 
 // The file library shrinks a file cut short to the frames it still holds, which would load as a
-// shorter sample that plays as if whole. A header that claims more sound than follows it marks a
-// damaged file: refused in every container the loader takes, while a whole file with a chunk
-// after its sound, or a streamed WAV that claims no length, still loads whole.
+// shorter sample that plays as if whole, or as no sample at all where the cut is inside the sound
+// chunk's header. A header that claims more sound than follows it, or a file that ends before its
+// sound begins, marks a damaged file: refused in every container the loader takes, while a whole
+// file with a chunk after its sound, or a streamed WAV that claims no length, still loads whole.
 TEST(SXSamplerPCMFile, ASampleCutShortOfWhatItsHeaderClaimsIsRefused)
 {
     sxtest::ScratchFolder folder;
@@ -225,6 +226,13 @@ TEST(SXSamplerPCMFile, ASampleCutShortOfWhatItsHeaderClaimsIsRefused)
     const auto rewritten = [](const std::filesystem::path &path, const std::string &bytes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         return path;
+    };
+    const auto expectCutShort = [](const std::filesystem::path &cut) {
+        testing::internal::CaptureStdout();
+        const Loaded loaded = load(cut);
+        const std::string text = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(text.rfind("Error loading " + cut.string() + ": it is cut short", 0), 0u) << text;
+        EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
     };
     const struct {
         const char *name;
@@ -242,14 +250,20 @@ TEST(SXSamplerPCMFile, ASampleCutShortOfWhatItsHeaderClaimsIsRefused)
         const auto whole = folder.path() / f.name;
         writeWav16(whole, frames, 1, 44100, f.format);
         const std::string bytes = bytesOf(whole);
-        for (const std::size_t kept : {std::size_t(1000), bytes.size() - 1}) {
+        const bool aiff = (f.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
+        // The sound chunk's header: its name and size, and in AIFF an offset and a block size.
+        const std::size_t sound = bytes.find(aiff ? "SSND" : "data"), soundHeader = aiff ? 16 : 8;
+        ASSERT_NE(sound, std::string::npos);
+        for (const std::size_t kept : {std::size_t(1000), bytes.size() - 1, sound, sound + 1,
+                                       sound + soundHeader - 1, sound + soundHeader}) {
             SCOPED_TRACE(kept);
-            const auto cut = rewritten(folder.path() / ("cut " + std::string(f.name)), bytes.substr(0, kept));
-            testing::internal::CaptureStdout();
-            const Loaded loaded = load(cut);
-            const std::string text = testing::internal::GetCapturedStdout();
-            EXPECT_EQ(text.rfind("Error loading " + cut.string() + ": it is cut short", 0), 0u) << text;
-            EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
+            expectCutShort(rewritten(folder.path() / ("cut " + std::string(f.name)), bytes.substr(0, kept)));
+        }
+        if (aiff) {
+            // The offset to the sound, past the end of the file.
+            std::string far = bytes;
+            far.replace(sound + 8, 4, std::string("\x00\x10\x00\x00", 4));
+            expectCutShort(rewritten(folder.path() / "far.aif", far));
         }
         // Some other chunk after the sound: the file is longer than its sound, which is whole.
         const auto longer = rewritten(
@@ -259,6 +273,22 @@ TEST(SXSamplerPCMFile, ASampleCutShortOfWhatItsHeaderClaimsIsRefused)
         const Loaded loaded = load(longer);
         ASSERT_NE(loaded.sample(), nullptr);
         EXPECT_EQ(loaded.sample()->sampleCount, 4000);
+    }
+    // A chunk of odd size before the sound takes a pad byte after it: the sound is found past it,
+    // whole, and a file cut short after it is refused.
+    std::string padded = bytesOf(folder.path() / "plain.wav");
+    const auto dataChunk = padded.find("data");
+    padded.insert(dataChunk, std::string("LIST\5\0\0\0INFOx\0", 14));
+    padded.replace(4, 4, std::string{char((padded.size() - 8) & 0xFF), char((padded.size() - 8) >> 8), 0, 0});
+    {
+        const Loaded loaded = load(rewritten(folder.path() / "padded.wav", padded));
+        ASSERT_NE(loaded.sample(), nullptr);
+        EXPECT_EQ(loaded.sample()->sampleCount, 4000);
+        EXPECT_EQ(loaded.sample()->frame(0, 3999), 3999.0f / 32768.0f);
+    }
+    for (const std::size_t kept : {padded.size() - 1, dataChunk + 14 + 4}) {
+        SCOPED_TRACE(kept);
+        expectCutShort(rewritten(folder.path() / "cut padded.wav", padded.substr(0, kept)));
     }
     // A streamed WAV: its data chunk's length is all ones, as the writer did not know it.
     std::string streamed = bytesOf(folder.path() / "plain.wav");
