@@ -297,7 +297,7 @@ std::string discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::pa
     if (!std::filesystem::is_regular_file(path, error)) {
         return output.string() + " is a device, not a file, and is left as it is";
     }
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::remove(path, error)) {
+    if (std::filesystem::remove(path, error)) {
         return "the unfinished file is removed";
     }
     std::filesystem::resize_file(path, 0, error);

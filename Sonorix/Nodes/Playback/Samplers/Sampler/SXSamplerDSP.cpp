@@ -665,7 +665,10 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
     // Cut short is said of a WAV or AIFF file however the file library would refuse it, or take it.
     std::error_code error;
     const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
-    if (const auto claimed = error ? std::nullopt : claimedSoundData(path, fileBytes);
+    if (error) {
+        return fail(error.message());
+    }
+    if (const auto claimed = claimedSoundData(path, fileBytes);
         claimed && (claimed->offset > fileBytes || claimed->bytes > fileBytes - claimed->offset)) {
         return fail(claimed->offset > fileBytes
                         ? "it is cut short: it ends before its sound begins"
@@ -688,11 +691,7 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
         return fail("no usable length, channel count or rate");
     }
     // The file library counts only the frames the file holds, so the sample's buffer, allocated
-    // before it is read, is never larger than the file; but a sample cut short is damaged, not a
-    // shorter sample (refused above).
-    if (error) {
-        return fail(error.message());
-    }
+    // before it is read, is never larger than the file; a sample cut short was refused above.
     const double rate = double(info.samplerate);
     const uint32_t frames = framesToRead(descriptor, uint32_t(info.frames), rate);
     SXSampleDataDescriptor data = dataFor(descriptor, rate, info.channels, frames);
