@@ -180,24 +180,21 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     // An event or note-on falls due once a pass: in the window, or in its part past the loop end;
-    // one the window before the stop did not send also in what a start owes.
+    // also in what a start owes, unless the window before the stop sent one like it.
     auto due = [&](const MIDIEvent &item, std::uint32_t &offset, bool &pastLoopEnd) {
         const std::int64_t t = samples(item.beat);
-        const auto within = [&](std::int64_t from, std::int64_t to) {
-            if (t >= from && t < to) {
-                offset = offsetOf(t);
-                pastLoopEnd = false;
-                return true;
-            }
-            if (looping && to > lengthSamples && t >= std::max<std::int64_t>(0, from - lengthSamples) &&
-                t < to - lengthSamples) {
-                offset = offsetOf(lengthSamples + t);
-                pastLoopEnd = true;
-                return true;
-            }
-            return false;
-        };
-        return within(start, end) || (within(owedFrom, start) && !sentBefore_.take(item));
+        if (t >= owedFrom && t < end && (t >= start || !sentBefore_.take(item))) {
+            offset = offsetOf(t);
+            pastLoopEnd = false;
+            return true;
+        }
+        if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
+            t < end - lengthSamples && (t >= start - lengthSamples || !sentBefore_.take(item))) {
+            offset = offsetOf(lengthSamples + t);
+            pastLoopEnd = true;
+            return true;
+        }
+        return false;
     };
     // A note-off falls due once, at its note's end in the frame of the current pass; one that
     // the window has already passed (a seek, a duration below zero) goes out at once. In the
