@@ -157,6 +157,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         return;
     }
 
+    // A new record for this window; the last one's is what a start owes against.
     std::swap(sent_, sentBefore_);
     sent_.items.clear();
     sent_.overflowed = false;
