@@ -7,7 +7,32 @@
 #include <thread>
 #include <utility>
 
-SXSequencerEngineDSPKernel::SXSequencerEngineDSPKernel() { playingNotes_.reserve(kMaximumPlayingNotes); }
+SXSequencerEngineDSPKernel::SXSequencerEngineDSPKernel()
+{
+    playingNotes_.reserve(kMaximumPlayingNotes);
+    sent_.items.reserve(kMaximumPlayingNotes);
+    sentBefore_.items.reserve(kMaximumPlayingNotes);
+}
+
+void SXSequencerEngineDSPKernel::SentRecord::add(const MIDIEvent &item) noexcept
+{
+    if (items.size() < items.capacity()) {
+        items.push_back({item});
+    } else {
+        overflowed = true;
+    }
+}
+
+bool SXSequencerEngineDSPKernel::SentRecord::take(const MIDIEvent &item) noexcept
+{
+    for (Sent &sent : items) {
+        if (!sent.taken && sent.item == item) {
+            sent.taken = true;
+            return true;
+        }
+    }
+    return false;
+}
 
 SXSequencerEngineDSPKernel::Edit::Edit(SXSequencerEngineDSPKernel &k) : kernel(k), lock(k.editLock_)
 {
@@ -67,7 +92,8 @@ void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offs
 
 void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
 {
-    const bool playing = isPlaying.load(std::memory_order_relaxed);
+    // Acquire: a start seen here brings the stop before it.
+    const bool playing = isPlaying.load(std::memory_order_acquire);
     if (!playing) {
         wasPlaying = false;
         return;
@@ -86,9 +112,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // then sets the position instead.
     const std::uint32_t seeks = seeks_.load(std::memory_order_acquire);
     const bool sought = seeks != seenSeeks_;
+    // A stop and a start between two cycles are a stop all the same.
+    const std::uint32_t stops = stops_.load(std::memory_order_acquire);
+    const bool stillPlaying = wasPlaying && stops == seenStops_;
+    seenStops_ = stops;
     // A start with no seek since the stop goes on where the last window ended: the target has
     // what was served ahead already, and the position waited meanwhile.
-    const bool goesOn = wasPlaying || (hasServed_ && !sought);
+    const bool goesOn = stillPlaying || (hasServed_ && !sought);
     const double lastTempo = servedTempo_;
     if (goesOn && tempo != servedTempo_ && !sought) {
         const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
@@ -127,6 +157,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         return;
     }
 
+    // A new record for this window; the last one's is what a start owes against.
+    std::swap(sent_, sentBefore_);
+    sent_.items.clear();
+    sent_.overflowed = false;
+
     const std::int64_t pos = posMod(positionInSamples.load(std::memory_order_relaxed), lengthSamples);
     // Items go out one buffer ahead, offsets counting from the next buffer, up to this cycle's
     // size past it, from where the last window ended. The first cycle of a playback from a
@@ -135,27 +170,27 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const std::int64_t next = pos + N;
     const std::int64_t start = goesOn ? pos + servedAhead_ : pos;
     const std::int64_t end = std::max(start, pos + 2 * N);
-    // A start that goes on still owes what was added while it stood where the window before the
-    // stop had passed: that window's beats, in samples of this tempo. While playing, a note added
-    // where the window passed waits for its next pass, as one taken down live has just sounded.
-    const std::int64_t owedFrom =
-        goesOn && !wasPlaying ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
+    // A start that goes on still owes what the window before the stop passed and did not send:
+    // that window's beats, in samples of this tempo. While playing, a note added where the
+    // window passed waits for its next pass, as one taken down live has just sounded.
+    const std::int64_t owedFrom = goesOn && !stillPlaying && !sentBefore_.overflowed
+                                      ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo)
+                                      : start;
     const auto offsetOf = [next](std::int64_t t) {
         return std::uint32_t(std::max<std::int64_t>(0, t - next));
     };
 
     // An event or note-on falls due once a pass: in the window, or in its part past the loop end;
-    // a fresh one also in what a start owes.
-    auto due = [&](double beat, bool fresh, std::uint32_t &offset, bool &pastLoopEnd) {
-        const std::int64_t t = samples(beat);
-        const std::int64_t from = fresh ? owedFrom : start;
-        if (t >= from && t < end) {
+    // also in what a start owes, unless the window before the stop sent one like it.
+    auto due = [&](const MIDIEvent &item, std::uint32_t &offset, bool &pastLoopEnd) {
+        const std::int64_t t = samples(item.beat);
+        if (t >= owedFrom && t < end && (t >= start || !sentBefore_.take(item))) {
             offset = offsetOf(t);
             pastLoopEnd = false;
             return true;
         }
-        if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, from - lengthSamples) &&
-            t < end - lengthSamples) {
+        if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
+            t < end - lengthSamples && (t >= start - lengthSamples || !sentBefore_.take(item))) {
             offset = offsetOf(lengthSamples + t);
             pastLoopEnd = true;
             return true;
@@ -176,9 +211,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (free) {
         std::uint32_t offset = 0;
         bool pastLoopEnd = false;
-        for (MIDIEvent &event : events_) {
-            if (due(event.beat, std::exchange(event.fresh, false), offset, pastLoopEnd)) {
+        for (const MIDIEvent &event : events_) {
+            if (due(event, offset, pastLoopEnd)) {
                 send(event, offset);
+                sent_.add(event);
             }
         }
         for (std::size_t i = 0; i < playingNotes_.size();) {
@@ -190,12 +226,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 ++i;
             }
         }
-        for (MIDINote &note : notes_) {
-            if (!due(note.noteOn.beat, std::exchange(note.noteOn.fresh, false), offset, pastLoopEnd)) {
+        for (const MIDINote &note : notes_) {
+            if (!due(note.noteOn, offset, pastLoopEnd)) {
                 continue;
             }
             if (note.noteOn.data2 == 0) {
                 send(note.noteOff, offset);
+                sent_.add(note.noteOn);
                 continue;
             }
             const std::int64_t pass = passes_ + (pastLoopEnd ? 1 : 0);
@@ -205,9 +242,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 // Shorter than the rest of the window: it ends here, after its note-on.
                 send(note.noteOn, offset);
                 send(note.noteOff, std::max(offset, offsetOf(t)));
+                sent_.add(note.noteOn);
             } else if (playingNotes_.size() < kMaximumPlayingNotes) { // reserved: never grows here
                 send(note.noteOn, offset);
                 playingNotes_.push_back(started);
+                sent_.add(note.noteOn);
             }
         }
     }

@@ -7,8 +7,9 @@
 // Each window starts where the last one served ended, so buffers of changing sizes neither
 // repeat nor skip an item; a buffer larger than the one before has its part that no window
 // reached served late, at the start of the next buffer. A tempo change while playing, and a
-// start after a stop with no seek between, continue from the beat already served; what was
-// added while stopped where the window before the stop had passed goes out at the start.
+// start after a stop with no seek between, continue from the beat already served; what the
+// window before the stop passed but did not send (added since, or unlike all it sent in beat,
+// status and data) goes out at the start. A stop counts though no cycle saw the track stand.
 //
 // A sounding note keeps its note-off at its own end (position plus duration), counted in the
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
@@ -28,8 +29,7 @@ struct MIDIEvent {
     std::uint8_t data1 = 0;
     std::uint8_t data2 = 0;
     double beat = 0.0;
-    /// Render side: added since a window was last served. A note's is its note-on's.
-    bool fresh = true;
+    friend bool operator==(const MIDIEvent &, const MIDIEvent &) = default;
 };
 
 struct MIDINote {
@@ -60,7 +60,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void seekTo(double beat);
     void rewind() { seekTo(0.0); }
     void start() { started = isPlaying = true; }
-    void stop() { started = isPlaying = false; }
+    void stop()
+    {
+        started = isPlaying = false;
+        stops_.fetch_add(1, std::memory_order_release);
+    }
 
     double tempo() const { return tempo_.load(); }
     /// Keeps the beat position within the loop.
@@ -88,6 +92,22 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
         double moved = 0.0;
     };
 
+    /// Render side: the events and note-ons one window sent, which a start after a stop does
+    /// not send again. Reserved, so it never grows on the render thread; a window that sent more
+    /// than it holds leaves a start owing nothing.
+    struct SentRecord {
+        struct Sent {
+            MIDIEvent item;
+            bool taken = false;
+        };
+        std::vector<Sent> items;
+        bool overflowed = false;
+
+        void add(const MIDIEvent &item) noexcept;
+        /// Whether one like it was sent and not yet taken; takes it.
+        bool take(const MIDIEvent &item) noexcept;
+    };
+
     std::int32_t samplesOf(double beat, double tempo) const noexcept;
     std::int32_t samplesOf(double beat) const noexcept;
     static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
@@ -111,16 +131,21 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::vector<MIDINote> notes_;
     std::vector<PlayingNote> playingNotes_;
     std::atomic<std::uint32_t> seeks_{0};
+    std::atomic<std::uint32_t> stops_{0};
     // Render side only: the tempo, the loop length and the end of the window served last (in
     // beats from the next cycle's loop start, and in samples past the next cycle's position),
-    // whether one was served, seeks seen; and the loop's frame: its passes since the length
-    // last changed (which gives it a new shape), and the beats it moved before that.
+    // whether one was served, seeks and stops seen, what it sent and what the one before it
+    // sent; and the loop's frame: its passes since the length last changed (which gives it a
+    // new shape), and the beats it moved before that.
     double servedTempo_ = 0.0;
     double servedLength_ = 0.0;
     double servedEndBeat_ = 0.0;
     std::int64_t servedAhead_ = 0;
     bool hasServed_ = false;
     std::uint32_t seenSeeks_ = 0;
+    std::uint32_t seenStops_ = 0;
+    SentRecord sent_;
+    SentRecord sentBefore_;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;

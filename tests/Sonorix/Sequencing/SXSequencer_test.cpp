@@ -7,13 +7,16 @@
 #include "Sonorix/Sequencing/Sequencer/SXSequencer.hpp"
 #include "support/UnitRendering.hpp"
 #include "tests/Sonorix/MIDI/MIDIFile/MIDIFileTestSupport.hpp"
+#include "tests/Sonorix/support/AllocationCounting.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -636,11 +639,13 @@ INSTANTIATE_TEST_SUITE_P(
 // while stopped, so what follows sounds that many buffers later. With no seek the start goes
 // on from the window served last; after a seek it serves from the sought beat. What is added
 // while stopped sounds once, at the start of the first buffer when the last window passed it.
+// A stop and a start with no cycle between are a stop all the same.
 struct StopAndStart {
     const char *label;
     int playCycles, stoppedCycles;
     void (*whileStopped)(SXSequencerTrack &);
     std::vector<Delivery> expected;
+    bool stands = true; // false: edited while playing, with no stop
 };
 
 class AStopAndAStart : public Sequencing, public ::testing::WithParamInterface<StopAndStart> {};
@@ -652,12 +657,16 @@ TEST_P(AStopAndAStart, SoundsEveryNoteOnceFromWhereItStood)
     track->add(62, 90, 0, 1.1640625, 0.0625); // 25667 to 27045
     track->playFromStart();
     render(c.playCycles);
-    track->stop();
+    if (c.stands) {
+        track->stop();
+    }
     if (c.whileStopped) {
         c.whileStopped(*track);
     }
     render(c.stoppedCycles);
-    track->play();
+    if (c.stands) {
+        track->play();
+    }
     render(80);
     EXPECT_EQ(received, c.expected);
 }
@@ -761,9 +770,34 @@ INSTANTIATE_TEST_SUITE_P(
                       {25667, 0x90, 62, 90},
                       {27045 + 1024, 0x80, 62, 90},
                       {33075 + 1024, 0x80, 60, 90}}},
-        // never stood: a stop and a start with no cycle between. A note added while playing
-        // where the window already passed waits for its next pass, as one taken down from a
-        // live performance has just sounded
+        // a stop and a start with no cycle between: the note added in the stretch served
+        // last comes at the start of the first buffer, frame 44 × 512; nothing waited
+        StopAndStart{"AddedInTheStretchServedWithNoCycleStopped",
+                     43,
+                     0,
+                     [](SXSequencerTrack &t) { t.add(64, 90, 0, 1.00390625, 0.0625); },
+                     {{22050, 0x90, 60, 90},
+                      {44 * 512, 0x90, 64, 90},
+                      {23514, 0x80, 64, 90},
+                      {25667, 0x90, 62, 90},
+                      {27045, 0x80, 62, 90},
+                      {33075, 0x80, 60, 90}}},
+        // the same with a seek to the first note's own beat: the start serves it at once, as
+        // frame 61 × 512
+        StopAndStart{"AfterASeekToANoteWithNoCycleStopped",
+                     60,
+                     0,
+                     [](SXSequencerTrack &t) { t.seek(1.0); },
+                     {{22050, 0x90, 60, 90},
+                      {25667, 0x90, 62, 90},
+                      {27045, 0x80, 62, 90},
+                      {61 * 512, 0x90, 60, 90},
+                      {25667 + 61 * 512 - 22562, 0x90, 62, 90},
+                      {27045 + 61 * 512 - 22562, 0x80, 62, 90},
+                      {33075 + 61 * 512 - 22562, 0x80, 60, 90},
+                      {33075 + 61 * 512 - 22562, 0x80, 60, 90}}},
+        // never stopped: a note added while playing where the window already passed waits for
+        // its next pass, as one taken down from a live performance has just sounded
         StopAndStart{"AddedInTheStretchServedWhilePlaying",
                      43,
                      0,
@@ -771,8 +805,200 @@ INSTANTIATE_TEST_SUITE_P(
                      {{22050, 0x90, 60, 90},
                       {25667, 0x90, 62, 90},
                       {27045, 0x80, 62, 90},
-                      {33075, 0x80, 60, 90}}}),
+                      {33075, 0x80, 60, 90}},
+                     false}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// Forty notes and forty controller events 0.002 beats apart from beat 0.99 (samples 21829 to
+// 23549), stopped after 43 cycles: five lie behind the position (22016), eleven in the
+// stretch the last window served ahead (to 22528) and twenty-four past it. What that window
+// sent is not sent again, whatever edit rebuilt it while the track stood; what it did not send
+// goes out once; what lies behind the position waits for the next pass.
+enum Stretch { behind, servedLast, ahead };
+
+struct StandingEdit {
+    const char *label;
+    void (*edit)(SXSequencerTrack &, const std::vector<double> &beats);
+    // how often each first item sounds, and each item added beside it with velocity 101,
+    // by where it lies
+    std::array<int, 3> first, beside;
+};
+
+class AnEditWhileStopped : public Sequencing,
+                           public ::testing::WithParamInterface<std::tuple<StandingEdit, int>> {
+  public:
+    static void add(SXSequencerTrack &t, const std::vector<double> &beats, std::uint8_t velocity)
+    {
+        for (std::size_t i = 0; i < beats.size(); ++i) {
+            t.add(std::uint8_t(40 + i), velocity, 0, beats[i], 0.001);
+            t.add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), std::uint8_t(i), velocity, beats[i]);
+        }
+    }
+};
+
+TEST_P(AnEditWhileStopped, SendsWhatTheLastWindowDidNotSendOnce)
+{
+    const auto &[c, stoppedCycles] = GetParam();
+    std::vector<double> beats;
+    for (int i = 0; i < 40; ++i) {
+        beats.push_back(0.99 + 0.002 * i);
+    }
+    add(*track, beats, 100);
+    track->playFromStart();
+    render(43);
+    track->stop();
+    c.edit(*track, beats);
+    render(stoppedCycles);
+    track->play();
+    render(40); // not yet the next pass
+
+    std::map<std::tuple<int, int, int>, int> count; // status, data 1, data 2
+    for (const auto &d : received) {
+        ++count[{d.status, d.data1, d.data2}];
+    }
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const auto t = std::int64_t(beats[i] * 22050);
+        const Stretch where = t < 43 * 512 ? behind : t < 44 * 512 ? servedLast : ahead;
+        for (const auto &[velocity, times] : {std::pair{100, c.first[where]}, std::pair{101, c.beside[where]}}) {
+            const int key = 40 + int(i);
+            EXPECT_EQ((count[{0x90, key, velocity}]), times) << "note " << key << " velocity " << velocity;
+            EXPECT_EQ((count[{0x80, key, velocity}]), times) << "note " << key << " velocity " << velocity;
+            EXPECT_EQ((count[{0xB0, int(i), velocity}]), times) << "controller " << i << " value " << velocity;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, AnEditWhileStopped,
+    ::testing::Combine(
+        ::testing::Values(
+            StandingEdit{"None", [](SXSequencerTrack &, const std::vector<double> &) {}, {1, 1, 1}, {0, 0, 0}},
+            StandingEdit{"ClearedAndRebuilt",
+                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                             t.clear();
+                             AnEditWhileStopped::add(t, beats, 100);
+                         },
+                         {1, 1, 1},
+                         {0, 0, 0}},
+            StandingEdit{"EachRemovedAndAddedAgain",
+                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                             for (std::size_t i = 0; i < beats.size(); ++i) {
+                                 t.removeNote(beats[i]);
+                                 t.removeEvent(beats[i]);
+                                 t.add(std::uint8_t(40 + i), 100, 0, beats[i], 0.001);
+                                 t.add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), std::uint8_t(i), 100,
+                                       beats[i]);
+                             }
+                         },
+                         {1, 1, 1},
+                         {0, 0, 0}},
+            StandingEdit{"EachRemoved",
+                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                             for (double beat : beats) {
+                                 t.removeNote(beat);
+                                 t.removeEvent(beat);
+                             }
+                         },
+                         {1, 1, 0},
+                         {0, 0, 0}},
+            // two of each where the window sent one: the other goes out
+            StandingEdit{"EachAddedTwice",
+                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                             AnEditWhileStopped::add(t, beats, 100);
+                         },
+                         {1, 2, 2},
+                         {0, 0, 0}},
+            StandingEdit{"OthersAddedAtTheSameBeats",
+                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                             AnEditWhileStopped::add(t, beats, 101);
+                         },
+                         {1, 1, 1},
+                         {0, 1, 1}},
+            StandingEdit{"RebuiltWithOthers",
+                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                             t.clear();
+                             AnEditWhileStopped::add(t, beats, 101);
+                         },
+                         {1, 1, 0},
+                         {0, 1, 1}}),
+        ::testing::Values(0, 2)),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).label) + "Stopped" + std::to_string(std::get<1>(info.param)) +
+               "Cycles";
+    });
+
+// Stopped after 172 cycles: the last window served past the loop end (88,200) to 376 samples
+// into the next pass. A note and an event added there while stopped come at the start of the
+// first buffer; the note already served there, at 88,420, does not come again.
+TEST_F(Sequencing, WhatIsAddedWhileStoppedPastTheLoopEndOfTheStretchServedLastSoundsOnce)
+{
+    track->add(60, 90, 0, 0.01, 0.0625); // 220 to 1598
+    track->playFromStart();
+    render(172);
+    track->stop();
+    track->add(64, 90, 0, 0.00390625, 0.0625); // 86 to 1464
+    track->add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), 7, 99, 0.00390625);
+    render(1);
+    track->play();
+    render(10);
+    const std::int64_t L = 88200;
+    EXPECT_EQ(received, (std::vector<Delivery>{{N, 0x90, 60, 90},
+                                               {1598, 0x80, 60, 90},
+                                               {L + 220, 0x90, 60, 90},
+                                               {174 * 512, 0xB0, 7, 99},
+                                               {174 * 512, 0x90, 64, 90},
+                                               {L + 1464 + 512, 0x80, 64, 90},
+                                               {L + 1598 + 512, 0x80, 60, 90}}));
+}
+
+// A two-beat loop (44,100 samples): the note at beat 0.5 (11,025) sounds in the first pass, is
+// removed while playing, and the track stops in the second pass after cycle 106, whose window
+// (to 55,296) passed the note's beat with nothing there. Added again while stopped, it comes
+// at the start of the first buffer: that window did not send it, though an earlier one did.
+TEST_F(Sequencing, ANoteTheWindowBeforeTheStopDidNotSendComesThoughAnEarlierOneSentIt)
+{
+    track->setLength(2);
+    track->add(60, 90, 0, 0.5, 0.0625); // 11025 to 12403
+    track->playFromStart();
+    render(40);
+    track->removeNote(0.5);
+    render(67);
+    track->stop();
+    track->add(60, 90, 0, 0.5, 0.0625);
+    render(1);
+    track->play();
+    render(10);
+    EXPECT_EQ(received, (std::vector<Delivery>{{11025, 0x90, 60, 90},
+                                               {12403, 0x80, 60, 90},
+                                               {109 * 512, 0x90, 60, 90},
+                                               {44100 + 12403 + 512, 0x80, 60, 90}}));
+}
+
+// More events in one window than the engine keeps a record of: the render step still never
+// allocates, through a stop and a start.
+TEST(SequencerEngineKernel, AWindowOfMoreEventsThanItRecordsNeverAllocates)
+{
+    SXSequencerEngineDSPKernel kernel; // no target: the bookkeeping alone
+    for (int i = 0; i < 1100; ++i) {
+        kernel.addMIDIEvent(0xB0, std::uint8_t(i / 128), std::uint8_t(i % 128), 1.0);
+    }
+    kernel.seekTo(0);
+    kernel.start();
+    const auto cycles = [&](int count) {
+        return sxtest::allocationsDuring([&] {
+            for (int k = 0; k < count; ++k) {
+                kernel.process(N, 0);
+            }
+        });
+    };
+    const auto playing = cycles(43); // cycle 42 serves beat 1
+    kernel.stop();
+    const auto stopped = cycles(1);
+    kernel.start();
+    const auto started = cycles(3);
+    EXPECT_EQ(playing.cpp + stopped.cpp + started.cpp, 0u);
+    EXPECT_EQ(playing.c + stopped.c + started.c, 0u);
+}
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
 {
@@ -917,6 +1143,45 @@ TEST_F(MultiTrack, LoadingGivesEveryTrackTheLongestLengthSoLateNotesPlay)
     track->playFromStart();
     render(10 * 22050 / int(N) + 2);
     EXPECT_EQ(noteOns(), (std::vector<Delivery>{{10 * 22050, 0x90, 62, 100}}));
+}
+
+// Forty notes a tick apart from tick 470 (samples 21589 to 23389), the same file loaded again
+// while stopped after 43 cycles, around the stretch the last window served: each note sounds
+// and ends once.
+TEST_F(MultiTrack, LoadingTheSameFileWhileStoppedSoundsEachNoteOnce)
+{
+    Bytes events;
+    for (int i = 0; i < 40; ++i) {
+        events = join({events, event(i == 0 ? 470 : 1, {0x90, std::uint8_t(40 + i), 100})});
+    }
+    for (int i = 0; i < 40; ++i) {
+        events = join({events, event(i == 0 ? 60 : 0, {0x80, std::uint8_t(40 + i), 0})});
+    }
+    const SXMIDIFile song = file({midifile::track(join({events, event(1400, {0xFF, 0x2F, 0x00})}))});
+    for (int stoppedCycles : {0, 2}) {
+        SXSequencer sequencer(std::vector<std::shared_ptr<SXNode>>{instrument});
+        sequencer.load(song);
+        track = sequencer.tracks[0];
+        track->setTarget(instrument);
+        engine().allocateRenderResources();
+        received.clear();
+        cycle = 0;
+        sequencer.playFromStart();
+        render(43);
+        sequencer.stop();
+        sequencer.load(song);
+        render(stoppedCycles);
+        sequencer.play();
+        render(20);
+        std::map<std::pair<int, int>, int> count; // status, key
+        for (const auto &d : received) {
+            ++count[{d.status, d.data1}];
+        }
+        for (int key = 40; key < 80; ++key) {
+            EXPECT_EQ((count[{0x90, key}]), 1) << "note " << key << ", stopped " << stoppedCycles << " cycles";
+            EXPECT_EQ((count[{0x80, key}]), 1) << "note " << key << ", stopped " << stoppedCycles << " cycles";
+        }
+    }
 }
 
 TEST_F(MultiTrack, CountMismatchesAreLoggedAndTheSurplusLeftAlone)
