@@ -469,7 +469,8 @@ std::string usage()
            "in a folder the user may not write), the render is written into the file itself: a\n"
            "render that fails or is stopped leaves it empty, and a second render into it while one\n"
            "writes it is refused. WAV files past 4 GB are written as RF64. A device named as the\n"
-           "output, such as /dev/null, is written into as WAV whatever its name.\n";
+           "output, such as /dev/null, is written into as WAV whatever its name; a terminal, a pipe\n"
+           "or another output that cannot seek is refused before anything is written to it.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)

@@ -327,6 +327,10 @@ TEST_F(TessalyRenderTest, HelpListsTheOptions)
                         "empty, and a second render into it while one writes it is refused"),
               std::string::npos)
         << help;
+    EXPECT_NE(help.find("a terminal, a pipe or another output that cannot seek is refused before anything is "
+                        "written to it"),
+              std::string::npos)
+        << help;
 }
 
 // A note for one beat, then a text event two hours later (a damaged delta time looks so).

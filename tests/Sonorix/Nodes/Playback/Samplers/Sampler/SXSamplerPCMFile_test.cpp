@@ -381,9 +381,11 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
         const std::string text = testing::internal::GetCapturedStdout();
         if (c.reason.empty()) {
             EXPECT_EQ(text, "");
-            ASSERT_NE(loaded.sample(), nullptr);
-            EXPECT_EQ(loaded.sample()->sampleCount, 4000);
-            EXPECT_EQ(loaded.sample()->frame(0, 3999), 3999.0f / 32768.0f);
+            EXPECT_NE(loaded.sample(), nullptr);
+            if (loaded.sample()) {
+                EXPECT_EQ(loaded.sample()->sampleCount, 4000);
+                EXPECT_EQ(loaded.sample()->frame(0, 3999), 3999.0f / 32768.0f);
+            }
         } else {
             EXPECT_EQ(text, "Error loading " + path.string() + ": " + c.reason + "\n");
             EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
