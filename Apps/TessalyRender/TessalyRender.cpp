@@ -709,12 +709,14 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     bool touched = false;
     // Errors as the file is opened, and once the render is under way, tell what became of it.
     bool telling = false;
+    // The file the fate is told of: the output, or the file its link led to once it leads elsewhere.
+    std::filesystem::path told = options.output;
     const auto fate = [&] {
         if (!touched) {
-            return options.output.string() + " is left as it was";
+            return told.string() + " is left as it was";
         }
-        return besideFolder.get() >= 0 ? discard(std::move(file), besideFolder.get(), written.filename(), options.output)
-                                       : discard(std::move(file), AT_FDCWD, written, options.output);
+        return besideFolder.get() >= 0 ? discard(std::move(file), besideFolder.get(), written.filename(), told)
+                                       : discard(std::move(file), AT_FDCWD, written, told);
     };
     struct stat writtenFile {};
     bool known = false;
@@ -752,6 +754,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         // The name the user gave must still lead where the render goes: a link pointed elsewhere
         // meanwhile would leave the render at a name the user did not ask for.
         if (linkedFile(options.output) != target) {
+            told = target;
             throw refused("its name no longer leads to " + target.string() + ", as it did when the render began");
         }
         std::error_code error;

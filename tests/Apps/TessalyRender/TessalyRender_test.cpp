@@ -1364,7 +1364,7 @@ TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWrites
 {
     using std::filesystem::perms;
     const auto hour = input("hour.mid", hourOfNotes());
-    enum Change { folderRemoved, fileReplaced };
+    enum Change { folderRemoved, fileReplaced, relinked };
     const struct {
         const char *folder;
         bool inPlace; ///< another user's file in a shared folder; else a new file, written beside
@@ -1373,27 +1373,36 @@ TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWrites
         {"shared-removed", true, folderRemoved},
         {"shared-replaced", true, fileReplaced},
         {"own-removed", false, folderRemoved},
+        {"shared-relinked", true, relinked}, // the output, a link to the file, pointed elsewhere
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);
-        const auto folder = at(c.folder), output = folder / "x.wav";
+        const auto folder = at(c.folder), file = folder / "x.wav",
+                   output = c.change == relinked ? folder / "l.wav" : file;
         if (c.inPlace) {
             outputIn(c.folder, perms(01777), other, perms(0666));
         } else {
             std::filesystem::create_directory(folder);
             std::filesystem::permissions(folder, perms(0777));
         }
+        if (c.change == relinked) {
+            std::filesystem::create_symlink("x.wav", output);
+        }
         // Held while its file is taken, however fast it renders: a minute takes 20 writes.
         const pid_t child = start({hour.string(), "-r", "22050", "--max-length", "60", "-o", output.string()},
                                   at("stderr.txt"));
         ASSERT_GT(child, 0);
-        const bool began = c.inPlace ? writingInto(output, child) : writingBeside(output, child);
+        const bool began = c.inPlace ? writingInto(file, child) : writingBeside(file, child);
         kill(child, SIGSTOP);
         if (c.change == folderRemoved) {
             std::filesystem::remove_all(folder);
-        } else {
+        } else if (c.change == fileReplaced) {
             std::ofstream(folder / "new.wav") << "new";
             std::filesystem::rename(folder / "new.wav", output);
+        } else { // as `ln -sfn` does
+            std::ofstream(folder / "new.wav") << "new";
+            std::filesystem::create_symlink("new.wav", folder / "l2.wav");
+            std::filesystem::rename(folder / "l2.wav", output);
         }
         kill(child, SIGCONT);
         const auto status = waitFor(child);
@@ -1401,16 +1410,24 @@ TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWrites
         ASSERT_TRUE(status && WIFEXITED(*status));
         const std::string errors = textOf(at("stderr.txt"));
         EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
-        // The render's file went with its folder, or its name: nothing is left to tell of.
+        // The render's file went with its folder, or its name: nothing is left to tell of. The file a
+        // link led to is emptied, as a render into it that fails leaves it, and named.
+        const std::string opening = "tessaly-render: cannot write " + output.string() + ": ";
         EXPECT_EQ(lastLine(errors),
-                  "tessaly-render: cannot write " + output.string() + ": " +
-                      (c.inPlace ? "its name no longer leads to the file the render wrote: its folder was removed, or "
-                                   "the file moved or replaced, while it was written\n"
-                                 : "its folder was moved or removed while the render was written\n"));
+                  c.change == relinked
+                      ? opening + "its name no longer leads to " + file.string() + ", as it did when the render began; " +
+                            file.string() + " was written in place, as its folder does not let it be replaced, and is "
+                                            "left empty\n"
+                  : c.inPlace ? opening + "its name no longer leads to the file the render wrote: its folder was "
+                                          "removed, or the file moved or replaced, while it was written\n"
+                              : opening + "its folder was moved or removed while the render was written\n");
         if (c.change == folderRemoved) {
             EXPECT_FALSE(std::filesystem::exists(folder));
         } else {
             EXPECT_EQ(textOf(output), "new") << "the file now at the name is left alone";
+        }
+        if (c.change == relinked) {
+            EXPECT_EQ(std::filesystem::file_size(file), 0u) << "nothing in it looks finished";
         }
     }
 }
