@@ -1314,9 +1314,10 @@ TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotRep
             }
             break;
         case refused:
-            EXPECT_EQ(errors.rfind("tessaly-render: cannot write " + output.string() + ": ", 0), 0u) << errors;
-            EXPECT_NE(errors.find("Permission denied"), std::string::npos) << errors;
-            EXPECT_EQ(errors.find("Rendering"), std::string::npos) << "refused before the render: " << errors;
+            // Refused before the render, and the file not opened.
+            EXPECT_EQ(errors, "tessaly-render: cannot write " + output.string() + ": cannot create " +
+                                  output.string() + ": System error : " + std::strerror(EACCES) + "; " +
+                                  output.string() + " is left as it was\n");
             EXPECT_EQ(textOf(output), "old");
             break;
         case kept:
