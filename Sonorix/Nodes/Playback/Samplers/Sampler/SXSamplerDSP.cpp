@@ -588,8 +588,9 @@ struct ClaimedData {
 
 /// The sound data a WAV (RIFF, RIFX, RF64) or AIFF file's header claims; none where it claims no
 /// length (a streamed WAV leaves all ones). A file that ends before its sound chunk, or inside
-/// its header, claims sound past its end. The file library shrinks its frame count to what the
-/// file holds, so a file cut short opens as a shorter sample, or one with no sound.
+/// its header, claims sound past its end; one that holds all its form claims but whose chunks
+/// lead to no sound chunk has a fault of its own. The file library shrinks its frame count to
+/// what the file holds, so a file cut short opens as a shorter sample, or one with no sound.
 std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t fileBytes)
 {
     std::ifstream file(path, std::ios::binary);
