@@ -285,27 +285,49 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const
 // Removes what a failed render wrote, so that no file claims to be complete. An output written
 // in place that its folder keeps (another user's, in a shared folder) is emptied instead. Returns
 // what became of the file, as the user is told it.
-std::string discard(std::unique_ptr<AVAudioFile> file, const std::filesystem::path &path,
+// `path` is taken in `folder` (a descriptor, or AT_FDCWD): the hidden file is found in the folder it
+// was made in, wherever that folder has gone since.
+std::string discard(std::unique_ptr<AVAudioFile> file, int folder, const std::filesystem::path &path,
                     const std::filesystem::path &output)
 {
     file.reset();
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    struct stat info {};
+    if (fstatat(folder, path.c_str(), &info, 0) != 0) {
         // Nothing was made: an open that failed at once.
+        std::error_code error;
         return std::filesystem::exists(output, error) ? output.string() + " is left as it was" : "";
     }
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!S_ISREG(info.st_mode)) {
         return output.string() + " is a device, not a file, and is left as it is";
     }
-    if (std::filesystem::remove(path, error)) {
+    if (unlinkat(folder, path.c_str(), 0) == 0) {
         return "the unfinished file is removed";
     }
-    std::filesystem::resize_file(path, 0, error);
-    if (error) {
-        return "the unfinished file could not be removed or emptied: " + error.message();
+    const int emptied = openat(folder, path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (emptied < 0) {
+        return std::string("the unfinished file could not be removed or emptied: ") + std::strerror(errno);
     }
+    close(emptied);
     return output.string() + " was written in place, as its folder does not let it be replaced, and is left empty";
 }
+
+// A descriptor closed with its holder.
+class Descriptor {
+  public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor()
+    {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+};
 
 // A whole name whose last part is empty, "." or "..", is a folder's.
 bool namesAFolder(const std::filesystem::path &path)
@@ -447,7 +469,8 @@ std::string usage()
            "in a folder the user may not write), the render is written into the file itself: a\n"
            "render that fails or is stopped leaves it empty, and a second render into it while one\n"
            "writes it is refused. WAV files past 4 GB are written as RF64. A device named as the\n"
-           "output, such as /dev/null, is written into as WAV whatever its name.\n";
+           "output, such as /dev/null, is written into as WAV whatever its name; a terminal, a pipe\n"
+           "or another output that cannot seek is refused before anything is written to it.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)
@@ -637,20 +660,33 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         throw refused("it links to " + target.string() + ", which names a folder, not a file");
     }
     // A name the system cannot look up (too long, or in a folder the user may not search) fails
-    // now, not once the render is done.
+    // now, not once the render is done. The name itself is looked up: the links of /dev/stdout
+    // lead to a pipe or socket by no name a path can follow.
     struct stat kind {};
-    const bool found = stat(target.c_str(), &kind) == 0;
+    const bool found = stat(options.output.c_str(), &kind) == 0;
     if (const int reason = errno; !found && reason != ENOENT) {
         throw refused(std::strerror(reason));
     }
     // The render goes beside the output and takes its name when complete, where it may; else
     // into the output, as a file the folder keeps or the user may not write must be. A file
     // written into is opened, which empties it, only once the render is sure to start.
-    // A device (/dev/null) is written into, never replaced by a file; a pipe or socket would
-    // wait for a reader, and a disk's device is no place for a WAV file.
+    // A device (/dev/null) is written into, never replaced by a file. The header is completed
+    // once the sound is written, so a pipe, socket or terminal cannot take it (and a pipe
+    // would wait for a reader); a disk's device is no place for a WAV file.
     const bool device = found && !S_ISREG(kind.st_mode);
+    const std::string seekless = ", and the render is written only into a file or a device that can seek";
     if (device && !S_ISCHR(kind.st_mode)) {
-        throw refused("it is not a regular file");
+        throw refused(S_ISFIFO(kind.st_mode)   ? "it is a pipe" + seekless
+                      : S_ISSOCK(kind.st_mode) ? "it is a socket" + seekless
+                                               : "it is not a regular file");
+    }
+    if (device) {
+        // Opened only to ask: nothing is written, and a line that waits for a carrier does not
+        // hold the program.
+        const Descriptor probe(open(options.output.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (probe.get() >= 0 && lseek(probe.get(), 0, SEEK_CUR) < 0) {
+            throw refused((isatty(probe.get()) ? "it is a terminal" : "it is a device that cannot seek") + seekless);
+        }
     }
     // A device is written as WAV; a file's name chooses its container, checked before a file
     // written in place is opened, which empties it.
@@ -662,6 +698,9 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     std::error_code unknown;
     const bool beside = !device && !std::filesystem::is_symlink(target, unknown) && writesBesideOutput(place);
     const auto written = beside ? partialFileFor(target) : target;
+    const auto folder = target.has_parent_path() ? target.parent_path() : ".";
+    // The hidden file is removed from its folder even if the folder is moved while it is written.
+    const Descriptor besideFolder(beside ? open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
     std::optional<InPlaceLock> lock;
     if (!beside && !device && place.exists && place.writable) {
         lock.emplace(target, options.output);
@@ -670,9 +709,14 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
     bool touched = false;
     // Errors as the file is opened, and once the render is under way, tell what became of it.
     bool telling = false;
+    // The file the fate is told of: the output, or the file its link led to once it leads elsewhere.
+    std::filesystem::path told = options.output;
     const auto fate = [&] {
-        return touched ? discard(std::move(file), written, options.output)
-                       : options.output.string() + " is left as it was";
+        if (!touched) {
+            return told.string() + " is left as it was";
+        }
+        return besideFolder.get() >= 0 ? discard(std::move(file), besideFolder.get(), written.filename(), told)
+                                       : discard(std::move(file), AT_FDCWD, written, told);
     };
     struct stat writtenFile {};
     bool known = false;
@@ -698,7 +742,6 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
             starting(plan);
         }
         stopIfInterrupted();
-        const auto folder = target.has_parent_path() ? target.parent_path() : ".";
         if (const auto reason = refusal(plan, free && !device ? free(folder) : std::nullopt)) {
             throw RenderError(*reason);
         }
@@ -708,12 +751,20 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         telling = true;
         report = renderInto(*file, *piano, plan, score, options, progress);
         file.reset(); // completes the file
+        // The name the user gave must still lead where the render goes: a link pointed elsewhere
+        // meanwhile would leave the render at a name the user did not ask for.
+        if (linkedFile(options.output) != target) {
+            told = target;
+            throw refused("its name no longer leads to " + target.string() + ", as it did when the render began");
+        }
         std::error_code error;
         if (beside) {
             std::filesystem::rename(written, target, error);
         }
         if (error) {
-            throw refused(error.message());
+            throw refused(error == std::errc::no_such_file_or_directory
+                              ? "its folder was moved or removed while the render was written"
+                              : error.message());
         }
     } catch (const Interrupted &stop) {
         throw Interrupted(stop.signal(), fate());

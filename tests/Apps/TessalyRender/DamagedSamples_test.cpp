@@ -58,8 +58,12 @@ TEST(TessalyRenderSamples, APianoWithADamagedSampleIsRefusedNamingIt)
     ASSERT_TRUE(whole.read(cut.data(), std::streamsize(cut.size())));
     const auto sound = cut.find("data");
     ASSERT_NE(sound, std::string::npos);
+    // The whole sample, its data chunk claiming no sound: it would load, and sound, as silence.
+    whole.seekg(0);
+    std::string silent{std::istreambuf_iterator<char>(whole), {}};
+    silent.replace(sound + 4, 4, std::string(4, '\0'));
     const std::string damages[] = {"not a sample file", samplertest::flacHeaderClaiming(8), cut,
-                                   cut.substr(0, sound + 7)};
+                                   cut.substr(0, sound + 7), silent};
     for (std::size_t i = 0; i < std::size(damages); ++i) {
         const std::string &damage = damages[i];
         SCOPED_TRACE(damage.size());
@@ -78,6 +82,11 @@ TEST(TessalyRenderSamples, APianoWithADamagedSampleIsRefusedNamingIt)
             ADD_FAILURE() << "the piano was made";
         } catch (const RenderError &error) {
             EXPECT_NE(std::string(error.what()).find(damaged), std::string::npos) << error.what();
+            if (damage == silent) {
+                EXPECT_NE(std::string(error.what()).find(damaged + " couldn't be read: its header claims no sound."),
+                          std::string::npos)
+                    << error.what();
+            }
         }
     }
     TessalyPiano_AudioUnit::setDependencies(installed);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
@@ -90,6 +91,13 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path &folder)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+/// The last line of a program's messages, with its line end: where a failure and its fate are told.
+std::string lastLine(const std::string &text)
+{
+    const auto end = text.size() < 2 ? std::string::npos : text.rfind('\n', text.size() - 2);
+    return end == std::string::npos ? text : text.substr(end + 1);
 }
 
 class TessalyRenderTest : public ::testing::Test {
@@ -274,11 +282,13 @@ TEST_F(TessalyRenderTest, MessagesNameTheOutputAsTheUserNamedIt)
         // The file the link names is written: its name chooses.
         {at("links/l.wav"), "tessaly-render: cannot write " + at("links/l.wav").string() + ": it links to " +
                                 at("links/../out/x.mp3").string() + ": no audio container for x.mp3\n"},
-        {missing, "tessaly-render: cannot write " + missing.string() + ": cannot create " + missing.string() + ": "},
+        // Nothing was made, and nothing is told of it.
+        {missing, "tessaly-render: cannot write " + missing.string() + ": cannot create " + missing.string() +
+                      ": System error : " + std::strerror(ENOENT) + "\n"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-o", c.output.string()}), 1);
-        EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+        EXPECT_EQ(err.str(), c.message);
         EXPECT_EQ(err.str().find("partial"), std::string::npos) << err.str();
     }
     EXPECT_TRUE(filesIn(at("out")).empty());
@@ -315,6 +325,10 @@ TEST_F(TessalyRenderTest, HelpListsTheOptions)
               std::string::npos);
     EXPECT_NE(help.find("the render is written into the file itself: a render that fails or is stopped leaves it "
                         "empty, and a second render into it while one writes it is refused"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(help.find("a terminal, a pipe or another output that cannot seek is refused before anything is "
+                        "written to it"),
               std::string::npos)
         << help;
 }
@@ -596,9 +610,11 @@ TEST_F(TessalyRenderTest, AFailedWriteEndsWithStatusOneAndLeavesNoFile)
         setrlimit(RLIMIT_FSIZE, &was);
         std::signal(SIGXFSZ, previous);
         EXPECT_EQ(status, 1);
-        EXPECT_NE(err.str().find("tessaly-render: cannot write " + output.string() + ": "), std::string::npos)
-            << err.str();
-        EXPECT_NE(err.str().find("; the unfinished file is removed\n"), std::string::npos) << err.str();
+        // The file library's reason, without its full stop, then the fate.
+        EXPECT_EQ(lastLine(err.str()), "tessaly-render: cannot write " + output.string() + ": " +
+                                           (largest > 50 ? "writing failed" : "cannot create " + output.string()) +
+                                           ": System error : " + std::strerror(EFBIG) +
+                                           "; the unfinished file is removed\n");
         EXPECT_TRUE(filesIn(at("full")).empty()) << "nothing left, not even a hidden file";
         EXPECT_TRUE(out.str().empty()) << out.str();
     }
@@ -624,6 +640,8 @@ struct ChildSetup {
     bool ignoresHangup = false;       ///< as nohup starts it
     std::optional<uid_t> user;        ///< runs as this user, and the group of the same number
     std::optional<rlim_t> largestFile; ///< a full disk, as a limit on file size
+    int standardOutput = -1;           ///< where its standard output goes; else the null device
+    int terminal = -1;                 ///< its controlling terminal, in a session of its own
 };
 
 // A child whose files are limited in size could not write its errors into a file: they go into a
@@ -661,16 +679,25 @@ pid_t startProgram(const std::vector<std::string> &arguments, const std::filesys
             sigaction(SIGHUP, &ignore, nullptr);
         }
         if (setup.largestFile) {
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            sigaction(SIGXFSZ, &ignore, nullptr);
+            // As `ulimit -f` leaves it: SIGXFSZ at its default, which ends a program that lets it,
+            // whatever this test program does with it.
+            struct sigaction standard {};
+            standard.sa_handler = SIG_DFL;
+            sigaction(SIGXFSZ, &standard, nullptr);
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGXFSZ);
+            sigprocmask(SIG_UNBLOCK, &signals, nullptr);
             const rlimit limit{*setup.largestFile, *setup.largestFile};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (setup.terminal >= 0 && (setsid() < 0 || ioctl(setup.terminal, TIOCSCTTY, 0) != 0)) {
+            _exit(125);
         }
         if (setup.user && (setgroups(0, nullptr) != 0 || setgid(*setup.user) != 0 || setuid(*setup.user) != 0)) {
             _exit(126);
         }
-        dup2(null, STDOUT_FILENO);
+        dup2(setup.standardOutput >= 0 ? setup.standardOutput : null, STDOUT_FILENO);
         dup2(error, STDERR_FILENO);
         execv(program, argv.data());
         _exit(127);
@@ -842,6 +869,62 @@ TEST_F(TessalyRenderTest, AHangupIgnoredAtTheStartStaysIgnored)
     EXPECT_TRUE(filesIn(at("out")).empty());
 }
 
+// The render is done when the name the user gave leads to it. A link pointed elsewhere while
+// the render writes fails it, and the file the link led to is left as it was; the output's folder
+// moved while the render writes fails it too, and the hidden file is removed where the folder
+// went. Each render is held while its name moves, however fast it renders.
+TEST_F(TessalyRenderTest, AnOutputWhoseNameMovesWhileTheRenderWritesFailsAndLeavesNoHiddenFile)
+{
+    namespace fs = std::filesystem;
+    writeBytes(at("hour.mid"), hourOfNotes());
+    for (const bool relinked : {true, false}) {
+        SCOPED_TRACE(relinked ? "the link pointed elsewhere" : "the folder moved");
+        const auto base = at(relinked ? "relinked" : "moved"), output = base / "d/out.wav";
+        fs::create_directories(base / "d");
+        auto beside = output;
+        if (relinked) {
+            fs::create_directories(base / "r");
+            fs::create_directories(base / "r2");
+            std::ofstream(base / "r/real.wav") << "old";
+            std::ofstream(base / "r2/other.wav") << "other";
+            fs::create_symlink("../r/real.wav", output);
+            beside = base / "r/real.wav";
+        }
+        const pid_t child = startProgram({at("hour.mid").string(), "-r", "22050", "--max-length", "60", "-o",
+                                          output.string()},
+                                         at("stderr.txt"));
+        ASSERT_GT(child, 0);
+        const bool began = writingBeside(beside, child);
+        kill(child, SIGSTOP);
+        if (relinked) { // as `ln -sfn` does
+            fs::create_symlink("../r2/other.wav", base / "d/new");
+            fs::rename(base / "d/new", output);
+        } else {
+            fs::rename(base / "d", base / "d2");
+        }
+        kill(child, SIGCONT);
+        const auto status = waitFor(child);
+        EXPECT_TRUE(began) << "the render began writing";
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        const std::string errors = textOf(at("stderr.txt"));
+        EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
+        const std::string opening = "tessaly-render: cannot write " + output.string() + ": ";
+        if (relinked) {
+            EXPECT_EQ(lastLine(errors), opening + "its name no longer leads to " + (base / "d/../r/real.wav").string() +
+                                            ", as it did when the render began; the unfinished file is removed\n");
+            EXPECT_TRUE(textOf(base / "r/real.wav") == "old") << "the file the link led to is left as it was";
+            EXPECT_TRUE(textOf(base / "r2/other.wav") == "other");
+            EXPECT_EQ(filesIn(base / "r"), std::vector<fs::path>{"real.wav"});
+            EXPECT_EQ(fs::read_symlink(output), "../r2/other.wav");
+        } else {
+            EXPECT_EQ(lastLine(errors), opening + "its folder was moved or removed while the render was written; the "
+                                                  "unfinished file is removed\n");
+            EXPECT_TRUE(filesIn(base / "d2").empty()) << "no hidden file left where the folder went";
+        }
+        EXPECT_TRUE(out.str().empty());
+    }
+}
+
 // A link named as the output is written through, as opening the output by its name does: the
 // link stays, and the file it names takes the render, or is made where it names none yet.
 TEST_F(TessalyRenderTest, AnOutputThatIsALinkIsWrittenThrough)
@@ -911,7 +994,8 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
         {at("to-file-slash.wav").string(), "it links to " + at("file.wav/").string() + ", which " + folderName},
         {at("to-folder.wav").string(), "it links to the folder " + at("sub").string()},
         {at("to-folder-slash.wav").string(), "it links to the folder " + at("sub/").string()},
-        {at("pipe.wav").string(), "it is not a regular file"}, // opening it would wait for a reader
+        // Opening it would wait for a reader, and it cannot take back the header.
+        {at("pipe.wav").string(), "it is a pipe, and the render is written only into a file or a device that can seek"},
         {at("to-missing-folder.wav").string(), ""},
         {at("loop.wav").string(), ""},
         // Names the system cannot look up.
@@ -937,7 +1021,12 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
         EXPECT_EQ(WEXITSTATUS(*status), 1);
         const std::string errors = textOf(at("stderr.txt"));
         const std::string opening = "tessaly-render: cannot write " + c.output + ": ";
-        EXPECT_EQ(errors.rfind(opening + c.reason, 0), 0u) << errors.substr(0, 400);
+        if (c.reason.empty()) {
+            EXPECT_EQ(errors.rfind(opening, 0), 0u) << errors.substr(0, 400);
+            EXPECT_EQ(errors.find("; "), std::string::npos) << "nothing was made, and no fate is told: " << errors;
+        } else {
+            EXPECT_EQ(errors, opening + c.reason + "\n");
+        }
         EXPECT_GT(errors.size(), opening.size() + 1) << "a reason follows";
         EXPECT_EQ(errors.find("filesystem error"), std::string::npos) << "the program's own words";
         EXPECT_EQ(errors.find("Rendering"), std::string::npos) << "refused before the render";
@@ -977,13 +1066,94 @@ TEST_F(TessalyRenderTest, ADeviceAsTheOutputIsWrittenIntoAsWAVNotReplaced)
     EXPECT_EQ(fs::read_symlink(at("lnull.wav")), "/dev/null");
     // A device that takes no bytes fails as the header is written, and is left as it is.
     EXPECT_EQ(runWith({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", "/dev/full"}), 1);
-    EXPECT_NE(err.str().find("\ntessaly-render: cannot write /dev/full: "), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("; /dev/full is a device, not a file, and is left as it is\n"), std::string::npos)
-        << err.str();
+    EXPECT_EQ(lastLine(err.str()), "tessaly-render: cannot write /dev/full: cannot create /dev/full: System error : " +
+                                       std::string(std::strerror(ENOSPC)) +
+                                       "; /dev/full is a device, not a file, and is left as it is\n");
     for (const auto &name : filesIn(scratch.path())) {
         EXPECT_EQ(name.string().find("partial"), std::string::npos) << "nothing left beside it";
     }
     EXPECT_FALSE(fs::exists("/dev/.partial-" + std::to_string(getpid()) + ".wav"));
+}
+
+// Under a limit on file size (`ulimit -f`, `prlimit --fsize`) the write past it fails as on a full
+// disk, and the render removes its file and says so: SIGXFSZ, which such a limit leaves at its
+// default, does not end it.
+TEST_F(TessalyRenderTest, UnderAFileSizeLimitTheRenderFailsAndTellsRatherThanBeingKilled)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    std::filesystem::create_directory(at("full"));
+    const auto output = at("full/full.wav");
+    for (const rlim_t largest : {rlim_t(64 * 1024), rlim_t(50), rlim_t(0)}) {
+        SCOPED_TRACE(largest);
+        ChildSetup setup;
+        setup.largestFile = largest;
+        const pid_t child =
+            startProgram({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", output.string()}, at("stderr.txt"),
+                         setup);
+        ASSERT_GT(child, 0);
+        const auto status = waitFor(child);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        const std::string errors = textOf(at("stderr.txt"));
+        EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
+        EXPECT_EQ(lastLine(errors), "tessaly-render: cannot write " + output.string() + ": " +
+                                        (largest > 50 ? "writing failed" : "cannot create " + output.string()) +
+                                        ": System error : " + std::strerror(EFBIG) +
+                                        "; the unfinished file is removed\n");
+        EXPECT_TRUE(filesIn(at("full")).empty()) << "nothing left, not even a hidden file";
+    }
+}
+
+// A terminal or a pipe cannot take back the header a WAV file's end completes: each is refused,
+// naming the output as it was typed, before a byte is written to it.
+TEST_F(TessalyRenderTest, AnOutputThatCannotSeekIsRefusedBeforeAnythingIsWrittenToIt)
+{
+    writeBytes(at("two.mid"), twoNotes());
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminalName = ptsname(master);
+    const int terminal = open(terminalName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(fcntl(master, F_SETFL, O_NONBLOCK), 0);
+    const std::string seeks = ", and the render is written only into a file or a device that can seek\n";
+    const struct {
+        const char *what;
+        std::string output;
+        bool controllingTerminal, pipedOutput;
+        std::string message;
+    } cases[] = {
+        {"the terminal's name", terminalName, false, false,
+         "tessaly-render: cannot write " + terminalName + ": it is a terminal" + seeks},
+        {"the controlling terminal", "/dev/tty", true, false, "tessaly-render: cannot write /dev/tty: it is a terminal" + seeks},
+        {"standard output into a pipe", "/dev/stdout", false, true,
+         "tessaly-render: cannot write /dev/stdout: it is a pipe" + seeks},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        int pipeEnds[2] = {-1, -1};
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        ChildSetup setup;
+        setup.terminal = c.controllingTerminal ? terminal : -1;
+        setup.standardOutput = c.pipedOutput ? pipeEnds[1] : -1;
+        const pid_t child = startProgram({at("two.mid").string(), "-r", "22050", "-t", "0.5", "-o", c.output},
+                                         at("stderr.txt"), setup);
+        close(pipeEnds[1]);
+        ASSERT_GT(child, 0);
+        const auto status = waitFor(child, std::chrono::seconds(60));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        EXPECT_EQ(textOf(at("stderr.txt")), c.message);
+        char bytes[256];
+        EXPECT_EQ(read(pipeEnds[0], bytes, sizeof bytes), 0) << "nothing written into the pipe";
+        close(pipeEnds[0]);
+        errno = 0;
+        EXPECT_EQ(read(master, bytes, sizeof bytes), -1) << "nothing written onto the terminal";
+        EXPECT_EQ(errno, EAGAIN);
+    }
+    close(terminal);
+    close(master);
 }
 
 // Each render has a hidden file of its own: both finish, and the output is one whole render.
@@ -1144,9 +1314,10 @@ TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotRep
             }
             break;
         case refused:
-            EXPECT_EQ(errors.rfind("tessaly-render: cannot write " + output.string() + ": ", 0), 0u) << errors;
-            EXPECT_NE(errors.find("Permission denied"), std::string::npos) << errors;
-            EXPECT_EQ(errors.find("Rendering"), std::string::npos) << "refused before the render: " << errors;
+            // Refused before the render, and the file not opened.
+            EXPECT_EQ(errors, "tessaly-render: cannot write " + output.string() + ": cannot create " +
+                                  output.string() + ": System error : " + std::strerror(EACCES) + "; " +
+                                  output.string() + " is left as it was\n");
             EXPECT_EQ(textOf(output), "old");
             break;
         case kept:
@@ -1154,10 +1325,10 @@ TEST_F(TessalyRenderInPlaceTest, AFileItsFolderKeepsIsWrittenIntoOrRefusedNotRep
             EXPECT_EQ(textOf(output), "old");
             break;
         case emptied:
-            EXPECT_NE(errors.find("tessaly-render: cannot write " + output.string() + ": "), std::string::npos)
-                << errors;
-            EXPECT_NE(errors.find("; " + leftEmpty), std::string::npos) << errors;
-            EXPECT_EQ(errors.find("removed"), std::string::npos) << errors;
+            EXPECT_EQ(lastLine(errors), "tessaly-render: cannot write " + output.string() + ": " +
+                                            (*c.largestFile > 50 ? "writing failed"
+                                                                 : "cannot create " + output.string()) +
+                                            ": System error : " + std::strerror(EFBIG) + "; " + leftEmpty);
             EXPECT_EQ(std::filesystem::file_size(output), 0u) << "nothing in it looks finished";
             break;
         case stopped:
@@ -1194,7 +1365,7 @@ TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWrites
 {
     using std::filesystem::perms;
     const auto hour = input("hour.mid", hourOfNotes());
-    enum Change { folderRemoved, fileReplaced };
+    enum Change { folderRemoved, fileReplaced, relinked };
     const struct {
         const char *folder;
         bool inPlace; ///< another user's file in a shared folder; else a new file, written beside
@@ -1203,27 +1374,36 @@ TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWrites
         {"shared-removed", true, folderRemoved},
         {"shared-replaced", true, fileReplaced},
         {"own-removed", false, folderRemoved},
+        {"shared-relinked", true, relinked}, // the output, a link to the file, pointed elsewhere
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);
-        const auto folder = at(c.folder), output = folder / "x.wav";
+        const auto folder = at(c.folder), file = folder / "x.wav",
+                   output = c.change == relinked ? folder / "l.wav" : file;
         if (c.inPlace) {
             outputIn(c.folder, perms(01777), other, perms(0666));
         } else {
             std::filesystem::create_directory(folder);
             std::filesystem::permissions(folder, perms(0777));
         }
+        if (c.change == relinked) {
+            std::filesystem::create_symlink("x.wav", output);
+        }
         // Held while its file is taken, however fast it renders: a minute takes 20 writes.
         const pid_t child = start({hour.string(), "-r", "22050", "--max-length", "60", "-o", output.string()},
                                   at("stderr.txt"));
         ASSERT_GT(child, 0);
-        const bool began = c.inPlace ? writingInto(output, child) : writingBeside(output, child);
+        const bool began = c.inPlace ? writingInto(file, child) : writingBeside(file, child);
         kill(child, SIGSTOP);
         if (c.change == folderRemoved) {
             std::filesystem::remove_all(folder);
-        } else {
+        } else if (c.change == fileReplaced) {
             std::ofstream(folder / "new.wav") << "new";
             std::filesystem::rename(folder / "new.wav", output);
+        } else { // as `ln -sfn` does
+            std::ofstream(folder / "new.wav") << "new";
+            std::filesystem::create_symlink("new.wav", folder / "l2.wav");
+            std::filesystem::rename(folder / "l2.wav", output);
         }
         kill(child, SIGCONT);
         const auto status = waitFor(child);
@@ -1231,12 +1411,24 @@ TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWrites
         ASSERT_TRUE(status && WIFEXITED(*status));
         const std::string errors = textOf(at("stderr.txt"));
         EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
-        EXPECT_NE(errors.find("\ntessaly-render: cannot write " + output.string() + ": "), std::string::npos) << errors;
+        // The render's file went with its folder, or its name: nothing is left to tell of. The file a
+        // link led to is emptied, as a render into it that fails leaves it, and named.
+        const std::string opening = "tessaly-render: cannot write " + output.string() + ": ";
+        EXPECT_EQ(lastLine(errors),
+                  c.change == relinked
+                      ? opening + "its name no longer leads to " + file.string() + ", as it did when the render began; " +
+                            file.string() + " was written in place, as its folder does not let it be replaced, and is "
+                                            "left empty\n"
+                  : c.inPlace ? opening + "its name no longer leads to the file the render wrote: its folder was "
+                                          "removed, or the file moved or replaced, while it was written\n"
+                              : opening + "its folder was moved or removed while the render was written\n");
         if (c.change == folderRemoved) {
             EXPECT_FALSE(std::filesystem::exists(folder));
         } else {
             EXPECT_EQ(textOf(output), "new") << "the file now at the name is left alone";
-            EXPECT_NE(errors.find("no longer leads to the file the render wrote"), std::string::npos) << errors;
+        }
+        if (c.change == relinked) {
+            EXPECT_EQ(std::filesystem::file_size(file), 0u) << "nothing in it looks finished";
         }
     }
 }

@@ -578,16 +578,19 @@ std::uint64_t pcmBytesPerValue(int format) noexcept
     }
 }
 
-/// Where a PCM file's sound data starts and how many bytes of it its header claims.
+/// Where a PCM file's sound data starts and how many bytes of it its header claims; or, where its
+/// chunks lead to no sound, what is wrong with the file.
 struct ClaimedData {
     std::uint64_t offset = 0;
     std::uint64_t bytes = 0;
+    const char *fault = nullptr;
 };
 
 /// The sound data a WAV (RIFF, RIFX, RF64) or AIFF file's header claims; none where it claims no
 /// length (a streamed WAV leaves all ones). A file that ends before its sound chunk, or inside
-/// its header, claims sound past its end. The file library shrinks its frame count to what the
-/// file holds, so a file cut short opens as a shorter sample, or one with no sound.
+/// its header, claims sound past its end; one that holds all its form claims but whose chunks
+/// lead to no sound chunk has a fault of its own. The file library shrinks its frame count to
+/// what the file holds, so a file cut short opens as a shorter sample, or one with no sound.
 std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t fileBytes)
 {
     std::ifstream file(path, std::ios::binary);
@@ -611,9 +614,18 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
         }
         return value;
     };
+    // The form's own size tells a file that ends early from a whole one; a streamed WAV's
+    // (all ones, or none) tells nothing.
+    std::optional<std::uint64_t> formBytes;
+    if (const std::uint64_t size = number(head + 4, 4); !rf64 && size != 0 && size != 0xFFFFFFFF) {
+        formBytes = 8 + size;
+    }
     std::optional<std::uint64_t> ds64DataBytes;
     // Each chunk moves the position on by at least its 8-byte header.
     std::uint64_t at = 12;
+    // The end of the LIST chunk whose parts are being read, as the file library reads them: a
+    // data chunk among them is the file's, whatever the LIST's size claims.
+    std::uint64_t listEnd = 0;
     while (at + 8 <= fileBytes) {
         unsigned char chunk[8 + 16] = {};
         file.clear();
@@ -624,8 +636,14 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
         }
         const std::string id(reinterpret_cast<const char *>(chunk), 4);
         const std::uint64_t size = number(chunk + 4, 4);
+        if (at >= listEnd) {
+            listEnd = 0;
+        }
         if (id == "ds64" && file.gcount() >= 8 + 16) {
             ds64DataBytes = number(chunk + 16, 8); // after the RIFF size
+            if (const std::uint64_t riff = number(chunk + 8, 8); riff != 0 && riff != ~std::uint64_t(0)) {
+                formBytes = 8 + riff;
+            }
         } else if (id == "data" && !aiff) {
             if (rf64 && size == 0xFFFFFFFF) {
                 return ds64DataBytes ? std::optional(ClaimedData{at + 8, *ds64DataBytes}) : std::nullopt;
@@ -641,11 +659,28 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
             // The data follows an offset and a block size, and `offset` bytes more.
             const std::uint64_t skipped = 8 + number(chunk + 8, 4);
             return ClaimedData{at + 8 + skipped, size < skipped ? 0 : size - skipped};
+        } else if (id == "LIST" && !aiff && listEnd == 0 && size >= 4) {
+            listEnd = at + 8 + size + (size & 1);
+            at += 8 + 4; // past its type
+            continue;
         }
         at += 8 + size + (size & 1);
+        // Parts that run past their LIST's end: the reading goes on after the LIST.
+        if (listEnd != 0 && at > listEnd) {
+            at = listEnd;
+            listEnd = 0;
+        }
     }
-    // The chunks run past the end with no sound chunk whole: its header would be at `at`.
-    return ClaimedData{at + 8, 0};
+    at = std::max(at, listEnd);
+    if (formBytes && *formBytes > fileBytes) {
+        // The file ends before its form does: a sound chunk could follow.
+        return ClaimedData{std::max(at, fileBytes) + 8, 0};
+    }
+    if (at <= fileBytes) {
+        return ClaimedData{0, 0, "it has no sound chunk"};
+    }
+    // A chunk runs past the end of a file that is whole, or may be.
+    return formBytes ? ClaimedData{0, 0, "its chunks do not lead to its sound"} : ClaimedData{at + 8, 0};
 }
 
 } // namespace
@@ -668,12 +703,21 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
     if (error) {
         return fail(error.message());
     }
-    if (const auto claimed = claimedSoundData(path, fileBytes);
-        claimed && (claimed->offset > fileBytes || claimed->bytes > fileBytes - claimed->offset)) {
-        return fail(claimed->offset > fileBytes
-                        ? "it is cut short: it ends before its sound begins"
-                        : "it is cut short: its header claims " + std::to_string(claimed->bytes) +
-                              " bytes of sound, the file holds " + std::to_string(fileBytes - claimed->offset));
+    if (const auto claimed = claimedSoundData(path, fileBytes)) {
+        if (claimed->fault) {
+            return fail(claimed->fault);
+        }
+        if (claimed->offset > fileBytes) {
+            return fail("it is cut short: it ends before its sound begins");
+        }
+        if (claimed->bytes > fileBytes - claimed->offset) {
+            return fail("it is cut short: its header claims " + std::to_string(claimed->bytes) +
+                        " bytes of sound, the file holds " + std::to_string(fileBytes - claimed->offset));
+        }
+        // The file library opens it as a sample of no frames, which sounds as silence.
+        if (claimed->bytes == 0) {
+            return fail("its header claims no sound");
+        }
     }
     SF_INFO info{};
     std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path, SFM_READ, &info), &sf_close);

@@ -300,4 +300,97 @@ TEST(SXSamplerPCMFile, ASampleCutShortOfWhatItsHeaderClaimsIsRefused)
     EXPECT_EQ(loaded.sample()->sampleCount, 4000);
 }
 
+/// The bytes with the form's size (RIFF, RIFX or FORM) made to cover them all, as a whole file's does.
+std::string withFormSize(std::string bytes)
+{
+    const bool bigEndian = bytes.compare(0, 4, "RIFF") != 0;
+    const auto size = std::uint32_t(bytes.size() - 8);
+    for (int i = 0; i < 4; ++i) {
+        bytes[std::size_t(4 + i)] = char((size >> (8 * (bigEndian ? 3 - i : i))) & 0xFF);
+    }
+    return bytes;
+}
+
+// A whole file whose header is wrong is refused saying what is wrong with it, not as cut short:
+// a sound chunk that claims no sound (a recorder stopped before it wrote its header leaves the
+// sound after it), no sound chunk, or chunks whose sizes do not lead to it. A LIST chunk whose
+// size covers the sound chunk is read as the file library reads it: the sound chunk met among
+// its parts is the file's.
+TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
+{
+    sxtest::ScratchFolder folder;
+    std::vector<short> frames(4000);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        frames[i] = short(i);
+    }
+    const auto bytesOf = [&](const char *name, int format) {
+        const auto path = folder.path() / name;
+        writeWav16(path, frames, 1, 44100, format);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string wav = bytesOf("plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16),
+                      rifx = bytesOf("rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG),
+                      aiff = bytesOf("plain.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16),
+                      aifc = bytesOf("float.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+    ASSERT_EQ(aifc.substr(8, 4), "AIFC");
+    const std::size_t data = wav.find("data");
+    // The sound chunk's size put to `size` (in AIFF it counts the offset and the block size).
+    const auto soundClaiming = [](std::string bytes, const char *id, std::uint32_t size, bool bigEndian) {
+        const std::size_t at = bytes.find(id);
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + 4 + std::size_t(i)] = char((size >> (8 * (bigEndian ? 3 - i : i))) & 0xFF);
+        }
+        return bytes;
+    };
+    const auto before = [&](const std::string &chunk) { return withFormSize(wav.substr(0, data) + chunk + wav.substr(data)); };
+    // A LIST of one text whose size runs on over the sound chunk, to `short` bytes before the end.
+    const auto listOverTheSound = [&](std::size_t shortOfTheEnd) {
+        std::string bytes = before(std::string("LIST\0\0\0\0INFOINAM\4\0\0\0abcd", 24));
+        const auto size = std::uint32_t(bytes.size() - data - 8 - shortOfTheEnd);
+        bytes.replace(data + 4, 4, std::string{char(size & 0xFF), char((size >> 8) & 0xFF), 0, 0});
+        return bytes;
+    };
+    const std::string noSound = "its header claims no sound", noChunk = "it has no sound chunk",
+                      astray = "its chunks do not lead to its sound";
+    const struct {
+        const char *what;
+        std::string bytes;
+        std::string reason; ///< empty: the file loads whole
+    } cases[] = {
+        {"a WAV whose data chunk claims 0 bytes", soundClaiming(wav, "data", 0, false), noSound},
+        {"a RIFX whose data chunk claims 0 bytes", soundClaiming(rifx, "data", 0, true), noSound},
+        {"an AIFF whose SSND claims only its offset and block size", soundClaiming(aiff, "SSND", 8, true), noSound},
+        {"an AIFC whose SSND claims only its offset and block size", soundClaiming(aifc, "SSND", 8, true), noSound},
+        {"a WAV with no data chunk", withFormSize(wav.substr(0, data)), noChunk},
+        {"an AIFF with no SSND chunk", withFormSize(aiff.substr(0, aiff.find("SSND"))), noChunk},
+        {"an odd chunk without its pad byte", before(std::string("LIST\5\0\0\0INFOx", 13)), astray},
+        {"a JUNK chunk whose size runs over the data chunk", before(std::string("JUNK\x70\0\0\0abcd", 12)), astray},
+        {"a LIST whose size covers the data chunk", listOverTheSound(0), ""},
+        {"a LIST that covers the data chunk, but its end", listOverTheSound(100), ""},
+        {"a LIST that covers the data chunk, cut short",
+         listOverTheSound(0).substr(0, data + 24 + wav.size() - data - 1),
+         "it is cut short: its header claims 8000 bytes of sound, the file holds 7999"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = folder.path() / "damaged.wav";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        testing::internal::CaptureStdout();
+        const Loaded loaded = load(path);
+        const std::string text = testing::internal::GetCapturedStdout();
+        if (c.reason.empty()) {
+            EXPECT_EQ(text, "");
+            EXPECT_NE(loaded.sample(), nullptr);
+            if (loaded.sample()) {
+                EXPECT_EQ(loaded.sample()->sampleCount, 4000);
+                EXPECT_EQ(loaded.sample()->frame(0, 3999), 3999.0f / 32768.0f);
+            }
+        } else {
+            EXPECT_EQ(text, "Error loading " + path.string() + ": " + c.reason + "\n");
+            EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
+        }
+    }
+}
+
 } // namespace
