@@ -9,6 +9,7 @@
 #include "Sonorix/Nodes/support/NodeRender.hpp"
 #include "Sonorix/Taps/SXClipRecorder.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
+#include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -251,18 +252,7 @@ TEST_F(ClipRecorderDeathTest, ARecorderLetGoTakesItsOwnTapAndNoOther)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::thread([] { // a removal that waits for itself would hang the child instead
-                std::this_thread::sleep_for(std::chrono::seconds(30));
-                std::fputs("hung", stderr);
-                std::_Exit(2);
-            }).detach();
-            const auto waitFor = [](const auto &done) {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                while (!done() && std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-                }
-                return done();
-            };
+            sxtest::endIfHung(); // a removal that waits for itself hangs the child instead
             struct Case {
                 const char *label;
                 bool insideBlock; // else let go from the main thread
@@ -298,12 +288,12 @@ TEST_F(ClipRecorderDeathTest, ARecorderLetGoTakesItsOwnTapAndNoOther)
                                          nullptr);
                     sxtest::renderOutput(512); // not waited for: the block is held
                     rendered += 512;
-                    if (!waitFor([&] { return inside.load(); })) {
+                    if (!sxtest::waitUntil([&] { return inside.load(); })) {
                         failed += row + "the clip's tap never ran. ";
                     }
                     recorder.reset();
                     go = true;
-                    if (!waitFor([&] { return weak.expired(); })) {
+                    if (!sxtest::waitUntil([&] { return weak.expired(); })) {
                         failed += row + "the recorder outlived its last owner. ";
                     }
                     if (c.replaced) {

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -196,11 +195,7 @@ TEST_F(NodeRecorderDeathTest, ARecorderLetGoWhileItsBlockRunsTakesItsTapWithIt)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::thread([] { // a removal that waits for itself would hang the child instead
-                std::this_thread::sleep_for(std::chrono::seconds(30));
-                std::fputs("hung", stderr);
-                std::_Exit(2);
-            }).detach();
+            sxtest::endIfHung(); // a removal that waits for itself hangs the child instead
             std::string failed;
             for (const bool held : {true, false}) {
                 SXSettings::setFixTruncatedRecordings(held);
@@ -214,11 +209,8 @@ TEST_F(NodeRecorderDeathTest, ARecorderLetGoWhileItsBlockRunsTakesItsTapWithIt)
                     r->setDurationToRecord(0.05);
                     r->record();
                     sxtest::renderOutput(4096); // not waited for: the tap's thread is still at it
-                    if (held) {
-                        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                        while (r->isRecording() && std::chrono::steady_clock::now() < deadline) {
-                            std::this_thread::sleep_for(std::chrono::microseconds(50));
-                        }
+                    if (held && !sxtest::waitUntil([&] { return !r->isRecording(); })) {
+                        failed += "the limit never stopped the recording. ";
                     }
                     std::thread([&] { r.reset(); }).join();
                     outlived += node->avAudioUnitOrNode()->tapBlock(0) ? 1 : 0;
