@@ -352,14 +352,12 @@ TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
             const std::lock_guard guard(lock);
             delivered.clear();
         }
-        std::atomic<bool> called{false};
         std::atomic<bool> laterReturned{false};
         std::atomic<bool> firstReturned{false};
         std::atomic<std::size_t> afterLater{0};
         std::atomic<AVAudioFrameCount> laterFrames{0};
         AVAudioNodeTapBlock record = recorder();
         source->installTapOnBus(0, 100, std::nullopt, [&, c](const auto &b, const AVAudioTime &when) {
-            called = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (c.earlierOnMainQueue) {
                 DispatchQueue::main().sync([] {});
@@ -374,7 +372,7 @@ TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
             source->removeTapOnBus(0);
             firstReturned = true;
         });
-        while (!called.load()) {
+        while (source->tapBlock(0)) { // until the first removal has taken the tap off the bus
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         source->installTapOnBus(0, 100, std::nullopt, [&, c](const auto &b, const AVAudioTime &) {
@@ -383,7 +381,7 @@ TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
             }
             laterFrames += b->frameLength();
         });
-        ASSERT_EQ(engine->renderOffline(150, *buffer), AVAudioEngineManualRenderingStatus::success);
+        EXPECT_EQ(engine->renderOffline(150, *buffer), AVAudioEngineManualRenderingStatus::success);
         const bool returned = removedWithoutHanging(*source, 0);
         laterReturned = true;
         const std::size_t count = [&] {
