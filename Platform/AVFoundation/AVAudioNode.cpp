@@ -105,7 +105,8 @@ void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus)
     removeTapOnBus(bus, nullptr);
 }
 
-void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus, const std::function<bool(const AVAudioNodeTapBlock &)> &isTap)
+void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus,
+                                 const std::function<bool(const AVAudioNodeTapBlock &)> &isTap)
 {
     std::shared_ptr<AVAudioNodeTap> removed;
     TapList going; // every tap of the bus still handing on, this one too: each is waited for

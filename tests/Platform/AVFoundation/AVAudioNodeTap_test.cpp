@@ -345,8 +345,9 @@ TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
     engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
     engine->start();
     auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
-    for (const Case &c : {Case{"plain blocks", false, false}, Case{"the earlier block waits for the main queue", true, false},
-                          Case{"the later block waits for the main queue", false, true}}) {
+    for (const Case &c :
+         {Case{"plain blocks", false, false}, Case{"the earlier block waits for the main queue", true, false},
+          Case{"the later block waits for the main queue", false, true}}) {
         SCOPED_TRACE(c.label);
         {
             const std::lock_guard guard(lock);
@@ -394,7 +395,8 @@ TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
         }
         first.join();
         EXPECT_TRUE(returned) << "the removal hung";
-        EXPECT_EQ(count, 11u) << "of the earlier block's ten whole buffers and 50 frames, once the removal returned";
+        EXPECT_EQ(count, 11u)
+            << "of the earlier block's ten whole buffers and 50 frames, once the removal returned";
         EXPECT_EQ(afterLater.load(), 0u) << "the earlier block called after the removal returned";
         EXPECT_EQ(delivered.size(), 11u);
         EXPECT_EQ(laterFrames.load(), 150u) << "the later tap's own frames";

@@ -261,8 +261,9 @@ TEST_F(ClipRecorderDeathTest, ARecorderLetGoTakesItsOwnTapAndNoOther)
             const auto tapped = node->avAudioUnitOrNode();
             std::string failed;
             AVAudioFramePosition rendered = 512;
-            for (const Case &c : {Case{"inside its block", true, false}, Case{"inside its block, replaced", true, true},
-                                  Case{"from the main thread, replaced", false, true}}) {
+            for (const Case &c :
+                 {Case{"inside its block", true, false}, Case{"inside its block, replaced", true, true},
+                  Case{"from the main thread, replaced", false, true}}) {
                 const std::string row = c.label + std::string(": ");
                 std::atomic<bool> inside{false};
                 std::atomic<bool> go{false};
@@ -278,14 +279,15 @@ TEST_F(ClipRecorderDeathTest, ARecorderLetGoTakesItsOwnTapAndNoOther)
                 };
                 const std::weak_ptr<SXClipRecorder> weak = recorder;
                 if (c.insideBlock) {
-                    recorder->recordClip(seconds(double(rendered)), seconds(100.0),
-                                         [&](const AVAudioPCMBuffer &, const AVAudioTime &) {
-                                             inside = true;
-                                             while (!go.load()) {
-                                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                             }
-                                         },
-                                         nullptr);
+                    recorder->recordClip(
+                        seconds(double(rendered)), seconds(100.0),
+                        [&](const AVAudioPCMBuffer &, const AVAudioTime &) {
+                            inside = true;
+                            while (!go.load()) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            }
+                        },
+                        nullptr);
                     sxtest::renderOutput(512); // not waited for: the block is held
                     rendered += 512;
                     if (!sxtest::waitUntil([&] { return inside.load(); })) {

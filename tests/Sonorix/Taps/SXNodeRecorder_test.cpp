@@ -218,12 +218,14 @@ TEST_F(NodeRecorderDeathTest, ARecorderLetGoWhileItsBlockRunsTakesItsTapWithIt)
                     next->record();
                     refused += next->isRecording() ? 0 : 1;
                     next->stop();
-                    node->avAudioUnitOrNode()->removeTapOnBus(0); // a tap left behind: the next run starts clean
+                    node->avAudioUnitOrNode()->removeTapOnBus(
+                        0); // a tap left behind: the next run starts clean
                 }
                 if (outlived + refused > 0) {
-                    failed += std::string(held ? "held in the stop" : "just after the limit") + ": the tap outlived its recorder in " +
-                              std::to_string(outlived) + " of " + std::to_string(runs) +
-                              " runs, the next recorder could not record in " + std::to_string(refused) + ". ";
+                    failed += std::string(held ? "held in the stop" : "just after the limit") +
+                              ": the tap outlived its recorder in " + std::to_string(outlived) + " of " +
+                              std::to_string(runs) + " runs, the next recorder could not record in " +
+                              std::to_string(refused) + ". ";
                 }
             }
             std::fputs(failed.c_str(), stderr);
