@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 const AVAudioFormat kDetachedFormat(44100.0, 2);
@@ -101,27 +102,39 @@ void AVAudioNode::installTapOnBus(AVAudioNodeBus bus, AVAudioFrameCount bufferSi
 
 void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus)
 {
+    removeTapOnBus(bus, nullptr);
+}
+
+void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus,
+                                 const std::function<bool(const AVAudioNodeTapBlock &)> &isTap)
+{
     std::shared_ptr<AVAudioNodeTap> removed;
+    TapList going; // every tap of the bus still handing on, this one too: each is waited for
     {
         const std::lock_guard guard(tapsLock_);
         const auto onBus = [bus](const auto &tap) { return tap->bus() == bus; };
         if (const auto found = std::find_if(taps_.begin(), taps_.end(), onBus); found != taps_.end()) {
+            if (isTap && !isTap((*found)->block())) {
+                return; // another's tap
+            }
             removed = *found;
             taps_.erase(found);
             publishTaps();
             removing_.push_back(removed);
-        } else if (const auto going = std::find_if(removing_.begin(), removing_.end(), onBus);
-                   going != removing_.end()) {
-            removed = *going; // another removal is handing on: this one waits for it too
-        } else {
+        } else if (isTap) {
             return;
         }
+        std::copy_if(removing_.begin(), removing_.end(), std::back_inserter(going), onBus);
     }
-    // Outside the lock: the block gets what the tap still holds, and may ask the node about
+    // Outside the lock: the blocks get what their taps still hold, and may ask the node about
     // its taps meanwhile.
-    removed->finish();
-    const std::lock_guard guard(tapsLock_);
-    std::erase(removing_, removed);
+    for (const auto &tap : going) {
+        tap->finish();
+    }
+    if (removed) {
+        const std::lock_guard guard(tapsLock_);
+        std::erase(removing_, removed);
+    }
 }
 
 void AVAudioNode::publishTaps()

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -114,11 +115,17 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     void installTapOnBus(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, const std::optional<AVAudioFormat> &format,
                          AVAudioNodeTapBlock block);
     /// Removes the bus's tap, if any, once its block has had every frame rendered so far: what
-    /// was queued, then the part of a buffer left (shorter than the tap's size). The block is
-    /// not called once this returns, nor once a second removal made meanwhile returns. From the
-    /// main thread, a block that waits for the main queue has its work run (see
-    /// AVAudioNodeTap::finish). Not to be called from the tap's own block.
+    /// was queued, then the part of a buffer left (shorter than the tap's size). Returns once
+    /// every block of the bus being removed is done, an earlier tap's that another removal
+    /// still hands on too: none is called after. From the main thread, a block that waits for
+    /// the main queue has its work run meanwhile (see AVAudioNodeTap::finish); one that waits
+    /// for it through another thread or queue (a `global().sync` whose work waits for the main
+    /// queue, an `async` onto it and a wait for its result) cannot be told, and hangs the
+    /// removal. Not to be called from a block of a tap on the bus.
     void removeTapOnBus(AVAudioNodeBus bus);
+    /// The same, when `isTap` says the bus's tap is the caller's by its block (run under the
+    /// node's lock: it only looks): a removal made late may find another's tap there.
+    void removeTapOnBus(AVAudioNodeBus bus, const std::function<bool(const AVAudioNodeTapBlock &)> &isTap);
     /// Frames a real-time render could not queue for the bus's tap because its block was too
     /// far behind (0 without a tap); each drop is also logged from the tap's thread.
     std::uint64_t tapDroppedFrames(AVAudioNodeBus bus) const;

@@ -54,20 +54,30 @@ void SXClipRecording::write(const AVAudioPCMBuffer &buffer, const AVAudioTime &a
     audioFile->write(buffer);
 }
 
+// The tap's block, of a type of its own so that the recorder's removal can tell its tap from
+// one installed since on the bus.
+struct SXClipRecorder::Tap {
+    std::weak_ptr<SXClipRecorder> recorder;
+
+    void operator()(const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when) const
+    {
+        if (auto self = recorder.lock()) {
+            self->tapThread_.store(std::this_thread::get_id());
+            self->audioTap(*buffer, when);
+        }
+    }
+    /// Whether the block is the tap of `owner` (alive or not).
+    static bool of(const AVAudioNodeTapBlock &block, const std::weak_ptr<SXClipRecorder> &owner)
+    {
+        const auto *tap = block.target<Tap>();
+        return tap && !tap->recorder.owner_before(owner) && !owner.owner_before(tap->recorder);
+    }
+};
+
 std::shared_ptr<SXClipRecorder> SXClipRecorder::make(const std::shared_ptr<SXOutput> &node)
 {
     std::shared_ptr<SXClipRecorder> recorder(new SXClipRecorder(node));
-    std::weak_ptr<SXClipRecorder> weak = recorder;
-    SXTry([&] {
-        recorder->tappedNode_->installTapOnBus(
-            0, 256, std::nullopt,
-            [weak](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when) {
-                if (auto self = weak.lock()) {
-                    self->tapThread_.store(std::this_thread::get_id());
-                    self->audioTap(*buffer, when);
-                }
-            });
-    });
+    SXTry([&] { recorder->tappedNode_->installTapOnBus(0, 256, std::nullopt, Tap{recorder}); });
     return recorder;
 }
 
@@ -78,11 +88,16 @@ SXClipRecorder::SXClipRecorder(const std::shared_ptr<SXOutput> &node)
 
 SXClipRecorder::~SXClipRecorder()
 {
+    // Only its own tap: another may have taken its place on the bus (an amplitude tap's start
+    // removes whatever is there), before this or before the queued removal runs.
+    const auto remove = [node = tappedNode_, self = weak_from_this()] {
+        node->removeTapOnBus(0, [&self](const AVAudioNodeTapBlock &block) { return Tap::of(block, self); });
+    };
     if (tapThread_.load() == std::this_thread::get_id()) {
         // The last owner let go inside the tap's block, which the removal would wait for.
-        DispatchQueue::global().async([node = tappedNode_] { node->removeTapOnBus(0); });
+        DispatchQueue::global().async(remove);
     } else {
-        tappedNode_->removeTapOnBus(0);
+        remove();
     }
 }
 

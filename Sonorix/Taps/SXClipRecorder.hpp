@@ -104,6 +104,7 @@ class SXClipRecorder : public SXTiming, public std::enable_shared_from_this<SXCl
     void audioTap(const AVAudioPCMBuffer &buffer, const AVAudioTime &audioTime);
 
   private:
+    struct Tap;
     explicit SXClipRecorder(const std::shared_ptr<SXOutput> &node);
     /// Called with `lock_` held: takes the clip off the list and claims it; the returned work
     /// (run after unlocking) runs the completions and deletes the file.

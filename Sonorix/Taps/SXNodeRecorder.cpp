@@ -50,8 +50,9 @@ SXNodeRecorder::SXNodeRecorder(std::shared_ptr<SXNode> node, std::shared_ptr<SXA
 
 SXNodeRecorder::~SXNodeRecorder()
 {
-    // The tap's block holds the recorder weakly; a tap left behind would only drop buffers.
-    if (node_ && tapInstalled_ && !onTapThread()) {
+    // Never on the tap's thread, as its block never owns the recorder: the removal waits for
+    // the block, which may still be writing, before anything of the recorder goes.
+    if (node_ && tapInstalled_) {
         node_->avAudioUnitOrNode()->removeTapOnBus(bus_);
     }
 }
@@ -110,20 +111,18 @@ void SXNodeRecorder::record()
     isRecording_.store(true, std::memory_order_release);
     writing_.store(true, std::memory_order_release);
     SXLog({"Recording using format " + internalAudioFile()->processingFormat().description()});
-    std::weak_ptr<SXNodeRecorder> weak = weak_from_this();
     try {
         SXTry([&] {
             node_->avAudioUnitOrNode()->installTapOnBus(
                 AVAudioNodeBus(bus_), tapSize, recordFormat(),
-                [weak, me = this](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
-                    // Marked before `self` and cleared after it: the last owner may let go here.
+                // Not an owner: a last owner letting go here could not remove the tap it runs in.
+                // The recorder outlives the block, as its destructor removes the tap first.
+                [me = this](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
                     struct Marked {
                         explicit Marked(const SXNodeRecorder *r) { tapBlockOf = r; }
                         ~Marked() { tapBlockOf = nullptr; }
                     } marked(me);
-                    if (auto self = weak.lock()) {
-                        self->process(*buffer);
-                    }
+                    me->process(*buffer);
                 });
         });
         tapInstalled_ = true;

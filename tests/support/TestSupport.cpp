@@ -1,8 +1,12 @@
 #include "support/TestSupport.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace sxtest {
@@ -78,6 +82,27 @@ double zeroCrossingFrequency(std::span<const float> samples, double sampleRate)
         }
     }
     return crossings > 1 ? (crossings - 1) * sampleRate / (last - first) : 0;
+}
+
+bool waitUntil(const std::function<bool()> &done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+void endIfHung(int seconds)
+{
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::fputs("hung", stderr);
+        std::_Exit(2);
+    }).detach();
 }
 
 ScratchFolder::ScratchFolder()

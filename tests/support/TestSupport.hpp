@@ -1,10 +1,12 @@
 #pragma once
 
-// Measurements for testing DSP by its sound, and a scratch folder per test.
+// Measurements for testing DSP by its sound, a scratch folder per test, and waits for tests
+// that run a scenario in a child.
 
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 namespace sxtest {
@@ -34,5 +36,11 @@ class ScratchFolder {
   private:
     std::filesystem::path path_;
 };
+
+/// Waits (up to `seconds`) until `done()` holds; whether it did.
+bool waitUntil(const std::function<bool()> &done, double seconds = 5.0);
+/// In a child of a death test: ends it with status 2 and "hung" on stderr should it still run
+/// after `seconds`, so that a wait that never ends fails the test instead of hanging it.
+void endIfHung(int seconds = 30);
 
 } // namespace sxtest

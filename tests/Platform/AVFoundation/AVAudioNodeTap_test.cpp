@@ -331,6 +331,105 @@ TEST_F(Taps, ASecondRemovalReturnsOnlyOnceTheBlockIsDone)
     EXPECT_EQ(delivered.size(), 11u);
 }
 
+// The bus's tap is removed on another thread, which hands on eleven buffers of 10 ms each;
+// meanwhile a new tap is installed on the bus and removed from the main thread (a recorder
+// started again while its last take still hands on, then stopped). That removal returns only
+// once every block of the bus being removed is done, the earlier one's too, and does not
+// hang when either block waits for the main queue.
+TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
+{
+    struct Case {
+        const char *label;
+        bool earlierOnMainQueue, laterOnMainQueue; // each buffer waits for the main queue first
+    };
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
+    engine->start();
+    auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
+    for (const Case &c :
+         {Case{"plain blocks", false, false}, Case{"the earlier block waits for the main queue", true, false},
+          Case{"the later block waits for the main queue", false, true}}) {
+        SCOPED_TRACE(c.label);
+        {
+            const std::lock_guard guard(lock);
+            delivered.clear();
+        }
+        std::atomic<bool> laterReturned{false};
+        std::atomic<bool> firstReturned{false};
+        std::atomic<std::size_t> afterLater{0};
+        std::atomic<AVAudioFrameCount> laterFrames{0};
+        AVAudioNodeTapBlock record = recorder();
+        source->installTapOnBus(0, 100, std::nullopt, [&, c](const auto &b, const AVAudioTime &when) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (c.earlierOnMainQueue) {
+                DispatchQueue::main().sync([] {});
+            }
+            record(b, when);
+            afterLater += laterReturned.load() ? 1 : 0;
+        });
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(engine->renderOffline(350, *buffer), AVAudioEngineManualRenderingStatus::success);
+        }
+        std::thread first([&] {
+            source->removeTapOnBus(0);
+            firstReturned = true;
+        });
+        while (source->tapBlock(0)) { // until the first removal has taken the tap off the bus
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        source->installTapOnBus(0, 100, std::nullopt, [&, c](const auto &b, const AVAudioTime &) {
+            if (c.laterOnMainQueue) {
+                DispatchQueue::main().sync([] {});
+            }
+            laterFrames += b->frameLength();
+        });
+        EXPECT_EQ(engine->renderOffline(150, *buffer), AVAudioEngineManualRenderingStatus::success);
+        const bool returned = removedWithoutHanging(*source, 0);
+        laterReturned = true;
+        const std::size_t count = [&] {
+            const std::lock_guard guard(lock);
+            return delivered.size();
+        }();
+        while (!firstReturned.load()) { // the earlier block may wait for the main queue
+            DispatchQueue::runMainUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        first.join();
+        EXPECT_TRUE(returned) << "the removal hung";
+        EXPECT_EQ(count, 11u)
+            << "of the earlier block's ten whole buffers and 50 frames, once the removal returned";
+        EXPECT_EQ(afterLater.load(), 0u) << "the earlier block called after the removal returned";
+        EXPECT_EQ(delivered.size(), 11u);
+        EXPECT_EQ(laterFrames.load(), 150u) << "the later tap's own frames";
+    }
+}
+
+// A real-time render of no frames queues an empty block; a removal right after it hands on
+// no empty buffer, and no frame is lost when the empty block falls inside a buffer.
+TEST_F(Taps, ARenderOfNoFramesAddsNoEmptyBufferAtTheRemoval)
+{
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::realtime, kStereo, 512);
+    engine->start();
+    auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
+    for (const AVAudioFrameCount before : {100u, 150u}) {
+        SCOPED_TRACE(before);
+        delivered.clear();
+        source->installTapOnBus(0, 100, std::nullopt, recorder());
+        OSStatus status = noErr;
+        for (const AVAudioFrameCount frames : {before, 0u}) {
+            buffer->setFrameLength(frames);
+            engine->manualRenderingBlock()(frames, buffer->mutableAudioBufferList(), &status);
+            ASSERT_EQ(status, noErr);
+        }
+        source->removeTapOnBus(0);
+        AVAudioFrameCount frames = 0;
+        for (const Delivered &d : delivered) {
+            EXPECT_GT(d.frames, 0u) << "an empty buffer at " << d.time;
+            frames += d.frames;
+        }
+        EXPECT_EQ(frames, before);
+    }
+}
+
 TEST_F(Taps, ChannelsAreConvertedToTheTapsFormat)
 {
     // A mono tap takes channel 0; a third channel the bus does not have is silent.
@@ -356,8 +455,10 @@ TEST_F(Taps, OneTapABusAnotherRateRaisesAndARemovedTapHearsNothingMore)
     source->removeTapOnBus(0); // none there: nothing happens
     source->installTapOnBus(0, 64, std::nullopt, recorder());
     EXPECT_THROW(source->installTapOnBus(0, 64, std::nullopt, recorder()), NSException);
+    source->removeTapOnBus(0, [](const AVAudioNodeTapBlock &) { return false; });
+    EXPECT_TRUE(source->tapBlock(0)) << "a removal of another's tap leaves it";
     render(1, 64);
-    source->removeTapOnBus(0);
+    source->removeTapOnBus(0, [](const AVAudioNodeTapBlock &block) { return bool(block); });
     EXPECT_FALSE(source->tapBlock(0));
     render(3, 64);
     EXPECT_EQ(delivered.size(), 1u);

@@ -9,13 +9,20 @@
 #include "Sonorix/Nodes/support/NodeRender.hpp"
 #include "Sonorix/Taps/SXClipRecorder.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
+#include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -231,6 +238,87 @@ TEST_F(ClipRecorder, TheTapSeesEachBufferBeforeItIsWritten)
         keep());
     render(2048);
     EXPECT_EQ(seen, (std::vector<AVAudioFrameCount>{246, 54}));
+}
+
+// The last owner lets go while the tap's block runs (held in a clip's tap): the recorder goes
+// on the tap's thread once the block returns, and its tap after it, from the background queue
+// (held here until the recorder is gone). By then, or before a recorder let go from the main
+// thread, the bus may hold another tap, one that took its place as an amplitude tap's start
+// does: that one stays. Run in a child: a removal made on the tap's own thread ends the process.
+struct ClipRecorderDeathTest : ClipRecorder {};
+
+TEST_F(ClipRecorderDeathTest, ARecorderLetGoTakesItsOwnTapAndNoOther)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sxtest::endIfHung(); // a removal that waits for itself hangs the child instead
+            struct Case {
+                const char *label;
+                bool insideBlock; // else let go from the main thread
+                bool replaced;
+            };
+            const auto tapped = node->avAudioUnitOrNode();
+            std::string failed;
+            AVAudioFramePosition rendered = 512;
+            for (const Case &c :
+                 {Case{"inside its block", true, false}, Case{"inside its block, replaced", true, true},
+                  Case{"from the main thread, replaced", false, true}}) {
+                const std::string row = c.label + std::string(": ");
+                std::atomic<bool> inside{false};
+                std::atomic<bool> go{false};
+                std::atomic<bool> queueHeld{true};
+                DispatchQueue::global().async([&] {
+                    while (queueHeld.load()) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                });
+                const auto replace = [&] {
+                    tapped->removeTapOnBus(0);
+                    tapped->installTapOnBus(0, 256, std::nullopt, [](const auto &, const auto &) {});
+                };
+                const std::weak_ptr<SXClipRecorder> weak = recorder;
+                if (c.insideBlock) {
+                    recorder->recordClip(
+                        seconds(double(rendered)), seconds(100.0),
+                        [&](const AVAudioPCMBuffer &, const AVAudioTime &) {
+                            inside = true;
+                            while (!go.load()) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            }
+                        },
+                        nullptr);
+                    sxtest::renderOutput(512); // not waited for: the block is held
+                    rendered += 512;
+                    if (!sxtest::waitUntil([&] { return inside.load(); })) {
+                        failed += row + "the clip's tap never ran. ";
+                    }
+                    recorder.reset();
+                    go = true;
+                    if (!sxtest::waitUntil([&] { return weak.expired(); })) {
+                        failed += row + "the recorder outlived its last owner. ";
+                    }
+                    if (c.replaced) {
+                        replace();
+                    }
+                } else {
+                    replace();
+                    recorder.reset();
+                }
+                queueHeld = false;
+                DispatchQueue::global().sync([] {});
+                if (bool(tapped->tapBlock(0)) != c.replaced) {
+                    failed += row + (c.replaced ? "the tap that took its place was removed. "
+                                                : "the tap outlived its recorder. ");
+                }
+                tapped->removeTapOnBus(0);
+                recorder = SXClipRecorder::make(node);
+                recorder->start(AVAudioTime(AVAudioFramePosition(0), kRate));
+            }
+            std::fputs(failed.c_str(), stderr);
+            std::_Exit(failed.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 } // namespace

@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -178,6 +181,57 @@ TEST_F(NodeRecorder, AStopFromAThreadMadeAfterAnEarlierTakeKeepsItsLastFrames)
     render(500);
     std::thread([&] { r.reset(); }).join();
     EXPECT_FALSE(node->avAudioUnitOrNode()->tapBlock(0)) << "the tap outlived its recorder";
+}
+
+// The last owner lets go from another thread while the tap's block runs: held in the stop at
+// the limit (which waits a buffer's time, 93 ms, before it goes on), or just as the limit has
+// stopped the recording there (the 4,096 frames and 0.05 s, tried 20 times). The tap
+// goes with the recorder, so that the next recorder on the node records at once. Run in a
+// child: a removal made on the tap's own thread ends the process, or hangs it.
+struct NodeRecorderDeathTest : NodeRecorder {};
+
+TEST_F(NodeRecorderDeathTest, ARecorderLetGoWhileItsBlockRunsTakesItsTapWithIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sxtest::endIfHung(); // a removal that waits for itself hangs the child instead
+            std::string failed;
+            for (const bool held : {true, false}) {
+                SXSettings::setFixTruncatedRecordings(held);
+                SXSettings::setRecordingBufferLength(held ? SXSettings::BufferLength::samples4096
+                                                          : SXSettings::BufferLength::samples1024);
+                const int runs = held ? 2 : 20;
+                int outlived = 0;
+                int refused = 0;
+                for (int run = 0; run < runs; ++run) {
+                    auto r = recorder();
+                    r->setDurationToRecord(0.05);
+                    r->record();
+                    sxtest::renderOutput(4096); // not waited for: the tap's thread is still at it
+                    if (held && !sxtest::waitUntil([&] { return !r->isRecording(); })) {
+                        failed += "the limit never stopped the recording. ";
+                    }
+                    std::thread([&] { r.reset(); }).join();
+                    outlived += node->avAudioUnitOrNode()->tapBlock(0) ? 1 : 0;
+                    const auto next = recorder();
+                    next->record();
+                    refused += next->isRecording() ? 0 : 1;
+                    next->stop();
+                    node->avAudioUnitOrNode()->removeTapOnBus(
+                        0); // a tap left behind: the next run starts clean
+                }
+                if (outlived + refused > 0) {
+                    failed += std::string(held ? "held in the stop" : "just after the limit") +
+                              ": the tap outlived its recorder in " + std::to_string(outlived) + " of " +
+                              std::to_string(runs) + " runs, the next recorder could not record in " +
+                              std::to_string(refused) + ". ";
+                }
+            }
+            std::fputs(failed.c_str(), stderr);
+            std::_Exit(failed.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(NodeRecorder, ASecondTapOnTheBusIsRefusedAndTheRecorderStaysStopped)
