@@ -282,6 +282,24 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const
     }
 }
 
+// A descriptor closed with its holder.
+class Descriptor {
+  public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor()
+    {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+};
+
 // Removes what a failed render wrote, so that no file claims to be complete. An output written
 // in place that its folder keeps (another user's, in a shared folder) is emptied instead. Returns
 // what became of the file, as the user is told it.
@@ -303,31 +321,12 @@ std::string discard(std::unique_ptr<AVAudioFile> file, int folder, const std::fi
     if (unlinkat(folder, path.c_str(), 0) == 0) {
         return "the unfinished file is removed";
     }
-    const int emptied = openat(folder, path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    if (emptied < 0) {
+    if (const Descriptor emptied(openat(folder, path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+        emptied.get() < 0) {
         return std::string("the unfinished file could not be removed or emptied: ") + std::strerror(errno);
     }
-    close(emptied);
     return output.string() + " was written in place, as its folder does not let it be replaced, and is left empty";
 }
-
-// A descriptor closed with its holder.
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor()
-    {
-        if (descriptor_ >= 0) {
-            close(descriptor_);
-        }
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
 
 // A whole name whose last part is empty, "." or "..", is a folder's.
 bool namesAFolder(const std::filesystem::path &path)
@@ -344,23 +343,19 @@ class InPlaceLock {
     InPlaceLock(const std::filesystem::path &path, const std::filesystem::path &output)
         : descriptor_(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY))
     {
-        if (descriptor_ < 0) {
+        if (descriptor_.get() < 0) {
             throw RenderError("cannot write " + output.string() + ": " + std::strerror(errno));
         }
-        if (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+        if (flock(descriptor_.get(), LOCK_EX | LOCK_NB) != 0) {
             const int reason = errno;
-            close(descriptor_);
             throw RenderError("cannot write " + output.string() + ": " +
                               (reason == EWOULDBLOCK ? "another render is writing into it; it is left to that render"
                                                      : std::strerror(reason)));
         }
     }
-    ~InPlaceLock() { close(descriptor_); }
-    InPlaceLock(const InPlaceLock &) = delete;
-    InPlaceLock &operator=(const InPlaceLock &) = delete;
 
   private:
-    int descriptor_;
+    Descriptor descriptor_;
 };
 
 constexpr std::uint64_t kBytesPerFrame = 2 * 3; // stereo, 24-bit

@@ -786,6 +786,15 @@ bool writingBeside(const std::filesystem::path &output, pid_t child, std::uintma
     return writing([&] { return sizeBeside(output); }, child, bytes);
 }
 
+/// Holds the child with SIGSTOP while `change` is made, then lets it go on: its wait status.
+std::optional<int> waitForAfterHolding(pid_t child, const std::function<void()> &change)
+{
+    kill(child, SIGSTOP);
+    change();
+    kill(child, SIGCONT);
+    return waitFor(child);
+}
+
 /// Whether `output` itself, written in place, has grown past `bytes` within half a minute.
 bool writingInto(const std::filesystem::path &output, pid_t child, std::uintmax_t bytes = 1000)
 {
@@ -895,15 +904,14 @@ TEST_F(TessalyRenderTest, AnOutputWhoseNameMovesWhileTheRenderWritesFailsAndLeav
                                          at("stderr.txt"));
         ASSERT_GT(child, 0);
         const bool began = writingBeside(beside, child);
-        kill(child, SIGSTOP);
-        if (relinked) { // as `ln -sfn` does
-            fs::create_symlink("../r2/other.wav", base / "d/new");
-            fs::rename(base / "d/new", output);
-        } else {
-            fs::rename(base / "d", base / "d2");
-        }
-        kill(child, SIGCONT);
-        const auto status = waitFor(child);
+        const auto status = waitForAfterHolding(child, [&] {
+            if (relinked) { // as `ln -sfn` does
+                fs::create_symlink("../r2/other.wav", base / "d/new");
+                fs::rename(base / "d/new", output);
+            } else {
+                fs::rename(base / "d", base / "d2");
+            }
+        });
         EXPECT_TRUE(began) << "the render began writing";
         ASSERT_TRUE(status && WIFEXITED(*status));
         const std::string errors = textOf(at("stderr.txt"));
@@ -1394,19 +1402,18 @@ TEST_F(TessalyRenderInPlaceTest, ARenderWhoseFileIsTakenFromItsNameWhileItWrites
                                   at("stderr.txt"));
         ASSERT_GT(child, 0);
         const bool began = c.inPlace ? writingInto(file, child) : writingBeside(file, child);
-        kill(child, SIGSTOP);
-        if (c.change == folderRemoved) {
-            std::filesystem::remove_all(folder);
-        } else if (c.change == fileReplaced) {
-            std::ofstream(folder / "new.wav") << "new";
-            std::filesystem::rename(folder / "new.wav", output);
-        } else { // as `ln -sfn` does
-            std::ofstream(folder / "new.wav") << "new";
-            std::filesystem::create_symlink("new.wav", folder / "l2.wav");
-            std::filesystem::rename(folder / "l2.wav", output);
-        }
-        kill(child, SIGCONT);
-        const auto status = waitFor(child);
+        const auto status = waitForAfterHolding(child, [&] {
+            if (c.change == folderRemoved) {
+                std::filesystem::remove_all(folder);
+            } else if (c.change == fileReplaced) {
+                std::ofstream(folder / "new.wav") << "new";
+                std::filesystem::rename(folder / "new.wav", output);
+            } else { // as `ln -sfn` does
+                std::ofstream(folder / "new.wav") << "new";
+                std::filesystem::create_symlink("new.wav", folder / "l2.wav");
+                std::filesystem::rename(folder / "l2.wav", output);
+            }
+        });
         EXPECT_TRUE(began) << "the render began writing";
         ASSERT_TRUE(status && WIFEXITED(*status));
         const std::string errors = textOf(at("stderr.txt"));
