@@ -3,31 +3,73 @@
 #include "Platform/AudioToolbox/MusicDevice.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
+#include <limits>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 SXSequencerEngineDSPKernel::SXSequencerEngineDSPKernel()
 {
     playingNotes_.reserve(kMaximumPlayingNotes);
-    sent_.items.reserve(kMaximumPlayingNotes);
-    sentBefore_.items.reserve(kMaximumPlayingNotes);
 }
 
-void SXSequencerEngineDSPKernel::SentRecord::add(const MIDIEvent &item) noexcept
+namespace {
+
+// Places of one item in two windows differ by the samples each cut off its beat: far less
+// than this, and far less than any loop.
+constexpr double kPlaceSlackSamples = 16.0;
+
+auto itemKey(const MIDIEvent &e)
+{
+    return std::tie(e.beat, e.status, e.data1, e.data2);
+}
+
+/// The channel and key of a note-on or note-off event, as an index; -1 for other events.
+int noteIndex(const MIDIEvent &e) noexcept
+{
+    const int type = e.status >> 4;
+    return type == 0x8 || type == 0x9 ? (e.status & 0x0F) * 128 + (e.data1 & 0x7F) : -1;
+}
+
+bool endsANote(const MIDIEvent &e) noexcept
+{
+    return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0);
+}
+
+} // namespace
+
+void SXSequencerEngineDSPKernel::SentRecord::add(const MIDIEvent &item, double place) noexcept
 {
     if (items.size() < items.capacity()) {
-        items.push_back({item});
-    } else {
-        overflowed = true;
+        items.push_back({item, place});
+    }
+}
+
+void SXSequencerEngineDSPKernel::SentRecord::keepFrom(double place, bool forTaking) noexcept
+{
+    std::erase_if(items, [place](const Sent &s) { return s.place < place; });
+    indexed = 0;
+    if (forTaking) {
+        for (Sent &s : items) {
+            s.taken = false;
+        }
+        std::sort(items.begin(), items.end(),
+                  [](const Sent &a, const Sent &b) { return itemKey(a.item) < itemKey(b.item); });
+        indexed = items.size();
     }
 }
 
 bool SXSequencerEngineDSPKernel::SentRecord::take(const MIDIEvent &item) noexcept
 {
-    for (Sent &sent : items) {
-        if (!sent.taken && sent.item == item) {
-            sent.taken = true;
+    const auto sorted = items.begin() + std::ptrdiff_t(indexed);
+    auto it = std::lower_bound(items.begin(), sorted, item, [](const Sent &s, const MIDIEvent &e) {
+        return itemKey(s.item) < itemKey(e);
+    });
+    for (; it != sorted && it->item == item; ++it) {
+        if (!it->taken) {
+            it->taken = true;
             return true;
         }
     }
@@ -90,6 +132,42 @@ void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offs
     }
 }
 
+void SXSequencerEngineDSPKernel::sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept
+{
+    send(event, offset);
+    if (const int key = noteIndex(event); key >= 0) {
+        std::uint16_t &started = eventNotes_[std::size_t(key)];
+        if (endsANote(event)) {
+            started = 0;
+        } else if (started < std::numeric_limits<std::uint16_t>::max()) {
+            ++started;
+        }
+    }
+}
+
+void SXSequencerEngineDSPKernel::endOrphanedNotes(bool all) noexcept
+{
+    std::bitset<16 * 128> ended;
+    for (const MIDIEvent &event : events_) {
+        if (!all && endsANote(event)) {
+            ended.set(std::size_t(noteIndex(event)));
+        }
+    }
+    for (std::size_t key = 0; key < eventNotes_.size(); ++key) {
+        for (; eventNotes_[key] > 0 && !ended[key]; --eventNotes_[key]) {
+            send({std::uint8_t(0x80 | key / 128), std::uint8_t(key % 128), 0, 0.0}, 0);
+        }
+    }
+}
+
+void SXSequencerEngineDSPKernel::keepRoomInRecord()
+{
+    const std::size_t room = 2 * (events_.size() + notes_.size()) + kMaximumPlayingNotes;
+    if (sent_.items.capacity() < room) {
+        sent_.items.reserve(std::max(room, 2 * sent_.items.capacity()));
+    }
+}
+
 void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
 {
     // Acquire: a start seen here brings the stop before it.
@@ -117,10 +195,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const bool stillPlaying = wasPlaying && stops == seenStops_;
     seenStops_ = stops;
     // A start with no seek since the stop goes on where the last window ended: the target has
-    // what was served ahead already, and the position waited meanwhile.
-    const bool goesOn = stillPlaying || (hasServed_ && !sought);
+    // what was served ahead already, and the position waited meanwhile. A seek serves from
+    // the beat sought, playing or not.
+    const bool goesOn = !sought && (stillPlaying || hasServed_);
     const double lastTempo = servedTempo_;
-    if (goesOn && tempo != servedTempo_ && !sought) {
+    if (goesOn && tempo != servedTempo_) {
         const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         positionInSamples.store(rebased, std::memory_order_relaxed);
         if (servedLengthSamples > 0 && rebased >= servedLengthSamples) {
@@ -151,16 +230,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 send(p.note.noteOff, 0);
             }
             playingNotes_.clear();
+            endOrphanedNotes(true);
         }
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
         return;
     }
-
-    // A new record for this window; the last one's is what a start owes against.
-    std::swap(sent_, sentBefore_);
-    sent_.items.clear();
-    sent_.overflowed = false;
 
     const std::int64_t pos = posMod(positionInSamples.load(std::memory_order_relaxed), lengthSamples);
     // Items go out one buffer ahead, offsets counting from the next buffer, up to this cycle's
@@ -170,29 +245,37 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const std::int64_t next = pos + N;
     const std::int64_t start = goesOn ? pos + servedAhead_ : pos;
     const std::int64_t end = std::max(start, pos + 2 * N);
-    // A start that goes on still owes what the window before the stop passed and did not send:
-    // that window's beats, in samples of this tempo. While playing, a note added where the
-    // window passed waits for its next pass, as one taken down live has just sounded.
-    const std::int64_t owedFrom = goesOn && !stillPlaying && !sentBefore_.overflowed
-                                      ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo)
-                                      : start;
+    // A start that goes on still owes what the windows before the stop passed ahead of where
+    // the track stood and did not send: the beats served ahead, in samples of this tempo.
+    // While playing, a note added where the window passed waits for its next pass, as one
+    // taken down live has just sounded.
+    const bool owes = goesOn && !stillPlaying;
+    const std::int64_t owedFrom =
+        owes ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
     const auto offsetOf = [next](std::int64_t t) {
         return std::uint32_t(std::max<std::int64_t>(0, t - next));
     };
+    // Places along the playback, from the served end, which a tempo change keeps in beats.
+    const double startPlace = servedEndPlace_;
+    const auto placeOf = [&](std::int64_t t) { return startPlace + double(t - start) / samplesPerBeat; };
+    const double slack = kPlaceSlackSamples / samplesPerBeat;
 
     // An event or note-on falls due once a pass: in the window, or in its part past the loop end;
-    // also in what a start owes, unless the window before the stop sent one like it.
-    auto due = [&](const MIDIEvent &item, std::uint32_t &offset, bool &pastLoopEnd) {
+    // also in what a start owes, unless the windows before the stop sent one like it. Its place
+    // goes into the record.
+    auto due = [&](const MIDIEvent &item, std::uint32_t &offset, bool &pastLoopEnd, double &place) {
         const std::int64_t t = samples(item.beat);
-        if (t >= owedFrom && t < end && (t >= start || !sentBefore_.take(item))) {
+        if (t >= owedFrom && t < end && (t >= start || !sent_.take(item))) {
             offset = offsetOf(t);
             pastLoopEnd = false;
+            place = placeOf(t);
             return true;
         }
         if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
-            t < end - lengthSamples && (t >= start - lengthSamples || !sentBefore_.take(item))) {
+            t < end - lengthSamples && (t >= start - lengthSamples || !sent_.take(item))) {
             offset = offsetOf(lengthSamples + t);
             pastLoopEnd = true;
+            place = placeOf(lengthSamples + t);
             return true;
         }
         return false;
@@ -209,12 +292,20 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     if (free) {
+        if (eventsRemoved_) {
+            endOrphanedNotes(false);
+            eventsRemoved_ = false;
+        }
+        // What lies behind where the track stands, or behind what a start owes, is done with;
+        // a seek's window starts past every place sent before it.
+        sent_.keepFrom(placeOf(std::min(pos, owedFrom)) - slack, owes);
         std::uint32_t offset = 0;
         bool pastLoopEnd = false;
+        double place = 0.0;
         for (const MIDIEvent &event : events_) {
-            if (due(event, offset, pastLoopEnd)) {
-                send(event, offset);
-                sent_.add(event);
+            if (due(event, offset, pastLoopEnd, place)) {
+                sendEvent(event, offset);
+                sent_.add(event, place);
             }
         }
         for (std::size_t i = 0; i < playingNotes_.size();) {
@@ -227,12 +318,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             }
         }
         for (const MIDINote &note : notes_) {
-            if (!due(note.noteOn, offset, pastLoopEnd)) {
+            if (!due(note.noteOn, offset, pastLoopEnd, place)) {
                 continue;
             }
             if (note.noteOn.data2 == 0) {
                 send(note.noteOff, offset);
-                sent_.add(note.noteOn);
+                sent_.add(note.noteOn, place);
                 continue;
             }
             const std::int64_t pass = passes_ + (pastLoopEnd ? 1 : 0);
@@ -242,11 +333,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 // Shorter than the rest of the window: it ends here, after its note-on.
                 send(note.noteOn, offset);
                 send(note.noteOff, std::max(offset, offsetOf(t)));
-                sent_.add(note.noteOn);
+                sent_.add(note.noteOn, place);
             } else if (playingNotes_.size() < kMaximumPlayingNotes) { // reserved: never grows here
                 send(note.noteOn, offset);
                 playingNotes_.push_back(started);
-                sent_.add(note.noteOn);
+                sent_.add(note.noteOn, place);
             }
         }
     }
@@ -255,6 +346,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     passes_ += passes;
     servedAhead_ = end - next;
     servedEndBeat_ = double(end - passes * lengthSamples) / samplesPerBeat;
+    servedEndPlace_ = placeOf(end);
     hasServed_ = true;
     rendering_.store(false, std::memory_order_release);
     positionInSamples.fetch_add(N, std::memory_order_relaxed);
@@ -266,18 +358,21 @@ void SXSequencerEngineDSPKernel::addMIDIEvent(std::uint8_t status, std::uint8_t 
 {
     Edit edit(*this);
     events_.push_back({status, data1, data2, beat});
+    keepRoomInRecord();
 }
 
 void SXSequencerEngineDSPKernel::addMIDINote(std::uint8_t note, std::uint8_t velocity, double beat, double duration)
 {
     Edit edit(*this);
     notes_.push_back({{0x90, note, velocity, beat}, {0x80, note, velocity, beat + duration}});
+    keepRoomInRecord();
 }
 
 void SXSequencerEngineDSPKernel::removeEvent(double beat)
 {
     Edit edit(*this);
     std::erase_if(events_, [beat](const MIDIEvent &e) { return e.beat == beat; });
+    eventsRemoved_ = true;
 }
 
 void SXSequencerEngineDSPKernel::removeNote(double beat)
@@ -291,6 +386,7 @@ void SXSequencerEngineDSPKernel::clear()
     Edit edit(*this);
     events_.clear();
     notes_.clear();
+    eventsRemoved_ = true;
 }
 
 void SXSequencerEngineDSPKernel::stopPlayingNotes()

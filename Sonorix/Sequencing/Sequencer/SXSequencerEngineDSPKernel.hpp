@@ -8,17 +8,22 @@
 // repeat nor skip an item; a buffer larger than the one before has its part that no window
 // reached served late, at the start of the next buffer. A tempo change while playing, and a
 // start after a stop with no seek between, continue from the beat already served; what the
-// window before the stop passed but did not send (added since, or unlike all it sent in beat,
-// status and data) goes out at the start. A stop counts though no cycle saw the track stand.
+// windows before the stop passed ahead of where the track stands but did not send (added
+// since, or unlike all they sent in beat, status and data) goes out at the start. A stop
+// counts though no cycle saw the track stand. A seek, playing or not, serves from the beat
+// sought.
 //
 // A sounding note keeps its note-off at its own end (position plus duration), counted in the
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
 // changes under it, so it ends on time whatever the length, looping and tempo do meanwhile.
+// A note-on event that went out gets a note-off once the track holds no note-off event for
+// its key any more, or playback reaches the end.
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 #include "Sonorix/Core/ParameterRamper.hpp"
 #include "Sonorix/Core/SXDSPKernel.hpp"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -92,19 +97,24 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
         double moved = 0.0;
     };
 
-    /// Render side: the events and note-ons one window sent, which a start after a stop does
-    /// not send again. Reserved, so it never grows on the render thread; a window that sent more
-    /// than it holds leaves a start owing nothing.
+    /// Render side: the events and note-ons the windows since the last seek sent that lie
+    /// ahead of where the track stands, each at its place (in beats along the playback, loop
+    /// passes unwrapped), which a start after a stop does not send again. Its room comes from
+    /// the edits, twice the track's items and more: it never grows on the render thread, and
+    /// as an item lies once in a pass, it fills only with a loop shorter than two buffers.
     struct SentRecord {
         struct Sent {
             MIDIEvent item;
+            double place = 0.0;
             bool taken = false;
         };
         std::vector<Sent> items;
-        bool overflowed = false;
+        std::size_t indexed = 0; // the first items, sorted by item for `take`
 
-        void add(const MIDIEvent &item) noexcept;
-        /// Whether one like it was sent and not yet taken; takes it.
+        void add(const MIDIEvent &item, double place) noexcept;
+        /// Drops what lies before `place`; sorts the rest for `take` when `forTaking`.
+        void keepFrom(double place, bool forTaking) noexcept;
+        /// Whether one like it among the sorted ones is not yet taken; takes it.
         bool take(const MIDIEvent &item) noexcept;
     };
 
@@ -113,6 +123,13 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
     double beatAt(std::int64_t position, double tempo) const noexcept;
     void send(const MIDIEvent &event, std::uint32_t offset) noexcept;
+    /// Sends an event of the track, keeping count of the notes its note-on events start.
+    void sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept;
+    /// Ends the notes started by note-on events whose key no note-off event of the track ends
+    /// (all of them with `all`).
+    void endOrphanedNotes(bool all) noexcept;
+    /// Under an edit: room in the record for twice the track's items.
+    void keepRoomInRecord();
 
     /// RAII edit on the control side: a mutex between callers, then the flag the render step tries.
     struct Edit {
@@ -134,9 +151,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::atomic<std::uint32_t> stops_{0};
     // Render side only: the tempo, the loop length and the end of the window served last (in
     // beats from the next cycle's loop start, and in samples past the next cycle's position),
-    // whether one was served, seeks and stops seen, what it sent and what the one before it
-    // sent; and the loop's frame: its passes since the length last changed (which gives it a
-    // new shape), and the beats it moved before that.
+    // whether one was served, seeks and stops seen, what the windows sent ahead and the place
+    // of the served end; and the loop's frame: its passes since the length last changed (which
+    // gives it a new shape), and the beats it moved before that.
     double servedTempo_ = 0.0;
     double servedLength_ = 0.0;
     double servedEndBeat_ = 0.0;
@@ -145,7 +162,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::uint32_t seenSeeks_ = 0;
     std::uint32_t seenStops_ = 0;
     SentRecord sent_;
-    SentRecord sentBefore_;
+    double servedEndPlace_ = 0.0;
+    // Render side: note-on events sent per channel and key since a note-off event of that key;
+    // and, set by an edit, whether events were removed since the last check of them.
+    std::array<std::uint16_t, 16 * 128> eventNotes_{};
+    bool eventsRemoved_ = false;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;

@@ -809,11 +809,244 @@ INSTANTIATE_TEST_SUITE_P(
                      false}),
     [](const auto &info) { return std::string(info.param.label); });
 
-// Forty notes and forty controller events 0.002 beats apart from beat 0.99 (samples 21829 to
-// 23549), stopped after 43 cycles: five lie behind the position (22016), eleven in the
-// stretch the last window served ahead (to 22528) and twenty-four past it. What that window
-// sent is not sent again, whatever edit rebuilt it while the track stood; what it did not send
-// goes out once; what lies behind the position waits for the next pass.
+// ---- stops among cycles of changing sizes ----
+
+// Cycle sizes as hosts give them, and the cycles played before the stop: the stop comes where
+// the buffers have just shrunk, so that a larger window before the last one served most of
+// the stretch ahead.
+struct SizeSequence {
+    const char *label;
+    AUAudioFrameCount (*size)(std::size_t cycle);
+    std::vector<std::size_t> stops; // cycles played before the stop, a run each
+};
+
+AUAudioFrameCount randomSize(std::size_t cycle)
+{
+    static const std::vector<AUAudioFrameCount> sizes = [] {
+        std::mt19937 random(11);
+        std::vector<AUAudioFrameCount> s(512);
+        for (auto &n : s) {
+            n = AUAudioFrameCount(64 + random() % (2048 - 64 + 1));
+        }
+        return s;
+    }();
+    return sizes[cycle % sizes.size()];
+}
+
+const std::vector<SizeSequence> sizeSequences{
+    {"Constant512", [](std::size_t) { return AUAudioFrameCount(512); }, {43}},
+    {"2048Then256", [](std::size_t k) { return AUAudioFrameCount(k < 10 ? 2048 : 256); }, {11, 12}},
+    {"4096Then64", [](std::size_t k) { return AUAudioFrameCount(k < 5 ? 4096 : 64); }, {6, 9}},
+    {"Random64To2048", randomSize, {5, 8, 11, 14, 17, 20, 23, 26, 29, 32}},
+};
+
+/// The engine in cycles of a sequence's sizes; after each, the instrument renders a buffer of
+/// the same size. Cycles while stopped take sizes of their own, so that a run and its twin
+/// without the stop play the same sizes.
+struct ChangingSizes : Sequencing {
+    AUAudioFrameCount (*size)(std::size_t) = nullptr;
+    std::size_t played = 0;    // cycles of the sequence played
+    std::int64_t at = 0;       // the host's sample time
+    std::int64_t standing = 0; // the sequencer's frames played
+    std::int64_t reach = 0;    // the end of what the windows served, while nothing seeks
+
+    void cycle(AUAudioFrameCount n)
+    {
+        sxtest::renderCycle(engine(), n, double(at));
+        frame = at + n;
+        sxtest::renderCycle(target(), n, double(frame));
+        at += n;
+    }
+    void play(std::size_t cycles)
+    {
+        for (std::size_t k = 0; k < cycles; ++k) {
+            const AUAudioFrameCount n = size(played++);
+            reach = std::max(reach, standing + 2 * std::int64_t(n));
+            standing += n;
+            cycle(n);
+        }
+    }
+    void standStill(int cycles)
+    {
+        for (int k = 0; k < cycles; ++k) {
+            cycle(300);
+        }
+    }
+    /// What was sent: how often each status and data.
+    std::map<std::tuple<int, int, int>, int> counts() const
+    {
+        std::map<std::tuple<int, int, int>, int> count;
+        for (const auto &d : received) {
+            ++count[{d.status, d.data1, d.data2}];
+        }
+        return count;
+    }
+    /// Where the sequence stands after `cycles`, and the end of what it served by then.
+    static std::pair<std::int64_t, std::int64_t> stretchAfter(AUAudioFrameCount (*size)(std::size_t),
+                                                              std::size_t cycles)
+    {
+        std::int64_t standing = 0, reach = 0;
+        for (std::size_t k = 0; k < cycles; ++k) {
+            reach = std::max(reach, standing + 2 * std::int64_t(size(k)));
+            standing += size(k);
+        }
+        return {standing, reach};
+    }
+};
+
+// A dense track, as a loaded file and added notes give it: every 0.02 beats over eight beats a
+// note, a controller event and a note made of a note-on and a note-off event. A stop, with an
+// edit while stopped that leaves the track as it was (or changes the tempo, the length or the
+// loop), sounds every status and data as often as the twin that plays the same sizes with no
+// stop (and makes the same change at the same cycle).
+struct TwinEdit {
+    const char *label;
+    void (*whileStopped)(SXSequencerTrack &);
+    void (*inTwin)(SXSequencerTrack &);
+    int stops = 1; // two: stopped again after one cycle of playing
+};
+
+void fillDensely(SXSequencerTrack &t, bool notes = true, bool events = true)
+{
+    for (int i = 0; i < 400; ++i) {
+        const double beat = 0.02 * i;
+        if (notes) {
+            t.add(std::uint8_t(30 + i % 60), std::uint8_t(60 + i / 60), 0, beat, 0.03);
+        }
+        if (events) {
+            t.add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), std::uint8_t(i % 100),
+                  std::uint8_t(i / 100), beat + 0.01);
+            t.add(SXMIDIStatus(SXMIDIStatusType::noteOn, 1), std::uint8_t(100 + i % 20),
+                  std::uint8_t(1 + i / 20), beat + 0.005);
+            t.add(SXMIDIStatus(SXMIDIStatusType::noteOff, 1), std::uint8_t(100 + i % 20), 0, beat + 0.013);
+        }
+    }
+}
+
+void removeEachAndAddAgain(SXSequencerTrack &t)
+{
+    for (int i = 0; i < 400; ++i) {
+        const double beat = 0.02 * i;
+        t.removeNote(beat);
+        t.add(std::uint8_t(30 + i % 60), std::uint8_t(60 + i / 60), 0, beat, 0.03);
+        for (const auto &[status, data1, data2, at] :
+             {std::tuple{SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), i % 100, i / 100, beat + 0.01},
+              std::tuple{SXMIDIStatus(SXMIDIStatusType::noteOn, 1), 100 + i % 20, 1 + i / 20, beat + 0.005},
+              std::tuple{SXMIDIStatus(SXMIDIStatusType::noteOff, 1), 100 + i % 20, 0, beat + 0.013}}) {
+            t.removeEvent(at);
+            t.add(status, std::uint8_t(data1), std::uint8_t(data2), at);
+        }
+    }
+}
+
+class AStopBetweenSizes : public ChangingSizes,
+                          public ::testing::WithParamInterface<std::tuple<SizeSequence, TwinEdit, int>> {
+  public:
+    std::map<std::tuple<int, int, int>, int> run(std::size_t stopAfter, bool stopping)
+    {
+        const auto &[sequence, edit, stoppedCycles] = GetParam();
+        track->clear();
+        track->setTempo(120);
+        track->setLength(8);
+        track->setLoopEnabled(true);
+        fillDensely(*track);
+        received.clear();
+        size = sequence.size;
+        played = 0;
+        standing = reach = 0;
+        track->playFromStart();
+        play(stopAfter);
+        if (!stopping) {
+            if (edit.inTwin) {
+                edit.inTwin(*track);
+            }
+            play(std::size_t(edit.stops - 1) + 60);
+        } else {
+            track->stop();
+            if (edit.whileStopped) {
+                edit.whileStopped(*track);
+            }
+            standStill(stoppedCycles);
+            track->play();
+            for (int again = 1; again < edit.stops; ++again) {
+                play(1);
+                track->stop();
+                standStill(stoppedCycles);
+                track->play();
+            }
+            play(60);
+        }
+        track->stop();
+        track->stopPlayingNotes();
+        standStill(1);
+        return counts();
+    }
+};
+
+TEST_P(AStopBetweenSizes, SoundsAsTheSameSizesPlayedWithoutIt)
+{
+    const auto &sequence = std::get<0>(GetParam());
+    for (std::size_t stopAfter : sequence.stops) {
+        const auto twin = run(stopAfter, false);
+        const auto stopped = run(stopAfter, true);
+        std::vector<std::string> differing;
+        for (const auto &[key, times] : twin) {
+            const auto found = stopped.find(key);
+            const int got = found == stopped.end() ? 0 : found->second;
+            if (got != times) {
+                const auto &[status, data1, data2] = key;
+                differing.push_back(std::to_string(status) + " " + std::to_string(data1) + " " +
+                                    std::to_string(data2) + ": " + std::to_string(got) + " for " +
+                                    std::to_string(times));
+            }
+        }
+        for (const auto &[key, times] : stopped) {
+            if (!twin.contains(key)) {
+                differing.push_back("one the twin never sent, " + std::to_string(times) + " times");
+            }
+        }
+        EXPECT_EQ(differing, std::vector<std::string>{}) << "stopped after cycle " << stopAfter;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, AStopBetweenSizes,
+    ::testing::Combine(
+        ::testing::ValuesIn(sizeSequences),
+        ::testing::Values(TwinEdit{"None", nullptr, nullptr},
+                          TwinEdit{"EachRemovedAndAddedAgain", removeEachAndAddAgain, nullptr},
+                          TwinEdit{"ClearedAndRebuiltEventsFirst",
+                                   [](SXSequencerTrack &t) {
+                                       t.clear();
+                                       fillDensely(t, false, true);
+                                       fillDensely(t, true, false);
+                                   },
+                                   nullptr},
+                          TwinEdit{"ClearedAndRebuiltNotesFirst",
+                                   [](SXSequencerTrack &t) {
+                                       t.clear();
+                                       fillDensely(t);
+                                   },
+                                   nullptr},
+                          TwinEdit{"SlowerTempo", [](SXSequencerTrack &t) { t.setTempo(60); },
+                                   [](SXSequencerTrack &t) { t.setTempo(60); }},
+                          TwinEdit{"FasterTempo", [](SXSequencerTrack &t) { t.setTempo(190); },
+                                   [](SXSequencerTrack &t) { t.setTempo(190); }},
+                          TwinEdit{"ShorterLength", [](SXSequencerTrack &t) { t.setLength(6); },
+                                   [](SXSequencerTrack &t) { t.setLength(6); }},
+                          TwinEdit{"LoopOff", [](SXSequencerTrack &t) { t.setLoopEnabled(false); },
+                                   [](SXSequencerTrack &t) { t.setLoopEnabled(false); }},
+                          TwinEdit{"TwoStopsInARow", nullptr, nullptr, 2}),
+        ::testing::Values(0, 2)),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).label) + std::get<1>(info.param).label + "Stopped" +
+               std::to_string(std::get<2>(info.param)) + "Cycles";
+    });
+
+// Forty notes and forty controller events 0.002 beats apart from five of them before where
+// the track stands at the stop: the others lie in the stretch the windows served ahead, or
+// past it. What was sent is not sent again, whatever edit rebuilt it while the track stood;
+// what was not sent goes out once; what lies behind the position waits for the next pass.
 enum Stretch { behind, servedLast, ahead };
 
 struct StandingEdit {
@@ -824,8 +1057,8 @@ struct StandingEdit {
     std::array<int, 3> first, beside;
 };
 
-class AnEditWhileStopped : public Sequencing,
-                           public ::testing::WithParamInterface<std::tuple<StandingEdit, int>> {
+class AnEditWhileStopped : public ChangingSizes,
+                           public ::testing::WithParamInterface<std::tuple<StandingEdit, int, SizeSequence>> {
   public:
     static void add(SXSequencerTrack &t, const std::vector<double> &beats, std::uint8_t velocity)
     {
@@ -836,34 +1069,37 @@ class AnEditWhileStopped : public Sequencing,
     }
 };
 
-TEST_P(AnEditWhileStopped, SendsWhatTheLastWindowDidNotSendOnce)
+TEST_P(AnEditWhileStopped, SendsWhatTheWindowsServedAheadDidNotSendOnce)
 {
-    const auto &[c, stoppedCycles] = GetParam();
+    const auto &[c, stoppedCycles, sequence] = GetParam();
+    size = sequence.size;
+    const std::size_t stopAfter = sequence.stops.front();
+    const auto [stands, served] = stretchAfter(sequence.size, stopAfter);
     std::vector<double> beats;
     for (int i = 0; i < 40; ++i) {
-        beats.push_back(0.99 + 0.002 * i);
+        beats.push_back(double(stands - 187) / 22050 + 0.002 * i);
     }
     add(*track, beats, 100);
     track->playFromStart();
-    render(43);
+    play(stopAfter);
     track->stop();
     c.edit(*track, beats);
-    render(stoppedCycles);
+    standStill(stoppedCycles);
     track->play();
-    render(40); // not yet the next pass
+    play(40); // not yet the next pass
+    ASSERT_LT(standing, 88200);
 
-    std::map<std::tuple<int, int, int>, int> count; // status, data 1, data 2
-    for (const auto &d : received) {
-        ++count[{d.status, d.data1, d.data2}];
-    }
+    auto count = counts();
     for (std::size_t i = 0; i < beats.size(); ++i) {
         const auto t = std::int64_t(beats[i] * 22050);
-        const Stretch where = t < 43 * 512 ? behind : t < 44 * 512 ? servedLast : ahead;
-        for (const auto &[velocity, times] : {std::pair{100, c.first[where]}, std::pair{101, c.beside[where]}}) {
+        const Stretch where = t < stands ? behind : t < served ? servedLast : ahead;
+        for (const auto &[velocity, times] :
+             {std::pair{100, c.first[where]}, std::pair{101, c.beside[where]}}) {
             const int key = 40 + int(i);
             EXPECT_EQ((count[{0x90, key, velocity}]), times) << "note " << key << " velocity " << velocity;
             EXPECT_EQ((count[{0x80, key, velocity}]), times) << "note " << key << " velocity " << velocity;
-            EXPECT_EQ((count[{0xB0, int(i), velocity}]), times) << "controller " << i << " value " << velocity;
+            EXPECT_EQ((count[{0xB0, int(i), velocity}]), times)
+                << "controller " << i << " value " << velocity;
         }
     }
 }
@@ -871,60 +1107,62 @@ TEST_P(AnEditWhileStopped, SendsWhatTheLastWindowDidNotSendOnce)
 INSTANTIATE_TEST_SUITE_P(
     Sequencing, AnEditWhileStopped,
     ::testing::Combine(
-        ::testing::Values(
-            StandingEdit{"None", [](SXSequencerTrack &, const std::vector<double> &) {}, {1, 1, 1}, {0, 0, 0}},
-            StandingEdit{"ClearedAndRebuilt",
-                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
-                             t.clear();
-                             AnEditWhileStopped::add(t, beats, 100);
-                         },
-                         {1, 1, 1},
-                         {0, 0, 0}},
-            StandingEdit{"EachRemovedAndAddedAgain",
-                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
-                             for (std::size_t i = 0; i < beats.size(); ++i) {
-                                 t.removeNote(beats[i]);
-                                 t.removeEvent(beats[i]);
-                                 t.add(std::uint8_t(40 + i), 100, 0, beats[i], 0.001);
-                                 t.add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), std::uint8_t(i), 100,
-                                       beats[i]);
-                             }
-                         },
-                         {1, 1, 1},
-                         {0, 0, 0}},
-            StandingEdit{"EachRemoved",
-                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
-                             for (double beat : beats) {
-                                 t.removeNote(beat);
-                                 t.removeEvent(beat);
-                             }
-                         },
-                         {1, 1, 0},
-                         {0, 0, 0}},
-            // two of each where the window sent one: the other goes out
-            StandingEdit{"EachAddedTwice",
-                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
-                             AnEditWhileStopped::add(t, beats, 100);
-                         },
-                         {1, 2, 2},
-                         {0, 0, 0}},
-            StandingEdit{"OthersAddedAtTheSameBeats",
-                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
-                             AnEditWhileStopped::add(t, beats, 101);
-                         },
-                         {1, 1, 1},
-                         {0, 1, 1}},
-            StandingEdit{"RebuiltWithOthers",
-                         [](SXSequencerTrack &t, const std::vector<double> &beats) {
-                             t.clear();
-                             AnEditWhileStopped::add(t, beats, 101);
-                         },
-                         {1, 1, 0},
-                         {0, 1, 1}}),
-        ::testing::Values(0, 2)),
+        ::testing::Values(StandingEdit{"None",
+                                       [](SXSequencerTrack &, const std::vector<double> &) {},
+                                       {1, 1, 1},
+                                       {0, 0, 0}},
+                          StandingEdit{"ClearedAndRebuilt",
+                                       [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                                           t.clear();
+                                           AnEditWhileStopped::add(t, beats, 100);
+                                       },
+                                       {1, 1, 1},
+                                       {0, 0, 0}},
+                          StandingEdit{"EachRemovedAndAddedAgain",
+                                       [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                                           for (std::size_t i = 0; i < beats.size(); ++i) {
+                                               t.removeNote(beats[i]);
+                                               t.removeEvent(beats[i]);
+                                               t.add(std::uint8_t(40 + i), 100, 0, beats[i], 0.001);
+                                               t.add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0),
+                                                     std::uint8_t(i), 100, beats[i]);
+                                           }
+                                       },
+                                       {1, 1, 1},
+                                       {0, 0, 0}},
+                          StandingEdit{"EachRemoved",
+                                       [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                                           for (double beat : beats) {
+                                               t.removeNote(beat);
+                                               t.removeEvent(beat);
+                                           }
+                                       },
+                                       {1, 1, 0},
+                                       {0, 0, 0}},
+                          // two of each where the window sent one: the other goes out
+                          StandingEdit{"EachAddedTwice",
+                                       [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                                           AnEditWhileStopped::add(t, beats, 100);
+                                       },
+                                       {1, 2, 2},
+                                       {0, 0, 0}},
+                          StandingEdit{"OthersAddedAtTheSameBeats",
+                                       [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                                           AnEditWhileStopped::add(t, beats, 101);
+                                       },
+                                       {1, 1, 1},
+                                       {0, 1, 1}},
+                          StandingEdit{"RebuiltWithOthers",
+                                       [](SXSequencerTrack &t, const std::vector<double> &beats) {
+                                           t.clear();
+                                           AnEditWhileStopped::add(t, beats, 101);
+                                       },
+                                       {1, 1, 0},
+                                       {0, 1, 1}}),
+        ::testing::Values(0, 2), ::testing::ValuesIn(sizeSequences)),
     [](const auto &info) {
-        return std::string(std::get<0>(info.param).label) + "Stopped" + std::to_string(std::get<1>(info.param)) +
-               "Cycles";
+        return std::string(std::get<2>(info.param).label) + std::get<0>(info.param).label + "Stopped" +
+               std::to_string(std::get<1>(info.param)) + "Cycles";
     });
 
 // Stopped after 172 cycles: the last window served past the loop end (88,200) to 376 samples
@@ -999,6 +1237,187 @@ TEST(SequencerEngineKernel, AWindowOfMoreEventsThanItRecordsNeverAllocates)
     EXPECT_EQ(playing.cpp + stopped.cpp + started.cpp, 0u);
     EXPECT_EQ(playing.c + stopped.c + started.c, 0u);
 }
+
+// Notes a sample or three around where the track stands at the stop, at 22,016 after 43
+// cycles, the tempo changed while stopped: all of them sounded before the stop, and the start
+// sends none again, however the new tempo rounds their samples.
+TEST_F(Sequencing, NotesAtTheStandSoundOnceWhateverTheTempoAfterTheStop)
+{
+    for (double tempo : {120.0, 60.0, 77.0, 90.0, 119.0, 121.0, 150.0, 190.0, 240.0}) {
+        for (int at = -3; at <= 3; ++at) {
+            received.clear();
+            track->clear();
+            track->setTempo(120);
+            const double beat = (22016.0 + at) / 22050;
+            track->add(60, 90, 0, beat, 0.01);
+            track->playFromStart();
+            render(43);
+            track->stop();
+            track->setTempo(tempo);
+            render(1);
+            track->play();
+            render(20);
+            EXPECT_EQ(noteOns().size(), 1u) << "at " << at << " tempo " << tempo;
+            track->stop();
+            track->stopPlayingNotes();
+            render(1);
+        }
+    }
+}
+
+// 1,100 controller events at beat 1, more than the engine once kept a record of, served by
+// cycle 42 (the target's queue takes 1,024 of them). Stopped after it, a note added at the
+// same beat comes at the start, and none of the 1,100 comes again.
+TEST_F(Sequencing, AfterADenseWindowANoteAddedWhileStoppedComesAndNoneTwice)
+{
+    for (int i = 0; i < 1100; ++i) {
+        track->add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), std::uint8_t(i % 128),
+                   std::uint8_t(i / 128), 1.0);
+    }
+    track->playFromStart();
+    render(43);
+    track->stop();
+    track->add(20, 127, 0, 1.0, 0.25);
+    render(1);
+    track->play();
+    render(40);
+    std::map<std::tuple<int, int, int>, int> count;
+    for (const auto &d : received) {
+        ++count[{d.status, d.data1, d.data2}];
+    }
+    int sounded = 0;
+    for (int i = 0; i < 1100; ++i) {
+        const int times = count[{0xB0, i % 128, i / 128}];
+        ASSERT_LE(times, 1) << "controller " << i % 128 << " value " << i / 128;
+        sounded += times;
+    }
+    EXPECT_GE(sounded, 1000);
+    EXPECT_EQ((count[{0x90, 20, 127}]), 1);
+    EXPECT_EQ((count[{0x80, 20, 127}]), 1);
+}
+
+// A seek while playing serves from the sought beat: a note there, or less than a buffer after
+// it, sounds at once, whenever the seek comes.
+TEST_F(Sequencing, ASeekWhilePlayingSoundsTheNoteAtTheBeatSought)
+{
+    track->setLength(8);
+    track->add(60, 90, 0, 6.0, 0.25); // 132300
+    for (int playedFirst : {20, 37, 59}) {
+        for (double sought : {6.0, 6.0 - 0.002, 6.0 - 0.008, 5.9}) {
+            received.clear();
+            track->playFromStart();
+            render(playedFirst);
+            track->seek(sought);
+            const std::int64_t nextBuffer = (cycle + 1) * N;
+            render(20);
+            const auto late = std::int64_t(6.0 * 22050) - std::int64_t(sought * 22050);
+            EXPECT_EQ(noteOns(), (std::vector<Delivery>{
+                                     {nextBuffer + std::max<std::int64_t>(0, late - N), 0x90, 60, 90}}))
+                << "sought " << sought << " after " << playedFirst << " cycles";
+            track->stop();
+            track->stopPlayingNotes();
+            render(1);
+        }
+    }
+}
+
+// Stopped after the window that sent the note at beat 1 (22,050), sought into the stretch it
+// served ahead: the start serves from there, so the note comes again, once, tempo changed or
+// not; the note at 1.1640625, not yet sent, comes once.
+TEST_F(Sequencing, ASeekWhileStoppedIntoTheStretchServedSoundsItsNoteAgain)
+{
+    track->add(60, 90, 0, 1.0, 0.5);
+    track->add(62, 90, 0, 1.1640625, 0.0625);
+    const std::vector<std::pair<const char *, void (*)(SXSequencerTrack &)>> edits{
+        {"seek", [](SXSequencerTrack &t) { t.seek(0.999); }},
+        {"slower, then seek", [](SXSequencerTrack &t) { t.setTempo(60), t.seek(0.999); }},
+        {"seek, then slower", [](SXSequencerTrack &t) { t.seek(0.999), t.setTempo(60); }},
+        {"faster, then seek", [](SXSequencerTrack &t) { t.setTempo(200), t.seek(0.999); }},
+    };
+    for (const auto &[label, edit] : edits) {
+        received.clear();
+        track->setTempo(120);
+        track->playFromStart();
+        render(43);
+        track->stop();
+        edit(*track);
+        render(1);
+        track->play();
+        render(40);
+        std::map<std::pair<int, int>, int> count;
+        for (const auto &d : received) {
+            ++count[{d.status, d.data1}];
+        }
+        EXPECT_EQ((count[{0x90, 60}]), 2) << label;
+        EXPECT_EQ((count[{0x90, 62}]), 1) << label;
+        EXPECT_EQ((count[{0x80, 62}]), 1) << label;
+        track->stop();
+        track->stopPlayingNotes();
+        render(1);
+    }
+}
+
+// A note-on event the sequencer sent, whose note-off event can then never come, gets a
+// note-off: the track cleared while stopped and another file's events added (as a load does),
+// its note-off event removed while playing, or the end reached with the note-off past it. One
+// whose note-off event went out gets none more.
+struct HangingNote {
+    const char *label;
+    double on; // the note-on event's beat; its note-off event half a beat later
+    void (*edit)(SXSequencerTrack &);
+    bool whileStopped = true;
+};
+
+class ANoteOnEvent : public Sequencing, public ::testing::WithParamInterface<HangingNote> {};
+
+TEST_P(ANoteOnEvent, GetsItsNoteOffWhenItsOwnCanNoLongerCome)
+{
+    const auto &c = GetParam();
+    track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 60, 90, c.on);
+    track->add(SXMIDIStatus(SXMIDIStatusType::noteOff, 0), 60, 0, c.on + 0.5);
+    track->playFromStart();
+    render(43); // served to 22528
+    if (c.whileStopped) {
+        track->stop();
+    }
+    c.edit(*track);
+    render(c.whileStopped ? 1 : 0);
+    track->play();
+    render(60);
+    int ons = 0, offs = 0;
+    for (const auto &d : received) {
+        if (d.data1 == 60) {
+            ++(d.status == 0x90 && d.data2 > 0 ? ons : offs);
+        }
+    }
+    EXPECT_EQ(ons, 1);
+    EXPECT_EQ(offs, 1);
+}
+
+void loadAnother(SXSequencerTrack &t)
+{
+    t.clear();
+    t.add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 64, 90, 2.0);
+    t.add(SXMIDIStatus(SXMIDIStatusType::noteOff, 0), 64, 0, 2.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, ANoteOnEvent,
+    ::testing::Values(HangingNote{"EndedBeforeAndAnotherLoaded", 0.2, loadAnother},
+                      HangingNote{"LongBehindAndAnotherLoaded", 0.6, loadAnother},
+                      HangingNote{"JustBehindAndAnotherLoaded", 0.99, loadAnother},
+                      HangingNote{"AtTheStandAndAnotherLoaded", 22016.0 / 22050, loadAnother},
+                      HangingNote{"ServedAheadAndAnotherLoaded", 1.0, loadAnother},
+                      HangingNote{"LastServedAndAnotherLoaded", 22527.0 / 22050, loadAnother},
+                      HangingNote{"ItsNoteOffRemovedWhilePlaying", 0.9,
+                                  [](SXSequencerTrack &t) { t.removeEvent(1.4); }, false},
+                      HangingNote{"AndTheEndBeforeItsNoteOff", 0.9,
+                                  [](SXSequencerTrack &t) {
+                                      t.setLoopEnabled(false);
+                                      t.setLength(1.2);
+                                  },
+                                  false}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
 {
