@@ -208,10 +208,14 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     }
     // A new length wraps the same position elsewhere: the sounding notes move with it, so each
     // still ends its duration after it began. A seek sets the position in the new loop instead.
+    // Where it wraps, the beats ahead are no longer those the windows served, and a start owes
+    // none of them, as playing on would not.
+    bool wrapped = false;
     if (lengthBeats != servedLength_) {
         const std::int64_t position = positionInSamples.load(std::memory_order_relaxed);
         const std::int64_t jump =
             sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
+        wrapped = jump != 0;
         moved_ += double(passes_) * servedLength_ - double(jump) / samplesPerBeat;
         passes_ = 0;
         ++shape_;
@@ -249,7 +253,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // the track stood and did not send: the beats served ahead, in samples of this tempo.
     // While playing, a note added where the window passed waits for its next pass, as one
     // taken down live has just sounded.
-    const bool owes = goesOn && !stillPlaying;
+    const bool owes = goesOn && !stillPlaying && !wrapped;
     const std::int64_t owedFrom =
         owes ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
     const auto offsetOf = [next](std::int64_t t) {

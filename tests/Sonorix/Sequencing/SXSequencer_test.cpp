@@ -840,6 +840,14 @@ const std::vector<SizeSequence> sizeSequences{
     {"Random64To2048", randomSize, {5, 8, 11, 14, 17, 20, 23, 26, 29, 32}},
 };
 
+// The same, and one whose stretch served ahead crosses the end of an eight-beat loop (176,400).
+const std::vector<SizeSequence> sizeSequencesAndALoopEnd = [] {
+    auto sequences = sizeSequences;
+    sequences.push_back(
+        {"2048Then256AcrossTheLoopEnd", [](std::size_t k) { return AUAudioFrameCount(k < 86 ? 2048 : 256); }, {87, 88}});
+    return sequences;
+}();
+
 /// The engine in cycles of a sequence's sizes; after each, the instrument renders a buffer of
 /// the same size. Cycles while stopped take sizes of their own, so that a run and its twin
 /// without the stop play the same sizes.
@@ -1012,7 +1020,7 @@ TEST_P(AStopBetweenSizes, SoundsAsTheSameSizesPlayedWithoutIt)
 INSTANTIATE_TEST_SUITE_P(
     Sequencing, AStopBetweenSizes,
     ::testing::Combine(
-        ::testing::ValuesIn(sizeSequences),
+        ::testing::ValuesIn(sizeSequencesAndALoopEnd),
         ::testing::Values(TwinEdit{"None", nullptr, nullptr},
                           TwinEdit{"EachRemovedAndAddedAgain", removeEachAndAddAgain, nullptr},
                           TwinEdit{"ClearedAndRebuiltEventsFirst",
