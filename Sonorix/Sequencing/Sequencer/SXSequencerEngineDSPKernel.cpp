@@ -148,9 +148,9 @@ void SXSequencerEngineDSPKernel::sendEvent(const MIDIEvent &event, std::uint32_t
 void SXSequencerEngineDSPKernel::endOrphanedNotes(bool all) noexcept
 {
     std::bitset<16 * 128> ended;
-    for (const MIDIEvent &event : events_) {
-        if (!all && endsANote(event)) {
-            ended.set(std::size_t(noteIndex(event)));
+    for (std::size_t i = 0; !all && i < events_.size(); ++i) {
+        if (endsANote(events_[i])) {
+            ended.set(std::size_t(noteIndex(events_[i])));
         }
     }
     for (std::size_t key = 0; key < eventNotes_.size(); ++key) {

@@ -1220,8 +1220,8 @@ TEST_F(Sequencing, ANoteTheWindowBeforeTheStopDidNotSendComesThoughAnEarlierOneS
                                                {44100 + 12403 + 512, 0x80, 60, 90}}));
 }
 
-// More events in one window than the engine keeps a record of: the render step still never
-// allocates, through a stop and a start.
+// More events in one window than the engine once kept a record of: the render step still
+// never allocates, through a stop and a start.
 TEST(SequencerEngineKernel, AWindowOfMoreEventsThanItRecordsNeverAllocates)
 {
     SXSequencerEngineDSPKernel kernel; // no target: the bookkeeping alone
