@@ -113,18 +113,18 @@ void AVAudioNode::removeTapOnBus(AVAudioNodeBus bus,
     {
         const std::lock_guard guard(tapsLock_);
         const auto onBus = [bus](const auto &tap) { return tap->bus() == bus; };
-        if (const auto found = std::find_if(taps_.begin(), taps_.end(), onBus); found != taps_.end()) {
-            if (isTap && !isTap((*found)->block())) {
-                return; // another's tap
-            }
+        const auto found = std::find_if(taps_.begin(), taps_.end(), onBus);
+        const bool own = found != taps_.end() && (!isTap || isTap((*found)->block()));
+        if (own) {
             removed = *found;
             taps_.erase(found);
             publishTaps();
             removing_.push_back(removed);
-        } else if (isTap) {
-            return;
         }
-        std::copy_if(removing_.begin(), removing_.end(), std::back_inserter(going), onBus);
+        // Without its tap on the bus, a caller that names it still waits for it, should another
+        // removal be handing it on: its block may use what the caller is about to free.
+        std::copy_if(removing_.begin(), removing_.end(), std::back_inserter(going),
+                     [&](const auto &tap) { return onBus(tap) && (own || !isTap || isTap(tap->block())); });
     }
     // Outside the lock: the blocks get what their taps still hold, and may ask the node about
     // its taps meanwhile.

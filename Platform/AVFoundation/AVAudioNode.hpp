@@ -124,7 +124,8 @@ class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
     /// removal. Not to be called from a block of a tap on the bus.
     void removeTapOnBus(AVAudioNodeBus bus);
     /// The same, when `isTap` says the bus's tap is the caller's by its block (run under the
-    /// node's lock: it only looks): a removal made late may find another's tap there.
+    /// node's lock: it only looks): a removal made late may find another's tap there. Its own
+    /// tap taken off by another removal still handing it on is waited for all the same.
     void removeTapOnBus(AVAudioNodeBus bus, const std::function<bool(const AVAudioNodeTapBlock &)> &isTap);
     /// Frames a real-time render could not queue for the bus's tap because its block was too
     /// far behind (0 without a tap); each drop is also logged from the tap's thread.

@@ -54,17 +54,44 @@ void SXClipRecording::write(const AVAudioPCMBuffer &buffer, const AVAudioTime &a
     audioFile->write(buffer);
 }
 
-// The tap's block, of a type of its own so that the recorder's removal can tell its tap from
-// one installed since on the bus.
+namespace {
+// The recorder whose tap block this thread runs, while it runs, and whether its last owner let
+// go meanwhile. A thread's id would not do: an ended tap thread's id may be given to another.
+struct BlockRun {
+    const SXClipRecorder *recorder;
+    bool letGo = false;
+};
+thread_local BlockRun *blockRun = nullptr;
+
+bool inBlockOf(const SXClipRecorder *recorder)
+{
+    return blockRun && blockRun->recorder == recorder;
+}
+} // namespace
+
+// The tap's block, of a type of its own so that a removal can tell its tap from one installed
+// since on the bus. It owns nothing: the last owner letting go elsewhere removes the tap, which
+// waits for the block, before anything of the recorder goes.
 struct SXClipRecorder::Tap {
-    std::weak_ptr<SXClipRecorder> recorder;
+    std::weak_ptr<SXClipRecorder> recorder; // names the recorder
+    SXClipRecorder *me;
 
     void operator()(const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &when) const
     {
-        if (auto self = recorder.lock()) {
-            self->tapThread_.store(std::this_thread::get_id());
-            self->audioTap(*buffer, when);
+        if (recorder.expired()) {
+            return; // let go: its removal is waiting for this block, or queued
         }
+        struct Run : BlockRun {
+            explicit Run(SXClipRecorder *r) : BlockRun{r} { blockRun = this; }
+            ~Run()
+            {
+                if (letGo) {
+                    delete recorder; // let go inside this block, which is over now
+                }
+                blockRun = nullptr;
+            }
+        } run(me);
+        me->audioTap(*buffer, when);
     }
     /// Whether the block is the tap of `owner` (alive or not).
     static bool of(const AVAudioNodeTapBlock &block, const std::weak_ptr<SXClipRecorder> &owner)
@@ -72,12 +99,29 @@ struct SXClipRecorder::Tap {
         const auto *tap = block.target<Tap>();
         return tap && !tap->recorder.owner_before(owner) && !owner.owner_before(tap->recorder);
     }
+    /// Whether the block is the tap of a recorder let go, whose removal is queued or waits, and
+    /// not the one this thread runs, which a removal here would wait for.
+    static bool ofGone(const AVAudioNodeTapBlock &block)
+    {
+        const auto *tap = block.target<Tap>();
+        return tap && tap->recorder.expired() && !inBlockOf(tap->me);
+    }
 };
 
 std::shared_ptr<SXClipRecorder> SXClipRecorder::make(const std::shared_ptr<SXOutput> &node)
 {
-    std::shared_ptr<SXClipRecorder> recorder(new SXClipRecorder(node));
-    SXTry([&] { recorder->tappedNode_->installTapOnBus(0, 256, std::nullopt, Tap{recorder}); });
+    // Let go inside its own block, a recorder ends when the block returns.
+    std::shared_ptr<SXClipRecorder> recorder(new SXClipRecorder(node), [](SXClipRecorder *r) {
+        if (inBlockOf(r)) {
+            blockRun->letGo = true;
+        } else {
+            delete r;
+        }
+    });
+    const auto &tapped = recorder->tappedNode_;
+    // A recorder let go inside its own block left its tap to a queued removal: it goes now.
+    tapped->removeTapOnBus(0, &Tap::ofGone);
+    SXTry([&] { tapped->installTapOnBus(0, 256, std::nullopt, Tap{recorder, recorder.get()}); });
     return recorder;
 }
 
@@ -93,7 +137,7 @@ SXClipRecorder::~SXClipRecorder()
     const auto remove = [node = tappedNode_, self = weak_from_this()] {
         node->removeTapOnBus(0, [&self](const AVAudioNodeTapBlock &block) { return Tap::of(block, self); });
     };
-    if (tapThread_.load() == std::this_thread::get_id()) {
+    if (inBlockOf(this)) {
         // The last owner let go inside the tap's block, which the removal would wait for.
         DispatchQueue::global().async(remove);
     } else {

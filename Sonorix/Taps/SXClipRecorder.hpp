@@ -9,13 +9,11 @@
 #include "Sonorix/Internals/AudioFile/SXAudioFile.hpp"
 #include "Sonorix/Internals/SXNodeTiming.hpp"
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -64,7 +62,8 @@ class SXClipRecording {
 class SXClipRecorder : public SXTiming, public std::enable_shared_from_this<SXClipRecorder> {
   public:
     /// Installs the tap (256 frames, the bus's format) on bus 0 of the node's output node for
-    /// the recorder's whole life; throws the platform's refusal as an error.
+    /// the recorder's whole life; throws the platform's refusal as an error. The tap of a
+    /// recorder let go inside its own block goes first, unless called from that very block.
     static std::shared_ptr<SXClipRecorder> make(const std::shared_ptr<SXOutput> &node);
     ~SXClipRecorder() override;
     SXClipRecorder(const SXClipRecorder &) = delete;
@@ -117,5 +116,4 @@ class SXClipRecorder : public SXTiming, public std::enable_shared_from_this<SXCl
     std::shared_ptr<SXNodeTiming> timing_;
     mutable std::mutex lock_; // the list and the clips' fields; never held while a completion runs
     std::vector<std::shared_ptr<SXClipRecording>> clips_;
-    std::atomic<std::thread::id> tapThread_{};
 };

@@ -17,6 +17,23 @@ namespace {
 thread_local const SXNodeRecorder *tapBlockOf = nullptr;
 } // namespace
 
+// The tap's block, of a type of its own so that the recorder's removals can tell its tap from
+// one that took its place on the bus (an amplitude tap's start removes whatever is there).
+// Not an owner: a last owner letting go here could not remove the tap it runs in. The recorder
+// outlives the block, as its destructor removes the tap first.
+struct SXNodeRecorder::Tap {
+    SXNodeRecorder *recorder;
+
+    void operator()(const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) const
+    {
+        struct Marked {
+            explicit Marked(const SXNodeRecorder *r) { tapBlockOf = r; }
+            ~Marked() { tapBlockOf = nullptr; }
+        } marked(recorder);
+        recorder->process(*buffer);
+    }
+};
+
 std::shared_ptr<SXNodeRecorder>
 SXNodeRecorder::make(std::shared_ptr<SXNode> node, const std::shared_ptr<SXAudioFile> &file, std::int64_t bus)
 {
@@ -53,7 +70,7 @@ SXNodeRecorder::~SXNodeRecorder()
     // Never on the tap's thread, as its block never owns the recorder: the removal waits for
     // the block, which may still be writing, before anything of the recorder goes.
     if (node_ && tapInstalled_) {
-        node_->avAudioUnitOrNode()->removeTapOnBus(bus_);
+        removeOwnTap();
     }
 }
 
@@ -105,7 +122,7 @@ void SXNodeRecorder::record()
     const std::lock_guard guard(tapLock_);
     if (tapInstalled_) {
         // A stop at the limit left its removal to the background queue: do it now.
-        node_->avAudioUnitOrNode()->removeTapOnBus(bus_);
+        removeOwnTap();
         tapInstalled_ = false;
     }
     isRecording_.store(true, std::memory_order_release);
@@ -113,17 +130,8 @@ void SXNodeRecorder::record()
     SXLog({"Recording using format " + internalAudioFile()->processingFormat().description()});
     try {
         SXTry([&] {
-            node_->avAudioUnitOrNode()->installTapOnBus(
-                AVAudioNodeBus(bus_), tapSize, recordFormat(),
-                // Not an owner: a last owner letting go here could not remove the tap it runs in.
-                // The recorder outlives the block, as its destructor removes the tap first.
-                [me = this](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
-                    struct Marked {
-                        explicit Marked(const SXNodeRecorder *r) { tapBlockOf = r; }
-                        ~Marked() { tapBlockOf = nullptr; }
-                    } marked(me);
-                    me->process(*buffer);
-                });
+            node_->avAudioUnitOrNode()->installTapOnBus(AVAudioNodeBus(bus_), tapSize, recordFormat(),
+                                                        Tap{this});
         });
         tapInstalled_ = true;
         ++tapGeneration_;
@@ -188,7 +196,7 @@ void SXNodeRecorder::finishStop()
             if (auto self = weak.lock()) {
                 const std::lock_guard guard(self->tapLock_);
                 if (self->tapInstalled_ && self->tapGeneration_ == generation && !self->isRecording()) {
-                    self->node_->avAudioUnitOrNode()->removeTapOnBus(self->bus_);
+                    self->removeOwnTap();
                     self->tapInstalled_ = false;
                 }
             }
@@ -205,11 +213,19 @@ bool SXNodeRecorder::onTapThread() const
     return tapBlockOf == this;
 }
 
+void SXNodeRecorder::removeOwnTap()
+{
+    node_->avAudioUnitOrNode()->removeTapOnBus(bus_, [this](const AVAudioNodeTapBlock &block) {
+        const auto *tap = block.target<Tap>();
+        return tap && tap->recorder == this;
+    });
+}
+
 void SXNodeRecorder::removeTap()
 {
     const std::lock_guard guard(tapLock_);
     if (tapInstalled_) {
-        node_->avAudioUnitOrNode()->removeTapOnBus(bus_);
+        removeOwnTap();
         tapInstalled_ = false;
     }
 }

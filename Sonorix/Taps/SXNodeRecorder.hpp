@@ -56,7 +56,10 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     void process(const AVAudioPCMBuffer &buffer);
     /// The rest of a stop, by whichever stop cleared the flag.
     void finishStop();
+    struct Tap;
     void removeTap();
+    /// Removes the recorder's own tap from the bus, and no other that took its place.
+    void removeOwnTap();
     /// Whether this recorder's tap block is running on the calling thread.
     bool onTapThread() const;
 

@@ -120,6 +120,12 @@ struct Taps : ::testing::Test {
             delivered.push_back(std::move(d));
         };
     }
+    /// What the block has had so far, while its thread may still add to it.
+    std::size_t deliveredSoFar()
+    {
+        const std::lock_guard guard(lock);
+        return delivered.size();
+    }
     void render(int cycles, AVAudioFrameCount frames)
     {
         if (!engine->isRunning()) {
@@ -321,14 +327,63 @@ TEST_F(Taps, ASecondRemovalReturnsOnlyOnceTheBlockIsDone)
     }
     source->removeTapOnBus(0);
     secondReturned = true;
-    const std::size_t count = [&] {
-        const std::lock_guard guard(lock);
-        return delivered.size();
-    }();
+    const std::size_t count = deliveredSoFar();
     first.join();
     EXPECT_EQ(count, 11u) << "ten whole buffers and 50 frames";
     EXPECT_EQ(afterSecond.load(), 0u) << "the block called after the second removal returned";
     EXPECT_EQ(delivered.size(), 11u);
+}
+
+// The caller's own tap is being removed by another (as an amplitude tap's start takes whatever
+// is there) and still hands on eleven buffers of 20 ms each. The caller's removal of its own
+// tap, told by its block, returns only once that block is done, whether the bus is empty by
+// then or holds another's tap, which stays: a recorder whose block owns nothing goes after it.
+TEST_F(Taps, ARemovalOfOnesOwnTapWhileAnotherHandsItOnReturnsOnlyOnceItsBlockIsDone)
+{
+    struct Own {
+        AVAudioNodeTapBlock block;
+        void operator()(const std::shared_ptr<AVAudioPCMBuffer> &b, const AVAudioTime &when) const
+        {
+            block(b, when);
+        }
+    };
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
+    engine->start();
+    auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another's tap in its place" : "the bus left empty");
+        {
+            const std::lock_guard guard(lock);
+            delivered.clear();
+        }
+        std::atomic<bool> ownReturned{false};
+        std::atomic<std::size_t> afterOwn{0};
+        AVAudioNodeTapBlock record = recorder();
+        source->installTapOnBus(0, 100, std::nullopt, Own{[&](const auto &b, const AVAudioTime &when) {
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                    record(b, when);
+                                    afterOwn += ownReturned.load() ? 1 : 0;
+                                }});
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(engine->renderOffline(350, *buffer), AVAudioEngineManualRenderingStatus::success);
+        }
+        std::thread other([&] { source->removeTapOnBus(0); });
+        while (source->tapBlock(0)) { // until the other removal has taken the tap off the bus
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (replaced) {
+            source->installTapOnBus(0, 100, std::nullopt, [](const auto &, const auto &) {});
+        }
+        source->removeTapOnBus(
+            0, [](const AVAudioNodeTapBlock &block) { return block.target<Own>() != nullptr; });
+        ownReturned = true;
+        const std::size_t count = deliveredSoFar();
+        other.join();
+        EXPECT_EQ(count, 11u) << "of the block's ten whole buffers and 50 frames, once the removal returned";
+        EXPECT_EQ(afterOwn.load(), 0u) << "the block called after the removal returned";
+        EXPECT_EQ(bool(source->tapBlock(0)), replaced) << "another's tap stays";
+        source->removeTapOnBus(0);
+    }
 }
 
 // The bus's tap is removed on another thread, which hands on eleven buffers of 10 ms each;
@@ -385,10 +440,7 @@ TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
         EXPECT_EQ(engine->renderOffline(150, *buffer), AVAudioEngineManualRenderingStatus::success);
         const bool returned = removedWithoutHanging(*source, 0);
         laterReturned = true;
-        const std::size_t count = [&] {
-            const std::lock_guard guard(lock);
-            return delivered.size();
-        }();
+        const std::size_t count = deliveredSoFar();
         while (!firstReturned.load()) { // the earlier block may wait for the main queue
             DispatchQueue::runMainUntilIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -240,34 +240,61 @@ TEST_F(ClipRecorder, TheTapSeesEachBufferBeforeItIsWritten)
     EXPECT_EQ(seen, (std::vector<AVAudioFrameCount>{246, 54}));
 }
 
-// The last owner lets go while the tap's block runs (held in a clip's tap): the recorder goes
-// on the tap's thread once the block returns, and its tap after it, from the background queue
-// (held here until the recorder is gone). By then, or before a recorder let go from the main
-// thread, the bus may hold another tap, one that took its place as an amplitude tap's start
-// does: that one stays. Run in a child: a removal made on the tap's own thread ends the process.
-struct ClipRecorderDeathTest : ClipRecorder {};
+TEST_F(ClipRecorder, ASecondRecorderOnTheNodeIsRefusedWhileTheFirstLivesAndTheFirstRecordsOn)
+{
+    EXPECT_THROW(SXClipRecorder::make(node), NSError);
+    recorder->recordClip(seconds(512.0), seconds(256.0), nullptr, keep());
+    render(512);
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(outcomes[0].clip) << "the first recorder kept its tap";
+    EXPECT_EQ(outcomes[0].frames.size(), 256u);
+}
 
-TEST_F(ClipRecorderDeathTest, ARecorderLetGoTakesItsOwnTapAndNoOther)
+// The last owner lets go while the tap's block runs (held in a clip's tap): from the main
+// thread, which then waits for the block, or inside that very block, whose tap only a queued
+// removal can take off (the queue is held here until the row is done). Either way a clip
+// recorder made on the node at once records, and the queued removal leaves its tap alone. A
+// tap that took the recorder's place, as an amplitude tap's start does, stays. Run in a child:
+// a removal made on the tap's own thread ends the process, or hangs it.
+struct ClipRecorderDeathTest : ClipRecorder {
+    enum class LetGo { fromMainInBlock, insideItsBlock, fromMainReplaced };
+    struct Case {
+        const char *label;
+        LetGo letGo;
+        bool replaced; // a plain tap takes its place, else a new clip recorder is made
+    };
+};
+
+TEST_F(ClipRecorderDeathTest, ARecorderLetGoLeavesTheBusFreeAndTakesNoOtherTap)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             sxtest::endIfHung(); // a removal that waits for itself hangs the child instead
-            struct Case {
-                const char *label;
-                bool insideBlock; // else let go from the main thread
-                bool replaced;
-            };
             const auto tapped = node->avAudioUnitOrNode();
             std::string failed;
             AVAudioFramePosition rendered = 512;
+            const auto records = [&](const std::shared_ptr<SXClipRecorder> &r) {
+                const auto got = std::make_shared<std::atomic<double>>(-1.0); // the clip may end late
+                r->recordClip(seconds(double(rendered)), seconds(256.0), nullptr,
+                              [got](const ClipRecordingResult &result) {
+                                  const auto *clip = std::get_if<ClipRecording>(&result);
+                                  *got = clip ? clip->duration : 0.0;
+                              });
+                sxtest::renderOutput(512);
+                rendered += 512;
+                return tapped->waitForTapDeliveries() && std::abs(got->load() - seconds(256.0)) < 1e-9;
+            };
             for (const Case &c :
-                 {Case{"inside its block", true, false}, Case{"inside its block, replaced", true, true},
-                  Case{"from the main thread, replaced", false, true}}) {
+                 {Case{"let go from the main thread while its block runs", LetGo::fromMainInBlock, false},
+                  Case{"let go inside its block", LetGo::insideItsBlock, false},
+                  Case{"let go inside its block, replaced", LetGo::insideItsBlock, true},
+                  Case{"let go from the main thread, replaced", LetGo::fromMainReplaced, true}}) {
                 const std::string row = c.label + std::string(": ");
                 std::atomic<bool> inside{false};
                 std::atomic<bool> go{false};
                 std::atomic<bool> queueHeld{true};
+                std::atomic<int> madeInside{0}; // 1: made, 2: refused
                 DispatchQueue::global().async([&] {
                     while (queueHeld.load()) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -278,39 +305,84 @@ TEST_F(ClipRecorderDeathTest, ARecorderLetGoTakesItsOwnTapAndNoOther)
                     tapped->installTapOnBus(0, 256, std::nullopt, [](const auto &, const auto &) {});
                 };
                 const std::weak_ptr<SXClipRecorder> weak = recorder;
-                if (c.insideBlock) {
+                if (c.letGo == LetGo::fromMainReplaced) {
+                    replace();
+                    recorder.reset();
+                } else {
+                    const bool insideBlock = c.letGo == LetGo::insideItsBlock;
                     recorder->recordClip(
                         seconds(double(rendered)), seconds(100.0),
-                        [&](const AVAudioPCMBuffer &, const AVAudioTime &) {
+                        [&, insideBlock](const AVAudioPCMBuffer &, const AVAudioTime &) {
                             inside = true;
+                            if (insideBlock) {
+                                recorder.reset();
+                                // Its tap cannot go from here: refused, not waited for.
+                                try {
+                                    SXClipRecorder::make(node);
+                                    madeInside = 1;
+                                } catch (const NSError &) {
+                                    madeInside = 2;
+                                }
+                                return;
+                            }
                             while (!go.load()) {
                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                             }
                         },
                         nullptr);
-                    sxtest::renderOutput(512); // not waited for: the block is held
+                    sxtest::renderOutput(512); // not waited for: the block may be held
                     rendered += 512;
                     if (!sxtest::waitUntil([&] { return inside.load(); })) {
                         failed += row + "the clip's tap never ran. ";
                     }
-                    recorder.reset();
-                    go = true;
-                    if (!sxtest::waitUntil([&] { return weak.expired(); })) {
-                        failed += row + "the recorder outlived its last owner. ";
+                    if (insideBlock) {
+                        if (!sxtest::waitUntil([&] { return weak.expired(); })) {
+                            failed += row + "the recorder outlived its last owner. ";
+                        }
+                        if (!sxtest::waitUntil([&] { return madeInside.load() != 0; }) || madeInside != 2) {
+                            failed += row + "a clip recorder made inside that block was not refused. ";
+                        }
+                    } else {
+                        // The block goes on once the owner's letting go has returned, or once
+                        // that removes the tap, which then waits for the block.
+                        std::atomic<bool> letGo{false};
+                        std::thread release([&] {
+                            sxtest::waitUntil([&] { return letGo.load() || !tapped->tapBlock(0); });
+                            go = true;
+                        });
+                        recorder.reset();
+                        letGo = true;
+                        release.join();
+                        if (!weak.expired() || tapped->tapBlock(0)) {
+                            failed += row + "the recorder or its tap outlived its last owner. ";
+                        }
                     }
                     if (c.replaced) {
                         replace();
                     }
-                } else {
-                    replace();
-                    recorder.reset();
+                }
+                std::shared_ptr<SXClipRecorder> next;
+                if (!c.replaced) {
+                    try {
+                        next = SXClipRecorder::make(node);
+                        next->start(AVAudioTime(AVAudioFramePosition(0), kRate));
+                        if (!records(next)) {
+                            failed += row + "a clip recorder made at once did not record. ";
+                        }
+                    } catch (const NSError &error) {
+                        failed += row + "a clip recorder made at once was refused: " +
+                                  error.localizedDescription() + ". ";
+                    }
                 }
                 queueHeld = false;
                 DispatchQueue::global().sync([] {});
-                if (bool(tapped->tapBlock(0)) != c.replaced) {
-                    failed += row + (c.replaced ? "the tap that took its place was removed. "
-                                                : "the tap outlived its recorder. ");
+                if (c.replaced && !tapped->tapBlock(0)) {
+                    failed += row + "the tap that took its place was removed. ";
                 }
+                if (next && !records(next)) {
+                    failed += row + "the recorder made since lost its tap to the queued removal. ";
+                }
+                next.reset();
                 tapped->removeTapOnBus(0);
                 recorder = SXClipRecorder::make(node);
                 recorder->start(AVAudioTime(AVAudioFramePosition(0), kRate));

@@ -1,11 +1,13 @@
 // The node recorder: which file it writes and how, its refusals, the duration limit, reset.
 
+#include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
 #include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
 #include "Sonorix/Nodes/Playback/Players/PlayerTestSupport.hpp"
 #include "Sonorix/Nodes/support/NodeRender.hpp"
+#include "Sonorix/Taps/SXAmplitudeTap.hpp"
 #include "Sonorix/Taps/SXNodeRecorder.hpp"
 #include "Sonorix/support/SXGraphFixture.hpp"
 #include "support/TestSupport.hpp"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -232,6 +236,81 @@ TEST_F(NodeRecorderDeathTest, ARecorderLetGoWhileItsBlockRunsTakesItsTapWithIt)
             std::_Exit(failed.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "^$");
+}
+
+// A tap that took the recorder's place, as an amplitude tap's start does (it removes whatever
+// is on the bus), or another recorder's once that tap has gone, stays whichever of the
+// recorder's removals comes after: its last owner's release, its caller's stop, the removal
+// its limit left to the background queue (held here until the tap has been replaced), a record
+// after that limit.
+TEST_F(NodeRecorder, ATapThatTookItsPlaceStaysThroughTheRecordersRemovals)
+{
+    enum class Then { letGo, stop, limitsQueuedRemoval, recordAfterLimit };
+    struct Case {
+        const char *label;
+        Then then;
+        bool byRecorder; // else by an amplitude tap
+    };
+    SXSettings::setFixTruncatedRecordings(false);
+    const auto tapped = node->avAudioUnitOrNode();
+    for (const Case &c :
+         {Case{"let go", Then::letGo, false}, Case{"stopped by its caller", Then::stop, false},
+          Case{"the limit's queued removal", Then::limitsQueuedRemoval, false},
+          Case{"recording again after its limit", Then::recordAfterLimit, false},
+          Case{"let go, another recorder in its place", Then::letGo, true},
+          Case{"the limit's queued removal, another recorder in its place", Then::limitsQueuedRemoval,
+               true}}) {
+        SCOPED_TRACE(c.label);
+        std::atomic<bool> queueHeld{true};
+        DispatchQueue::global().async([&] {
+            while (queueHeld.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        auto r = recorder();
+        const bool limited = c.then == Then::limitsQueuedRemoval || c.then == Then::recordAfterLimit;
+        if (limited) {
+            r->setDurationToRecord(0.05);
+        }
+        r->record();
+        render(limited ? 4096 : 1024);
+        ASSERT_EQ(r->isRecording(), !limited);
+        SXAmplitudeTap amplitude(node, 256);
+        amplitude.start();
+        const auto other = recorder();
+        if (c.byRecorder) {
+            amplitude.stop();
+            other->record();
+            ASSERT_TRUE(other->isRecording());
+        }
+        switch (c.then) {
+        case Then::letGo:
+            r.reset();
+            break;
+        case Then::stop:
+            r->stop();
+            break;
+        case Then::recordAfterLimit:
+            r->record();
+            break;
+        case Then::limitsQueuedRemoval:
+            break;
+        }
+        queueHeld = false;
+        DispatchQueue::global().sync([] {});
+        EXPECT_TRUE(tapped->tapBlock(0)) << "the tap in its place was removed";
+        const double before = other->recordedDuration();
+        render(1024);
+        if (c.byRecorder) {
+            EXPECT_DOUBLE_EQ(other->recordedDuration() - before,
+                             1024.0 / SXSettings::audioFormat().sampleRate())
+                << "the tap on the bus is the other recorder's";
+            other->stop();
+        } else {
+            EXPECT_GT(amplitude.amplitude(), 0.1f) << "the tap on the bus is the amplitude tap's";
+            amplitude.stop();
+        }
+    }
 }
 
 TEST_F(NodeRecorder, ASecondTapOnTheBusIsRefusedAndTheRecorderStaysStopped)
