@@ -248,10 +248,35 @@ std::string withoutFullStop(std::string reason)
     return reason;
 }
 
-// Messages name the output, the only file the user knows of, even when `path` is the hidden
-// file beside it.
-std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const std::filesystem::path &output,
-                                        double sampleRate, bool device)
+// The reason with the hidden file's name, whole or its last part, put as the file it becomes.
+// Each name is sought in the reason as given, once: a name put in is not sought again.
+std::string withHiddenFileShown(const std::string &reason, const std::filesystem::path &hidden,
+                                const std::filesystem::path &shown)
+{
+    const std::string whole = hidden.string(), last = hidden.filename().string();
+    if (last.empty()) { // found everywhere
+        return reason;
+    }
+    std::string text;
+    for (std::size_t at = 0; at < reason.size();) {
+        if (reason.compare(at, whole.size(), whole) == 0) {
+            text += shown.string();
+            at += whole.size();
+        } else if (reason.compare(at, last.size(), last) == 0) {
+            text += shown.filename().string();
+            at += last.size();
+        } else {
+            text += reason[at++];
+        }
+    }
+    return text;
+}
+
+// Messages name the output as the user gave it, and the file the library names as the file the
+// output leads to (`target`), even when `path` is the hidden file beside it.
+std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path,
+                                        const std::filesystem::path &output,
+                                        const std::filesystem::path &target, double sampleRate, bool device)
 {
     AVAudioSettings settings{{AVSampleRateKey, PropertyList(sampleRate)},
                              {AVNumberOfChannelsKey, PropertyList(std::int64_t(2))},
@@ -261,15 +286,8 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const
     }
     const auto failure = [&](std::string reason) {
         reason = withoutFullStop(std::move(reason)); // a fate may follow it
-        for (const auto &[hidden, named] : {std::pair{path.string(), output.string()},
-                                            std::pair{path.filename().string(), output.filename().string()}}) {
-            // An empty name is found everywhere; each pass moves past what it put in.
-            if (hidden.empty() || hidden == named) {
-                continue;
-            }
-            for (auto at = reason.find(hidden); at != std::string::npos; at = reason.find(hidden, at + named.size())) {
-                reason.replace(at, hidden.size(), named);
-            }
+        if (path != target) {
+            reason = withHiddenFileShown(reason, path, target);
         }
         return RenderError("cannot write " + output.string() + ": " + reason);
     };
@@ -719,7 +737,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         // A file the user may not write is refused as it is opened, before it is changed.
         touched = !place.exists || place.writable;
         telling = true;
-        file = openOutput(written, options.output, options.sampleRate, device);
+        file = openOutput(written, options.output, target, options.sampleRate, device);
         known = stat(written.c_str(), &writtenFile) == 0;
     };
     RenderReport report;

@@ -641,7 +641,9 @@ struct ChildSetup {
     std::optional<uid_t> user;        ///< runs as this user, and the group of the same number
     std::optional<rlim_t> largestFile; ///< a full disk, as a limit on file size
     int standardOutput = -1;           ///< where its standard output goes; else the null device
+    int standardError = -1;            ///< where its standard error goes; else the file named for it
     int terminal = -1;                 ///< its controlling terminal, in a session of its own
+    bool detached = false;             ///< in a session of its own, with no controlling terminal
 };
 
 // A child whose files are limited in size could not write its errors into a file: they go into a
@@ -694,11 +696,14 @@ pid_t startProgram(const std::vector<std::string> &arguments, const std::filesys
         if (setup.terminal >= 0 && (setsid() < 0 || ioctl(setup.terminal, TIOCSCTTY, 0) != 0)) {
             _exit(125);
         }
+        if (setup.detached && setsid() < 0) {
+            _exit(125);
+        }
         if (setup.user && (setgroups(0, nullptr) != 0 || setgid(*setup.user) != 0 || setuid(*setup.user) != 0)) {
             _exit(126);
         }
         dup2(setup.standardOutput >= 0 ? setup.standardOutput : null, STDOUT_FILENO);
-        dup2(error, STDERR_FILENO);
+        dup2(setup.standardError >= 0 ? setup.standardError : error, STDERR_FILENO);
         execv(program, argv.data());
         _exit(127);
     }
@@ -1047,6 +1052,55 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     for (const auto &l : links) {
         EXPECT_EQ(fs::read_symlink(at(l.link)), fs::path(l.to)) << l.link;
     }
+}
+
+// A link's message names the link as the user gave it and the file it leads to, each once, as
+// the file library's reason names it. The program runs with no controlling terminal, as from a
+// service, where /dev/tty cannot be opened.
+TEST_F(TessalyRenderTest, ALinksMessageNamesTheLinkAndWhereItLeads)
+{
+    namespace fs = std::filesystem;
+    writeBytes(at("two.mid"), twoNotes());
+    fs::create_directory(at("real"));
+    const auto system = [](int reason) { return std::string(": System error : ") + std::strerror(reason); };
+    const std::string missing = "cannot create " + at("nodir/out.wav").string() + system(ENOENT);
+    const struct {
+        const char *link;
+        std::string to;
+        std::optional<rlim_t> largestFile; ///< the file beside the output cannot be made
+        std::string reason;                ///< what follows "cannot write LINK: "
+    } cases[] = {
+        {"my-out.wav", "nodir/out.wav", {}, missing},
+        {"l-tty",
+         "/dev/tty",
+         {},
+         "cannot create /dev/tty" + system(ENXIO) + "; " + at("l-tty").string() +
+             " is a device, not a file, and is left as it is"},
+        {"to-my-out.wav", "my-out.wav", {}, missing},
+        {"out.wav", at("nodir/out.wav").string(), {}, missing},
+        {"beside.wav", "real/beside.wav", 50,
+         "cannot create " + at("real/beside.wav").string() + system(EFBIG) +
+             "; the unfinished file is removed"},
+    };
+    for (const auto &c : cases) {
+        fs::create_symlink(c.to, at(c.link));
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        ChildSetup setup;
+        setup.detached = true;
+        setup.largestFile = c.largestFile;
+        const pid_t child = startProgram({at("two.mid").string(), "-r", "22050", "-o", at(c.link).string()},
+                                         at("stderr.txt"), setup);
+        ASSERT_GT(child, 0);
+        const auto status = waitFor(child, std::chrono::seconds(60));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        EXPECT_EQ(lastLine(textOf(at("stderr.txt"))),
+                  "tessaly-render: cannot write " + at(c.link).string() + ": " + c.reason + "\n");
+    }
+    EXPECT_TRUE(filesIn(at("real")).empty());
+    EXPECT_FALSE(fs::exists(at("nodir")));
 }
 
 // A device named as the output is written into as opening it does, never replaced by a file, and
