@@ -346,6 +346,17 @@ std::string discard(std::unique_ptr<AVAudioFile> file, int folder, const std::fi
     return output.string() + " was written in place, as its folder does not let it be replaced, and is left empty";
 }
 
+// Whether the descriptor leads to the file at the output's name, which the render writes into or
+// replaces (-o /dev/stdout > out.wav): words written through it would go into the render, or
+// into the file it replaces, where no one reads them. A device takes them as it takes the render.
+bool leadsToOutput(int descriptor, const std::filesystem::path &output)
+{
+    struct stat led {};
+    struct stat named {};
+    return fstat(descriptor, &led) == 0 && S_ISREG(led.st_mode) && stat(output.c_str(), &named) == 0 &&
+           led.st_dev == named.st_dev && led.st_ino == named.st_ino;
+}
+
 // A whole name whose last part is empty, "." or "..", is a folder's.
 bool namesAFolder(const std::filesystem::path &path)
 {
@@ -880,12 +891,19 @@ const AVAudioPCMBuffer &Player::next(AUEventSampleTime end)
 
 int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err, bool terminal)
 {
+    // Where the words go: away from a descriptor that leads to the output.
+    std::ostream nowhere(nullptr);
+    std::ostream *said = &out, *warned = &err;
     try {
         const Options options = parseOptions(arguments);
         if (options.help) {
             out << usage();
             return 0;
         }
+        const bool outputOnOut = leadsToOutput(STDOUT_FILENO, options.output),
+                   outputOnErr = leadsToOutput(STDERR_FILENO, options.output);
+        said = outputOnOut ? (outputOnErr ? &nowhere : &err) : &out;
+        warned = outputOnErr ? (outputOnOut ? &nowhere : &out) : &err;
         setDebugPrintSink([](const std::string &) {});
         const InterruptionHandlers interruptions;
         registerPiano();
@@ -897,34 +915,34 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
             }
             shown = percent;
             const int filled = percent * 40 / 100;
-            err << "\r[" << std::string(std::size_t(filled), '#') << std::string(std::size_t(40 - filled), ' ') << "] "
-                << percent << "%" << std::flush;
+            *warned << "\r[" << std::string(std::size_t(filled), '#')
+                    << std::string(std::size_t(40 - filled), ' ') << "] " << percent << "%" << std::flush;
         };
-        const RenderReport report =
-            render(options, bar, [&](const RenderPlan &plan) { err << describePlan(plan) << std::flush; });
+        const RenderReport report = render(
+            options, bar, [&](const RenderPlan &plan) { *warned << describePlan(plan) << std::flush; });
         if (terminal) {
-            err << "\n";
+            *warned << "\n";
         }
         std::error_code unknown; // the current folder removed: the name as given
         const auto absolute = std::filesystem::absolute(report.output, unknown);
-        out << "Wrote " << Foundation::describe(std::round(report.seconds * 1000) / 1000) << " seconds to "
-            << (unknown ? report.output : absolute).string()
-            << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
+        *said << "Wrote " << Foundation::describe(std::round(report.seconds * 1000) / 1000) << " seconds to "
+              << (unknown ? report.output : absolute).string()
+              << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
         return 0;
     } catch (const Interrupted &error) {
         if (terminal) {
-            err << "\n";
+            *warned << "\n";
         }
-        err << "tessaly-render: " << error.what() << "\n";
+        *warned << "tessaly-render: " << error.what() << "\n";
         return 128 + error.signal();
     } catch (const RenderError &error) {
-        err << "tessaly-render: " << error.what() << "\n";
+        *warned << "tessaly-render: " << error.what() << "\n";
         return 1;
     } catch (const NSError &error) {
-        err << "tessaly-render: " << error.localizedDescription() << "\n";
+        *warned << "tessaly-render: " << error.localizedDescription() << "\n";
         return 1;
     } catch (const std::exception &error) {
-        err << "tessaly-render: " << error.what() << "\n";
+        *warned << "tessaly-render: " << error.what() << "\n";
         return 1;
     }
 }

@@ -1523,4 +1523,92 @@ TEST_F(TessalyRenderInPlaceTest, ASecondRenderIntoAFileBeingWrittenInPlaceIsRefu
     EXPECT_EQ(readLeft(output).left.size(), std::size_t(seconds * kRate)) << "the first render, whole";
 }
 
+// The program's words never go into its output: where a descriptor it would write them through
+// leads to the output (-o /dev/stdout > out.wav), they go through the other, or nowhere. The file
+// is the whole render, written in place or beside and renamed, and the file it replaced takes none;
+// a render that fails says what became of the file where it can be read.
+TEST_F(TessalyRenderInPlaceTest, ItsWordsNeverGoIntoTheFileItWrites)
+{
+    using std::filesystem::perms;
+    const auto two = input("two.mid", twoNotes());
+    enum Into { standardOutput = 1, standardError = 2, both = 3 };
+    const struct {
+        const char *folder;
+        bool inPlace;       ///< another user's file in a shared folder; else the user's own, written beside
+        const char *output; ///< as named; empty: the file's own name
+        Into into;          ///< the descriptors that lead to the output
+        bool appending;     ///< opened as `>>` opens it; else as `>`
+        bool full = false;  ///< the render fails part-way through, at a limit on file size
+    } cases[] = {
+        {"shared-out", true, "/dev/stdout", standardOutput, false},
+        {"shared-err", true, "/dev/stderr", standardError, false},
+        {"shared-out-appending", true, "/dev/stdout", standardOutput, true},
+        {"shared-both", true, "", both, false},
+        {"shared-err-full", true, "/dev/stderr", standardError, false, true},
+        {"own-out", false, "/dev/stdout", standardOutput, false},
+        {"own-err", false, "/dev/stderr", standardError, false},
+        {"own-both", false, "", both, false},
+        {"own-err-full", false, "/dev/stderr", standardError, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto output = c.inPlace ? outputIn(c.folder, perms(01777), other, perms(0666))
+                                      : outputIn(c.folder, perms(0777), user, perms(0644));
+        const int file = open(output.c_str(), O_WRONLY | O_CLOEXEC | (c.appending ? O_APPEND : O_TRUNC));
+        const int words = open(at("words.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_GE(words, 0);
+        ChildSetup setup;
+        setup.user = user;
+        setup.standardOutput = (c.into & standardOutput) != 0 ? file : words;
+        setup.standardError = (c.into & standardError) != 0 ? file : words;
+        if (c.full) {
+            setup.largestFile = 64 * 1024; // of the 1.5 s file's 198 kB
+        }
+        const std::string named = *c.output ? c.output : output.string();
+        const pid_t child =
+            startProgram({two.string(), "-r", "22050", "-t", "0.5", "-o", named}, at("stderr.txt"), setup);
+        close(file);
+        close(words);
+        ASSERT_GT(child, 0);
+        const auto status = waitFor(child);
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        const std::string told = textOf(at("words.txt"));
+        EXPECT_EQ(WEXITSTATUS(*status), c.full ? 1 : 0) << told;
+        if (c.into != both) {
+            EXPECT_EQ(told.rfind("Rendering " + two.string() + ": ", 0), 0u) << told;
+        }
+        if (c.full) {
+            EXPECT_EQ(lastLine(told),
+                      "tessaly-render: cannot write " + named +
+                          ": writing failed: System error : " + std::strerror(EFBIG) + "; " +
+                          (c.inPlace ? named + " was written in place, as its folder does not "
+                                               "let it be replaced, and is left empty\n"
+                                     : "the unfinished file is removed\n"));
+            EXPECT_EQ(textOf(output), "") << "emptied, or as the shell left it";
+        } else if (c.into == both) {
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_EQ(lastLine(told), "Wrote 1.5 seconds to " + named + "\n");
+        }
+        if (!c.full) {
+            // A whole WAV, as long as its header says, and nothing after it.
+            const std::string bytes = textOf(output);
+            ASSERT_GE(bytes.size(), 8u);
+            EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+            std::uint64_t riff = 0;
+            for (int i = 3; i >= 0; --i) {
+                riff = riff << 8 | std::uint8_t(bytes[std::size_t(4 + i)]);
+            }
+            EXPECT_EQ(bytes.size(), 8 + riff);
+            EXPECT_NO_THROW(EXPECT_EQ(readLeft(output).left.size(), std::size_t(1.5 * kRate)));
+        }
+        if (c.inPlace) {
+            expectTheSameFile(output, other);
+        } else {
+            EXPECT_EQ(textOf(output.parent_path() / "link.wav"), "") << "the file replaced takes no words";
+        }
+    }
+}
+
 } // namespace
