@@ -494,7 +494,9 @@ std::string usage()
            "render that fails or is stopped leaves it empty, and a second render into it while one\n"
            "writes it is refused. WAV files past 4 GB are written as RF64. A device named as the\n"
            "output, such as /dev/null, is written into as WAV whatever its name; a terminal, a pipe\n"
-           "or another output that cannot seek is refused before anything is written to it.\n";
+           "or another output that cannot seek is refused before anything is written to it. Messages\n"
+           "never go into the output: where standard output or error is the output file itself\n"
+           "(-o /dev/stdout > out.wav), they go to the other, or nowhere if both are.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)

@@ -331,6 +331,11 @@ TEST_F(TessalyRenderTest, HelpListsTheOptions)
                         "written to it"),
               std::string::npos)
         << help;
+    EXPECT_NE(
+        help.find("where standard output or error is the output file itself (-o /dev/stdout > out.wav), "
+                  "they go to the other, or nowhere if both are"),
+        std::string::npos)
+        << help;
 }
 
 // A note for one beat, then a text event two hours later (a damaged delta time looks so).
