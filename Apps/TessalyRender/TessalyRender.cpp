@@ -248,10 +248,35 @@ std::string withoutFullStop(std::string reason)
     return reason;
 }
 
-// Messages name the output, the only file the user knows of, even when `path` is the hidden
-// file beside it.
-std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const std::filesystem::path &output,
-                                        double sampleRate, bool device)
+// The reason with the hidden file's name, whole or its last part, put as the file it becomes.
+// Each name is sought in the reason as given, once: a name put in is not sought again.
+std::string withHiddenFileShown(const std::string &reason, const std::filesystem::path &hidden,
+                                const std::filesystem::path &shown)
+{
+    const std::string whole = hidden.string(), last = hidden.filename().string();
+    if (last.empty()) { // found everywhere
+        return reason;
+    }
+    std::string text;
+    for (std::size_t at = 0; at < reason.size();) {
+        if (reason.compare(at, whole.size(), whole) == 0) {
+            text += shown.string();
+            at += whole.size();
+        } else if (reason.compare(at, last.size(), last) == 0) {
+            text += shown.filename().string();
+            at += last.size();
+        } else {
+            text += reason[at++];
+        }
+    }
+    return text;
+}
+
+// Messages name the output as the user gave it, and the file the library names as the file the
+// output leads to (`target`), even when `path` is the hidden file beside it.
+std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path,
+                                        const std::filesystem::path &output,
+                                        const std::filesystem::path &target, double sampleRate, bool device)
 {
     AVAudioSettings settings{{AVSampleRateKey, PropertyList(sampleRate)},
                              {AVNumberOfChannelsKey, PropertyList(std::int64_t(2))},
@@ -261,15 +286,8 @@ std::unique_ptr<AVAudioFile> openOutput(const std::filesystem::path &path, const
     }
     const auto failure = [&](std::string reason) {
         reason = withoutFullStop(std::move(reason)); // a fate may follow it
-        for (const auto &[hidden, named] : {std::pair{path.string(), output.string()},
-                                            std::pair{path.filename().string(), output.filename().string()}}) {
-            // An empty name is found everywhere; each pass moves past what it put in.
-            if (hidden.empty() || hidden == named) {
-                continue;
-            }
-            for (auto at = reason.find(hidden); at != std::string::npos; at = reason.find(hidden, at + named.size())) {
-                reason.replace(at, hidden.size(), named);
-            }
+        if (path != target) {
+            reason = withHiddenFileShown(reason, path, target);
         }
         return RenderError("cannot write " + output.string() + ": " + reason);
     };
@@ -326,6 +344,17 @@ std::string discard(std::unique_ptr<AVAudioFile> file, int folder, const std::fi
         return std::string("the unfinished file could not be removed or emptied: ") + std::strerror(errno);
     }
     return output.string() + " was written in place, as its folder does not let it be replaced, and is left empty";
+}
+
+// Whether the descriptor leads to the file at the output's name, which the render writes into or
+// replaces (-o /dev/stdout > out.wav): words written through it would go into the render, or
+// into the file it replaces, where no one reads them. A device takes them as it takes the render.
+bool leadsToOutput(int descriptor, const std::filesystem::path &output)
+{
+    struct stat led {};
+    struct stat named {};
+    return fstat(descriptor, &led) == 0 && S_ISREG(led.st_mode) && stat(output.c_str(), &named) == 0 &&
+           led.st_dev == named.st_dev && led.st_ino == named.st_ino;
 }
 
 // A whole name whose last part is empty, "." or "..", is a folder's.
@@ -465,7 +494,9 @@ std::string usage()
            "render that fails or is stopped leaves it empty, and a second render into it while one\n"
            "writes it is refused. WAV files past 4 GB are written as RF64. A device named as the\n"
            "output, such as /dev/null, is written into as WAV whatever its name; a terminal, a pipe\n"
-           "or another output that cannot seek is refused before anything is written to it.\n";
+           "or another output that cannot seek is refused before anything is written to it. Messages\n"
+           "never go into the output: where standard output or error is the output file itself\n"
+           "(-o /dev/stdout > out.wav), they go to the other, or nowhere if both are.\n";
 }
 
 Options parseOptions(const std::vector<std::string> &arguments)
@@ -719,7 +750,7 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
         // A file the user may not write is refused as it is opened, before it is changed.
         touched = !place.exists || place.writable;
         telling = true;
-        file = openOutput(written, options.output, options.sampleRate, device);
+        file = openOutput(written, options.output, target, options.sampleRate, device);
         known = stat(written.c_str(), &writtenFile) == 0;
     };
     RenderReport report;
@@ -862,12 +893,19 @@ const AVAudioPCMBuffer &Player::next(AUEventSampleTime end)
 
 int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err, bool terminal)
 {
+    // Where the words go: away from a descriptor that leads to the output.
+    std::ostream nowhere(nullptr);
+    std::ostream *said = &out, *warned = &err;
     try {
         const Options options = parseOptions(arguments);
         if (options.help) {
             out << usage();
             return 0;
         }
+        const bool outputOnOut = leadsToOutput(STDOUT_FILENO, options.output),
+                   outputOnErr = leadsToOutput(STDERR_FILENO, options.output);
+        said = outputOnOut ? (outputOnErr ? &nowhere : &err) : &out;
+        warned = outputOnErr ? (outputOnOut ? &nowhere : &out) : &err;
         setDebugPrintSink([](const std::string &) {});
         const InterruptionHandlers interruptions;
         registerPiano();
@@ -879,34 +917,34 @@ int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostre
             }
             shown = percent;
             const int filled = percent * 40 / 100;
-            err << "\r[" << std::string(std::size_t(filled), '#') << std::string(std::size_t(40 - filled), ' ') << "] "
-                << percent << "%" << std::flush;
+            *warned << "\r[" << std::string(std::size_t(filled), '#')
+                    << std::string(std::size_t(40 - filled), ' ') << "] " << percent << "%" << std::flush;
         };
-        const RenderReport report =
-            render(options, bar, [&](const RenderPlan &plan) { err << describePlan(plan) << std::flush; });
+        const RenderReport report = render(
+            options, bar, [&](const RenderPlan &plan) { *warned << describePlan(plan) << std::flush; });
         if (terminal) {
-            err << "\n";
+            *warned << "\n";
         }
         std::error_code unknown; // the current folder removed: the name as given
         const auto absolute = std::filesystem::absolute(report.output, unknown);
-        out << "Wrote " << Foundation::describe(std::round(report.seconds * 1000) / 1000) << " seconds to "
-            << (unknown ? report.output : absolute).string()
-            << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
+        *said << "Wrote " << Foundation::describe(std::round(report.seconds * 1000) / 1000) << " seconds to "
+              << (unknown ? report.output : absolute).string()
+              << (report.preset.empty() ? "" : " with the preset \"" + report.preset + "\"") << "\n";
         return 0;
     } catch (const Interrupted &error) {
         if (terminal) {
-            err << "\n";
+            *warned << "\n";
         }
-        err << "tessaly-render: " << error.what() << "\n";
+        *warned << "tessaly-render: " << error.what() << "\n";
         return 128 + error.signal();
     } catch (const RenderError &error) {
-        err << "tessaly-render: " << error.what() << "\n";
+        *warned << "tessaly-render: " << error.what() << "\n";
         return 1;
     } catch (const NSError &error) {
-        err << "tessaly-render: " << error.localizedDescription() << "\n";
+        *warned << "tessaly-render: " << error.localizedDescription() << "\n";
         return 1;
     } catch (const std::exception &error) {
-        err << "tessaly-render: " << error.what() << "\n";
+        *warned << "tessaly-render: " << error.what() << "\n";
         return 1;
     }
 }

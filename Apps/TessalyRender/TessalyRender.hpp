@@ -123,7 +123,9 @@ RenderReport render(const Options &options, const std::function<void(double)> &p
                     const FreeSpace &free = freeSpace);
 
 /// The whole program: options, progress bar on a terminal, messages; returns the exit status,
-/// 128 and the signal's number when SIGINT, SIGTERM or SIGHUP stops it.
+/// 128 and the signal's number when SIGINT, SIGTERM or SIGHUP stops it. `out` and `err` write
+/// through descriptors 1 and 2: where one leads to the file at the output's name, its words go
+/// through the other, or nowhere where both do.
 int run(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err, bool terminal);
 
 /// Makes the piano findable: its asset bundle, its sound engine and its registration.

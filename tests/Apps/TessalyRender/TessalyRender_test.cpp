@@ -331,6 +331,11 @@ TEST_F(TessalyRenderTest, HelpListsTheOptions)
                         "written to it"),
               std::string::npos)
         << help;
+    EXPECT_NE(
+        help.find("where standard output or error is the output file itself (-o /dev/stdout > out.wav), "
+                  "they go to the other, or nowhere if both are"),
+        std::string::npos)
+        << help;
 }
 
 // A note for one beat, then a text event two hours later (a damaged delta time looks so).
@@ -641,7 +646,9 @@ struct ChildSetup {
     std::optional<uid_t> user;        ///< runs as this user, and the group of the same number
     std::optional<rlim_t> largestFile; ///< a full disk, as a limit on file size
     int standardOutput = -1;           ///< where its standard output goes; else the null device
+    int standardError = -1;            ///< where its standard error goes; else the file named for it
     int terminal = -1;                 ///< its controlling terminal, in a session of its own
+    bool detached = false;             ///< in a session of its own, with no controlling terminal
 };
 
 // A child whose files are limited in size could not write its errors into a file: they go into a
@@ -694,11 +701,14 @@ pid_t startProgram(const std::vector<std::string> &arguments, const std::filesys
         if (setup.terminal >= 0 && (setsid() < 0 || ioctl(setup.terminal, TIOCSCTTY, 0) != 0)) {
             _exit(125);
         }
+        if (setup.detached && setsid() < 0) {
+            _exit(125);
+        }
         if (setup.user && (setgroups(0, nullptr) != 0 || setgid(*setup.user) != 0 || setuid(*setup.user) != 0)) {
             _exit(126);
         }
         dup2(setup.standardOutput >= 0 ? setup.standardOutput : null, STDOUT_FILENO);
-        dup2(error, STDERR_FILENO);
+        dup2(setup.standardError >= 0 ? setup.standardError : error, STDERR_FILENO);
         execv(program, argv.data());
         _exit(127);
     }
@@ -1047,6 +1057,55 @@ TEST_F(TessalyRenderTest, AnOddOutputNameEndsAtOnceWithAClearError)
     for (const auto &l : links) {
         EXPECT_EQ(fs::read_symlink(at(l.link)), fs::path(l.to)) << l.link;
     }
+}
+
+// A link's message names the link as the user gave it and the file it leads to, each once, as
+// the file library's reason names it. The program runs with no controlling terminal, as from a
+// service, where /dev/tty cannot be opened.
+TEST_F(TessalyRenderTest, ALinksMessageNamesTheLinkAndWhereItLeads)
+{
+    namespace fs = std::filesystem;
+    writeBytes(at("two.mid"), twoNotes());
+    fs::create_directory(at("real"));
+    const auto system = [](int reason) { return std::string(": System error : ") + std::strerror(reason); };
+    const std::string missing = "cannot create " + at("nodir/out.wav").string() + system(ENOENT);
+    const struct {
+        const char *link;
+        std::string to;
+        std::optional<rlim_t> largestFile; ///< the file beside the output cannot be made
+        std::string reason;                ///< what follows "cannot write LINK: "
+    } cases[] = {
+        {"my-out.wav", "nodir/out.wav", {}, missing},
+        {"l-tty",
+         "/dev/tty",
+         {},
+         "cannot create /dev/tty" + system(ENXIO) + "; " + at("l-tty").string() +
+             " is a device, not a file, and is left as it is"},
+        {"to-my-out.wav", "my-out.wav", {}, missing},
+        {"out.wav", at("nodir/out.wav").string(), {}, missing},
+        {"beside.wav", "real/beside.wav", 50,
+         "cannot create " + at("real/beside.wav").string() + system(EFBIG) +
+             "; the unfinished file is removed"},
+    };
+    for (const auto &c : cases) {
+        fs::create_symlink(c.to, at(c.link));
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        ChildSetup setup;
+        setup.detached = true;
+        setup.largestFile = c.largestFile;
+        const pid_t child = startProgram({at("two.mid").string(), "-r", "22050", "-o", at(c.link).string()},
+                                         at("stderr.txt"), setup);
+        ASSERT_GT(child, 0);
+        const auto status = waitFor(child, std::chrono::seconds(60));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        EXPECT_EQ(lastLine(textOf(at("stderr.txt"))),
+                  "tessaly-render: cannot write " + at(c.link).string() + ": " + c.reason + "\n");
+    }
+    EXPECT_TRUE(filesIn(at("real")).empty());
+    EXPECT_FALSE(fs::exists(at("nodir")));
 }
 
 // A device named as the output is written into as opening it does, never replaced by a file, and
@@ -1467,6 +1526,94 @@ TEST_F(TessalyRenderInPlaceTest, ASecondRenderIntoAFileBeingWrittenInPlaceIsRefu
     EXPECT_EQ(*firstStatus, 0) << textOf(at("first.txt"));
     expectTheSameFile(output, other);
     EXPECT_EQ(readLeft(output).left.size(), std::size_t(seconds * kRate)) << "the first render, whole";
+}
+
+// The program's words never go into its output: where a descriptor it would write them through
+// leads to the output (-o /dev/stdout > out.wav), they go through the other, or nowhere. The file
+// is the whole render, written in place or beside and renamed, and the file it replaced takes none;
+// a render that fails says what became of the file where it can be read.
+TEST_F(TessalyRenderInPlaceTest, ItsWordsNeverGoIntoTheFileItWrites)
+{
+    using std::filesystem::perms;
+    const auto two = input("two.mid", twoNotes());
+    enum Into { standardOutput = 1, standardError = 2, both = 3 };
+    const struct {
+        const char *folder;
+        bool inPlace;       ///< another user's file in a shared folder; else the user's own, written beside
+        const char *output; ///< as named; empty: the file's own name
+        Into into;          ///< the descriptors that lead to the output
+        bool appending;     ///< opened as `>>` opens it; else as `>`
+        bool full = false;  ///< the render fails part-way through, at a limit on file size
+    } cases[] = {
+        {"shared-out", true, "/dev/stdout", standardOutput, false},
+        {"shared-err", true, "/dev/stderr", standardError, false},
+        {"shared-out-appending", true, "/dev/stdout", standardOutput, true},
+        {"shared-both", true, "", both, false},
+        {"shared-err-full", true, "/dev/stderr", standardError, false, true},
+        {"own-out", false, "/dev/stdout", standardOutput, false},
+        {"own-err", false, "/dev/stderr", standardError, false},
+        {"own-both", false, "", both, false},
+        {"own-err-full", false, "/dev/stderr", standardError, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto output = c.inPlace ? outputIn(c.folder, perms(01777), other, perms(0666))
+                                      : outputIn(c.folder, perms(0777), user, perms(0644));
+        const int file = open(output.c_str(), O_WRONLY | O_CLOEXEC | (c.appending ? O_APPEND : O_TRUNC));
+        const int words = open(at("words.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_GE(words, 0);
+        ChildSetup setup;
+        setup.user = user;
+        setup.standardOutput = (c.into & standardOutput) != 0 ? file : words;
+        setup.standardError = (c.into & standardError) != 0 ? file : words;
+        if (c.full) {
+            setup.largestFile = 64 * 1024; // of the 1.5 s file's 198 kB
+        }
+        const std::string named = *c.output ? c.output : output.string();
+        const pid_t child =
+            startProgram({two.string(), "-r", "22050", "-t", "0.5", "-o", named}, at("stderr.txt"), setup);
+        close(file);
+        close(words);
+        ASSERT_GT(child, 0);
+        const auto status = waitFor(child);
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        const std::string told = textOf(at("words.txt"));
+        EXPECT_EQ(WEXITSTATUS(*status), c.full ? 1 : 0) << told;
+        if (c.into != both) {
+            EXPECT_EQ(told.rfind("Rendering " + two.string() + ": ", 0), 0u) << told;
+        }
+        if (c.full) {
+            EXPECT_EQ(lastLine(told),
+                      "tessaly-render: cannot write " + named +
+                          ": writing failed: System error : " + std::strerror(EFBIG) + "; " +
+                          (c.inPlace ? named + " was written in place, as its folder does not "
+                                               "let it be replaced, and is left empty\n"
+                                     : "the unfinished file is removed\n"));
+            EXPECT_EQ(textOf(output), "") << "emptied, or as the shell left it";
+        } else if (c.into == both) {
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_EQ(lastLine(told), "Wrote 1.5 seconds to " + named + "\n");
+        }
+        if (!c.full) {
+            // A whole WAV, as long as its header says, and nothing after it.
+            const std::string bytes = textOf(output);
+            ASSERT_GE(bytes.size(), 8u);
+            EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+            std::uint64_t riff = 0;
+            for (int i = 3; i >= 0; --i) {
+                riff = riff << 8 | std::uint8_t(bytes[std::size_t(4 + i)]);
+            }
+            EXPECT_EQ(bytes.size(), 8 + riff);
+            EXPECT_NO_THROW(EXPECT_EQ(readLeft(output).left.size(), std::size_t(1.5 * kRate)));
+        }
+        if (c.inPlace) {
+            expectTheSameFile(output, other);
+        } else {
+            EXPECT_EQ(textOf(output.parent_path() / "link.wav"), "") << "the file replaced takes no words";
+        }
+    }
 }
 
 } // namespace

@@ -216,6 +216,9 @@ TEST_F(NoteMapTest, MapsRegisterTheirTempoListenerAndTakeItOutWhenReleased)
     for (int i = 0; i < 100; ++i)
         released.push_back(SXMIDIFileTrackNoteMap::make(source, 0)->tempoListener());
     EXPECT_EQ(*midi->listeners(), listenersBefore);
+    // Each map's ports queue a setup change; the MIDI thread holds the listeners it tells of
+    // until it has told them all.
+    ASSERT_TRUE(MIDITestWaitUntilIdle());
     for (const auto &weak : released)
         EXPECT_TRUE(weak.expired());
 }

@@ -586,11 +586,12 @@ struct ClaimedData {
     const char *fault = nullptr;
 };
 
-/// The sound data a WAV (RIFF, RIFX, RF64) or AIFF file's header claims; none where it claims no
-/// length (a streamed WAV leaves all ones). A file that ends before its sound chunk, or inside
-/// its header, claims sound past its end; one that holds all its form claims but whose chunks
-/// lead to no sound chunk has a fault of its own. The file library shrinks its frame count to
-/// what the file holds, so a file cut short opens as a shorter sample, or one with no sound.
+/// The sound data a WAV (RIFF, RIFX, RF64) or AIFF file's header claims, as the file library reads
+/// it; none where it claims no length (a streamed WAV leaves all ones). A file that ends before its
+/// sound chunk, or inside its header, claims sound past its end; one that holds all its form claims
+/// but whose chunks lead to no sound chunk has a fault of its own. The file library shrinks its
+/// frame count to what the file holds, so a file cut short opens as a shorter sample, or one with
+/// no sound.
 std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t fileBytes)
 {
     std::ifstream file(path, std::ios::binary);
@@ -617,9 +618,14 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
     // The form's own size tells a file that ends early from a whole one; a streamed WAV's
     // (all ones, or none) tells nothing.
     std::optional<std::uint64_t> formBytes;
-    if (const std::uint64_t size = number(head + 4, 4); !rf64 && size != 0 && size != 0xFFFFFFFF) {
-        formBytes = 8 + size;
+    const std::uint64_t formSize = number(head + 4, 4);
+    if (!rf64 && formSize != 0 && formSize != 0xFFFFFFFF) {
+        formBytes = 8 + formSize;
     }
+    // Where the file library takes the sound to run to the end of the file.
+    const auto toTheEnd = [fileBytes](std::uint64_t offset) {
+        return ClaimedData{offset, offset < fileBytes ? fileBytes - offset : 0};
+    };
     std::optional<std::uint64_t> ds64DataBytes;
     // Each chunk moves the position on by at least its 8-byte header.
     std::uint64_t at = 12;
@@ -645,11 +651,16 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
                 formBytes = 8 + riff;
             }
         } else if (id == "data" && !aiff) {
-            if (rf64 && size == 0xFFFFFFFF) {
-                return ds64DataBytes ? std::optional(ClaimedData{at + 8, *ds64DataBytes}) : std::nullopt;
+            // An RF64's ds64 gives the sound's size, whatever its data chunk says.
+            if (rf64 && ds64DataBytes) {
+                return ClaimedData{at + 8, *ds64DataBytes};
             }
             if (size == 0xFFFFFFFF) {
                 return std::nullopt;
+            }
+            // The sizes a writer begins with and never closed: the file library reads to the end.
+            if (!rf64 && size == 0 && formSize == 8) {
+                return toTheEnd(at + 8);
             }
             return ClaimedData{at + 8, size};
         } else if (id == "SSND" && aiff) {
@@ -658,6 +669,11 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
             }
             // The data follows an offset and a block size, and `offset` bytes more.
             const std::uint64_t skipped = 8 + number(chunk + 8, 4);
+            // Too short to hold the offset and block size (0 where the writer never closed the
+            // file): the file library reads to the end.
+            if (size < 8) {
+                return toTheEnd(at + 8 + skipped);
+            }
             return ClaimedData{at + 8 + skipped, size < skipped ? 0 : size - skipped};
         } else if (id == "LIST" && !aiff && listEnd == 0 && size >= 4) {
             listEnd = at + 8 + size + (size & 1);
@@ -676,7 +692,8 @@ std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t file
         // The file ends before its form does: a sound chunk could follow.
         return ClaimedData{std::max(at, fileBytes) + 8, 0};
     }
-    if (at <= fileBytes) {
+    // A form of no known size (a streamed WAV's) that ends before its sound chunk may be cut short.
+    if (at <= fileBytes && formBytes) {
         return ClaimedData{0, 0, "it has no sound chunk"};
     }
     // A chunk runs past the end of a file that is whole, or may be.

@@ -312,10 +312,11 @@ std::string withFormSize(std::string bytes)
 }
 
 // A whole file whose header is wrong is refused saying what is wrong with it, not as cut short:
-// a sound chunk that claims no sound (a recorder stopped before it wrote its header leaves the
-// sound after it), no sound chunk, or chunks whose sizes do not lead to it. A LIST chunk whose
-// size covers the sound chunk is read as the file library reads it: the sound chunk met among
-// its parts is the file's.
+// a sound chunk that claims no sound where the file library would load none (a recorder stopped
+// before it wrote its header leaves the sound after it), no sound chunk, or chunks whose sizes do
+// not lead to it. What the library reads whole loads as it reads it: a LIST chunk whose size
+// covers the sound chunk (the sound chunk met among its parts is the file's), and the sizes that
+// send it on to the end of the file or to the ds64 chunk.
 TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
 {
     sxtest::ScratchFolder folder;
@@ -332,10 +333,13 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
     const std::string wav = bytesOf("plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16),
                       rifx = bytesOf("rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG),
                       aiff = bytesOf("plain.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16),
-                      aifc = bytesOf("float.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+                      aifc = bytesOf("float.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT),
+                      rf64 = bytesOf("rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
     ASSERT_EQ(aifc.substr(8, 4), "AIFC");
+    ASSERT_EQ(rf64.substr(12, 4), "ds64");
     const std::size_t data = wav.find("data");
-    // The sound chunk's size put to `size` (in AIFF it counts the offset and the block size).
+    // The size of the first chunk (or form) named `id` put to `size` (in AIFF's SSND it counts the
+    // offset and the block size).
     const auto soundClaiming = [](std::string bytes, const char *id, std::uint32_t size, bool bigEndian) {
         const std::size_t at = bytes.find(id);
         for (int i = 0; i < 4; ++i) {
@@ -343,6 +347,12 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
         }
         return bytes;
     };
+    // As a writer leaves a WAV it never closed: the sizes it began with, the form's 8 and the data's 0.
+    const auto neverClosed = [&](const std::string &bytes, const char *form, bool bigEndian) {
+        return soundClaiming(soundClaiming(bytes, "data", 0, bigEndian), form, 8, bigEndian);
+    };
+    const std::string rf64DataClaimingNothing = soundClaiming(rf64, "data", 0, false);
+    const std::string streamed = soundClaiming(wav, "RIFF", 0, false);
     const auto before = [&](const std::string &chunk) { return withFormSize(wav.substr(0, data) + chunk + wav.substr(data)); };
     // A LIST of one text whose size runs on over the sound chunk, to `short` bytes before the end.
     const auto listOverTheSound = [&](std::size_t shortOfTheEnd) {
@@ -362,6 +372,23 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
         {"a RIFX whose data chunk claims 0 bytes", soundClaiming(rifx, "data", 0, true), noSound},
         {"an AIFF whose SSND claims only its offset and block size", soundClaiming(aiff, "SSND", 8, true), noSound},
         {"an AIFC whose SSND claims only its offset and block size", soundClaiming(aifc, "SSND", 8, true), noSound},
+        {"an RF64 whose ds64 claims no sound",
+         rf64DataClaimingNothing.substr(0, 28) + std::string(8, '\0') + rf64DataClaimingNothing.substr(36),
+         noSound},
+        // What the file library reads whole loads: a WAV read to its end, an RF64's sound as long as
+        // its ds64 says, an AIFF whose SSND is too short for its offset and block size read to its end.
+        {"a WAV its writer never closed", neverClosed(wav, "RIFF", false), ""},
+        {"a RIFX its writer never closed", neverClosed(rifx, "RIFX", true), ""},
+        {"an RF64 whose data chunk claims 0 bytes, its ds64 the whole sound", rf64DataClaimingNothing, ""},
+        {"an RF64 whose data chunk claims 0 bytes, cut short",
+         rf64DataClaimingNothing.substr(0, rf64.size() - 1),
+         "it is cut short: its header claims 8000 bytes of sound, the file holds 7999"},
+        {"an AIFF whose SSND claims 0 bytes", soundClaiming(aiff, "SSND", 0, true), ""},
+        // A streamed WAV's form claims no size: where it ends before its data chunk, it is cut short.
+        {"a streamed WAV cut before its data chunk", streamed.substr(0, data),
+         "it is cut short: it ends before its sound begins"},
+        {"a streamed WAV cut inside its data chunk's header", streamed.substr(0, data + 4),
+         "it is cut short: it ends before its sound begins"},
         {"a WAV with no data chunk", withFormSize(wav.substr(0, data)), noChunk},
         {"an AIFF with no SSND chunk", withFormSize(aiff.substr(0, aiff.find("SSND"))), noChunk},
         {"an odd chunk without its pad byte", before(std::string("LIST\5\0\0\0INFOx", 13)), astray},
