@@ -856,7 +856,6 @@ struct ChangingSizes : Sequencing {
     std::size_t played = 0;    // cycles of the sequence played
     std::int64_t at = 0;       // the host's sample time
     std::int64_t standing = 0; // the sequencer's frames played
-    std::int64_t reach = 0;    // the end of what the windows served, while nothing seeks
 
     void cycle(AUAudioFrameCount n)
     {
@@ -869,7 +868,6 @@ struct ChangingSizes : Sequencing {
     {
         for (std::size_t k = 0; k < cycles; ++k) {
             const AUAudioFrameCount n = size(played++);
-            reach = std::max(reach, standing + 2 * std::int64_t(n));
             standing += n;
             cycle(n);
         }
@@ -961,7 +959,7 @@ class AStopBetweenSizes : public ChangingSizes,
         received.clear();
         size = sequence.size;
         played = 0;
-        standing = reach = 0;
+        standing = 0;
         track->playFromStart();
         play(stopAfter);
         if (!stopping) {
