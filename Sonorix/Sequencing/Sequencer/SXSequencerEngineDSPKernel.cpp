@@ -265,21 +265,19 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const double slack = kPlaceSlackSamples / samplesPerBeat;
 
     // An event or note-on falls due once a pass: in the window, or in its part past the loop end;
-    // also in what a start owes, unless the windows before the stop sent one like it. Its place
-    // goes into the record.
-    auto due = [&](const MIDIEvent &item, std::uint32_t &offset, bool &pastLoopEnd, double &place) {
+    // also in what a start owes, unless the windows before the stop sent one like it. `at` is
+    // its sample in the window's frame.
+    auto due = [&](const MIDIEvent &item, std::int64_t &at, bool &pastLoopEnd) {
         const std::int64_t t = samples(item.beat);
         if (t >= owedFrom && t < end && (t >= start || !sent_.take(item))) {
-            offset = offsetOf(t);
+            at = t;
             pastLoopEnd = false;
-            place = placeOf(t);
             return true;
         }
         if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
             t < end - lengthSamples && (t >= start - lengthSamples || !sent_.take(item))) {
-            offset = offsetOf(lengthSamples + t);
+            at = lengthSamples + t;
             pastLoopEnd = true;
-            place = placeOf(lengthSamples + t);
             return true;
         }
         return false;
@@ -303,13 +301,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // What lies behind where the track stands, or behind what a start owes, is done with;
         // a seek's window starts past every place sent before it.
         sent_.keepFrom(placeOf(std::min(pos, owedFrom)) - slack, owes);
-        std::uint32_t offset = 0;
+        std::int64_t at = 0;
         bool pastLoopEnd = false;
-        double place = 0.0;
         for (const MIDIEvent &event : events_) {
-            if (due(event, offset, pastLoopEnd, place)) {
-                sendEvent(event, offset);
-                sent_.add(event, place);
+            if (due(event, at, pastLoopEnd)) {
+                sendEvent(event, offsetOf(at));
+                sent_.add(event, placeOf(at));
             }
         }
         for (std::size_t i = 0; i < playingNotes_.size();) {
@@ -322,9 +319,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             }
         }
         for (const MIDINote &note : notes_) {
-            if (!due(note.noteOn, offset, pastLoopEnd, place)) {
+            if (!due(note.noteOn, at, pastLoopEnd)) {
                 continue;
             }
+            const std::uint32_t offset = offsetOf(at);
+            const double place = placeOf(at);
             if (note.noteOn.data2 == 0) {
                 send(note.noteOff, offset);
                 sent_.add(note.noteOn, place);
