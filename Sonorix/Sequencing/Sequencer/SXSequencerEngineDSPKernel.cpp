@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
-#include <limits>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -136,12 +135,7 @@ void SXSequencerEngineDSPKernel::sendEvent(const MIDIEvent &event, std::uint32_t
 {
     send(event, offset);
     if (const int key = noteIndex(event); key >= 0) {
-        std::uint16_t &started = eventNotes_[std::size_t(key)];
-        if (endsANote(event)) {
-            started = 0;
-        } else if (started < std::numeric_limits<std::uint16_t>::max()) {
-            ++started;
-        }
+        eventNotes_.set(std::size_t(key), !endsANote(event));
     }
 }
 
@@ -153,11 +147,14 @@ void SXSequencerEngineDSPKernel::endOrphanedNotes(bool all) noexcept
             ended.set(std::size_t(noteIndex(events_[i])));
         }
     }
-    for (std::size_t key = 0; key < eventNotes_.size(); ++key) {
-        for (; eventNotes_[key] > 0 && !ended[key]; --eventNotes_[key]) {
+    // One note-off a key: a key struck again before it ended is the same sounding key.
+    const auto orphaned = eventNotes_ & ~ended;
+    for (std::size_t key = 0; key < orphaned.size(); ++key) {
+        if (orphaned[key]) {
             send({std::uint8_t(0x80 | key / 128), std::uint8_t(key % 128), 0, 0.0}, 0);
         }
     }
+    eventNotes_ &= ended;
 }
 
 void SXSequencerEngineDSPKernel::keepRoomInRecord()

@@ -23,8 +23,8 @@
 #include "Sonorix/Core/ParameterRamper.hpp"
 #include "Sonorix/Core/SXDSPKernel.hpp"
 
-#include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -123,7 +123,7 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
     double beatAt(std::int64_t position, double tempo) const noexcept;
     void send(const MIDIEvent &event, std::uint32_t offset) noexcept;
-    /// Sends an event of the track, keeping count of the notes its note-on events start.
+    /// Sends an event of the track, keeping track of the keys its note-on events leave sounding.
     void sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept;
     /// Ends the notes started by note-on events whose key no note-off event of the track ends
     /// (all of them with `all`).
@@ -163,9 +163,10 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::uint32_t seenStops_ = 0;
     SentRecord sent_;
     double servedEndPlace_ = 0.0;
-    // Render side: note-on events sent per channel and key since a note-off event of that key;
-    // and, set by an edit, whether events were removed since the last check of them.
-    std::array<std::uint16_t, 16 * 128> eventNotes_{};
+    // Render side: the channels and keys a note-on event sent sounds, as no note-off event of
+    // that key went out since; and, set by an edit, whether events were removed since the last
+    // check of them.
+    std::bitset<16 * 128> eventNotes_;
     bool eventsRemoved_ = false;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;

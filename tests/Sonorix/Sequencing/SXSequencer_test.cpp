@@ -1366,12 +1366,13 @@ TEST_F(Sequencing, ASeekWhileStoppedIntoTheStretchServedSoundsItsNoteAgain)
 // A note-on event the sequencer sent, whose note-off event can then never come, gets a
 // note-off: the track cleared while stopped and another file's events added (as a load does),
 // its note-off event removed while playing, or the end reached with the note-off past it. One
-// whose note-off event went out gets none more.
+// whose note-off event went out, or that was ended so, gets none more.
 struct HangingNote {
     const char *label;
     double on; // the note-on event's beat; its note-off event half a beat later
     void (*edit)(SXSequencerTrack &);
     bool whileStopped = true;
+    bool editedAgain = false; // the same edit once more, while playing
 };
 
 class ANoteOnEvent : public Sequencing, public ::testing::WithParamInterface<HangingNote> {};
@@ -1390,6 +1391,10 @@ TEST_P(ANoteOnEvent, GetsItsNoteOffWhenItsOwnCanNoLongerCome)
     render(c.whileStopped ? 1 : 0);
     track->play();
     render(60);
+    if (c.editedAgain) {
+        c.edit(*track);
+        render(5);
+    }
     int ons = 0, offs = 0;
     for (const auto &d : received) {
         if (d.data1 == 60) {
@@ -1411,6 +1416,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sequencing, ANoteOnEvent,
     ::testing::Values(HangingNote{"EndedBeforeAndAnotherLoaded", 0.2, loadAnother},
                       HangingNote{"LongBehindAndAnotherLoaded", 0.6, loadAnother},
+                      HangingNote{"AnotherLoadedTwice", 0.6, loadAnother, true, true},
                       HangingNote{"JustBehindAndAnotherLoaded", 0.99, loadAnother},
                       HangingNote{"AtTheStandAndAnotherLoaded", 22016.0 / 22050, loadAnother},
                       HangingNote{"ServedAheadAndAnotherLoaded", 1.0, loadAnother},
