@@ -139,22 +139,47 @@ void SXSequencerEngineDSPKernel::sendEvent(const MIDIEvent &event, std::uint32_t
     }
 }
 
-void SXSequencerEngineDSPKernel::endOrphanedNotes(bool all) noexcept
+void SXSequencerEngineDSPKernel::endEventNotes(const Keys &kept, const Keys &held,
+                                               std::uint32_t offset) noexcept
 {
-    std::bitset<16 * 128> ended;
-    for (std::size_t i = 0; !all && i < events_.size(); ++i) {
-        if (endsANote(events_[i])) {
-            ended.set(std::size_t(noteIndex(events_[i])));
+    // One note-off a key: a key struck again before it ended is the same sounding key. A key
+    // an added note holds is left to that note's own end, which would otherwise come early.
+    const Keys ending = eventNotes_ & ~kept & ~held;
+    for (std::size_t key = 0; key < ending.size(); ++key) {
+        if (ending[key]) {
+            send({std::uint8_t(0x80 | key / 128), std::uint8_t(key % 128), 0, 0.0}, offset);
         }
     }
-    // One note-off a key: a key struck again before it ended is the same sounding key.
-    const auto orphaned = eventNotes_ & ~ended;
-    for (std::size_t key = 0; key < orphaned.size(); ++key) {
-        if (orphaned[key]) {
-            send({std::uint8_t(0x80 | key / 128), std::uint8_t(key % 128), 0, 0.0}, 0);
+    eventNotes_ &= kept;
+}
+
+void SXSequencerEngineDSPKernel::endOrphanedNotes() noexcept
+{
+    Keys ended, held;
+    for (const MIDIEvent &event : events_) {
+        if (endsANote(event)) {
+            ended.set(std::size_t(noteIndex(event)));
         }
     }
-    eventNotes_ &= ended;
+    for (const PlayingNote &p : playingNotes_) {
+        held.set(std::size_t(noteIndex(p.note.noteOff)));
+    }
+    endEventNotes(ended, held, 0);
+}
+
+void SXSequencerEngineDSPKernel::endAllNotes() noexcept
+{
+    Keys ended;
+    for (const PlayingNote &p : playingNotes_) {
+        const auto key = std::size_t(noteIndex(p.note.noteOff));
+        if (!ended[key]) {
+            send(p.note.noteOff, 0);
+            ended.set(key);
+        }
+    }
+    playingNotes_.clear();
+    eventNotes_ &= ~ended;
+    endEventNotes({}, {}, 0);
 }
 
 void SXSequencerEngineDSPKernel::keepRoomInRecord()
@@ -206,13 +231,15 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // A new length wraps the same position elsewhere: the sounding notes move with it, so each
     // still ends its duration after it began. A seek sets the position in the new loop instead.
     // Where it wraps, the beats ahead are no longer those the windows served, and a start owes
-    // none of them, as playing on would not.
+    // none of them, as playing on would not; the note-off events of the notes that note-on
+    // events sound may no longer come before they are struck again, so those notes end.
     bool wrapped = false;
     if (lengthBeats != servedLength_) {
         const std::int64_t position = positionInSamples.load(std::memory_order_relaxed);
         const std::int64_t jump =
             sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
+        endEventNotesDue_ = endEventNotesDue_ || wrapped;
         moved_ += double(passes_) * servedLength_ - double(jump) / samplesPerBeat;
         passes_ = 0;
         ++shape_;
@@ -220,6 +247,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     }
     seenSeeks_ = seeks;
     servedTempo_ = tempo;
+    // A seek moves the track elsewhere: what sounds ends before anything at the beat sought.
+    endAllDue_ = endAllDue_ || sought;
 
     rendering_.store(true, std::memory_order_seq_cst);
     const bool free = !editing_.load(std::memory_order_seq_cst);
@@ -227,11 +256,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (positionInSamples.load(std::memory_order_relaxed) >= lengthSamples && !looping) {
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
-            for (const PlayingNote &p : playingNotes_) {
-                send(p.note.noteOff, 0);
-            }
-            playingNotes_.clear();
-            endOrphanedNotes(true);
+            endAllNotes();
+            endAllDue_ = endEventNotesDue_ = false;
         }
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
@@ -263,18 +289,26 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
 
     // An event or note-on falls due once a pass: in the window, or in its part past the loop end;
     // also in what a start owes, unless the windows before the stop sent one like it. `at` is
-    // its sample in the window's frame.
-    auto due = [&](const MIDIEvent &item, std::int64_t &at, bool &pastLoopEnd) {
+    // its sample in the window's frame. While looping, nothing at or past the loop end is in
+    // the loop, but a note-off event on the loop end still ends its note there.
+    const bool wraps = looping && end > lengthSamples;
+    auto inLoop = [&](const MIDIEvent &item, std::int64_t t) {
+        return !looping || t < lengthSamples || (t == lengthSamples && endsANote(item));
+    };
+    auto dueInThisPass = [&](const MIDIEvent &item, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
-        if (t >= owedFrom && t < end && (t >= start || !sent_.take(item))) {
+        if (t >= owedFrom && t < end && inLoop(item, t) && (t >= start || !sent_.take(item))) {
             at = t;
-            pastLoopEnd = false;
             return true;
         }
-        if (looping && end > lengthSamples && t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
-            t < end - lengthSamples && (t >= start - lengthSamples || !sent_.take(item))) {
+        return false;
+    };
+    auto dueInNextPass = [&](const MIDIEvent &item, std::int64_t &at) {
+        const std::int64_t t = samples(item.beat);
+        if (t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
+            t < std::min(end - lengthSamples, owedFrom) && inLoop(item, t) &&
+            (t >= start - lengthSamples || !sent_.take(item))) {
             at = lengthSamples + t;
-            pastLoopEnd = true;
             return true;
         }
         return false;
@@ -291,19 +325,42 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     if (free) {
+        if (endAllDue_) {
+            endAllNotes();
+        } else if (endEventNotesDue_) {
+            endEventNotes({}, {}, 0);
+        }
+        endAllDue_ = endEventNotesDue_ = false;
         if (eventsRemoved_) {
-            endOrphanedNotes(false);
+            endOrphanedNotes();
             eventsRemoved_ = false;
         }
         // What lies behind where the track stands, or behind what a start owes, is done with;
         // a seek's window starts past every place sent before it.
         sent_.keepFrom(placeOf(std::min(pos, owedFrom)) - slack, owes);
+        // What lies before the loop end goes first, so that what the track knows of a key
+        // follows time: at the loop end the keys that note-on events left sounding end, before
+        // anything of the next pass, but those an added note holds past it.
         std::int64_t at = 0;
-        bool pastLoopEnd = false;
         for (const MIDIEvent &event : events_) {
-            if (due(event, at, pastLoopEnd)) {
+            if (dueInThisPass(event, at)) {
                 sendEvent(event, offsetOf(at));
                 sent_.add(event, placeOf(at));
+            }
+        }
+        if (looping && start <= lengthSamples && end > lengthSamples) {
+            Keys held;
+            for (const PlayingNote &p : playingNotes_) {
+                if (noteOffSample(p) >= lengthSamples) {
+                    held.set(std::size_t(noteIndex(p.note.noteOff)));
+                }
+            }
+            endEventNotes({}, held, offsetOf(lengthSamples));
+        }
+        for (std::size_t i = 0; wraps && i < events_.size(); ++i) {
+            if (dueInNextPass(events_[i], at)) {
+                sendEvent(events_[i], offsetOf(at));
+                sent_.add(events_[i], placeOf(at));
             }
         }
         for (std::size_t i = 0; i < playingNotes_.size();) {
@@ -316,7 +373,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             }
         }
         for (const MIDINote &note : notes_) {
-            if (!due(note.noteOn, at, pastLoopEnd)) {
+            const bool pastLoopEnd = !dueInThisPass(note.noteOn, at);
+            if (pastLoopEnd && !(wraps && dueInNextPass(note.noteOn, at))) {
                 continue;
             }
             const std::uint32_t offset = offsetOf(at);
@@ -392,10 +450,7 @@ void SXSequencerEngineDSPKernel::clear()
 void SXSequencerEngineDSPKernel::stopPlayingNotes()
 {
     Edit edit(*this);
-    for (const PlayingNote &p : playingNotes_) {
-        send(p.note.noteOff, 0);
-    }
-    playingNotes_.clear();
+    endAllNotes();
 }
 
 void SXSequencerEngineDSPKernel::seekTo(double beat)

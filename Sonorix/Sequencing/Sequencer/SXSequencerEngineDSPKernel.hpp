@@ -17,7 +17,9 @@
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
 // changes under it, so it ends on time whatever the length, looping and tempo do meanwhile.
 // A note-on event that went out gets a note-off once the track holds no note-off event for
-// its key any more, or playback reaches the end.
+// its key any more, at the loop end while looping (nothing at or past it sounds), or at the
+// end. A seek, and stopPlayingNotes, end every note the track sounds; a key an added note
+// still holds is left to that note's end.
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 #include "Sonorix/Core/ParameterRamper.hpp"
@@ -123,11 +125,16 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
     double beatAt(std::int64_t position, double tempo) const noexcept;
     void send(const MIDIEvent &event, std::uint32_t offset) noexcept;
+    using Keys = std::bitset<16 * 128>; // by channel and key
     /// Sends an event of the track, keeping track of the keys its note-on events leave sounding.
     void sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept;
-    /// Ends the notes started by note-on events whose key no note-off event of the track ends
-    /// (all of them with `all`).
-    void endOrphanedNotes(bool all) noexcept;
+    /// Ends the keys note-on events left sounding, at `offset`, but those `kept` and those
+    /// `held` by added notes, which end them.
+    void endEventNotes(const Keys &kept, const Keys &held, std::uint32_t offset) noexcept;
+    /// Ends the notes started by note-on events whose key no note-off event of the track ends.
+    void endOrphanedNotes() noexcept;
+    /// Ends every note the track sounds, with one note-off a key, at once.
+    void endAllNotes() noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
 
@@ -166,8 +173,12 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // Render side: the channels and keys a note-on event sent sounds, as no note-off event of
     // that key went out since; and, set by an edit, whether events were removed since the last
     // check of them.
-    std::bitset<16 * 128> eventNotes_;
+    Keys eventNotes_;
     bool eventsRemoved_ = false;
+    // Render side: what the next cycle that may send ends first, as a seek or a length change
+    // that moved the position asks: every note, or those of note-on events.
+    bool endAllDue_ = false;
+    bool endEventNotesDue_ = false;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;

@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -693,8 +695,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {27045 + 1024, 0x80, 62, 90},
                       {33075 + 1024, 0x80, 60, 90}}},
         // stopped with the first note sounding, sought back to beat 0.75 (sample 16537), which
-        // the start serves as frame 61 × 512: everything from there comes again; the note
-        // that sounded at the stop still ends at its own end, beside its new one
+        // the start serves as frame 61 × 512: the note sounding at the stop ends in the first
+        // buffer it serves, and everything from the beat sought comes again
         StopAndStart{"AfterASeekBack",
                      60,
                      1,
@@ -702,12 +704,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {{22050, 0x90, 60, 90},
                       {25667, 0x90, 62, 90},
                       {27045, 0x80, 62, 90},
+                      {62 * 512, 0x80, 60, 90},
                       {22050 + 61 * 512 - 16537, 0x90, 60, 90},
                       {25667 + 61 * 512 - 16537, 0x90, 62, 90},
                       {27045 + 61 * 512 - 16537, 0x80, 62, 90},
-                      {33075 + 61 * 512 - 16537, 0x80, 60, 90},
                       {33075 + 61 * 512 - 16537, 0x80, 60, 90}}},
-        // sought to the first note's own beat, which the start serves at once, as frame 62 × 512
+        // sought to the first note's own beat, which the start serves at once, as frame 62 × 512,
+        // after the note's note-off
         StopAndStart{"AfterASeekToANote",
                      60,
                      1,
@@ -715,10 +718,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{22050, 0x90, 60, 90},
                       {25667, 0x90, 62, 90},
                       {27045, 0x80, 62, 90},
+                      {62 * 512, 0x80, 60, 90},
                       {62 * 512, 0x90, 60, 90},
                       {25667 + 62 * 512 - 22562, 0x90, 62, 90},
                       {27045 + 62 * 512 - 22562, 0x80, 62, 90},
-                      {33075 + 62 * 512 - 22562, 0x80, 60, 90},
                       {33075 + 62 * 512 - 22562, 0x80, 60, 90}}},
         // cycle 42 served up to 22528: an event and a note added there at 22136, which that
         // window passed before they were there, come at the start of the first buffer (frame
@@ -791,10 +794,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{22050, 0x90, 60, 90},
                       {25667, 0x90, 62, 90},
                       {27045, 0x80, 62, 90},
+                      {61 * 512, 0x80, 60, 90},
                       {61 * 512, 0x90, 60, 90},
                       {25667 + 61 * 512 - 22562, 0x90, 62, 90},
                       {27045 + 61 * 512 - 22562, 0x80, 62, 90},
-                      {33075 + 61 * 512 - 22562, 0x80, 60, 90},
                       {33075 + 61 * 512 - 22562, 0x80, 60, 90}}},
         // never stopped: a note added while playing where the window already passed waits for
         // its next pass, as one taken down from a live performance has just sounded
@@ -820,13 +823,13 @@ struct SizeSequence {
     std::vector<std::size_t> stops; // cycles played before the stop, a run each
 };
 
-AUAudioFrameCount randomSize(std::size_t cycle)
+template <AUAudioFrameCount largest = 2048> AUAudioFrameCount randomSize(std::size_t cycle)
 {
     static const std::vector<AUAudioFrameCount> sizes = [] {
         std::mt19937 random(11);
         std::vector<AUAudioFrameCount> s(512);
         for (auto &n : s) {
-            n = AUAudioFrameCount(64 + random() % (2048 - 64 + 1));
+            n = AUAudioFrameCount(64 + random() % (largest - 64 + 1));
         }
         return s;
     }();
@@ -837,7 +840,7 @@ const std::vector<SizeSequence> sizeSequences{
     {"Constant512", [](std::size_t) { return AUAudioFrameCount(512); }, {43}},
     {"2048Then256", [](std::size_t k) { return AUAudioFrameCount(k < 10 ? 2048 : 256); }, {11, 12}},
     {"4096Then64", [](std::size_t k) { return AUAudioFrameCount(k < 5 ? 4096 : 64); }, {6, 9}},
-    {"Random64To2048", randomSize, {5, 8, 11, 14, 17, 20, 23, 26, 29, 32}},
+    {"Random64To2048", randomSize<>, {5, 8, 11, 14, 17, 20, 23, 26, 29, 32}},
 };
 
 // The same, and one whose stretch served ahead crosses the end of an eight-beat loop (176,400).
@@ -1430,6 +1433,358 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   false}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// ---- every note the track begins ends ----
+
+// What arrived, replayed per channel and key in the order it came (the instrument takes each
+// buffer's events in time order): the keys sounding, each with the arrival that struck it,
+// and each note-on that came while its key still sounded.
+struct Keys {
+    std::map<std::pair<int, int>, std::size_t> sounding;
+    std::vector<std::string> struckAgain;
+
+    explicit Keys(const std::vector<Delivery> &received)
+    {
+        for (std::size_t i = 0; i < received.size(); ++i) {
+            const Delivery &d = received[i];
+            const int type = d.status & 0xF0;
+            if (type != 0x80 && type != 0x90) {
+                continue;
+            }
+            const std::pair key{d.status & 0x0F, d.data1};
+            if (type == 0x80 || d.data2 == 0) {
+                sounding.erase(key);
+                continue;
+            }
+            if (sounding.contains(key)) {
+                struckAgain.push_back("channel " + std::to_string(key.first + 1) + " key " +
+                                      std::to_string(key.second) + " in the buffer at " +
+                                      std::to_string(d.sample));
+            }
+            sounding[key] = i;
+        }
+    }
+    /// The keys still sounding that an arrival before `index` struck.
+    std::vector<std::pair<int, int>> struckBefore(std::size_t index) const
+    {
+        std::vector<std::pair<int, int>> keys;
+        for (const auto &[key, at] : sounding) {
+            if (at < index) {
+                keys.push_back(key);
+            }
+        }
+        return keys;
+    }
+};
+
+class EveryNote;
+
+// A track and what is done with it, played in buffers of a sequence's sizes; then stopped and
+// its notes stopped. By then nothing sounds, and no key was struck while it sounded (unless
+// the track's own notes overlap on a key).
+struct EndsCase {
+    std::string label;
+    std::function<void(EveryNote &)> run;
+    bool overlapsOnAKey = false;
+};
+
+class EveryNote : public ChangingSizes,
+                  public ::testing::WithParamInterface<std::tuple<SizeSequence, EndsCase>> {
+  public:
+    static constexpr double samplesPerBeat = 22050;
+    AUAudioFrameCount last = 0; // the size of the last cycle played
+
+    void play(std::size_t cycles)
+    {
+        for (std::size_t k = 0; k < cycles; ++k) {
+            last = size(played);
+            ChangingSizes::play(1);
+        }
+    }
+    /// Plays until the frames played since the fixture began reach `beat`.
+    void playTo(double beat)
+    {
+        while (double(standing) < beat * samplesPerBeat) {
+            play(1);
+        }
+    }
+    void playFor(double beats) { playTo(double(standing) / samplesPerBeat + beats); }
+    /// Plays until the last window served past `beat` (a window reaches a buffer past the
+    /// frames played).
+    void playUntilServedPast(double beat)
+    {
+        do {
+            play(1);
+        } while (double(standing + last) <= beat * samplesPerBeat);
+    }
+    /// A note as a loaded file gives it: a note-on and a note-off event.
+    void addEventNote(int channel, int key, double on, double off)
+    {
+        track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, channel), std::uint8_t(key), 100, on);
+        track->add(SXMIDIStatus(SXMIDIStatusType::noteOff, channel), std::uint8_t(key), 0, off);
+    }
+    int noteOnsOf(int key) const
+    {
+        return int(std::count_if(received.begin(), received.end(), [key](const Delivery &d) {
+            return (d.status & 0xF0) == 0x90 && d.data1 == key && d.data2 > 0;
+        }));
+    }
+    /// The first note-off of `key` (on channel 1) from arrival `from` on, or none.
+    const Delivery *firstNoteOffOf(int key, std::size_t from) const
+    {
+        const auto off =
+            std::find_if(received.begin() + std::ptrdiff_t(from), received.end(),
+                         [key](const Delivery &d) { return d.status == 0x80 && d.data1 == key; });
+        return off == received.end() ? nullptr : &*off;
+    }
+    /// After `mark`, the notes sounding before it have ended.
+    void expectEndedSince(std::size_t mark, const std::string &what)
+    {
+        EXPECT_EQ(Keys(received).struckBefore(mark), (std::vector<std::pair<int, int>>{})) << what;
+    }
+};
+
+TEST_P(EveryNote, EndsAndNoKeyIsStruckWhileItSounds)
+{
+    const auto &[sequence, c] = GetParam();
+    size = sequence.size;
+    c.run(*this);
+    track->stop();
+    track->stopPlayingNotes();
+    standStill(1);
+    const Keys keys(received);
+    EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "left sounding";
+    if (!c.overlapsOnAKey) {
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{});
+    }
+}
+
+const std::vector<SizeSequence> endsSizes{
+    {"Constant64", [](std::size_t) { return AUAudioFrameCount(64); }, {}},
+    {"Constant512", [](std::size_t) { return AUAudioFrameCount(512); }, {}},
+    {"Constant1000", [](std::size_t) { return AUAudioFrameCount(1000); }, {}},
+    // windows that end on every loop end: the next starts on it
+    {"Constant1050", [](std::size_t) { return AUAudioFrameCount(1050); }, {}},
+    {"Constant2048", [](std::size_t) { return AUAudioFrameCount(2048); }, {}},
+    {"Constant4096", [](std::size_t) { return AUAudioFrameCount(4096); }, {}},
+    {"Random64To4096", randomSize<4096>, {}},
+    {"4096Then64", [](std::size_t k) { return AUAudioFrameCount(k < 20 ? 4096 : 64); }, {}},
+};
+
+/// A beat in hundredths, for a test's name.
+std::string beatLabel(double beat)
+{
+    return std::to_string(std::lround(beat * 100));
+}
+
+std::vector<EndsCase> endsCases()
+{
+    std::vector<EndsCase> cases;
+    // Eight notes over four beats and a bass note held from beat 1 to 5, looped over the first
+    // three beats: the bass note ends at each loop end, and the notes at beats 3 and 3.5, on and
+    // past the loop end, never sound, nor an added note on it.
+    cases.push_back({"AFileLoopedOverASection", [](EveryNote &f) {
+                         for (int i = 0; i < 8; ++i) {
+                             f.addEventNote(0, 60 + i, 0.5 * i, 0.5 * i + 0.4);
+                         }
+                         f.addEventNote(0, 36, 1.0, 5.0);
+                         f.track->add(70, 90, 0, 3.0, 0.25); // an added note on the loop end
+                         f.track->setLength(3);
+                         f.track->playFromStart();
+                         f.playTo(60);
+                         for (int key : {66, 67, 70}) {
+                             EXPECT_EQ(f.noteOnsOf(key), 0) << "key " << key;
+                         }
+                         EXPECT_EQ(f.noteOnsOf(36), 20);
+                     }});
+    // Looped at its own length, its last note-off on the loop end: each note sounds once a pass.
+    cases.push_back({"AFileLoopedAtItsLength", [](EveryNote &f) {
+                         for (int i = 0; i < 8; ++i) {
+                             f.addEventNote(0, 60 + i, 0.5 * i, 0.5 * i + 0.5);
+                         }
+                         f.track->playFromStart();
+                         f.playTo(80);
+                         for (int key = 61; key < 68; ++key) {
+                             EXPECT_EQ(f.noteOnsOf(key), 20) << "key " << key;
+                         }
+                         // half a beat is longer than any buffer: no note ends where it began
+                         for (std::size_t i = 0; i < f.received.size(); ++i) {
+                             const Delivery &on = f.received[i];
+                             if (on.status == 0x90) {
+                                 const Delivery *off = f.firstNoteOffOf(on.data1, i);
+                                 EXPECT_TRUE(off == nullptr || off->sample > on.sample) << "key " << on.data1;
+                             }
+                         }
+                     }});
+    // A note-on event's key sounding at the loop end, held past it by an added note: the added
+    // note's own note-off ends it, in the next pass.
+    cases.push_back({"ALoopEndBesideAnAddedNoteOnItsKey",
+                     [](EveryNote &f) {
+                         f.addEventNote(0, 60, 2.5, 3.5);
+                         f.track->add(60, 90, 0, 2.8, 0.5);
+                         f.track->setLength(3);
+                         f.track->playFromStart();
+                         f.playTo(3.5);
+                         const auto added =
+                             std::find_if(f.received.begin(), f.received.end(), [](const Delivery &d) {
+                                 return d.status == 0x90 && d.data2 == 90;
+                             });
+                         ASSERT_NE(added, f.received.end());
+                         const Delivery *off = f.firstNoteOffOf(60, std::size_t(added - f.received.begin()));
+                         ASSERT_NE(off, nullptr);
+                         EXPECT_EQ(off->data2, 90) << "the first note-off after the added note-on";
+                     },
+                     true});
+    // The loop made shorter than a sounding note's note-off event, in the first pass, and in
+    // a later one where the position wraps back before the note's start.
+    for (double at : {2.2, 6.5}) {
+        cases.push_back({"ALengthSetShorterAtBeat" + beatLabel(at) + "WhileANoteSounds", [at](EveryNote &f) {
+                             f.addEventNote(0, 60, 2.0, 3.5);
+                             f.track->playFromStart();
+                             f.playTo(at);
+                             f.track->setLength(3);
+                             f.playFor(48);
+                         }});
+    }
+    // A note's note-off event removed from a looping track, before, while and after it sounds.
+    for (double at : {0.5, 1.5, 2.5, 3.5}) {
+        for (bool stopped : {false, true}) {
+            cases.push_back({std::string("ANoteOffEventRemoved") +
+                                 (stopped ? "WhileStoppedAtBeat" : "AtBeat") + beatLabel(at),
+                             [at, stopped](EveryNote &f) {
+                                 f.addEventNote(1, 60, 1.0, 2.0);
+                                 f.track->playFromStart();
+                                 f.playTo(at);
+                                 if (stopped) {
+                                     f.track->stop();
+                                 }
+                                 f.track->removeEvent(2.0);
+                                 if (stopped) {
+                                     f.standStill(1);
+                                     f.track->play();
+                                 }
+                                 f.playFor(16);
+                             }});
+        }
+    }
+    // A key's note-off before the loop end and its note-on at the next pass's start in one
+    // window; stopped there, cleared and given other notes, as a load does.
+    for (std::size_t after : {0u, 1u, 3u}) {
+        cases.push_back({"TheLoopEndAndTheNextPassInOneWindowThenALoad" + std::to_string(after) + "CyclesOn",
+                         [after](EveryNote &f) {
+                             f.addEventNote(1, 60, 0.0, 0.5);
+                             f.addEventNote(1, 60, 3.0, 3.99);
+                             f.track->playFromStart();
+                             f.playUntilServedPast(4.0);
+                             f.play(after);
+                             f.track->stop();
+                             f.track->clear();
+                             f.addEventNote(1, 64, 1.0, 1.5);
+                             f.standStill(1);
+                             f.track->play();
+                             f.play(200);
+                         }});
+    }
+    // A seek, playing or stopped, looping or not, while a note-on event's note and an added
+    // note sound: they end in the first cycle played after it.
+    for (double to : {0.0, 0.5, 2.5, 6.0}) {
+        for (bool looping : {true, false}) {
+            for (bool stopped : {false, true}) {
+                cases.push_back({std::string("ASeek") + (stopped ? "WhileStopped" : "") + "ToBeat" +
+                                     beatLabel(to) + (looping ? "Looping" : ""),
+                                 [to, looping, stopped](EveryNote &f) {
+                                     f.addEventNote(0, 60, 1.0, 2.0);
+                                     f.track->add(62, 90, 0, 1.0, 1.0);
+                                     f.track->setLoopEnabled(looping);
+                                     f.track->playFromStart();
+                                     f.playTo(1.5);
+                                     const std::size_t mark = f.received.size();
+                                     if (stopped) {
+                                         f.track->stop();
+                                     }
+                                     f.track->seek(to);
+                                     if (stopped) {
+                                         f.standStill(1);
+                                         f.track->play();
+                                     }
+                                     f.play(1);
+                                     f.expectEndedSince(mark, "after the seek");
+                                     f.playFor(12);
+                                 }});
+            }
+        }
+    }
+    // stopPlayingNotes, playing or stopped, ends note-on events' notes on channels 1 and 6 and
+    // an added note, each with one note-off; and so when two added notes and a note-on event
+    // share a key.
+    for (const auto &row : {std::pair{1.5, false}, std::pair{2.5, false}, std::pair{1.5, true}}) {
+        const double at = row.first;
+        const bool shared = row.second;
+        for (bool stopped : {false, true}) {
+            cases.push_back({std::string("StopPlayingNotes") + (stopped ? "WhileStopped" : "") + "AtBeat" +
+                                 beatLabel(at) + (shared ? "OnASharedKey" : ""),
+                             [at, stopped, shared](EveryNote &f) {
+                                 f.addEventNote(0, 60, 0.5, 3.75);
+                                 f.addEventNote(5, 61, 1.0, 3.75);
+                                 f.track->add(shared ? 60 : 64, 90, 0, 0.75, 2.5);
+                                 if (shared) {
+                                     f.track->add(60, 91, 0, 0.8, 2.5);
+                                 }
+                                 f.track->playFromStart();
+                                 f.playTo(at);
+                                 const std::size_t mark = f.received.size();
+                                 if (stopped) {
+                                     f.track->stop();
+                                 }
+                                 f.track->stopPlayingNotes();
+                                 if (stopped) {
+                                     f.standStill(1);
+                                 } else {
+                                     f.play(1);
+                                 }
+                                 f.expectEndedSince(mark, "after stopPlayingNotes");
+                                 std::map<std::pair<int, int>, int> offs;
+                                 for (std::size_t i = mark; i < f.received.size(); ++i) {
+                                     const Delivery &d = f.received[i];
+                                     if ((d.status & 0xF0) == 0x80) {
+                                         const int times = ++offs[{d.status & 0x0F, d.data1}];
+                                         EXPECT_EQ(times, 1) << "note-offs of key " << d.data1;
+                                     }
+                                 }
+                                 if (stopped) {
+                                     f.track->play();
+                                 }
+                                 f.playFor(8);
+                             },
+                             shared});
+        }
+    }
+    // A note-on event's note-off event removed while an added note holds its key: the added
+    // note's own note-off ends the key, not the orphan's.
+    for (double at : {0.93, 1.2, 1.6, 2.0}) {
+        cases.push_back({"AnOrphanBesideAnAddedNoteOnItsKeyAtBeat" + beatLabel(at),
+                         [at](EveryNote &f) {
+                             f.addEventNote(0, 60, 0.5, 3.5);
+                             f.track->add(60, 90, 0, 0.8, 3.0);
+                             f.track->playFromStart();
+                             f.playTo(at);
+                             const std::size_t mark = f.received.size();
+                             f.track->removeEvent(3.5);
+                             f.playTo(3.9);
+                             const Delivery *off = f.firstNoteOffOf(60, mark);
+                             ASSERT_NE(off, nullptr);
+                             EXPECT_EQ(off->data2, 90) << "the first note-off after the removal";
+                         },
+                         true});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNote,
+                         ::testing::Combine(::testing::ValuesIn(endsSizes), ::testing::ValuesIn(endsCases())),
+                         [](const auto &info) {
+                             return std::get<1>(info.param).label + "In" + std::get<0>(info.param).label;
+                         });
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
 {
