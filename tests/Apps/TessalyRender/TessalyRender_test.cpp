@@ -1531,11 +1531,11 @@ TEST_F(TessalyRenderInPlaceTest, ASecondRenderIntoAFileBeingWrittenInPlaceIsRefu
 // The program's words never go into its output: where a descriptor it would write them through
 // leads to the output (-o /dev/stdout > out.wav), they go through the other, or nowhere. The file
 // is the whole render, written in place or beside and renamed, and the file it replaced takes none;
-// a render that fails says what became of the file where it can be read.
+// a render that fails, or is stopped by a signal, says what became of the file where it can be read.
 TEST_F(TessalyRenderInPlaceTest, ItsWordsNeverGoIntoTheFileItWrites)
 {
     using std::filesystem::perms;
-    const auto two = input("two.mid", twoNotes());
+    const auto two = input("two.mid", twoNotes()), hour = input("hour.mid", hourOfNotes());
     enum Into { standardOutput = 1, standardError = 2, both = 3 };
     const struct {
         const char *folder;
@@ -1544,6 +1544,7 @@ TEST_F(TessalyRenderInPlaceTest, ItsWordsNeverGoIntoTheFileItWrites)
         Into into;          ///< the descriptors that lead to the output
         bool appending;     ///< opened as `>>` opens it; else as `>`
         bool full = false;  ///< the render fails part-way through, at a limit on file size
+        bool stopped = false; ///< an hour's render, stopped by SIGTERM once it has begun writing
     } cases[] = {
         {"shared-out", true, "/dev/stdout", standardOutput, false},
         {"shared-err", true, "/dev/stderr", standardError, false},
@@ -1554,6 +1555,10 @@ TEST_F(TessalyRenderInPlaceTest, ItsWordsNeverGoIntoTheFileItWrites)
         {"own-err", false, "/dev/stderr", standardError, false},
         {"own-both", false, "", both, false},
         {"own-err-full", false, "/dev/stderr", standardError, false, true},
+        {"shared-err-stopped", true, "/dev/stderr", standardError, false, false, true},
+        {"shared-both-stopped", true, "", both, false, false, true},
+        {"own-err-stopped", false, "/dev/stderr", standardError, false, false, true},
+        {"own-both-stopped", false, "", both, false, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);
@@ -1571,32 +1576,59 @@ TEST_F(TessalyRenderInPlaceTest, ItsWordsNeverGoIntoTheFileItWrites)
             setup.largestFile = 64 * 1024; // of the 1.5 s file's 198 kB
         }
         const std::string named = *c.output ? c.output : output.string();
+        const auto &played = c.stopped ? hour : two;
         const pid_t child =
-            startProgram({two.string(), "-r", "22050", "-t", "0.5", "-o", named}, at("stderr.txt"), setup);
+            startProgram({played.string(), "-r", "22050", "-t", "0.5", "-o", named}, at("stderr.txt"), setup);
         close(file);
         close(words);
         ASSERT_GT(child, 0);
+        if (c.stopped) {
+            // The signal is sent only once the render writes its file (in place, or the hidden one
+            // beside it), and an hour's render does not end by itself before it comes.
+            const auto hiddenFileSize = [&] {
+                std::error_code error;
+                for (const auto &entry : std::filesystem::directory_iterator(output.parent_path(), error)) {
+                    if (entry.path().filename() != output.filename() &&
+                        entry.path().filename() != "link.wav") {
+                        return entry.file_size(error);
+                    }
+                }
+                return std::uintmax_t(0);
+            };
+            const bool began = c.inPlace ? writingInto(output, child) : writing(hiddenFileSize, child, 1000);
+            EXPECT_TRUE(began) << "the render began writing";
+            kill(child, SIGTERM);
+        }
         const auto status = waitFor(child);
         ASSERT_TRUE(status && WIFEXITED(*status));
         const std::string told = textOf(at("words.txt"));
-        EXPECT_EQ(WEXITSTATUS(*status), c.full ? 1 : 0) << told;
+        EXPECT_EQ(WEXITSTATUS(*status), c.stopped ? 128 + SIGTERM : c.full ? 1 : 0) << told;
         if (c.into != both) {
-            EXPECT_EQ(told.rfind("Rendering " + two.string() + ": ", 0), 0u) << told;
+            EXPECT_EQ(told.rfind("Rendering " + played.string() + ": ", 0), 0u) << told;
         }
-        if (c.full) {
-            EXPECT_EQ(lastLine(told),
-                      "tessaly-render: cannot write " + named +
-                          ": writing failed: System error : " + std::strerror(EFBIG) + "; " +
-                          (c.inPlace ? named + " was written in place, as its folder does not "
-                                               "let it be replaced, and is left empty\n"
-                                     : "the unfinished file is removed\n"));
+        const std::string fate = c.inPlace
+                                     ? named + " was written in place, as its folder does not let it be "
+                                               "replaced, and is left empty\n"
+                                     : "the unfinished file is removed\n";
+        if (c.stopped) {
+            if (c.into == both) {
+                EXPECT_EQ(told, "");
+            } else {
+                EXPECT_EQ(lastLine(told), "tessaly-render: the render was interrupted (SIGTERM); " + fate)
+                    << told;
+            }
+            EXPECT_EQ(textOf(output), "") << "emptied, or as the shell left it";
+        } else if (c.full) {
+            EXPECT_EQ(lastLine(told), "tessaly-render: cannot write " + named +
+                                          ": writing failed: System error : " + std::strerror(EFBIG) + "; " +
+                                          fate);
             EXPECT_EQ(textOf(output), "") << "emptied, or as the shell left it";
         } else if (c.into == both) {
             EXPECT_EQ(told, "");
         } else {
             EXPECT_EQ(lastLine(told), "Wrote 1.5 seconds to " + named + "\n");
         }
-        if (!c.full) {
+        if (!c.full && !c.stopped) {
             // A whole WAV, as long as its header says, and nothing after it.
             const std::string bytes = textOf(output);
             ASSERT_GE(bytes.size(), 8u);
@@ -1612,6 +1644,11 @@ TEST_F(TessalyRenderInPlaceTest, ItsWordsNeverGoIntoTheFileItWrites)
             expectTheSameFile(output, other);
         } else {
             EXPECT_EQ(textOf(output.parent_path() / "link.wav"), "") << "the file replaced takes no words";
+            if (c.stopped) {
+                EXPECT_EQ(filesIn(output.parent_path()),
+                          (std::vector<std::filesystem::path>{"link.wav", "x.wav"}))
+                    << "the hidden file is removed";
+            }
         }
     }
 }

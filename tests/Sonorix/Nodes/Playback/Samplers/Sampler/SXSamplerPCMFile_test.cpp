@@ -353,6 +353,11 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
     };
     const std::string rf64DataClaimingNothing = soundClaiming(rf64, "data", 0, false);
     const std::string streamed = soundClaiming(wav, "RIFF", 0, false);
+    // A streamed WAV (its form claiming no size) whose data chunk claims none either: not the
+    // sizes a writer begins with, and the file library reads no sound from it.
+    const auto streamedClaimingNothing = [&](const std::string &bytes, const char *form, bool bigEndian) {
+        return soundClaiming(soundClaiming(bytes, "data", 0, bigEndian), form, 0, bigEndian);
+    };
     const auto before = [&](const std::string &chunk) { return withFormSize(wav.substr(0, data) + chunk + wav.substr(data)); };
     // A LIST of one text whose size runs on over the sound chunk, to `short` bytes before the end.
     const auto listOverTheSound = [&](std::size_t shortOfTheEnd) {
@@ -370,13 +375,18 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
     } cases[] = {
         {"a WAV whose data chunk claims 0 bytes", soundClaiming(wav, "data", 0, false), noSound},
         {"a RIFX whose data chunk claims 0 bytes", soundClaiming(rifx, "data", 0, true), noSound},
+        {"a streamed WAV whose data chunk claims 0 bytes", streamedClaimingNothing(wav, "RIFF", false),
+         noSound},
+        {"a streamed RIFX whose data chunk claims 0 bytes", streamedClaimingNothing(rifx, "RIFX", true),
+         noSound},
         {"an AIFF whose SSND claims only its offset and block size", soundClaiming(aiff, "SSND", 8, true), noSound},
         {"an AIFC whose SSND claims only its offset and block size", soundClaiming(aifc, "SSND", 8, true), noSound},
         {"an RF64 whose ds64 claims no sound",
          rf64DataClaimingNothing.substr(0, 28) + std::string(8, '\0') + rf64DataClaimingNothing.substr(36),
          noSound},
         // What the file library reads whole loads: a WAV read to its end, an RF64's sound as long as
-        // its ds64 says, an AIFF whose SSND is too short for its offset and block size read to its end.
+        // its ds64 says, an AIFF whose SSND is too short for its offset and block size (0 to 7 bytes)
+        // read to its end.
         {"a WAV its writer never closed", neverClosed(wav, "RIFF", false), ""},
         {"a RIFX its writer never closed", neverClosed(rifx, "RIFX", true), ""},
         {"an RF64 whose data chunk claims 0 bytes, its ds64 the whole sound", rf64DataClaimingNothing, ""},
@@ -384,6 +394,13 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
          rf64DataClaimingNothing.substr(0, rf64.size() - 1),
          "it is cut short: its header claims 8000 bytes of sound, the file holds 7999"},
         {"an AIFF whose SSND claims 0 bytes", soundClaiming(aiff, "SSND", 0, true), ""},
+        {"an AIFF whose SSND claims 1 byte", soundClaiming(aiff, "SSND", 1, true), ""},
+        {"an AIFF whose SSND claims 2 bytes", soundClaiming(aiff, "SSND", 2, true), ""},
+        {"an AIFF whose SSND claims 3 bytes", soundClaiming(aiff, "SSND", 3, true), ""},
+        {"an AIFF whose SSND claims 4 bytes, its offset alone", soundClaiming(aiff, "SSND", 4, true), ""},
+        {"an AIFF whose SSND claims 5 bytes", soundClaiming(aiff, "SSND", 5, true), ""},
+        {"an AIFF whose SSND claims 6 bytes", soundClaiming(aiff, "SSND", 6, true), ""},
+        {"an AIFF whose SSND claims 7 bytes", soundClaiming(aiff, "SSND", 7, true), ""},
         // A streamed WAV's form claims no size: where it ends before its data chunk, it is cut short.
         {"a streamed WAV cut before its data chunk", streamed.substr(0, data),
          "it is cut short: it ends before its sound begins"},
