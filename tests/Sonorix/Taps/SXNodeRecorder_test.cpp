@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -153,7 +151,8 @@ TEST_F(NodeRecorder, ALimitStopsAfterTheBufferThatReachesIt)
     r->setDurationToRecord(0.5);
     r->record();
     render(44100, false);
-    ASSERT_TRUE(sxtest::waitUntil([&] { return !r->isRecording(); })) << "its tap's removal is queued";
+    ASSERT_TRUE(sxtest::waitUntil([&] { return !r->isRecording(); }))
+        << "the stop at the limit never took its tap off";
     const double rate = SXSettings::audioFormat().sampleRate();
     EXPECT_GE(r->recordedDuration(), 0.5);
     EXPECT_LE(r->recordedDuration(), 0.5 + 1024.0 / rate);
