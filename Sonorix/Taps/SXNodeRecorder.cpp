@@ -120,13 +120,11 @@ void SXNodeRecorder::record()
     }
     const auto tapSize = SXSettings::samplesCount(SXSettings::recordingBufferLength());
     const std::lock_guard guard(tapLock_);
-    if (tapInstalled_) {
-        // A stop at the limit left its removal to the background queue: do it now.
-        removeOwnTap();
-        tapInstalled_ = false;
-    }
+    stopping_.store(false, std::memory_order_release);
     isRecording_.store(true, std::memory_order_release);
     writing_.store(true, std::memory_order_release);
+    // Before the tap runs: a limit it reaches at once queues its removal under this take's number.
+    ++tapGeneration_;
     SXLog({"Recording using format " + internalAudioFile()->processingFormat().description()});
     try {
         SXTry([&] {
@@ -134,7 +132,6 @@ void SXNodeRecorder::record()
                                                         Tap{this});
         });
         tapInstalled_ = true;
-        ++tapGeneration_;
     } catch (const NSError &error) {
         isRecording_.store(false, std::memory_order_release);
         writing_.store(false, std::memory_order_release);
@@ -162,15 +159,21 @@ void SXNodeRecorder::process(const AVAudioPCMBuffer &buffer)
     }
     // A caller's stop under way (handing on the tap's last frames) has already acted.
     const double limit = durationToRecord();
-    if (limit != 0.0 && written >= limit && isRecording_.exchange(false, std::memory_order_acq_rel)) {
+    if (limit != 0.0 && written >= limit && !stopping_.exchange(true, std::memory_order_acq_rel)) {
         finishStop();
     }
 }
 
 void SXNodeRecorder::stop()
 {
-    if (!isRecording_.exchange(false, std::memory_order_acq_rel)) {
+    if (!isRecording()) {
         SXLog({std::string("Warning: Cannot stop recording, already stopped")});
+        return;
+    }
+    if (stopping_.exchange(true, std::memory_order_acq_rel)) {
+        // The limit stopped the take and left the tap's removal to the background queue (or
+        // another caller's stop is under way): the tap goes now, without waiting for either.
+        removeTap();
         return;
     }
     finishStop();
@@ -182,22 +185,18 @@ void SXNodeRecorder::finishStop()
         const auto micros = std::uint32_t(recordBufferDuration() * 1'000'000.0);
         std::this_thread::sleep_for(std::chrono::microseconds(micros));
     }
-    if (!node_) {
-        writing_.store(false, std::memory_order_release);
-        return;
-    }
     if (onTapThread()) {
         // The tap's own thread cannot remove the tap (that waits for this very block), so the
-        // removal goes to the background queue; until then buffers are ignored.
+        // removal goes to the background queue; until then buffers are ignored and the
+        // recorder still says it records, as its tap still holds the bus.
         writing_.store(false, std::memory_order_release);
         const std::uint64_t generation = tapGeneration_.load();
         std::weak_ptr<SXNodeRecorder> weak = weak_from_this();
         DispatchQueue::global().async([weak, generation] {
             if (auto self = weak.lock()) {
                 const std::lock_guard guard(self->tapLock_);
-                if (self->tapInstalled_ && self->tapGeneration_ == generation && !self->isRecording()) {
-                    self->removeOwnTap();
-                    self->tapInstalled_ = false;
+                if (self->tapGeneration_ == generation) { // else a later take, not this one's
+                    self->letTapGo();
                 }
             }
         });
@@ -205,7 +204,6 @@ void SXNodeRecorder::finishStop()
     }
     // The removal hands on what the tap still holds, which is written too.
     removeTap();
-    writing_.store(false, std::memory_order_release);
 }
 
 bool SXNodeRecorder::onTapThread() const
@@ -224,10 +222,18 @@ void SXNodeRecorder::removeOwnTap()
 void SXNodeRecorder::removeTap()
 {
     const std::lock_guard guard(tapLock_);
+    letTapGo();
+}
+
+void SXNodeRecorder::letTapGo()
+{
     if (tapInstalled_) {
         removeOwnTap();
         tapInstalled_ = false;
     }
+    // Only with the tap gone does the recorder say it stopped: its bus is free by then.
+    writing_.store(false, std::memory_order_release);
+    isRecording_.store(false, std::memory_order_release);
 }
 
 void SXNodeRecorder::reset()

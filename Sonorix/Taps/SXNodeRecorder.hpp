@@ -27,6 +27,8 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     SXNodeRecorder &operator=(const SXNodeRecorder &) = delete;
 
     std::shared_ptr<SXNode> node() const { return node_; }
+    /// From record() until a stop has taken the tap off the bus: the stop at the limit, made on
+    /// the tap's thread, has it removed on the background queue and says so only then.
     bool isRecording() const { return isRecording_.load(std::memory_order_acquire); }
     double durationToRecord() const { return durationToRecord_.load(std::memory_order_relaxed); }
     void setDurationToRecord(double seconds) { durationToRecord_.store(seconds, std::memory_order_relaxed); }
@@ -44,9 +46,11 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     /// Starts recording; a refusal (already recording, no node, a bus that takes no tap) is
     /// logged and leaves the recorder stopped.
     void record();
-    /// Stops recording; what was rendered up to the stop is in the file when it returns
-    /// (called from elsewhere than the tap's thread). The caller's stop and the stop at the
-    /// duration limit race through one exchange of the flag, so only one of them acts.
+    /// Stops recording; what was rendered up to the stop is in the file and the tap is off the
+    /// bus when it returns (called from elsewhere than the tap's thread), never waiting for the
+    /// background queue. The caller's stop and the stop at the duration limit race through one
+    /// exchange of a flag, so only one of them acts; a caller's stop after the limit's takes
+    /// off the tap the limit left to the queue.
     void stop();
     /// Stops when recording, deletes the recorded file and recreates it empty at the same place.
     void reset();
@@ -58,6 +62,8 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     void finishStop();
     struct Tap;
     void removeTap();
+    /// Under `tapLock_`: takes the tap off the bus, if still there, and says it stopped.
+    void letTapGo();
     /// Removes the recorder's own tap from the bus, and no other that took its place.
     void removeOwnTap();
     /// Whether this recorder's tap block is running on the calling thread.
@@ -65,6 +71,8 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
 
     std::shared_ptr<SXNode> node_;
     std::atomic<bool> isRecording_{false};
+    // A stop, the caller's or the limit's, has claimed the take; cleared by record().
+    std::atomic<bool> stopping_{false};
     // The tap's buffers are written: from record() until the tap has gone after a caller's
     // stop, which hands on its last frames; until the limit is reached.
     std::atomic<bool> writing_{false};
@@ -78,5 +86,5 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     // Never taken on the tap's thread: removing a tap waits for that thread.
     std::mutex tapLock_;
     bool tapInstalled_ = false;
-    std::atomic<std::uint64_t> tapGeneration_{0};
+    std::atomic<std::uint64_t> tapGeneration_{0}; // counts the takes; written under tapLock_
 };

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,7 +55,8 @@ class RampUnit : public AURenderUnit {
 /// Removes the bus's tap from the main thread. Should the removal still wait after 10 s, a
 /// watchdog turns the main queue in its stead, so that a hang fails the test instead of
 /// hanging it; true when the removal returned by itself.
-bool removedWithoutHanging(AVAudioNode &node, AVAudioNodeBus bus)
+bool removedWithoutHanging(AVAudioNode &node, AVAudioNodeBus bus,
+                           const std::function<bool(const AVAudioNodeTapBlock &)> &isTap = nullptr)
 {
     std::atomic<bool> done{false};
     std::atomic<bool> rescued{false};
@@ -68,10 +70,24 @@ bool removedWithoutHanging(AVAudioNode &node, AVAudioNodeBus bus)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    node.removeTapOnBus(bus);
+    node.removeTapOnBus(bus, isTap);
     done = true;
     watchdog.join();
     return !rescued.load();
+}
+
+/// A block of a type of its own, which a removal can tell from another's.
+struct Own {
+    AVAudioNodeTapBlock block;
+    void operator()(const std::shared_ptr<AVAudioPCMBuffer> &b, const AVAudioTime &when) const
+    {
+        block(b, when);
+    }
+};
+
+bool isOwn(const AVAudioNodeTapBlock &block)
+{
+    return block.target<Own>() != nullptr;
 }
 
 /// Whether the tap's thread logs a line holding the text within two seconds.
@@ -340,13 +356,6 @@ TEST_F(Taps, ASecondRemovalReturnsOnlyOnceTheBlockIsDone)
 // then or holds another's tap, which stays: a recorder whose block owns nothing goes after it.
 TEST_F(Taps, ARemovalOfOnesOwnTapWhileAnotherHandsItOnReturnsOnlyOnceItsBlockIsDone)
 {
-    struct Own {
-        AVAudioNodeTapBlock block;
-        void operator()(const std::shared_ptr<AVAudioPCMBuffer> &b, const AVAudioTime &when) const
-        {
-            block(b, when);
-        }
-    };
     engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
     engine->start();
     auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
@@ -374,8 +383,7 @@ TEST_F(Taps, ARemovalOfOnesOwnTapWhileAnotherHandsItOnReturnsOnlyOnceItsBlockIsD
         if (replaced) {
             source->installTapOnBus(0, 100, std::nullopt, [](const auto &, const auto &) {});
         }
-        source->removeTapOnBus(
-            0, [](const AVAudioNodeTapBlock &block) { return block.target<Own>() != nullptr; });
+        source->removeTapOnBus(0, isOwn);
         ownReturned = true;
         const std::size_t count = deliveredSoFar();
         other.join();
@@ -389,20 +397,23 @@ TEST_F(Taps, ARemovalOfOnesOwnTapWhileAnotherHandsItOnReturnsOnlyOnceItsBlockIsD
 // The bus's tap is removed on another thread, which hands on eleven buffers of 10 ms each;
 // meanwhile a new tap is installed on the bus and removed from the main thread (a recorder
 // started again while its last take still hands on, then stopped). That removal returns only
-// once every block of the bus being removed is done, the earlier one's too, and does not
-// hang when either block waits for the main queue.
+// once every block of the bus being removed is done, the earlier one's too, also when it
+// names its own tap by its block, and does not hang when either block waits for the main
+// queue.
 TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
 {
     struct Case {
         const char *label;
         bool earlierOnMainQueue, laterOnMainQueue; // each buffer waits for the main queue first
+        bool namesItsOwn = false;                  // the later removal takes only the later tap
     };
     engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, kStereo, 512);
     engine->start();
     auto buffer = AVAudioPCMBuffer::make(kStereo, 512);
     for (const Case &c :
          {Case{"plain blocks", false, false}, Case{"the earlier block waits for the main queue", true, false},
-          Case{"the later block waits for the main queue", false, true}}) {
+          Case{"the later block waits for the main queue", false, true},
+          Case{"the later removal names its own tap", false, false, true}}) {
         SCOPED_TRACE(c.label);
         {
             const std::lock_guard guard(lock);
@@ -431,14 +442,14 @@ TEST_F(Taps, ARemovalAfterAReinstallReturnsOnlyOnceTheEarlierBlockIsDone)
         while (source->tapBlock(0)) { // until the first removal has taken the tap off the bus
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        source->installTapOnBus(0, 100, std::nullopt, [&, c](const auto &b, const AVAudioTime &) {
-            if (c.laterOnMainQueue) {
-                DispatchQueue::main().sync([] {});
-            }
-            laterFrames += b->frameLength();
-        });
+        source->installTapOnBus(0, 100, std::nullopt, Own{[&, c](const auto &b, const AVAudioTime &) {
+                                    if (c.laterOnMainQueue) {
+                                        DispatchQueue::main().sync([] {});
+                                    }
+                                    laterFrames += b->frameLength();
+                                }});
         EXPECT_EQ(engine->renderOffline(150, *buffer), AVAudioEngineManualRenderingStatus::success);
-        const bool returned = removedWithoutHanging(*source, 0);
+        const bool returned = removedWithoutHanging(*source, 0, c.namesItsOwn ? isOwn : nullptr);
         laterReturned = true;
         const std::size_t count = deliveredSoFar();
         while (!firstReturned.load()) { // the earlier block may wait for the main queue
@@ -563,7 +574,10 @@ TEST_F(Taps, RenderingOfflineABlockThatTakesNothingFailsTheRenderAndLosesNothing
                              Case{false, "the tap's block took no frames for 2 s"}}) {
         SCOPED_TRACE(test.why);
         LogCapture log;
-        delivered.clear();
+        {
+            const std::lock_guard guard(lock);
+            delivered.clear();
+        }
         std::atomic<bool> released{false};
         AVAudioNodeTapBlock record = recorder();
         source->installTapOnBus(0, 512, std::nullopt, [&](const auto &buffer, const AVAudioTime &when) {
@@ -595,11 +609,13 @@ TEST_F(Taps, RenderingOfflineABlockThatTakesNothingFailsTheRenderAndLosesNothing
         engine->stop();
         engine->reset();
         released = true;
-        for (int turn = 0; turn < 20000 && delivered.size() < succeeded; ++turn) {
+        for (int turn = 0; turn < 20000 && deliveredSoFar() < succeeded; ++turn) {
             DispatchQueue::runMainUntilIdle();
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        ASSERT_EQ(delivered.size(), succeeded);
+        // Taken under the block's lock: what it appended before is seen whole, and it appends
+        // nothing more once every render that succeeded has reached it.
+        ASSERT_EQ(deliveredSoFar(), succeeded);
         for (std::size_t b = 0; b < delivered.size(); ++b) {
             ASSERT_EQ(delivered[b].time, AVAudioFramePosition(512 * b)) << b;
             ASSERT_EQ(delivered[b].channels[1][511], float(512 * b + 511 + 10000)) << b;
@@ -616,14 +632,15 @@ TEST(NodeTap, InRealTimeADropIsCountedAndLoggedNeverSilent)
     LogCapture log;
     std::atomic<bool> held{true};
     std::atomic<std::uint64_t> deliveredFrames{0};
-    AVAudioNodeTap tap(0, 512, kStereo,
-                       [&](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
-                           while (held.load()) {
-                               std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                           }
-                           deliveredFrames += buffer->frameLength();
-                       },
-                       2);
+    AVAudioNodeTap tap(
+        0, 512, kStereo,
+        [&](const std::shared_ptr<AVAudioPCMBuffer> &buffer, const AVAudioTime &) {
+            while (held.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            deliveredFrames += buffer->frameLength();
+        },
+        2);
     std::vector<float> left(512, 0.25f), right(512, -0.25f);
     AudioBufferList list;
     list.mNumberBuffers = 2;

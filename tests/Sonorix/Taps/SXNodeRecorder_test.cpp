@@ -15,17 +15,40 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+/// Keeps the background queue busy from its making until released, at the latest when it goes.
+class QueueHold {
+  public:
+    QueueHold()
+    {
+        DispatchQueue::global().async([gate = gate_.get_future().share()] { gate.wait(); });
+    }
+    ~QueueHold() { release(); }
+    QueueHold(const QueueHold &) = delete;
+    QueueHold &operator=(const QueueHold &) = delete;
+    void release()
+    {
+        if (!released_) {
+            released_ = true;
+            gate_.set_value();
+        }
+    }
+
+  private:
+    std::promise<void> gate_;
+    bool released_ = false;
+};
 
 struct NodeRecorder : sxtest::GraphFixture {
     NodeRecorder()
@@ -128,7 +151,8 @@ TEST_F(NodeRecorder, ALimitStopsAfterTheBufferThatReachesIt)
     r->setDurationToRecord(0.5);
     r->record();
     render(44100, false);
-    EXPECT_FALSE(r->isRecording());
+    ASSERT_TRUE(sxtest::waitUntil([&] { return !r->isRecording(); }))
+        << "the stop at the limit never took its tap off";
     const double rate = SXSettings::audioFormat().sampleRate();
     EXPECT_GE(r->recordedDuration(), 0.5);
     EXPECT_LE(r->recordedDuration(), 0.5 + 1024.0 / rate);
@@ -143,7 +167,7 @@ TEST_F(NodeRecorder, ALimitStopsAfterTheBufferThatReachesIt)
         ASSERT_NEAR(buffer->floatChannelData()[1][i], sxtest::toneSample(i, 1), 1e-6) << i;
     }
 
-    r->record(); // a fresh tap replaces the one the limit left behind
+    r->record(); // its tap gone with the stop, a fresh one goes on
     EXPECT_TRUE(r->isRecording());
     r->stop();
 }
@@ -242,10 +266,10 @@ TEST_F(NodeRecorderDeathTest, ARecorderLetGoWhileItsBlockRunsTakesItsTapWithIt)
 // is on the bus), or another recorder's once that tap has gone, stays whichever of the
 // recorder's removals comes after: its last owner's release, its caller's stop, the removal
 // its limit left to the background queue (held here until the tap has been replaced), a record
-// after that limit.
+// or a caller's stop after that limit.
 TEST_F(NodeRecorder, ATapThatTookItsPlaceStaysThroughTheRecordersRemovals)
 {
-    enum class Then { letGo, stop, limitsQueuedRemoval, recordAfterLimit };
+    enum class Then { letGo, stop, limitsQueuedRemoval, recordAfterLimit, stopAfterLimit };
     struct Case {
         const char *label;
         Then then;
@@ -257,24 +281,24 @@ TEST_F(NodeRecorder, ATapThatTookItsPlaceStaysThroughTheRecordersRemovals)
          {Case{"let go", Then::letGo, false}, Case{"stopped by its caller", Then::stop, false},
           Case{"the limit's queued removal", Then::limitsQueuedRemoval, false},
           Case{"recording again after its limit", Then::recordAfterLimit, false},
+          Case{"stopped by its caller after its limit", Then::stopAfterLimit, false},
           Case{"let go, another recorder in its place", Then::letGo, true},
           Case{"the limit's queued removal, another recorder in its place", Then::limitsQueuedRemoval,
                true}}) {
         SCOPED_TRACE(c.label);
-        std::atomic<bool> queueHeld{true};
-        DispatchQueue::global().async([&] {
-            while (queueHeld.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        QueueHold queueHeld;
         auto r = recorder();
-        const bool limited = c.then == Then::limitsQueuedRemoval || c.then == Then::recordAfterLimit;
+        const bool limited = c.then == Then::limitsQueuedRemoval || c.then == Then::recordAfterLimit ||
+                             c.then == Then::stopAfterLimit;
         if (limited) {
             r->setDurationToRecord(0.05);
         }
         r->record();
         render(limited ? 4096 : 1024);
-        ASSERT_EQ(r->isRecording(), !limited);
+        if (limited) {
+            ASSERT_GE(r->recordedDuration(), 0.05) << "the limit was reached";
+        }
+        ASSERT_TRUE(r->isRecording()) << "it said it had stopped with its tap still on the bus";
         SXAmplitudeTap amplitude(node, 256);
         amplitude.start();
         const auto other = recorder();
@@ -288,6 +312,7 @@ TEST_F(NodeRecorder, ATapThatTookItsPlaceStaysThroughTheRecordersRemovals)
             r.reset();
             break;
         case Then::stop:
+        case Then::stopAfterLimit:
             r->stop();
             break;
         case Then::recordAfterLimit:
@@ -296,7 +321,7 @@ TEST_F(NodeRecorder, ATapThatTookItsPlaceStaysThroughTheRecordersRemovals)
         case Then::limitsQueuedRemoval:
             break;
         }
-        queueHeld = false;
+        queueHeld.release();
         DispatchQueue::global().sync([] {});
         EXPECT_TRUE(tapped->tapBlock(0)) << "the tap in its place was removed";
         const double before = other->recordedDuration();
@@ -310,6 +335,65 @@ TEST_F(NodeRecorder, ATapThatTookItsPlaceStaysThroughTheRecordersRemovals)
             EXPECT_GT(amplitude.amplitude(), 0.1f) << "the tap on the bus is the amplitude tap's";
             amplitude.stop();
         }
+    }
+}
+
+// Stopped at its limit, a recorder says so only once its tap has left the bus, so that a
+// recorder made on the node then records at once, with the first still held: held in the stop
+// at the limit (which waits a buffer's time there), or with its tap's removal waiting behind
+// other work on the background queue; meanwhile it still says it records, and a caller's stop
+// takes the tap off at once, never waiting for the queue, after which it may record again.
+TEST_F(NodeRecorder, OnceTheLimitHasStoppedItTheBusIsFreeForTheNextRecording)
+{
+    enum class Then { waitForIt, stop, stopAndRecordAgain };
+    struct Case {
+        const char *label;
+        bool held;      // waits a buffer's time in the stop at the limit
+        bool queueBusy; // the tap's removal waits behind other work on the background queue
+        Then then;
+    };
+    const auto tapped = node->avAudioUnitOrNode();
+    const double rate = SXSettings::audioFormat().sampleRate();
+    for (const Case &c : {Case{"held in the stop at the limit", true, false, Then::waitForIt},
+                          Case{"its removal behind other work", false, true, Then::waitForIt},
+                          Case{"stopped by its caller while its removal waits", false, true, Then::stop},
+                          Case{"stopped and recording again while its removal waits", false, true,
+                               Then::stopAndRecordAgain}}) {
+        SCOPED_TRACE(c.label);
+        SXSettings::setFixTruncatedRecordings(c.held);
+        std::optional<QueueHold> queueHeld;
+        if (c.queueBusy) {
+            queueHeld.emplace();
+        }
+        const auto first = recorder();
+        first->setDurationToRecord(0.05);
+        first->record();
+        if (c.queueBusy) {
+            render(4096); // past the limit, its tap still there
+            EXPECT_TRUE(first->isRecording()) << "it said it had stopped with its tap still on the bus";
+            if (c.then == Then::waitForIt) {
+                queueHeld->release();
+            } else {
+                first->stop();
+            }
+        } else {
+            sxtest::renderOutput(4096);
+        }
+        ASSERT_TRUE(sxtest::waitUntil([&] { return !first->isRecording(); }));
+        EXPECT_FALSE(tapped->tapBlock(0)) << "its tap outlived its stop";
+        EXPECT_GE(first->recordedDuration(), 0.05);
+
+        const auto next = c.then == Then::stopAndRecordAgain ? first : recorder();
+        next->setDurationToRecord(0.0);
+        next->record();
+        EXPECT_TRUE(next->isRecording()) << "the next recording was refused";
+        queueHeld.reset(); // the limit's removal, should it still be queued, runs now
+        DispatchQueue::global().sync([] {});
+        const double before = next->recordedDuration();
+        render(1024);
+        EXPECT_TRUE(next->isRecording());
+        EXPECT_DOUBLE_EQ(next->recordedDuration() - before, 1024.0 / rate) << "the next recording's frames";
+        next->stop();
     }
 }
 
