@@ -135,7 +135,11 @@ void SXSequencerEngineDSPKernel::sendEvent(const MIDIEvent &event, std::uint32_t
 {
     send(event, offset);
     if (const int key = noteIndex(event); key >= 0) {
-        eventNotes_.set(std::size_t(key), !endsANote(event));
+        const bool strikes = !endsANote(event);
+        eventNotes_.set(std::size_t(key), strikes);
+        if (strikes) {
+            struckLastCycle_.set(std::size_t(key));
+        }
     }
 }
 
@@ -167,19 +171,19 @@ void SXSequencerEngineDSPKernel::endOrphanedNotes() noexcept
     endEventNotes(ended, held, 0);
 }
 
-void SXSequencerEngineDSPKernel::endAllNotes() noexcept
+void SXSequencerEngineDSPKernel::endAllNotes(const Keys &kept) noexcept
 {
     Keys ended;
+    const auto keyOf = [](const PlayingNote &p) { return std::size_t(noteIndex(p.note.noteOff)); };
     for (const PlayingNote &p : playingNotes_) {
-        const auto key = std::size_t(noteIndex(p.note.noteOff));
-        if (!ended[key]) {
+        if (!kept[keyOf(p)] && !ended[keyOf(p)]) {
             send(p.note.noteOff, 0);
-            ended.set(key);
+            ended.set(keyOf(p));
         }
     }
-    playingNotes_.clear();
+    std::erase_if(playingNotes_, [&](const PlayingNote &p) { return !kept[keyOf(p)]; });
     eventNotes_ &= ~ended;
-    endEventNotes({}, {}, 0);
+    endEventNotes(kept, {}, 0);
 }
 
 void SXSequencerEngineDSPKernel::keepRoomInRecord()
@@ -196,6 +200,16 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const bool playing = isPlaying.load(std::memory_order_acquire);
     if (!playing) {
         wasPlaying = false;
+        rendering_.store(true, std::memory_order_seq_cst);
+        if (!editing_.load(std::memory_order_seq_cst)) {
+            // What the last cycle served reaches the target before what this one sends.
+            lastCycleServed_ = false;
+            if (lateEndsDue_) {
+                endAllNotes();
+                lateEndsDue_ = false;
+            }
+        }
+        rendering_.store(false, std::memory_order_release);
         return;
     }
     const std::int64_t N = frameCount;
@@ -257,7 +271,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
             endAllNotes();
-            endAllDue_ = endEventNotesDue_ = false;
+            endAllDue_ = endEventNotesDue_ = lateEndsDue_ = lastCycleServed_ = false;
         }
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
@@ -325,12 +339,14 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     if (free) {
-        if (endAllDue_) {
+        if (endAllDue_ || lateEndsDue_) {
             endAllNotes();
         } else if (endEventNotesDue_) {
             endEventNotes({}, {}, 0);
         }
-        endAllDue_ = endEventNotesDue_ = false;
+        endAllDue_ = endEventNotesDue_ = lateEndsDue_ = false;
+        struckLastCycle_.reset();
+        lastCycleServed_ = true;
         if (eventsRemoved_) {
             endOrphanedNotes();
             eventsRemoved_ = false;
@@ -395,6 +411,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             } else if (playingNotes_.size() < kMaximumPlayingNotes) { // reserved: never grows here
                 send(note.noteOn, offset);
                 playingNotes_.push_back(started);
+                struckLastCycle_.set(std::size_t(noteIndex(note.noteOff)));
                 sent_.add(note.noteOn, place);
             }
         }
@@ -450,7 +467,11 @@ void SXSequencerEngineDSPKernel::clear()
 void SXSequencerEngineDSPKernel::stopPlayingNotes()
 {
     Edit edit(*this);
-    endAllNotes();
+    // In an engine the target takes what the last cycle served in its next cycle, after what is
+    // sent now: the keys that cycle struck end in the track's next cycle instead, after them.
+    const Keys late = lastCycleServed_ ? struckLastCycle_ : Keys{};
+    endAllNotes(late);
+    lateEndsDue_ = late.any();
 }
 
 void SXSequencerEngineDSPKernel::seekTo(double beat)

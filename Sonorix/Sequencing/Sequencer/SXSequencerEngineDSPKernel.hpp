@@ -133,8 +133,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void endEventNotes(const Keys &kept, const Keys &held, std::uint32_t offset) noexcept;
     /// Ends the notes started by note-on events whose key no note-off event of the track ends.
     void endOrphanedNotes() noexcept;
-    /// Ends every note the track sounds, with one note-off a key, at once.
-    void endAllNotes() noexcept;
+    /// Ends every note the track sounds, with one note-off a key, at once; but on the keys `kept`.
+    void endAllNotes(const Keys &kept = {}) noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
 
@@ -179,6 +179,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // that moved the position asks: every note, or those of note-on events.
     bool endAllDue_ = false;
     bool endEventNotesDue_ = false;
+    // Render side, read and set by stopPlayingNotes: whether the last cycle was played, the
+    // keys its window struck, and whether the next cycle ends those that still sound.
+    bool lastCycleServed_ = false;
+    Keys struckLastCycle_;
+    bool lateEndsDue_ = false;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;

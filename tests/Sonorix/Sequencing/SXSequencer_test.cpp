@@ -1786,6 +1786,52 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNote,
                              return std::get<1>(info.param).label + "In" + std::get<0>(info.param).label;
                          });
 
+// In an engine the instrument takes what a cycle of the track served in its next cycle, after
+// the track's unit has rendered again or not. stopPlayingNotes right after a cycle that served
+// note-ons (a note-on event's, and an added note's), with the track stopped or playing on, ends
+// them all, in either render order.
+TEST_F(SequencingInTheEngine, StopPlayingNotesEndsWhatTheLastCycleServed)
+{
+    for (bool trackFirst : {true, false}) {
+        for (bool stopped : {true, false}) {
+            for (int cycles : {21, 22}) { // 21 serves beat 0.5 (11025) to the instrument's next cycle
+                auto instrument = SXCallbackInstrument::make();
+                auto track = SXSequencerTrack::make();
+                std::vector<Delivery> got;
+                instrument->setCallback([&](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
+                    got.push_back({engine()->manualRenderingSampleTime(), s, d1, d2});
+                });
+                track->setTarget(instrument);
+                track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 64, 100, 0.5);
+                track->add(SXMIDIStatus(SXMIDIStatusType::noteOff, 0), 64, 0, 0.75);
+                track->add(66, 100, 0, 0.5, 0.25);
+                SXManager::setOutput(trackFirst ? SXMixer::make({track, instrument})
+                                                : SXMixer::make({instrument, track}));
+                startOffline(N);
+                track->playFromStart();
+                auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), N);
+                const auto render = [&](int count) {
+                    for (int i = 0; i < count; ++i) {
+                        EXPECT_EQ(engine()->renderOffline(N, *buffer),
+                                  AVAudioEngineManualRenderingStatus::success);
+                    }
+                };
+                render(cycles);
+                if (stopped) {
+                    track->stop();
+                }
+                track->stopPlayingNotes();
+                render(40);
+                engine()->stop();
+                const Keys keys(got);
+                EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{}))
+                    << (trackFirst ? "track first, " : "instrument first, ") << (stopped ? "stopped, " : "")
+                    << cycles << " cycles";
+            }
+        }
+    }
+}
+
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
 {
     track->add(61, 90, 0, 1.0, 0.25);
