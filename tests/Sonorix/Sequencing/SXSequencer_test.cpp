@@ -180,17 +180,23 @@ TEST_F(Sequencing, AtTheEndWithoutLoopingPlaybackStopsAndSoundingNotesEnd)
 // In an engine the track's unit and the instrument render in the engine's order, one frame a
 // cycle so that each callback knows its sample; either order gives the same samples.
 struct SequencingInTheEngine : sxtest::GraphFixture {
-    std::vector<Delivery> play(bool trackFirst)
+    /// A track into an instrument that keeps what reaches it in `got`, in the engine in that order.
+    std::shared_ptr<SXSequencerTrack> connect(bool trackFirst, std::vector<Delivery> &got)
     {
         auto instrument = SXCallbackInstrument::make();
         auto track = SXSequencerTrack::make();
-        std::vector<Delivery> got;
-        instrument->setCallback([&](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
+        instrument->setCallback([this, &got](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
             got.push_back({engine()->manualRenderingSampleTime(), s, d1, d2});
         });
         track->setTarget(instrument);
-        track->add(64, 100, 0, 0.5, 0.25);
         SXManager::setOutput(trackFirst ? SXMixer::make({track, instrument}) : SXMixer::make({instrument, track}));
+        return track;
+    }
+    std::vector<Delivery> play(bool trackFirst)
+    {
+        std::vector<Delivery> got;
+        const auto track = connect(trackFirst, got);
+        track->add(64, 100, 0, 0.5, 0.25);
         startOffline(1);
         track->playFromStart();
         auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), 1);
@@ -1795,18 +1801,11 @@ TEST_F(SequencingInTheEngine, StopPlayingNotesEndsWhatTheLastCycleServed)
     for (bool trackFirst : {true, false}) {
         for (bool stopped : {true, false}) {
             for (int cycles : {21, 22}) { // 21 serves beat 0.5 (11025) to the instrument's next cycle
-                auto instrument = SXCallbackInstrument::make();
-                auto track = SXSequencerTrack::make();
                 std::vector<Delivery> got;
-                instrument->setCallback([&](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
-                    got.push_back({engine()->manualRenderingSampleTime(), s, d1, d2});
-                });
-                track->setTarget(instrument);
+                const auto track = connect(trackFirst, got);
                 track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 64, 100, 0.5);
                 track->add(SXMIDIStatus(SXMIDIStatusType::noteOff, 0), 64, 0, 0.75);
                 track->add(66, 100, 0, 0.5, 0.25);
-                SXManager::setOutput(trackFirst ? SXMixer::make({track, instrument})
-                                                : SXMixer::make({instrument, track}));
                 startOffline(N);
                 track->playFromStart();
                 auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), N);
