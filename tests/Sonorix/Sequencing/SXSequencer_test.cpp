@@ -185,7 +185,7 @@ struct SequencingInTheEngine : sxtest::GraphFixture {
     {
         auto instrument = SXCallbackInstrument::make();
         auto track = SXSequencerTrack::make();
-        instrument->setCallback([this, &got](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
+        instrument->setCallback([&got](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
             got.push_back({engine()->manualRenderingSampleTime(), s, d1, d2});
         });
         track->setTarget(instrument);
