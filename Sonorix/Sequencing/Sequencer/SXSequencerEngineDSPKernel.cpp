@@ -471,7 +471,7 @@ void SXSequencerEngineDSPKernel::stopPlayingNotes()
     // sent now: the keys that cycle struck end in the track's next cycle instead, after them.
     const Keys late = lastCycleServed_ ? struckLastCycle_ : Keys{};
     endAllNotes(late);
-    lateEndsDue_ = late.any();
+    lateEndsDue_ = lateEndsDue_ || late.any();
 }
 
 void SXSequencerEngineDSPKernel::seekTo(double beat)
