@@ -203,10 +203,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         rendering_.store(true, std::memory_order_seq_cst);
         if (!editing_.load(std::memory_order_seq_cst)) {
             // What the last cycle served reaches the target before what this one sends.
-            lastCycleServed_ = false;
-            if (lateEndsDue_) {
+            struckLastCycle_.reset();
+            if (endAllDue_) {
                 endAllNotes();
-                lateEndsDue_ = false;
+                endAllDue_ = false;
             }
         }
         rendering_.store(false, std::memory_order_release);
@@ -271,7 +271,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
             endAllNotes();
-            endAllDue_ = endEventNotesDue_ = lateEndsDue_ = lastCycleServed_ = false;
+            endAllDue_ = endEventNotesDue_ = false;
+            struckLastCycle_.reset();
         }
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
@@ -339,14 +340,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     if (free) {
-        if (endAllDue_ || lateEndsDue_) {
+        if (endAllDue_) {
             endAllNotes();
         } else if (endEventNotesDue_) {
             endEventNotes({}, {}, 0);
         }
-        endAllDue_ = endEventNotesDue_ = lateEndsDue_ = false;
+        endAllDue_ = endEventNotesDue_ = false;
         struckLastCycle_.reset();
-        lastCycleServed_ = true;
         if (eventsRemoved_) {
             endOrphanedNotes();
             eventsRemoved_ = false;
@@ -469,9 +469,8 @@ void SXSequencerEngineDSPKernel::stopPlayingNotes()
     Edit edit(*this);
     // In an engine the target takes what the last cycle served in its next cycle, after what is
     // sent now: the keys that cycle struck end in the track's next cycle instead, after them.
-    const Keys late = lastCycleServed_ ? struckLastCycle_ : Keys{};
-    endAllNotes(late);
-    lateEndsDue_ = lateEndsDue_ || late.any();
+    endAllNotes(struckLastCycle_);
+    endAllDue_ = endAllDue_ || struckLastCycle_.any();
 }
 
 void SXSequencerEngineDSPKernel::seekTo(double beat)

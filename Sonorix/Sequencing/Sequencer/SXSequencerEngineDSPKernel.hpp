@@ -175,15 +175,14 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // check of them.
     Keys eventNotes_;
     bool eventsRemoved_ = false;
-    // Render side: what the next cycle that may send ends first, as a seek or a length change
-    // that moved the position asks: every note, or those of note-on events.
+    // Render side, also set by stopPlayingNotes: what the next cycle that may send ends first,
+    // as a seek, the keys stopPlayingNotes left, or a length change that moved the position
+    // ask: every note, or those of note-on events.
     bool endAllDue_ = false;
     bool endEventNotesDue_ = false;
-    // Render side, read and set by stopPlayingNotes: whether the last cycle was played, the
-    // keys its window struck, and whether the next cycle ends those that still sound.
-    bool lastCycleServed_ = false;
+    // Render side, read by stopPlayingNotes: the keys the last cycle struck, while that cycle
+    // played; what it served may not have reached the target yet.
     Keys struckLastCycle_;
-    bool lateEndsDue_ = false;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;
