@@ -8,6 +8,7 @@
 #include "Platform/AudioToolbox/ExtAudioFile.hpp"
 #include "Platform/AudioToolbox/MediaDecoder.hpp"
 #include "Platform/Foundation/NSError.hpp"
+#include "Sonorix/DSP/WaveChunks.hpp"
 
 #include <sndfile.h>
 
@@ -253,6 +254,9 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
     if (ext == "m4a" || ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "aac" || ext == "mpg") {
         openCompressed(commonFormat, interleaved);
         return;
+    }
+    if (const auto fault = sp::waveChunkFault(url_.c_str())) {
+        throw fileError(kAudioFileInvalidFileError, "cannot read " + url_.string() + ": " + *fault);
     }
     SF_INFO info{};
     handle_->file = sf_open(url_.c_str(), SFM_READ, &info);

@@ -2,6 +2,7 @@
 
 #include "Platform/AudioToolbox/AudioFile.hpp"
 #include "Platform/Foundation/NSError.hpp"
+#include "Sonorix/DSP/WaveChunks.hpp"
 
 #include <sndfile.h>
 
@@ -56,6 +57,9 @@ class SndfileDecoder final : public MediaDecoder {
   public:
     explicit SndfileDecoder(const std::filesystem::path &path)
     {
+        if (const auto fault = sp::waveChunkFault(path.c_str())) {
+            throw mediaError(kAudioFileInvalidFileError, "cannot read " + path.string() + ": " + *fault);
+        }
         SF_INFO info{};
         file_ = sf_open(path.c_str(), SFM_READ, &info);
         if (!file_) {
@@ -315,6 +319,9 @@ std::optional<MediaDecoder::Streams> MediaDecoder::probe(const std::filesystem::
     }
     switch (libraryFor(extensionOf(path))) {
     case Library::sndfile: {
+        if (sp::waveChunkFault(path.c_str())) {
+            return std::nullopt;
+        }
         SF_INFO info{};
         SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
         if (!file) {

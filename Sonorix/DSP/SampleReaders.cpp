@@ -1,6 +1,7 @@
 #include "Sonorix/DSP/SampleReaders.hpp"
 
 #include "Sonorix/DSP/Saturate.hpp"
+#include "Sonorix/DSP/WaveChunks.hpp"
 
 #include <ini.h>
 #include <sndfile.h>
@@ -272,7 +273,7 @@ int sp_wavin_destroy(sp_wavin **p)
 int sp_wavin_init(sp_data *, sp_wavin *p, const char *path)
 {
     closeReader(p);
-    if (!path)
+    if (!path || sp::waveChunkFault(path))
         return SP_NOT_OK;
     SF_INFO info{};
     SNDFILE *file = sf_open(path, SFM_READ, &info);

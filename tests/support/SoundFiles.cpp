@@ -12,7 +12,10 @@
 
 namespace sxtest {
 
-void writeSineWav(const std::filesystem::path &path, double frequency, double seconds, double sampleRate)
+namespace {
+
+void writeSine(const std::filesystem::path &path, double frequency, double seconds, double sampleRate,
+               const std::vector<std::pair<int, const char *>> &strings)
 {
     SF_INFO info{};
     info.samplerate = int(sampleRate);
@@ -22,12 +25,54 @@ void writeSineWav(const std::filesystem::path &path, double frequency, double se
     if (!file) {
         throw std::runtime_error("cannot write " + path.string());
     }
+    // Strings set before the sound go in a LIST chunk ahead of it.
+    for (const auto &[type, text] : strings) {
+        sf_set_string(file, type, text);
+    }
     std::vector<float> samples(std::size_t(seconds * sampleRate));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         samples[i] = float(0.5 * std::sin(2 * std::numbers::pi * frequency * double(i) / sampleRate));
     }
     sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
     sf_close(file);
+}
+
+} // namespace
+
+void writeSineWav(const std::filesystem::path &path, double frequency, double seconds, double sampleRate)
+{
+    writeSine(path, frequency, seconds, sampleRate, {});
+}
+
+void writeSineWavWithInfo(const std::filesystem::path &path, double frequency, double seconds, double sampleRate)
+{
+    writeSine(path, frequency, seconds, sampleRate, {{SF_STR_TITLE, "A sine"}, {SF_STR_COMMENT, "Half scale."}});
+}
+
+std::vector<std::pair<std::string, std::string>> wavsWithRunawayListEntries()
+{
+    // RF64, WAVE, then a LIST claiming 876 MB whose fifth entry claims 0xFFFFFFF0 bytes.
+    static const unsigned char rf64[] = {
+        0x52, 0x46, 0x36, 0x34, 0xff, 0xff, 0xff, 0xff, 0x57, 0x41, 0x56, 0x45, 0x4c, 0x49, 0x53, 0x54,
+        0x64, 0x73, 0x36, 0x34, 0x00, 0x00, 0x00, 0xe0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0xaa, 0x80, 0x00, 0xf0, 0xff, 0xff, 0xff, 0xc6, 0x00, 0x00, 0x00,
+        0x17, 0x74, 0x61, 0xff, 0xff, 0xff, 0xff, 0xf0};
+    const std::string original(reinterpret_cast<const char *>(rf64), sizeof rf64);
+    const auto withSize = [](std::string bytes, std::size_t at, std::size_t size) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + std::size_t(i)] = char((size >> (8 * i)) & 0xff);
+        }
+        return bytes;
+    };
+    std::string riff = withSize(original, 4, original.size() - 8);
+    riff.replace(0, 4, "RIFF");
+    return {{"RF64", original}, {"RIFF", riff}, {"RF64 whose LIST fits", withSize(original, 16, original.size() - 20)}};
+}
+
+void writeBytes(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
 
-// Sound files that tests write for the readers under test: a sine WAV, and a SoundFont bank
-// whose presets each play one looped sine.
+// Sound files that tests write for the readers under test: a sine WAV (also with a LIST INFO
+// chunk), damaged WAVs, and a SoundFont bank whose presets each play one looped sine.
 
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,18 @@ namespace sxtest {
 
 /// A mono 32-bit float WAV of a sine at `frequency`, amplitude 0.5.
 void writeSineWav(const std::filesystem::path &path, double frequency, double seconds, double sampleRate = 44100);
+/// The same with a LIST INFO chunk (a title and a comment) before its sound, as the file library
+/// writes one.
+void writeSineWavWithInfo(const std::filesystem::path &path, double frequency, double seconds,
+                          double sampleRate = 44100);
+
+/// WAV files on which the file library's header parser never returns: an entry of their LIST
+/// chunk claims gigabytes, which wraps the parser's count back over the same bytes. An RF64
+/// file, the same as a RIFF file, and the RF64 file with its LIST's own size cut to the file.
+/// Each is its name and its bytes.
+std::vector<std::pair<std::string, std::string>> wavsWithRunawayListEntries();
+/// Writes `bytes` as the file at `path`.
+void writeBytes(const std::filesystem::path &path, const std::string &bytes);
 
 /// A SoundFont 2 bank holding one preset per (bank, program) pair, each one instrument zone
 /// over a looped 440 Hz sine whose root key is 69.

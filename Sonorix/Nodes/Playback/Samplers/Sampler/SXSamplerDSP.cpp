@@ -1,6 +1,7 @@
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
 
 #include "Platform/AudioToolbox/DenormalGuard.hpp"
+#include "Sonorix/DSP/WaveChunks.hpp"
 
 #include <sndfile.h>
 #include <wavpack/wavpack.h>
@@ -735,6 +736,10 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
         if (claimed->bytes == 0) {
             return fail("its header claims no sound");
         }
+    }
+    // Chunks past the sound that the file library would loop on.
+    if (const auto fault = sp::waveChunkFault(path)) {
+        return fail(*fault);
     }
     SF_INFO info{};
     std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path, SFM_READ, &info), &sf_close);

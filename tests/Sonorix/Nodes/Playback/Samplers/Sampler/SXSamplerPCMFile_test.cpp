@@ -4,6 +4,7 @@
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
 
 #include "SamplerTestSupport.hpp"
+#include "support/SoundFiles.hpp"
 #include "support/TestSupport.hpp"
 
 #include <fstream>
@@ -415,6 +416,10 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
         {"a LIST that covers the data chunk, cut short",
          listOverTheSound(0).substr(0, data + 24 + wav.size() - data - 1),
          "it is cut short: its header claims 8000 bytes of sound, the file holds 7999"},
+        // The file library never returns from an entry that claims gigabytes.
+        {"a LIST after the sound whose entry claims gigabytes",
+         withFormSize(wav + sxtest::wavsWithRunawayListEntries()[2].second.substr(12)),
+         "its \"LIST\" chunk's entries run past its end"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
