@@ -6,9 +6,9 @@
 
 #include <cmath>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 namespace fuzz {
 
@@ -31,7 +31,9 @@ const std::filesystem::path &scratchFolder()
         std::error_code error;
         const auto base = std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
                                                                            : std::filesystem::temp_directory_path();
-        folder = base / ("sx-fuzz-" + std::to_string(getpid()));
+        // Named after the target, not the process: the paths the readers see, and so what the
+        // fuzzer learns from them, are the same on every run.
+        folder = base / ("sx-fuzz-" + std::string(program_invocation_short_name));
         std::filesystem::create_directories(folder);
         std::atexit(removeFolder);
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project three times (release, address + undefined-behaviour sanitizers, and
 # release with clang), runs every test of the GCC builds through CTest, and runs each test
-# program of all three builds once as a whole, in a random order; then fuzzes every reader of
-# outside input for a minute.
+# program of all three builds once as a whole, in a random order; then runs every fuzz target
+# over its seeds and a fixed number of inputs from a fixed random seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -87,8 +87,9 @@ for dir in build/asan build/release build/clang; do
 done | xargs -P "$jobs" -L 1 bash -c 'whole "$0" "$1"'
 # --- end of the whole test programs
 
-# --- fuzzing: every reader of outside input (fuzz/*_fuzz.cpp) for a bounded time (SX_FUZZ_SECONDS,
-# a minute by default), all at once; a finding fails the run.
+# --- fuzzing: every reader of outside input (fuzz/*_fuzz.cpp), all at once, over its seeds and
+# then the inputs fuzz/step-runs gives it from a fixed random seed (about a minute); a finding
+# fails the run. Exploring for a time is scripts/fuzz.sh [seconds], by hand.
 echo "== fuzz"
-bash scripts/fuzz.sh "${SX_FUZZ_SECONDS:-60}"
+bash scripts/fuzz.sh --step
 # --- end of fuzzing
