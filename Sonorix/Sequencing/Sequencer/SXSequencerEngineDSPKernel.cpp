@@ -253,7 +253,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t jump =
             sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
-        endEventNotesDue_ = endEventNotesDue_ || wrapped;
+        // A new end inside the stretch already served: no window ends those notes on it.
+        const bool endServed =
+            goesOn && looping && posMod(position, lengthSamples) + servedAhead_ > lengthSamples;
+        endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed;
         moved_ += double(passes_) * servedLength_ - double(jump) / samplesPerBeat;
         passes_ = 0;
         ++shape_;

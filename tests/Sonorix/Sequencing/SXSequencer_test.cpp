@@ -1792,6 +1792,52 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNote,
                              return std::get<1>(info.param).label + "In" + std::get<0>(info.param).label;
                          });
 
+// The loop set to one beat after any of the first 199 cycles, while a note-on event in the new
+// loop sounds and its note-off event lies past the new end. Where the new end lies inside the
+// stretch the windows already served, no window ends the note there: it ends at once, as at a
+// wrap, and is not struck again while it sounds.
+TEST_F(Sequencing, ALoopShortenedPastWhatWasServedStrikesNoKeyWhileItSounds)
+{
+    for (const double tempo : {120.0, 150.0}) {
+        const std::int64_t beat = std::int64_t(60 / tempo * 44100);
+        for (const double on : {0.0, 0.25, 0.6, 0.95}) {
+            for (const double off : {1.1, 1.5, 1.9}) {
+                for (const double oldLength : {2.0, 3.0}) {
+                    for (int at = 1; at < 200; ++at) {
+                        SXSequencerEngineDSPKernel kernel;
+                        kernel.targetAU = &target();
+                        kernel.setTempo(tempo);
+                        kernel.length = oldLength;
+                        kernel.addMIDIEvent(0x90, 69, 100, on);
+                        kernel.addMIDIEvent(0x80, 69, 0, off);
+                        kernel.seekTo(0);
+                        kernel.start();
+                        received.clear();
+                        const auto cycles = [&](int count) {
+                            for (int k = 0; k < count; ++k) {
+                                kernel.process(N, 0);
+                                sxtest::renderCycle(target(), N, 0);
+                            }
+                        };
+                        cycles(at);
+                        kernel.length = 1.0;
+                        // past the key's next strike in the new loop
+                        cycles(int((beat + std::int64_t(on * double(beat)) - at * N % beat) / N) + 3);
+                        kernel.stop();
+                        kernel.stopPlayingNotes();
+                        cycles(1);
+                        const Keys keys(received);
+                        EXPECT_TRUE(keys.struckAgain.empty() && keys.sounding.empty())
+                            << "after " << at << " cycles at tempo " << tempo << ", length " << oldLength
+                            << ", note-on at " << on << ", note-off at " << off << ": " << keys.struckAgain.size()
+                            << " struck again, " << keys.sounding.size() << " left sounding";
+                    }
+                }
+            }
+        }
+    }
+}
+
 // In an engine the instrument takes what a cycle of the track served in its next cycle, after
 // the track's unit has rendered again or not. stopPlayingNotes right after a cycle that served
 // note-ons (a note-on event's, and an added note's), with the track stopped or playing on, ends
