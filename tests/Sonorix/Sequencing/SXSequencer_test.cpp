@@ -222,6 +222,24 @@ TEST_F(Sequencing, ANoteEndingPastTheLoopEndsInTheNextPass)
     EXPECT_EQ(received, (std::vector<Delivery>{{77175, 0x90, 60, 90}, {88200 + 11025, 0x80, 60, 90}}));
 }
 
+// A note of a file held across the loop end ends on it, to the sample, though the loop end
+// (66,150) falls inside a buffer; so in every pass.
+TEST_F(Sequencing, ANoteOnEventsNoteHeldPastTheLoopEndEndsOnItsSample)
+{
+    track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 36, 100, 1.0);
+    track->add(SXMIDIStatus(SXMIDIStatusType::noteOff, 0), 36, 0, 5.0);
+    track->setLength(3);
+    track->playFromStart();
+    render(3 * 66150 / int(N) + 2);
+    std::vector<std::int64_t> ends;
+    for (const auto &d : received) {
+        if (d.status == 0x80) {
+            ends.push_back(d.sample);
+        }
+    }
+    EXPECT_EQ(ends, (std::vector<std::int64_t>{66150, 2 * 66150, 3 * 66150}));
+}
+
 // A note's end is its position plus its duration, in the pass it started in, whatever the
 // length and looping were when it was added.
 struct WrapCase {
