@@ -1872,18 +1872,28 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNote,
                              return std::get<1>(info.param).label + "In" + std::get<0>(info.param).label;
                          });
 
-// The loop set to one beat after any of the first 199 cycles, while a note-on event in the new
-// loop sounds and its note-off event lies past the new end. Where the new end lies inside the
+// The loop set to one beat after any cycle of its first pass or of the beat after it, while a
+// note-on event in the new loop sounds and its note-off event lies past the new end. Where the new end lies inside the
 // stretch the windows already served, no window ends the note there: it ends at once, as at a
 // wrap, and is not struck again while it sounds.
 TEST_F(Sequencing, ALoopShortenedPastWhatWasServedStrikesNoKeyWhileItSounds)
 {
+    std::vector<float> scratch(2 * N);
+    AudioBufferList list;
+    list.mNumberBuffers = 2;
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        list.mBuffers[c] = {1, N * std::uint32_t(sizeof(float)), scratch.data() + c * N};
+    }
+    AudioTimeStamp stamp;
+    stamp.mSampleTime = 0;
+    stamp.mFlags = kAudioTimeStampSampleTimeValid;
     for (const double tempo : {120.0, 150.0}) {
         const std::int64_t beat = std::int64_t(60 / tempo * 44100);
         for (const double on : {0.0, 0.25, 0.6, 0.95}) {
             for (const double off : {1.1, 1.5, 1.9}) {
                 for (const double oldLength : {2.0, 3.0}) {
-                    for (int at = 1; at < 200; ++at) {
+                    const int through = int((oldLength + 1) * double(beat)) / int(N) + 2;
+                    for (int at = 1; at <= through; ++at) {
                         SXSequencerEngineDSPKernel kernel;
                         kernel.targetAU = &target();
                         kernel.setTempo(tempo);
@@ -1896,7 +1906,8 @@ TEST_F(Sequencing, ALoopShortenedPastWhatWasServedStrikesNoKeyWhileItSounds)
                         const auto cycles = [&](int count) {
                             for (int k = 0; k < count; ++k) {
                                 kernel.process(N, 0);
-                                sxtest::renderCycle(target(), N, 0);
+                                AudioUnitRenderActionFlags flags = 0;
+                                target().renderBlock()(&flags, &stamp, N, 0, &list, nullptr);
                             }
                         };
                         cycles(at);
