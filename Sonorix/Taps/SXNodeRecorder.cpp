@@ -120,6 +120,11 @@ void SXNodeRecorder::record()
     }
     const auto tapSize = SXSettings::samplesCount(SXSettings::recordingBufferLength());
     const std::lock_guard guard(tapLock_);
+    // Another record() may have passed the check above meanwhile and put its tap on.
+    if (isRecording()) {
+        SXLog({std::string("Warning: already recording")});
+        return;
+    }
     stopping_.store(false, std::memory_order_release);
     isRecording_.store(true, std::memory_order_release);
     writing_.store(true, std::memory_order_release);

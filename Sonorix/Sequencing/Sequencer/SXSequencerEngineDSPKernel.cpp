@@ -204,9 +204,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         if (!editing_.load(std::memory_order_seq_cst)) {
             // What the last cycle served reaches the target before what this one sends.
             struckLastCycle_.reset();
-            if (endAllDue_) {
+            if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
                 endAllNotes();
-                endAllDue_ = false;
             }
         }
         rendering_.store(false, std::memory_order_release);
@@ -253,7 +252,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t jump =
             sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
-        endEventNotesDue_ = endEventNotesDue_ || wrapped;
+        // A new end inside the stretch already served: no window ends those notes on it.
+        const bool endServed =
+            goesOn && looping && posMod(position, lengthSamples) + servedAhead_ > lengthSamples;
+        endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed;
         moved_ += double(passes_) * servedLength_ - double(jump) / samplesPerBeat;
         passes_ = 0;
         ++shape_;
@@ -262,7 +264,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     seenSeeks_ = seeks;
     servedTempo_ = tempo;
     // A seek moves the track elsewhere: what sounds ends before anything at the beat sought.
-    endAllDue_ = endAllDue_ || sought;
+    // Only set here, as an edit may be setting it too; cleared once no edit runs.
+    if (sought) {
+        endAllDue_.store(true, std::memory_order_relaxed);
+    }
 
     rendering_.store(true, std::memory_order_seq_cst);
     const bool free = !editing_.load(std::memory_order_seq_cst);
@@ -271,7 +276,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
             endAllNotes();
-            endAllDue_ = endEventNotesDue_ = false;
+            endAllDue_.store(false, std::memory_order_relaxed);
+            endEventNotesDue_ = false;
             struckLastCycle_.reset();
         }
         rendering_.store(false, std::memory_order_release);
@@ -340,12 +346,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     if (free) {
-        if (endAllDue_) {
+        if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
             endAllNotes();
         } else if (endEventNotesDue_) {
             endEventNotes({}, {}, 0);
         }
-        endAllDue_ = endEventNotesDue_ = false;
+        endEventNotesDue_ = false;
         struckLastCycle_.reset();
         if (eventsRemoved_) {
             endOrphanedNotes();
@@ -470,7 +476,9 @@ void SXSequencerEngineDSPKernel::stopPlayingNotes()
     // In an engine the target takes what the last cycle served in its next cycle, after what is
     // sent now: the keys that cycle struck end in the track's next cycle instead, after them.
     endAllNotes(struckLastCycle_);
-    endAllDue_ = endAllDue_ || struckLastCycle_.any();
+    if (struckLastCycle_.any()) {
+        endAllDue_.store(true, std::memory_order_relaxed);
+    }
 }
 
 void SXSequencerEngineDSPKernel::seekTo(double beat)

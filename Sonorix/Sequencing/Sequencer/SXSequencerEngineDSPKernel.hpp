@@ -176,9 +176,10 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     Keys eventNotes_;
     bool eventsRemoved_ = false;
     // Render side, also set by stopPlayingNotes: what the next cycle that may send ends first,
-    // as a seek, the keys stopPlayingNotes left, or a length change that moved the position
-    // ask: every note, or those of note-on events.
-    bool endAllDue_ = false;
+    // as a seek, the keys stopPlayingNotes left, or a length change that moved the position or
+    // put the loop end inside what was served ask: every note, or those of note-on events. The
+    // first is atomic, as the render step sets it before it knows whether an edit runs.
+    std::atomic<bool> endAllDue_{false};
     bool endEventNotesDue_ = false;
     // Render side, read by stopPlayingNotes: the keys the last cycle struck, while that cycle
     // played; what it served may not have reached the target yet.

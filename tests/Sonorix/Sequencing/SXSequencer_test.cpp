@@ -14,12 +14,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -220,6 +222,24 @@ TEST_F(Sequencing, ANoteEndingPastTheLoopEndsInTheNextPass)
     track->playFromStart();
     render(88200 / int(N) + 40);
     EXPECT_EQ(received, (std::vector<Delivery>{{77175, 0x90, 60, 90}, {88200 + 11025, 0x80, 60, 90}}));
+}
+
+// A note of a file held across the loop end ends on it, to the sample, though the loop end
+// (66,150) falls inside a buffer; so in every pass.
+TEST_F(Sequencing, ANoteOnEventsNoteHeldPastTheLoopEndEndsOnItsSample)
+{
+    track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 36, 100, 1.0);
+    track->add(SXMIDIStatus(SXMIDIStatusType::noteOff, 0), 36, 0, 5.0);
+    track->setLength(3);
+    track->playFromStart();
+    render(3 * 66150 / int(N) + 2);
+    std::vector<std::int64_t> ends;
+    for (const auto &d : received) {
+        if (d.status == 0x80) {
+            ends.push_back(d.sample);
+        }
+    }
+    EXPECT_EQ(ends, (std::vector<std::int64_t>{66150, 2 * 66150, 3 * 66150}));
 }
 
 // A note's end is its position plus its duration, in the pass it started in, whatever the
@@ -1253,6 +1273,66 @@ TEST(SequencerEngineKernel, AWindowOfMoreEventsThanItRecordsNeverAllocates)
     EXPECT_EQ(playing.c + stopped.c + started.c, 0u);
 }
 
+// A caller thread playing, stopping, seeking, stopping the notes and editing against a render
+// thread rendering cycles of 1 to 1,024 frames: what the caller writes, the render step reads
+// through atomics or once no edit runs. Short in a plain build; a build with ThreadSanitizer
+// sees any plain state the two share.
+TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRenderStep)
+{
+    SXSequencerEngineDSPKernel kernel; // no target: the bookkeeping alone
+    kernel.length = 2.0;
+    kernel.seekTo(0);
+    kernel.start();
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        std::mt19937 random(3);
+        while (!done.load(std::memory_order_acquire)) {
+            kernel.process(1 + random() % 1024, 0);
+        }
+    });
+    std::mt19937 random(5);
+    for (int i = 0; i < 4000; ++i) {
+        const double beat = 0.25 * double(random() % 12);
+        const auto key = std::uint8_t(60 + random() % 12);
+        switch (random() % 10) {
+        case 0:
+            kernel.start();
+            break;
+        case 1:
+            kernel.stop();
+            break;
+        case 2:
+            kernel.seekTo(beat);
+            break;
+        case 3:
+            kernel.stopPlayingNotes();
+            break;
+        case 4:
+            kernel.addMIDIEvent(0x90, key, 100, beat);
+            kernel.addMIDIEvent(0x80, key, 0, beat + 0.6);
+            break;
+        case 5:
+            kernel.addMIDINote(key, 90, beat, 0.8);
+            break;
+        case 6:
+            kernel.removeEvent(beat);
+            kernel.removeNote(beat);
+            break;
+        case 7:
+            kernel.length = 1.0 + double(random() % 3);
+            break;
+        case 8:
+            kernel.setTempo(random() % 2 ? 120.0 : 170.0);
+            break;
+        default:
+            kernel.clear();
+            break;
+        }
+    }
+    done.store(true, std::memory_order_release);
+    render.join();
+}
+
 // Notes a sample or three around where the track stands at the stop, at 22,016 after 43
 // cycles, the tempo changed while stopped: all of them sounded before the stop, and the start
 // sends none again, however the new tempo rounds their samples.
@@ -1791,6 +1871,63 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNote,
                          [](const auto &info) {
                              return std::get<1>(info.param).label + "In" + std::get<0>(info.param).label;
                          });
+
+// The loop set to one beat after any cycle of its first pass or of the beat after it, while a
+// note-on event in the new loop sounds and its note-off event lies past the new end. Where the new end lies inside the
+// stretch the windows already served, no window ends the note there: it ends at once, as at a
+// wrap, and is not struck again while it sounds.
+TEST_F(Sequencing, ALoopShortenedPastWhatWasServedStrikesNoKeyWhileItSounds)
+{
+    std::vector<float> scratch(2 * N);
+    AudioBufferList list;
+    list.mNumberBuffers = 2;
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        list.mBuffers[c] = {1, N * std::uint32_t(sizeof(float)), scratch.data() + c * N};
+    }
+    AudioTimeStamp stamp;
+    stamp.mSampleTime = 0;
+    stamp.mFlags = kAudioTimeStampSampleTimeValid;
+    for (const double tempo : {120.0, 150.0}) {
+        const std::int64_t beat = std::int64_t(60 / tempo * 44100);
+        for (const double on : {0.0, 0.25, 0.6, 0.95}) {
+            for (const double off : {1.1, 1.5, 1.9}) {
+                for (const double oldLength : {2.0, 3.0}) {
+                    const int through = int((oldLength + 1) * double(beat)) / int(N) + 2;
+                    for (int at = 1; at <= through; ++at) {
+                        SXSequencerEngineDSPKernel kernel;
+                        kernel.targetAU = &target();
+                        kernel.setTempo(tempo);
+                        kernel.length = oldLength;
+                        kernel.addMIDIEvent(0x90, 69, 100, on);
+                        kernel.addMIDIEvent(0x80, 69, 0, off);
+                        kernel.seekTo(0);
+                        kernel.start();
+                        received.clear();
+                        const auto cycles = [&](int count) {
+                            for (int k = 0; k < count; ++k) {
+                                kernel.process(N, 0);
+                                AudioUnitRenderActionFlags flags = 0;
+                                target().renderBlock()(&flags, &stamp, N, 0, &list, nullptr);
+                            }
+                        };
+                        cycles(at);
+                        kernel.length = 1.0;
+                        // past the key's next strike in the new loop
+                        cycles(int((beat + std::int64_t(on * double(beat)) - at * N % beat) / N) + 3);
+                        kernel.stop();
+                        kernel.stopPlayingNotes();
+                        cycles(1);
+                        const Keys keys(received);
+                        EXPECT_TRUE(keys.struckAgain.empty() && keys.sounding.empty())
+                            << "after " << at << " cycles at tempo " << tempo << ", length " << oldLength
+                            << ", note-on at " << on << ", note-off at " << off << ": " << keys.struckAgain.size()
+                            << " struck again, " << keys.sounding.size() << " left sounding";
+                    }
+                }
+            }
+        }
+    }
+}
 
 // In an engine the instrument takes what a cycle of the track served in its next cycle, after
 // the track's unit has rendered again or not. stopPlayingNotes right after a cycle that served

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Log.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/Internals/AudioFile/AVAudioFile+Sonorix.hpp"
 #include "Sonorix/Nodes/Playback/Players/FilePlayer/SXPlayer.hpp"
@@ -15,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +52,67 @@ class QueueHold {
 
   private:
     std::promise<void> gate_;
+    bool released_ = false;
+};
+
+/// Holds the first thread that logs a message containing `text` (its record reaches the sink
+/// first) until released, at the latest when it goes.
+class LogHold {
+  public:
+    explicit LogHold(std::string text) : state_(std::make_shared<State>())
+    {
+        state_->text = std::move(text);
+        state_->gate = release_.get_future().share();
+        const std::lock_guard guard(state_->mutex);
+        state_->previous = setLogSink([state = state_](const LogRecord &record) {
+            LogSink previous;
+            {
+                const std::lock_guard guard(state->mutex);
+                previous = state->previous;
+            }
+            if (previous) {
+                previous(record);
+            }
+            if (record.message.find(state->text) != std::string::npos && !state->holding.exchange(true)) {
+                state->held.set_value();
+                state->gate.wait();
+            }
+        });
+    }
+    ~LogHold()
+    {
+        release();
+        const std::lock_guard guard(state_->mutex);
+        setLogSink(state_->previous);
+    }
+    LogHold(const LogHold &) = delete;
+    LogHold &operator=(const LogHold &) = delete;
+    /// False when no thread came within five seconds.
+    bool waitUntilHeld()
+    {
+        return heldOnce_.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }
+    void release()
+    {
+        if (!released_) {
+            released_ = true;
+            release_.set_value();
+        }
+    }
+
+  private:
+    // Shared with the sink: a thread that took it just before the hold ended still uses it.
+    struct State {
+        std::string text;
+        std::mutex mutex; // the previous sink, set once the new one is in
+        LogSink previous;
+        std::atomic<bool> holding{false};
+        std::promise<void> held;
+        std::shared_future<void> gate;
+    };
+    std::shared_ptr<State> state_;
+    std::promise<void> release_;
+    std::future<void> heldOnce_ = state_->held.get_future();
     bool released_ = false;
 };
 
@@ -394,6 +460,58 @@ TEST_F(NodeRecorder, OnceTheLimitHasStoppedItTheBusIsFreeForTheNextRecording)
         EXPECT_TRUE(next->isRecording());
         EXPECT_DOUBLE_EQ(next->recordedDuration() - before, 1024.0 / rate) << "the next recording's frames";
         next->stop();
+    }
+}
+
+// Two record() calls at once, both finding the recorder stopped: held at its lock behind a
+// third call, whose tap a tap already on the bus refused (it logs that under the lock), and let
+// go together once that tap has gone. The second is refused as already recording; the first
+// take is whole, and its stop takes its tap off the bus.
+TEST_F(NodeRecorder, OfTwoRecordsAtOnceTheSecondIsRefusedAndTheFirstTakeIsWhole)
+{
+    const auto tapped = node->avAudioUnitOrNode();
+    tapped->installTapOnBus(0, 256, std::nullopt, [](const auto &, const auto &) {});
+    const auto r = recorder();
+    std::vector<std::thread> calls;
+    {
+        LogHold hold("cannot install a tap");
+        calls.emplace_back([&] { r->record(); });
+        ASSERT_TRUE(hold.waitUntilHeld());
+        tapped->removeTapOnBus(0);
+        for (int i = 0; i < 2; ++i) {
+            calls.emplace_back([&] { r->record(); });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // both past the check, at the lock
+    }
+    for (auto &call : calls) {
+        call.join();
+    }
+    EXPECT_EQ(count("Warning: already recording"), 1u);
+    EXPECT_EQ(count("Error: cannot install a tap"), 1u) << "only the call before the tap went";
+    EXPECT_TRUE(r->isRecording());
+    render(2048);
+    r->stop();
+    EXPECT_EQ(count("Warning: Cannot stop recording, already stopped"), 0u);
+    EXPECT_DOUBLE_EQ(r->recordedDuration(), 2048.0 / SXSettings::audioFormat().sampleRate());
+    EXPECT_FALSE(tapped->tapBlock(0)) << "its tap outlived its stop";
+}
+
+// A take after a reset stops at the limit as the first did, after the tap buffer that reaches
+// it: 0.05 s are 2,205 frames, which three buffers of 1,024 reach.
+TEST_F(NodeRecorder, ATakeAfterAResetStopsAtTheSameLimit)
+{
+    const auto r = recorder();
+    r->setDurationToRecord(0.05);
+    const auto tapSize = SXSettings::samplesCount(SXSettings::recordingBufferLength());
+    const auto limit = std::uint32_t(std::ceil(0.05 * SXSettings::audioFormat().sampleRate()));
+    const std::int64_t whole = (limit + tapSize - 1) / tapSize * tapSize;
+    for (const int take : {1, 2}) {
+        SCOPED_TRACE(take);
+        r->record();
+        render(4096, false); // every buffer handed on, the limit's removal perhaps not yet made
+        r->stop();
+        EXPECT_EQ(r->audioFile()->length(), whole);
+        r->reset();
     }
 }
 
