@@ -1873,9 +1873,9 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNote,
                          });
 
 // The loop set to one beat after any cycle of its first pass or of the beat after it, while a
-// note-on event in the new loop sounds and its note-off event lies past the new end. Where the new end lies inside the
-// stretch the windows already served, no window ends the note there: it ends at once, as at a
-// wrap, and is not struck again while it sounds.
+// note-on event in the new loop sounds and its note-off event lies past the new end. Where the
+// new end lies inside the stretch the windows already served, no window ends the note there:
+// it ends at once, as at a wrap, and is not struck again while it sounds.
 TEST_F(Sequencing, ALoopShortenedPastWhatWasServedStrikesNoKeyWhileItSounds)
 {
     std::vector<float> scratch(2 * N);
