@@ -144,13 +144,9 @@ std::optional<std::string> waveChunkFault(const char *path)
             at = body + padded(soundBytes);
             continue;
         }
+        // A name that is no name ends the library's reading of a file under 500 MB: it stops
+        // there, or steps a few bytes on to sizes that claim more than the file holds.
         if (!printable(id)) {
-            // The library steps a byte at a time through an unknown name at an unaligned
-            // place, and stops reading at an aligned one.
-            if (size < 0xFFFF0000 && (body & 3) != 0) {
-                at += 5;
-                continue;
-            }
             break;
         }
         std::uint64_t next = body + padded(size);

@@ -65,6 +65,7 @@ TEST(WaveChunks, RefusesWhatTheFileLibraryWouldLoopOnAndPassesWholeFiles)
         std::string what;
         std::string bytes;
         const char *fault; // what the refusal names; none where the file passes
+        bool read = true;  // what passes, the file library reads (or refuses itself)
     };
     std::vector<Case> cases = {
         {"a LIST INFO chunk before the sound", wave("RIFF", format() + info() + chunk("data", kSound)), nullptr},
@@ -93,7 +94,10 @@ TEST(WaveChunks, RefusesWhatTheFileLibraryWouldLoopOnAndPassesWholeFiles)
          "\"LIST\""},
         {"a chunk before the sound that runs past the end",
          wave("RIFF", format() + "JUNK" + number(1000, false) + kSound), "\"JUNK\" chunk runs past the end"},
-        {"an AIFF file", "FORM" + number(4, true) + "AIFF", nullptr},
+        {"an AIFF header", "FORM" + number(4, true) + "AIFF", nullptr, false},
+        // The library stops at a name that is no name; then it has no sound.
+        {"a name that is no name before the sound",
+         wave("RIFF", format() + "\x01\x01\x01\x01" + number(1000, false) + chunk("data", kSound)), nullptr, false},
     };
     for (const auto &[name, bytes] : sxtest::wavsWithRunawayListEntries()) {
         cases.push_back({name, bytes, "\"LIST\" chunk's entries run past its end"});
@@ -108,11 +112,10 @@ TEST(WaveChunks, RefusesWhatTheFileLibraryWouldLoopOnAndPassesWholeFiles)
             continue;
         }
         EXPECT_FALSE(fault) << c.what << ": " << *fault;
-        // What passes, the file library reads.
-        if (c.what != "an AIFF file") {
-            SF_INFO info{};
-            SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
-            EXPECT_TRUE(file != nullptr && info.frames >= 4) << c.what << ": " << sf_strerror(nullptr);
+        SF_INFO info{};
+        SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+        EXPECT_EQ(file != nullptr && info.frames >= 4, c.read) << c.what << ": " << sf_strerror(nullptr);
+        if (file) {
             sf_close(file);
         }
     }
