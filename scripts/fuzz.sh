@@ -29,6 +29,9 @@ dir=build/fuzz
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/sonorix/ccache}
 mkdir -p "$CCACHE_DIR"
 export CCACHE_BASEDIR=$PWD
+# Debug objects too are shared between clones in other folders (their debug paths then name
+# the folder that built them first).
+export CCACHE_NOHASHDIR=1
 CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSX_FUZZ=ON \
   -DSX_TESTS=OFF -DSX_BENCH=OFF >/dev/null
 cmake --build "$dir" --target sx_fuzz --parallel "$jobs"

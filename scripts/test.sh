@@ -11,6 +11,9 @@ bash scripts/install-deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/sonorix/ccache}
 mkdir -p "$CCACHE_DIR"
 export CCACHE_BASEDIR=$PWD
+# Debug objects too are shared between clones in other folders (their debug paths then name
+# the folder that built them first).
+export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 jobs=$(nproc)
 
