@@ -15,7 +15,6 @@ class ChunkReader {
     ChunkReader(const char *path, std::uint64_t bytes) : file_(path, std::ios::binary), bytes_(bytes) {}
 
     bool open() const { return bool(file_); }
-    std::uint64_t bytes() const { return bytes_; }
     void setBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
 
     /// The `count` bytes at `at`, where the file holds them all.
