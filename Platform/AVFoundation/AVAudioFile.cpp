@@ -8,7 +8,7 @@
 #include "Platform/AudioToolbox/ExtAudioFile.hpp"
 #include "Platform/AudioToolbox/MediaDecoder.hpp"
 #include "Platform/Foundation/NSError.hpp"
-#include "Sonorix/DSP/WaveChunks.hpp"
+#include "Sonorix/DSP/SoundFile.hpp"
 
 #include <sndfile.h>
 
@@ -24,13 +24,15 @@
 
 struct AVAudioFile::Handle {
     SNDFILE *file = nullptr;
+    // A file open for reading owns `file`.
+    std::unique_ptr<sp::SoundFile> reading;
     // Compressed files are decoded whole when opened: interleaved floats.
     std::optional<std::vector<float>> decoded;
     // AAC files are encoded as written and completed when closed.
     std::unique_ptr<Media::Encoder> encoder;
     ~Handle()
     {
-        if (file) {
+        if (file && !reading) {
             sf_close(file);
         }
         if (encoder) {
@@ -255,15 +257,13 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
         openCompressed(commonFormat, interleaved);
         return;
     }
-    if (const auto fault = sp::waveChunkFault(url_.c_str())) {
-        throw fileError(kAudioFileInvalidFileError, "cannot read " + url_.string() + ": " + *fault);
-    }
     SF_INFO info{};
-    handle_->file = sf_open(url_.c_str(), SFM_READ, &info);
-    if (!handle_->file) {
-        throw fileError(kAudioFileInvalidFileError,
-                        "cannot read " + url_.string() + ": " + sf_strerror(nullptr));
+    std::string unread;
+    handle_->reading = sp::SoundFile::open(url_.c_str(), info, unread);
+    if (!handle_->reading) {
+        throw fileError(kAudioFileInvalidFileError, "cannot read " + url_.string() + ": " + unread);
     }
+    handle_->file = handle_->reading->get();
     const double rate = info.samplerate;
     fileFormat_ = formatOrThrow(commonFormatOf(info.format & SF_FORMAT_SUBMASK), rate, info.channels, true);
     processingFormat_ = formatOrThrow(commonFormat, rate, info.channels, interleaved);

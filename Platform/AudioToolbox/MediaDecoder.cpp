@@ -2,7 +2,7 @@
 
 #include "Platform/AudioToolbox/AudioFile.hpp"
 #include "Platform/Foundation/NSError.hpp"
-#include "Sonorix/DSP/WaveChunks.hpp"
+#include "Sonorix/DSP/SoundFile.hpp"
 
 #include <sndfile.h>
 
@@ -57,14 +57,13 @@ class SndfileDecoder final : public MediaDecoder {
   public:
     explicit SndfileDecoder(const std::filesystem::path &path)
     {
-        if (const auto fault = sp::waveChunkFault(path.c_str())) {
-            throw mediaError(kAudioFileInvalidFileError, "cannot read " + path.string() + ": " + *fault);
-        }
         SF_INFO info{};
-        file_ = sf_open(path.c_str(), SFM_READ, &info);
-        if (!file_) {
-            throw mediaError(kAudioFileInvalidFileError, "cannot read " + path.string() + ": " + sf_strerror(nullptr));
+        std::string unread;
+        sound_ = sp::SoundFile::open(path.c_str(), info, unread);
+        if (!sound_) {
+            throw mediaError(kAudioFileInvalidFileError, "cannot read " + path.string() + ": " + unread);
         }
+        file_ = sound_->get();
         frames_ = info.frames;
         const int major = info.format & SF_FORMAT_TYPEMASK;
         const int subtype = info.format & SF_FORMAT_SUBMASK;
@@ -97,7 +96,6 @@ class SndfileDecoder final : public MediaDecoder {
         format_.mBitsPerChannel = bits;
         format_.mBytesPerFrame = format_.mBytesPerPacket = bits / 8 * format_.mChannelsPerFrame;
     }
-    ~SndfileDecoder() override { sf_close(file_); }
 
     const AudioStreamBasicDescription &storedFormat() const override { return format_; }
     std::int64_t frameCount() const override { return frames_; }
@@ -112,6 +110,7 @@ class SndfileDecoder final : public MediaDecoder {
     }
 
   private:
+    std::unique_ptr<sp::SoundFile> sound_;
     SNDFILE *file_ = nullptr;
     AudioStreamBasicDescription format_;
     std::int64_t frames_ = -1;
@@ -319,15 +318,11 @@ std::optional<MediaDecoder::Streams> MediaDecoder::probe(const std::filesystem::
     }
     switch (libraryFor(extensionOf(path))) {
     case Library::sndfile: {
-        if (sp::waveChunkFault(path.c_str())) {
-            return std::nullopt;
-        }
         SF_INFO info{};
-        SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
-        if (!file) {
+        std::string unread;
+        if (!sp::SoundFile::open(path.c_str(), info, unread)) {
             return std::nullopt;
         }
-        sf_close(file);
         return Streams{true, false};
     }
     case Library::ffmpeg: {

@@ -1,7 +1,7 @@
 #include "Sonorix/DSP/SampleReaders.hpp"
 
 #include "Sonorix/DSP/Saturate.hpp"
-#include "Sonorix/DSP/WaveChunks.hpp"
+#include "Sonorix/DSP/SoundFile.hpp"
 
 #include <ini.h>
 #include <sndfile.h>
@@ -218,14 +218,39 @@ namespace {
 
 void closeReader(sp_wavin *p) noexcept
 {
-    if (p->wav)
-        sf_close(p->wav);
+    delete p->wav;
     p->wav = nullptr;
+    p->frame = 0;
     p->count = 0;
     p->pos = p->buf_start = p->buf_end = 0;
     p->sample_rate = 0;
     p->channels = 0;
     p->total_samples = 0;
+}
+
+/// Moves the file library to `frame`: by a seek, or, in an encoding it cannot seek in, by reading
+/// on to it, from the start again where it lies behind.
+bool moveTo(sp_wavin *p, uint64_t frame, float *scratch, uint64_t scratchFrames) noexcept
+{
+    if (frame == p->frame)
+        return true;
+    if (sf_seek(p->wav->get(), sf_count_t(frame), SEEK_SET) >= 0) {
+        p->frame = frame;
+        return true;
+    }
+    if (frame < p->frame) {
+        p->frame = 0;
+        if (!p->wav->rewind())
+            return false;
+    }
+    while (p->frame < frame) {
+        const sf_count_t got =
+            sf_readf_float(p->wav->get(), scratch, sf_count_t(std::min(frame - p->frame, scratchFrames)));
+        if (got <= 0)
+            return false;
+        p->frame += uint64_t(got);
+    }
+    return true;
 }
 
 /// Fills the cache from sample k on: whole frames are read, the part before k dropped.
@@ -237,9 +262,12 @@ void fill(sp_wavin *p, uint64_t k) noexcept
     float scratch[SP_WAVIN_BUFSIZE + 2 * 1024]; // channels are at most 1024
     p->count = 0;
     p->buf_start = p->buf_end = 0;
-    if (uint64_t(frames) * ch > std::size(scratch) || sf_seek(p->wav, sf_count_t(k / ch), SEEK_SET) < 0)
+    if (uint64_t(frames) * ch > std::size(scratch) || !p->wav->get() ||
+        !moveTo(p, k / ch, scratch, std::size(scratch) / ch))
         return;
-    const sf_count_t got = sf_readf_float(p->wav, scratch, frames);
+    const sf_count_t got = sf_readf_float(p->wav->get(), scratch, frames);
+    if (got > 0)
+        p->frame += uint64_t(got);
     const uint64_t items = got > 0 ? uint64_t(got) * ch : 0;
     if (items <= skip)
         return;
@@ -273,17 +301,14 @@ int sp_wavin_destroy(sp_wavin **p)
 int sp_wavin_init(sp_data *, sp_wavin *p, const char *path)
 {
     closeReader(p);
-    if (!path || sp::waveChunkFault(path))
+    if (!path)
         return SP_NOT_OK;
     SF_INFO info{};
-    SNDFILE *file = sf_open(path, SFM_READ, &info);
-    if (!file)
+    std::string unread;
+    auto file = sp::SoundFile::open(path, info, unread);
+    if (!file || info.channels < 1 || info.channels > 1024 || info.frames < 0 || info.samplerate < 1)
         return SP_NOT_OK;
-    if (info.channels < 1 || info.channels > 1024 || info.frames < 0 || info.samplerate < 1) {
-        sf_close(file);
-        return SP_NOT_OK;
-    }
-    p->wav = file;
+    p->wav = file.release();
     p->sample_rate = uint32_t(info.samplerate);
     p->channels = uint16_t(info.channels);
     p->total_samples = uint64_t(info.frames) * uint64_t(info.channels);
@@ -314,8 +339,8 @@ int sp_wavin_seek(sp_data *, sp_wavin *p, uint64_t index)
 {
     if (!p->wav)
         return SP_NOT_OK;
+    // The next sample read moves the file library there.
     p->pos = std::min(index, p->total_samples);
-    sf_seek(p->wav, sf_count_t(p->pos / p->channels), SEEK_SET);
     return SP_OK;
 }
 

@@ -64,12 +64,15 @@ int sp_nsmp_compute(sp_data *sp, sp_nsmp *p, float *trigger, float *out) noexcep
 
 inline constexpr int SP_WAVIN_BUFSIZE = 1024;
 
-struct sf_private_tag;
+namespace sp {
+class SoundFile;
+}
 
 struct sp_wavin {
     float buf[SP_WAVIN_BUFSIZE];
     int32_t count; // samples held in buf
-    sf_private_tag *wav;
+    sp::SoundFile *wav;
+    uint64_t frame; // the frame the file library reads next
     uint64_t pos;
     uint64_t buf_start, buf_end; // indices of buf[0] and of the last cached sample
     uint32_t sample_rate;

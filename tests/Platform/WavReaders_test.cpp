@@ -12,7 +12,9 @@
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,10 @@
 #include <vector>
 
 namespace {
+
+using sxtest::wavChunk;
+using sxtest::wavFile;
+using sxtest::wavNumber;
 
 namespace fs = std::filesystem;
 
@@ -98,28 +104,72 @@ const Reader kReaders[] = {
     {"sp_wavin_init", throughStreamingReader, false},
 };
 
+/// Mono 16-bit PCM at 44.1 kHz.
+const std::string kFormat = wavChunk("fmt ", wavNumber(1, 2) + wavNumber(1, 2) + wavNumber(44100) +
+                                                 wavNumber(88200) + wavNumber(2, 2) + wavNumber(16, 2));
+const std::string kSound = wavChunk("data", std::string(8, '\x10')); // four frames of 0x1010
+
+/// Every sample of the file, interleaved, as the file library reads the file itself.
+std::vector<float> readByTheFileLibrary(const fs::path &path)
+{
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+        return {};
+    }
+    std::vector<float> samples(std::size_t(info.frames * info.channels));
+    samples.resize(std::size_t(sf_readf_float(file, samples.data(), info.frames) * info.channels));
+    sf_close(file);
+    return samples;
+}
+
 } // namespace
 
-TEST(WavReadersDeathTest, RefuseAtOnceAFileWhoseListEntriesRunPastItsEnd)
+// The file library's header parser never returns on some damaged chunk layouts. No reader hands it
+// more of an outside WAV file than its format and its sound: each refuses these files at once,
+// saying what is missing, and reads the sound whole where the same damage lies beside one.
+TEST(WavReadersDeathTest, AnswerAtOnceEveryDamagedFile)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "damaged.wav";
+    // What the reader got wrong, if anything.
+    const auto misreadings = [&](const Reader &reader) {
+        std::string failed;
+        for (const auto &[name, bytes] : sxtest::wavsThatHangTheFileLibrary()) {
+            sxtest::writeBytes(path, bytes);
+            std::string error;
+            if (reader.read(path, error)) {
+                failed += "took the file with a " + name + "; ";
+            } else if (reader.saysWhy && error.find("sound") == std::string::npos) {
+                failed += "refused the file with a " + name + " saying \"" + error + "\"; ";
+            }
+            // The same chunks after a whole sound: it is read. Before it, the sound is read where
+            // their sizes lead to it.
+            const std::string form = bytes.substr(0, 4), chunks = bytes.substr(12);
+            for (const bool after : {true, false}) {
+                sxtest::writeBytes(path, after ? wavFile(form, kFormat + kSound + chunks)
+                                               : wavFile(form, chunks + kFormat + kSound));
+                const Samples samples = reader.read(path, error);
+                if (!samples && !after) {
+                    continue;
+                }
+                if (!samples) {
+                    failed += "refused a whole sound beside a " + name + " saying \"" + error + "\"; ";
+                } else if (std::string(reader.name) != "MediaDecoder::probe" &&
+                           *samples != std::vector<float>(4, float(0x1010) / 32768.0f)) {
+                    failed += "misread a whole sound beside a " + name + "; ";
+                }
+            }
+        }
+        return failed;
+    };
     for (const Reader &reader : kReaders) {
         EXPECT_EXIT(
             {
                 sxtest::endIfHung(); // the file library alone never returns on these files
-                std::string failed;
-                for (const auto &[name, bytes] : sxtest::wavsWithRunawayListEntries()) {
-                    const auto path = folder.path() / "damaged.wav";
-                    sxtest::writeBytes(path, bytes);
-                    std::string error;
-                    if (reader.read(path, error)) {
-                        failed += "took the " + name + " file; ";
-                    } else if (reader.saysWhy &&
-                               error.find("\"LIST\" chunk's entries run past its end") == std::string::npos) {
-                        failed += "refused the " + name + " file saying \"" + error + "\"; ";
-                    }
-                }
+                const std::string failed = misreadings(reader);
                 std::fputs(failed.c_str(), stderr);
                 std::exit(failed.empty() ? 0 : 1);
             },
@@ -128,26 +178,66 @@ TEST(WavReadersDeathTest, RefuseAtOnceAFileWhoseListEntriesRunPastItsEnd)
     }
 }
 
-TEST(WavReaders, ReadAFileWithAListInfoChunkAsBefore)
+// Whole files from real writers, and the slips tolerant readers take, read as the file library
+// reads them itself: every frame, the same values.
+TEST(WavReaders, ReadWholeFilesAsTheFileLibraryReadsThem)
 {
     sxtest::ScratchFolder folder;
-    const auto path = folder.path() / "titled.wav";
-    constexpr double kRate = 44100, kSeconds = 0.1; // 44 whole periods of 440 Hz
-    sxtest::writeSineWavWithInfo(path, 440, kSeconds, kRate);
-    std::ifstream written(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    const auto list = bytes.find("LIST");
-    ASSERT_NE(list, std::string::npos);
-    ASSERT_EQ(bytes.compare(list + 8, 4, "INFO"), 0);
-    ASSERT_LT(list, bytes.find("data")) << "the LIST chunk comes before the sound";
-    for (const Reader &reader : kReaders) {
-        std::string error;
-        const Samples samples = reader.read(path, error);
-        ASSERT_TRUE(samples) << reader.name << ": " << error;
-        if (std::string(reader.name) == "MediaDecoder::probe") { // it reads no samples
-            continue;
+    constexpr double kRate = 8000, kSeconds = 0.5; // GSM 6.10 is for 8 kHz
+    struct File {
+        const char *name;
+        std::function<void(const fs::path &)> write;
+    };
+    const auto sine = [&](int format) {
+        return [=](const fs::path &path) {
+            sxtest::writeSineWav(path, 440, kSeconds, kRate);
+            const std::vector<float> samples = readByTheFileLibrary(path);
+            SF_INFO info{};
+            info.samplerate = int(kRate);
+            info.channels = 1;
+            info.format = format;
+            SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+            ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+            sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+            sf_close(file);
+        };
+    };
+    const auto bytes = [](std::string content) {
+        return [content](const fs::path &path) { sxtest::writeBytes(path, content); };
+    };
+    const File files[] = {
+        {"a sine with a LIST INFO chunk",
+         [&](const fs::path &path) { sxtest::writeSineWavWithInfo(path, 440, kSeconds, kRate); }},
+        {"a 24-bit extensible file", sine(SF_FORMAT_WAVEX | SF_FORMAT_PCM_24)},
+        {"an IMA ADPCM file", sine(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM)},
+        {"a GSM 6.10 file", sine(SF_FORMAT_WAV | SF_FORMAT_GSM610)},
+        {"a RIFX file", sine(SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG)},
+        {"an RF64 file", sine(SF_FORMAT_RF64 | SF_FORMAT_PCM_24)},
+        {"a never-closed file",
+         bytes("RIFF" + wavNumber(8) + "WAVE" + kFormat + "data" + wavNumber(0) + std::string(4000, '\x10'))},
+        // As tag writers slip: the pad byte of a LIST INFO's last, odd entry left out of the LIST's
+        // size (or put after the LIST).
+        {"an odd LIST INFO entry whose pad byte the LIST leaves out",
+         bytes(wavFile("RIFF", kFormat + "LIST" + wavNumber(17) + "INFOICMT" + wavNumber(5) + "Odd!" +
+                                   std::string(2, '\0') + kSound))},
+    };
+    for (const File &file : files) {
+        SCOPED_TRACE(file.name);
+        const auto path = folder.path() / "whole.wav";
+        file.write(path);
+        const std::vector<float> expected = readByTheFileLibrary(path);
+        ASSERT_GE(expected.size(), 4u);
+        for (const Reader &reader : kReaders) {
+            std::string error;
+            const Samples samples = reader.read(path, error);
+            ASSERT_TRUE(samples) << reader.name << ": " << error;
+            if (std::string(reader.name) != "MediaDecoder::probe") {
+                ASSERT_EQ(samples->size(), expected.size()) << reader.name;
+                const auto differ = std::mismatch(samples->begin(), samples->end(), expected.begin());
+                EXPECT_EQ(differ.first, samples->end())
+                    << reader.name << ": sample " << (differ.first - samples->begin()) << " of "
+                    << samples->size();
+            }
         }
-        ASSERT_EQ(samples->size(), std::size_t(kRate * kSeconds)) << reader.name;
-        EXPECT_NEAR(sxtest::rms(*samples), 0.5 / std::sqrt(2.0), 1e-4) << reader.name;
     }
 }

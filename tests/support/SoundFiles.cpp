@@ -44,20 +44,22 @@ void writeSineWav(const std::filesystem::path &path, double frequency, double se
     writeSine(path, frequency, seconds, sampleRate, {});
 }
 
-void writeSineWavWithInfo(const std::filesystem::path &path, double frequency, double seconds, double sampleRate)
+void writeSineWavWithInfo(const std::filesystem::path &path, double frequency, double seconds,
+                          double sampleRate)
 {
-    writeSine(path, frequency, seconds, sampleRate, {{SF_STR_TITLE, "A sine"}, {SF_STR_COMMENT, "Half scale."}});
+    writeSine(path, frequency, seconds, sampleRate,
+              {{SF_STR_TITLE, "A sine"}, {SF_STR_COMMENT, "Half scale."}});
 }
 
 std::vector<std::pair<std::string, std::string>> wavsWithRunawayListEntries()
 {
     // RF64, WAVE, then a LIST claiming 876 MB whose fifth entry claims 0xFFFFFFF0 bytes.
     static const unsigned char rf64[] = {
-        0x52, 0x46, 0x36, 0x34, 0xff, 0xff, 0xff, 0xff, 0x57, 0x41, 0x56, 0x45, 0x4c, 0x49, 0x53, 0x54,
-        0x64, 0x73, 0x36, 0x34, 0x00, 0x00, 0x00, 0xe0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0xaa, 0x80, 0x00, 0xf0, 0xff, 0xff, 0xff, 0xc6, 0x00, 0x00, 0x00,
-        0x17, 0x74, 0x61, 0xff, 0xff, 0xff, 0xff, 0xf0};
+        0x52, 0x46, 0x36, 0x34, 0xff, 0xff, 0xff, 0xff, 0x57, 0x41, 0x56, 0x45, 0x4c, 0x49, 0x53,
+        0x54, 0x64, 0x73, 0x36, 0x34, 0x00, 0x00, 0x00, 0xe0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xaa, 0x80, 0x00, 0xf0, 0xff, 0xff, 0xff,
+        0xc6, 0x00, 0x00, 0x00, 0x17, 0x74, 0x61, 0xff, 0xff, 0xff, 0xff, 0xf0};
     const std::string original(reinterpret_cast<const char *>(rf64), sizeof rf64);
     const auto withSize = [](std::string bytes, std::size_t at, std::size_t size) {
         for (int i = 0; i < 4; ++i) {
@@ -67,7 +69,65 @@ std::vector<std::pair<std::string, std::string>> wavsWithRunawayListEntries()
     };
     std::string riff = withSize(original, 4, original.size() - 8);
     riff.replace(0, 4, "RIFF");
-    return {{"RF64", original}, {"RIFF", riff}, {"RF64 whose LIST fits", withSize(original, 16, original.size() - 20)}};
+    return {{"RF64", original},
+            {"RIFF", riff},
+            {"RF64 whose LIST fits", withSize(original, 16, original.size() - 20)}};
+}
+
+std::vector<std::pair<std::string, std::string>> wavsThatHangTheFileLibrary()
+{
+    const auto fromHex = [](const char *hex) {
+        std::string bytes;
+        for (const char *c = hex; c[0] && c[1]; c += 2) {
+            bytes += char(std::stoi(std::string(c, 2), nullptr, 16));
+        }
+        return bytes;
+    };
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"second format chunk",
+         fromHex("524946464800000057415645666d7420100000000100010044ac0000885801000200100066"
+                 "6d7420020000004c4953541c000000494e464f7a7a7a7a0000000079797979f0ffffff5151515151515151")},
+        {"fact of no bytes",
+         fromHex("524946463400000057415645666163740000000001010101"
+                 "4c4953541c000000494e464f7a7a7a7a0000000079797979f0ffffff5151515151515151")},
+        {"exif inside a LIST", fromHex("5249464620000000574156454c49535414000000657869666"
+                                       "56d6e74001000007a7a7a7af8ffffff")},
+        {"ds64 table of 2^31 entries",
+         fromHex("52463634ffffffff5741564564733634"
+                 "1c000000000000000000000040000000000000002000000000000000000000804c4953541c000000494e464f"
+                 "7a7a7a7a0000000079797979f0ffffff5151515151515151")},
+        {"acid of odd size",
+         fromHex("524946464b00000057415645666d7420100000000100010044ac000088580100020010006163696401000000"
+                 "0101014c4953541c000000494e464f7a7a7a7a0000000079797979f0ffffff5151515151515151")},
+        {"smpl shorter than its fields",
+         fromHex("524946466c00000057415645666d7420100000000100010044ac00008858010002001000736d706c00000000"
+                 "0000000000000000000000000000000000000000000000000000000000000000000000004c4953541c000000"
+                 "494e464f7a7a7a7a0000000079797979f0ffffff5151515151515151")},
+    };
+    for (auto &[name, bytes] : wavsWithRunawayListEntries()) {
+        files.emplace_back("LIST entry of gigabytes, " + name, bytes);
+    }
+    return files;
+}
+
+std::string wavNumber(std::uint64_t value, int count, bool bigEndian)
+{
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += char((value >> (8 * (bigEndian ? count - 1 - i : i))) & 0xFF);
+    }
+    return bytes;
+}
+
+std::string wavChunk(const char *id, const std::string &body, bool bigEndian)
+{
+    const std::string bytes = std::string(id, 4) + wavNumber(body.size(), 4, bigEndian) + body;
+    return body.size() % 2 ? bytes + '\0' : bytes;
+}
+
+std::string wavFile(const std::string &form, const std::string &chunks)
+{
+    return form + wavNumber(4 + chunks.size(), 4, form == "RIFX") + "WAVE" + chunks;
 }
 
 void writeBytes(const std::filesystem::path &path, const std::string &bytes)
@@ -103,7 +163,8 @@ struct Bytes {
 
 } // namespace
 
-void writeSineSoundFont(const std::filesystem::path &path, const std::vector<std::pair<int, int>> &bankPrograms)
+void writeSineSoundFont(const std::filesystem::path &path,
+                        const std::vector<std::pair<int, int>> &bankPrograms)
 {
     // 44 periods of 100 frames at 44 kHz: a 440 Hz loop, then the 46 zero frames a bank needs.
     constexpr std::uint32_t kRate = 44000, kFrames = 4400;
@@ -148,7 +209,8 @@ void writeSineSoundFont(const std::filesystem::path &path, const std::vector<std
     shdr.u32(0), shdr.u32(kFrames), shdr.u32(0), shdr.u32(kFrames), shdr.u32(kRate);
     shdr.u8(69), shdr.u8(0), shdr.u16(0), shdr.u16(1);
     shdr.name("EOS", 20);
-    shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u8(0), shdr.u8(0), shdr.u16(0), shdr.u16(0);
+    shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u32(0), shdr.u8(0), shdr.u8(0), shdr.u16(0),
+        shdr.u16(0);
 
     Bytes sdta, pdta;
     sdta.chunk("smpl", samples.data);

@@ -3,6 +3,7 @@
 // Sound files that tests write for the readers under test: a sine WAV (also with a LIST INFO
 // chunk), damaged WAVs, and a SoundFont bank whose presets each play one looped sine.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -22,6 +23,16 @@ void writeSineWavWithInfo(const std::filesystem::path &path, double frequency, d
 /// file, the same as a RIFF file, and the RF64 file with its LIST's own size cut to the file.
 /// Each is its name and its bytes.
 std::vector<std::pair<std::string, std::string>> wavsWithRunawayListEntries();
+/// Small WAV files, one of each kind of damage, on which the file library's header parser never
+/// returns: it steps (over a second format chunk, a short fact, an odd acid, a short smpl, an
+/// exif block, a ds64 table of 2^31 entries) to a LIST entry whose size wraps its count. None
+/// holds a sound chunk. Each is its name and its bytes.
+std::vector<std::pair<std::string, std::string>> wavsThatHangTheFileLibrary();
+/// WAV files built by hand: a number of `count` bytes, a chunk (its pad byte too) and a whole
+/// file of `form` (RIFF, RIFX, RF64) whose size covers `chunks`.
+std::string wavNumber(std::uint64_t value, int count = 4, bool bigEndian = false);
+std::string wavChunk(const char *id, const std::string &body, bool bigEndian = false);
+std::string wavFile(const std::string &form, const std::string &chunks);
 /// Writes `bytes` as the file at `path`.
 void writeBytes(const std::filesystem::path &path, const std::string &bytes);
 

@@ -58,9 +58,9 @@ TEST(TessalyRenderSamples, APianoWithADamagedSampleIsRefusedNamingIt)
     ASSERT_TRUE(whole.read(cut.data(), std::streamsize(cut.size())));
     const auto sound = cut.find("data");
     ASSERT_NE(sound, std::string::npos);
-    // The whole sample, its data chunk claiming no sound: it would load, and sound, as silence.
-    whole.seekg(0);
-    std::string silent{std::istreambuf_iterator<char>(whole), {}};
+    // The sample's header alone, its data chunk claiming no sound: it would load, and sound, as
+    // silence.
+    std::string silent = cut.substr(0, sound + 8);
     silent.replace(sound + 4, 4, std::string(4, '\0'));
     const std::string damages[] = {"not a sample file", samplertest::flacHeaderClaiming(8), cut,
                                    cut.substr(0, sound + 7), silent};

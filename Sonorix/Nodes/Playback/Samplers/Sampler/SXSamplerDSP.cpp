@@ -1,7 +1,7 @@
 #include "Sonorix/Nodes/Playback/Samplers/Sampler/SXSamplerDSP.hpp"
 
 #include "Platform/AudioToolbox/DenormalGuard.hpp"
-#include "Sonorix/DSP/WaveChunks.hpp"
+#include "Sonorix/DSP/SoundFile.hpp"
 
 #include <sndfile.h>
 #include <wavpack/wavpack.h>
@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -587,118 +588,68 @@ struct ClaimedData {
     const char *fault = nullptr;
 };
 
-/// The sound data a WAV (RIFF, RIFX, RF64) or AIFF file's header claims, as the file library reads
-/// it; none where it claims no length (a streamed WAV leaves all ones). A file that ends before its
-/// sound chunk, or inside its header, claims sound past its end; one that holds all its form claims
-/// but whose chunks lead to no sound chunk has a fault of its own. The file library shrinks its
-/// frame count to what the file holds, so a file cut short opens as a shorter sample, or one with
-/// no sound.
-std::optional<ClaimedData> claimedSoundData(const char *path, std::uint64_t fileBytes)
+/// The sound data an AIFF file's header claims, as the file library reads it (a WAV's is found by
+/// the walk that opens it). A file that ends before its sound chunk, or inside its header, claims
+/// sound past its end; one that holds all its form claims but whose chunks lead to no sound chunk
+/// has a fault of its own. The file library shrinks its frame count to what the file holds, so a
+/// file cut short opens as a shorter sample, or one with no sound.
+std::optional<ClaimedData> claimedAiffSound(const char *path, std::uint64_t fileBytes)
 {
     std::ifstream file(path, std::ios::binary);
     unsigned char head[12] = {};
-    if (!file.read(reinterpret_cast<char *>(head), sizeof head)) {
+    if (!file.read(reinterpret_cast<char *>(head), sizeof head) || std::memcmp(head, "FORM", 4) != 0 ||
+        (std::memcmp(head + 8, "AIFF", 4) != 0 && std::memcmp(head + 8, "AIFC", 4) != 0)) {
         return std::nullopt;
     }
-    const std::string form(reinterpret_cast<const char *>(head), 4);
-    const bool aiff = form == "FORM";
-    const bool rf64 = form == "RF64" || form == "BW64";
-    const bool bigEndian = aiff || form == "RIFX";
-    const std::string type(reinterpret_cast<const char *>(head) + 8, 4);
-    if ((!aiff && !rf64 && form != "RIFF" && form != "RIFX") ||
-        (aiff ? type != "AIFF" && type != "AIFC" : type != "WAVE")) {
-        return std::nullopt;
-    }
-    const auto number = [bigEndian](const unsigned char *bytes, int count) {
-        std::uint64_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            value |= std::uint64_t(bytes[bigEndian ? i : count - 1 - i]) << (8 * (count - 1 - i));
-        }
-        return value;
+    const auto number = [](const unsigned char *bytes) {
+        return std::uint64_t(bytes[0]) << 24 | std::uint64_t(bytes[1]) << 16 | std::uint64_t(bytes[2]) << 8 | bytes[3];
     };
-    // The form's own size tells a file that ends early from a whole one; a streamed WAV's
-    // (all ones, or none) tells nothing.
+    // The form's own size tells a file that ends early from a whole one.
     std::optional<std::uint64_t> formBytes;
-    const std::uint64_t formSize = number(head + 4, 4);
-    if (!rf64 && formSize != 0 && formSize != 0xFFFFFFFF) {
+    if (const std::uint64_t formSize = number(head + 4); formSize != 0 && formSize != 0xFFFFFFFF) {
         formBytes = 8 + formSize;
     }
-    // Where the file library takes the sound to run to the end of the file.
-    const auto toTheEnd = [fileBytes](std::uint64_t offset) {
-        return ClaimedData{offset, offset < fileBytes ? fileBytes - offset : 0};
-    };
-    std::optional<std::uint64_t> ds64DataBytes;
     // Each chunk moves the position on by at least its 8-byte header.
     std::uint64_t at = 12;
-    // The end of the LIST chunk whose parts are being read, as the file library reads them: a
-    // data chunk among them is the file's, whatever the LIST's size claims.
-    std::uint64_t listEnd = 0;
     while (at + 8 <= fileBytes) {
-        unsigned char chunk[8 + 16] = {};
+        unsigned char chunk[8 + 8] = {};
         file.clear();
         file.seekg(std::streamoff(at));
         file.read(reinterpret_cast<char *>(chunk), sizeof chunk);
         if (file.gcount() < 8) {
             return std::nullopt;
         }
-        const std::string id(reinterpret_cast<const char *>(chunk), 4);
-        const std::uint64_t size = number(chunk + 4, 4);
-        if (at >= listEnd) {
-            listEnd = 0;
-        }
-        if (id == "ds64" && file.gcount() >= 8 + 16) {
-            ds64DataBytes = number(chunk + 16, 8); // after the RIFF size
-            if (const std::uint64_t riff = number(chunk + 8, 8); riff != 0 && riff != ~std::uint64_t(0)) {
-                formBytes = 8 + riff;
-            }
-        } else if (id == "data" && !aiff) {
-            // An RF64's ds64 gives the sound's size, whatever its data chunk says.
-            if (rf64 && ds64DataBytes) {
-                return ClaimedData{at + 8, *ds64DataBytes};
-            }
-            if (size == 0xFFFFFFFF) {
-                return std::nullopt;
-            }
-            // The sizes a writer begins with and never closed: the file library reads to the end.
-            if (!rf64 && size == 0 && formSize == 8) {
-                return toTheEnd(at + 8);
-            }
-            return ClaimedData{at + 8, size};
-        } else if (id == "SSND" && aiff) {
+        const std::uint64_t size = number(chunk + 4);
+        if (std::memcmp(chunk, "SSND", 4) == 0) {
             if (file.gcount() < 8 + 8) {
                 return ClaimedData{at + 8 + 8, 0};
             }
             // The data follows an offset and a block size, and `offset` bytes more.
-            const std::uint64_t skipped = 8 + number(chunk + 8, 4);
+            const std::uint64_t skipped = 8 + number(chunk + 8);
             // Too short to hold the offset and block size (0 where the writer never closed the
             // file): the file library reads to the end.
             if (size < 8) {
-                return toTheEnd(at + 8 + skipped);
+                return ClaimedData{at + 8 + skipped, at + 8 + skipped < fileBytes ? fileBytes - at - 8 - skipped : 0};
             }
             return ClaimedData{at + 8 + skipped, size < skipped ? 0 : size - skipped};
-        } else if (id == "LIST" && !aiff && listEnd == 0 && size >= 4) {
-            listEnd = at + 8 + size + (size & 1);
-            at += 8 + 4; // past its type
-            continue;
         }
         at += 8 + size + (size & 1);
-        // Parts that run past their LIST's end: the reading goes on after the LIST.
-        if (listEnd != 0 && at > listEnd) {
-            at = listEnd;
-            listEnd = 0;
-        }
     }
-    at = std::max(at, listEnd);
     if (formBytes && *formBytes > fileBytes) {
         // The file ends before its form does: a sound chunk could follow.
         return ClaimedData{std::max(at, fileBytes) + 8, 0};
     }
-    // A form of no known size (a streamed WAV's) that ends before its sound chunk may be cut short.
     if (at <= fileBytes && formBytes) {
         return ClaimedData{0, 0, "it has no sound chunk"};
     }
     // A chunk runs past the end of a file that is whole, or may be.
     return formBytes ? ClaimedData{0, 0, "its chunks do not lead to its sound"} : ClaimedData{at + 8, 0};
+}
+
+std::string cutShort(std::uint64_t claimed, std::uint64_t held)
+{
+    return "it is cut short: its header claims " + std::to_string(claimed) + " bytes of sound, the file holds " +
+           std::to_string(held);
 }
 
 } // namespace
@@ -721,7 +672,7 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
     if (error) {
         return fail(error.message());
     }
-    if (const auto claimed = claimedSoundData(path, fileBytes)) {
+    if (const auto claimed = claimedAiffSound(path, fileBytes)) {
         if (claimed->fault) {
             return fail(claimed->fault);
         }
@@ -729,23 +680,28 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
             return fail("it is cut short: it ends before its sound begins");
         }
         if (claimed->bytes > fileBytes - claimed->offset) {
-            return fail("it is cut short: its header claims " + std::to_string(claimed->bytes) +
-                        " bytes of sound, the file holds " + std::to_string(fileBytes - claimed->offset));
+            return fail(cutShort(claimed->bytes, fileBytes - claimed->offset));
         }
         // The file library opens it as a sample of no frames, which sounds as silence.
         if (claimed->bytes == 0) {
             return fail("its header claims no sound");
         }
     }
-    // Chunks past the sound that the file library would loop on.
-    if (const auto fault = sp::waveChunkFault(path)) {
-        return fail(*fault);
-    }
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, decltype(&sf_close)> file(sf_open(path, SFM_READ, &info), &sf_close);
-    if (!file) {
-        return fail(sf_strerror(nullptr));
+    std::string unread;
+    const auto sound = sp::SoundFile::open(path, info, unread);
+    if (!sound) {
+        return fail(unread);
     }
+    if (const auto &wave = sound->wave()) {
+        if (wave->claimedBytes && *wave->claimedBytes > wave->soundBytes) {
+            return fail(cutShort(*wave->claimedBytes, wave->soundBytes));
+        }
+        if (wave->soundBytes == 0) {
+            return fail("its header claims no sound");
+        }
+    }
+    SNDFILE *const file = sound->get();
     // Whatever the file's name: only the containers the loader is for, in linear PCM or floats.
     const std::uint64_t valueBytes = pcmBytesPerValue(info.format);
     if (valueBytes == 0) {
@@ -766,14 +722,14 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
     if (subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8) {
         // Kept as 16-bit integers, as a 16-bit WavPack file is: the same values as floats.
         const auto read = [&](short *raw, uint32_t count) {
-            return uint32_t(std::max<sf_count_t>(sf_readf_short(file.get(), raw, count), 0));
+            return uint32_t(std::max<sf_count_t>(sf_readf_short(file, raw, count), 0));
         };
         loadSampleValues16(data, [&](int16_t *planar) {
             return readPlanar<short>(planar, channels, frames, read, [](short v) { return int16_t(v); });
         });
     } else {
         const auto read = [&](float *raw, uint32_t count) {
-            return uint32_t(std::max<sf_count_t>(sf_readf_float(file.get(), raw, count), 0));
+            return uint32_t(std::max<sf_count_t>(sf_readf_float(file, raw, count), 0));
         };
         loadSampleValues(data, [&](float *planar) {
             return readPlanar<float>(planar, channels, frames, read, [](float v) { return v; });

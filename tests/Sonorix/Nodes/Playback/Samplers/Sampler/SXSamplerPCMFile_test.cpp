@@ -313,11 +313,11 @@ std::string withFormSize(std::string bytes)
 }
 
 // A whole file whose header is wrong is refused saying what is wrong with it, not as cut short:
-// a sound chunk that claims no sound where the file library would load none (a recorder stopped
-// before it wrote its header leaves the sound after it), no sound chunk, or chunks whose sizes do
-// not lead to it. What the library reads whole loads as it reads it: a LIST chunk whose size
-// covers the sound chunk (the sound chunk met among its parts is the file's), and the sizes that
-// send it on to the end of the file or to the ds64 chunk.
+// no sound, no sound chunk, or chunks whose sizes do not lead to it. What a tolerant reader takes
+// loads whole: a sound whose size tells nothing runs to the end of the file (a recorder stopped
+// before it wrote its header leaves the sound after it), an RF64's sound is as long as its ds64
+// says, and a chunk that left out its pad byte is stepped over. No chunk but the format and the
+// sound is looked inside.
 TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
 {
     sxtest::ScratchFolder folder;
@@ -374,17 +374,17 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
         std::string bytes;
         std::string reason; ///< empty: the file loads whole
     } cases[] = {
-        {"a WAV whose data chunk claims 0 bytes", soundClaiming(wav, "data", 0, false), noSound},
-        {"a RIFX whose data chunk claims 0 bytes", soundClaiming(rifx, "data", 0, true), noSound},
-        {"a streamed WAV whose data chunk claims 0 bytes", streamedClaimingNothing(wav, "RIFF", false),
-         noSound},
-        {"a streamed RIFX whose data chunk claims 0 bytes", streamedClaimingNothing(rifx, "RIFX", true),
-         noSound},
+        // A sound chunk that claims no bytes runs to the end of the file: none where the file ends there.
+        {"a WAV whose data chunk claims 0 bytes", soundClaiming(wav, "data", 0, false), ""},
+        {"a RIFX whose data chunk claims 0 bytes", soundClaiming(rifx, "data", 0, true), ""},
+        {"a streamed WAV whose data chunk claims 0 bytes", streamedClaimingNothing(wav, "RIFF", false), ""},
+        {"a streamed RIFX whose data chunk claims 0 bytes", streamedClaimingNothing(rifx, "RIFX", true), ""},
+        {"a WAV that ends where its data chunk claiming 0 bytes begins",
+         withFormSize(soundClaiming(wav, "data", 0, false).substr(0, data + 8)), noSound},
         {"an AIFF whose SSND claims only its offset and block size", soundClaiming(aiff, "SSND", 8, true), noSound},
         {"an AIFC whose SSND claims only its offset and block size", soundClaiming(aifc, "SSND", 8, true), noSound},
         {"an RF64 whose ds64 claims no sound",
-         rf64DataClaimingNothing.substr(0, 28) + std::string(8, '\0') + rf64DataClaimingNothing.substr(36),
-         noSound},
+         rf64DataClaimingNothing.substr(0, 28) + std::string(8, '\0') + rf64DataClaimingNothing.substr(36), ""},
         // What the file library reads whole loads: a WAV read to its end, an RF64's sound as long as
         // its ds64 says, an AIFF whose SSND is too short for its offset and block size (0 to 7 bytes)
         // read to its end.
@@ -409,17 +409,16 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
          "it is cut short: it ends before its sound begins"},
         {"a WAV with no data chunk", withFormSize(wav.substr(0, data)), noChunk},
         {"an AIFF with no SSND chunk", withFormSize(aiff.substr(0, aiff.find("SSND"))), noChunk},
-        {"an odd chunk without its pad byte", before(std::string("LIST\5\0\0\0INFOx", 13)), astray},
+        {"an odd chunk without its pad byte", before(std::string("LIST\5\0\0\0INFOx", 13)), ""},
         {"a JUNK chunk whose size runs over the data chunk", before(std::string("JUNK\x70\0\0\0abcd", 12)), astray},
-        {"a LIST whose size covers the data chunk", listOverTheSound(0), ""},
-        {"a LIST that covers the data chunk, but its end", listOverTheSound(100), ""},
+        // No chunk but the format and the sound is looked inside.
+        {"a LIST whose size covers the data chunk", listOverTheSound(0), noChunk},
+        {"a LIST that covers the data chunk, but its end", listOverTheSound(100), astray},
         {"a LIST that covers the data chunk, cut short",
          listOverTheSound(0).substr(0, data + 24 + wav.size() - data - 1),
-         "it is cut short: its header claims 8000 bytes of sound, the file holds 7999"},
-        // The file library never returns from an entry that claims gigabytes.
+         "it is cut short: it ends before its sound begins"},
         {"a LIST after the sound whose entry claims gigabytes",
-         withFormSize(wav + sxtest::wavsWithRunawayListEntries()[2].second.substr(12)),
-         "its \"LIST\" chunk's entries run past its end"},
+         withFormSize(wav + sxtest::wavsWithRunawayListEntries()[2].second.substr(12)), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,6 +439,31 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
             EXPECT_EQ(loaded.kernel().loadedSampleCount(), 0u);
         }
     }
+}
+
+// The file library's header parser never returns on these files; the loader refuses them at once.
+TEST(SXSamplerPCMFileDeathTest, AFileThatWouldHangTheFileLibraryIsRefusedAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    sxtest::ScratchFolder folder;
+    EXPECT_EXIT(
+        {
+            sxtest::endIfHung();
+            std::string failed;
+            for (const auto &[name, bytes] : sxtest::wavsThatHangTheFileLibrary()) {
+                const auto path = folder.path() / "damaged.wav";
+                sxtest::writeBytes(path, bytes);
+                testing::internal::CaptureStdout();
+                const Loaded loaded = load(path);
+                const std::string text = testing::internal::GetCapturedStdout();
+                if (loaded.kernel().loadedSampleCount() != 0 || text.find("sound") == std::string::npos) {
+                    failed += name + ": \"" + text + "\"; ";
+                }
+            }
+            std::fputs(failed.c_str(), stderr);
+            std::exit(failed.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 } // namespace

@@ -1,0 +1,472 @@
+#include "Sonorix/DSP/SoundFile.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace sp {
+namespace {
+
+constexpr std::uint64_t kAllOnes = 0xFFFFFFFF;
+constexpr std::size_t kBlockBytes = 1 << 16;
+constexpr std::uint64_t kLargestFormat = 1 << 16;
+
+/// The unsigned number of `count` bytes at `bytes`.
+std::uint64_t number(const unsigned char *bytes, int count, bool bigEndian)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        value |= std::uint64_t(bytes[bigEndian ? i : count - 1 - i]) << (8 * (count - 1 - i));
+    }
+    return value;
+}
+
+bool named(const unsigned char *bytes, const char *id)
+{
+    return std::memcmp(bytes, id, 4) == 0;
+}
+
+bool printable(const unsigned char *bytes)
+{
+    return std::all_of(bytes, bytes + 4, [](unsigned char c) { return c >= ' ' && c <= '~'; });
+}
+
+/// The file through a block of it at a time: walking many small chunks costs one read a block.
+class Blocks {
+  public:
+    Blocks(const ReadAt &read, std::uint64_t fileBytes)
+        : read_(read), fileBytes_(fileBytes), block_(kBlockBytes)
+    {
+    }
+
+    std::uint64_t fileBytes() const { return fileBytes_; }
+
+    /// The `count` bytes at `offset` (at most a block), or null where the file ends first.
+    const unsigned char *at(std::uint64_t offset, std::size_t count)
+    {
+        if (offset > fileBytes_ || count > fileBytes_ - offset) {
+            return nullptr;
+        }
+        if (offset < start_ || offset + count > start_ + held_) {
+            // A little behind too: the walk looks a byte back for a chunk's name.
+            start_ = offset - std::min<std::uint64_t>(offset, 16);
+            held_ = read_(start_, block_.data(), block_.size());
+            if (held_ < offset - start_ + count) {
+                held_ = 0;
+                return nullptr;
+            }
+        }
+        return block_.data() + (offset - start_);
+    }
+
+    /// The `count` bytes at `offset`, read whole, or none.
+    std::optional<std::string> copy(std::uint64_t offset, std::size_t count)
+    {
+        std::string bytes(count, '\0');
+        if (count > 0 && read_(offset, reinterpret_cast<unsigned char *>(bytes.data()), count) != count) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+
+  private:
+    const ReadAt &read_;
+    std::uint64_t fileBytes_;
+    std::vector<unsigned char> block_;
+    std::uint64_t start_ = 0;
+    std::size_t held_ = 0;
+};
+
+/// The sizes an RF64 file's ds64 chunk gives: the form's, the sound's and those of the chunks
+/// its table names.
+struct Ds64 {
+    std::uint64_t form = 0;
+    std::uint64_t sound = 0;
+    std::vector<std::pair<std::array<unsigned char, 4>, std::uint64_t>> table;
+};
+
+Ds64 readDs64(Blocks &file, std::uint64_t body, std::uint64_t size)
+{
+    Ds64 sizes;
+    if (size < 16) {
+        return sizes;
+    }
+    if (const unsigned char *head = file.at(body, 16)) {
+        sizes.form = number(head, 8, false);
+        sizes.sound = number(head + 8, 8, false);
+    }
+    const unsigned char *count = size >= 28 ? file.at(body + 24, 4) : nullptr;
+    // Only what fits in the chunk, whatever the count says.
+    const std::uint64_t entries =
+        count ? std::min<std::uint64_t>(number(count, 4, false), (size - 28) / 12) : 0;
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(entries, 64); ++i) {
+        if (const unsigned char *entry = file.at(body + 28 + 12 * i, 12)) {
+            sizes.table.push_back({{entry[0], entry[1], entry[2], entry[3]}, number(entry + 4, 8, false)});
+        }
+    }
+    return sizes;
+}
+
+class Walk {
+  public:
+    Walk(const ReadAt &read, std::uint64_t fileBytes) : file_(read, fileBytes) {}
+
+    std::optional<std::variant<WaveLayout, std::string>> run()
+    {
+        const unsigned char *head = file_.at(0, 12);
+        if (!head || !named(head + 8, "WAVE")) {
+            return std::nullopt;
+        }
+        if (named(head, "RIFX")) {
+            layout_.form = WaveForm::rifx;
+        } else if (named(head, "RF64")) {
+            layout_.form = WaveForm::rf64;
+        } else if (!named(head, "RIFF")) {
+            return std::nullopt;
+        }
+        bigEndian_ = layout_.form == WaveForm::rifx;
+        // A form of no size, all ones or a writer's first 8 tells nothing of where the file ends.
+        if (const std::uint64_t size = number(head + 4, 4, bigEndian_);
+            size != 0 && size != 8 && size != kAllOnes) {
+            formEnd_ = 8 + size;
+        }
+        std::uint64_t at = 12;
+        while (!(format_ && sound_)) {
+            const auto chunk = chunkNear(at);
+            if (!chunk) {
+                break;
+            }
+            const auto next = step(*chunk);
+            if (std::holds_alternative<std::string>(next)) {
+                return std::get<std::string>(next);
+            }
+            if (!std::get<std::optional<std::uint64_t>>(next)) {
+                break;
+            }
+            at = *std::get<std::optional<std::uint64_t>>(next);
+        }
+        if (!sound_) {
+            if (endsEarly_ || !formEnd_ || *formEnd_ > file_.fileBytes()) {
+                return "it is cut short: it ends before its sound begins";
+            }
+            return astray_ ? "its chunks do not lead to its sound" : "it has no sound chunk";
+        }
+        if (!format_) {
+            return "it has no format chunk";
+        }
+        layout_.format = std::move(*format_);
+        return layout_;
+    }
+
+  private:
+    /// The chunk at `at`, or one a byte before or after it where a writer left out a pad byte or
+    /// counted one twice; none where the chunks end.
+    std::optional<std::uint64_t> chunkNear(std::uint64_t at)
+    {
+        if (at + 8 > file_.fileBytes()) {
+            endsEarly_ = at < file_.fileBytes();
+            return std::nullopt;
+        }
+        const std::uint64_t candidates[] = {at, at - 1, at + 1};
+        for (const std::uint64_t c : candidates) {
+            const unsigned char *id = c >= 12 ? file_.at(c, 8) : nullptr;
+            if (id && (named(id, "fmt ") || named(id, "data"))) {
+                return c;
+            }
+        }
+        if (printable(file_.at(at, 8))) {
+            return at;
+        }
+        // Off by a byte only where a whole chunk stands there.
+        for (const std::uint64_t c : {at - 1, at + 1}) {
+            const unsigned char *id = c >= 12 ? file_.at(c, 8) : nullptr;
+            if (id && printable(id) && c + 8 + sizeOf(id) <= file_.fileBytes()) {
+                return c;
+            }
+        }
+        astray_ = true;
+        return std::nullopt;
+    }
+
+    /// A chunk's size: in RF64, ds64 gives the sound's, and those of other chunks whose size is
+    /// all ones.
+    std::uint64_t sizeOf(const unsigned char *chunk) const
+    {
+        const std::uint64_t size = number(chunk + 4, 4, bigEndian_);
+        if (layout_.form != WaveForm::rf64 || !ds64_) {
+            return size;
+        }
+        if (named(chunk, "data")) {
+            return ds64_->sound;
+        }
+        if (size != kAllOnes) {
+            return size;
+        }
+        for (const auto &[id, bytes] : ds64_->table) {
+            if (std::memcmp(id.data(), chunk, 4) == 0) {
+                return bytes;
+            }
+        }
+        return size;
+    }
+
+    /// Takes in the chunk at `at`; where the walk goes on, or none where it ends, or what is wrong.
+    std::variant<std::optional<std::uint64_t>, std::string> step(std::uint64_t at)
+    {
+        const unsigned char *chunk = file_.at(at, 8);
+        const std::uint64_t body = at + 8, size = sizeOf(chunk), held = file_.fileBytes() - body;
+        if (named(chunk, "data")) {
+            if (!sound_) {
+                const bool toTheEnd = size == 0 || size == kAllOnes;
+                layout_.soundOffset = body;
+                layout_.claimedBytes = toTheEnd ? std::nullopt : std::optional(size);
+                layout_.soundBytes = toTheEnd ? held : std::min(size, held);
+                sound_ = true;
+                // Nothing after a sound that runs to the end is walked.
+                if (layout_.soundBytes == held) {
+                    return std::nullopt;
+                }
+            }
+            return body + size + (size & 1);
+        }
+        if (size > held) {
+            endsEarly_ = true;
+            return std::nullopt;
+        }
+        if (named(chunk, "fmt ") && !format_) {
+            if (size > kLargestFormat) {
+                return std::string("its format chunk is larger than 64 KB");
+            }
+            format_ = file_.copy(body, std::size_t(size));
+            if (!format_) {
+                endsEarly_ = true;
+                return std::nullopt;
+            }
+        } else if (named(chunk, "ds64") && layout_.form == WaveForm::rf64 && !ds64_) {
+            ds64_ = readDs64(file_, body, size);
+            formEnd_ = ds64_->form != 0 ? std::optional(8 + ds64_->form) : std::nullopt;
+        }
+        return body + size + (size & 1);
+    }
+
+    Blocks file_;
+    WaveLayout layout_;
+    bool bigEndian_ = false;
+    std::optional<std::uint64_t> formEnd_;
+    std::optional<Ds64> ds64_;
+    std::optional<std::string> format_;
+    bool sound_ = false;
+    bool endsEarly_ = false;
+    bool astray_ = false;
+};
+
+void put(std::string &bytes, std::uint64_t value, int count, bool bigEndian)
+{
+    for (int i = 0; i < count; ++i) {
+        const int shift = 8 * (bigEndian ? count - 1 - i : i);
+        bytes += char((value >> shift) & 0xFF);
+    }
+}
+
+/// The header the library reads: the form, a ds64 where the sound needs one, the format chunk
+/// as found and the sound chunk, which the sound's own bytes follow.
+std::string headerFor(const WaveLayout &wave, std::uint64_t &soundBytes)
+{
+    const bool bigEndian = wave.form == WaveForm::rifx;
+    std::string format = wave.format;
+    const std::uint64_t formatChunk = 8 + format.size() + (format.size() & 1);
+    const std::uint64_t riffBytes = 4 + formatChunk + 8; // form type, format and sound headers
+    soundBytes = wave.soundBytes;
+    const bool rf64 = wave.form == WaveForm::rf64 || (!bigEndian && riffBytes + soundBytes > kAllOnes - 1);
+    if (bigEndian) {
+        soundBytes = std::min(soundBytes, kAllOnes - 1 - riffBytes);
+    }
+    std::string bytes;
+    if (rf64) {
+        bytes += "RF64";
+        put(bytes, kAllOnes, 4, false);
+        bytes += "WAVEds64";
+        put(bytes, 28, 4, false);
+        put(bytes, riffBytes + 8 + 28 + soundBytes, 8, false);
+        put(bytes, soundBytes, 8, false);
+        put(bytes, 0, 8, false); // the sample count, which the sound's length gives
+        put(bytes, 0, 4, false); // no table
+    } else {
+        bytes += bigEndian ? "RIFX" : "RIFF";
+        put(bytes, riffBytes + soundBytes + (soundBytes & 1), 4, bigEndian);
+        bytes += "WAVE";
+    }
+    bytes += "fmt ";
+    put(bytes, format.size(), 4, bigEndian);
+    bytes += format;
+    if (format.size() & 1) {
+        bytes += '\0';
+    }
+    bytes += "data";
+    put(bytes, rf64 ? kAllOnes : soundBytes, 4, bigEndian);
+    return bytes;
+}
+
+std::size_t readFully(int descriptor, std::uint64_t offset, unsigned char *out, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(descriptor, out + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+} // namespace
+
+std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read, std::uint64_t fileBytes)
+{
+    return Walk(read, fileBytes).run();
+}
+
+std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std::string &error)
+{
+    std::unique_ptr<SoundFile> sound(new SoundFile);
+    // Not blocking: a path to a pipe must not hold the caller.
+    sound->descriptor_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    if (sound->descriptor_ < 0 || ::fstat(sound->descriptor_, &status) != 0) {
+        error = std::generic_category().message(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = "it is not a regular file";
+        return nullptr;
+    }
+    const int descriptor = sound->descriptor_;
+    const ReadAt read = [descriptor](std::uint64_t offset, unsigned char *out, std::size_t count) {
+        return readFully(descriptor, offset, out, count);
+    };
+    const auto walked = walkWave(read, std::uint64_t(status.st_size));
+    sound->path_ = path;
+    if (!walked) {
+        ::close(std::exchange(sound->descriptor_, -1));
+    } else if (const auto *fault = std::get_if<std::string>(&*walked)) {
+        error = *fault;
+        return nullptr;
+    } else {
+        sound->wave_ = std::get<WaveLayout>(*walked);
+        std::uint64_t soundBytes = 0;
+        sound->header_ = headerFor(*sound->wave_, soundBytes);
+        sound->wave_->soundBytes = soundBytes;
+        const std::uint64_t end = sound->wave_->soundOffset + soundBytes;
+        sound->region_ = soundBytes + ((soundBytes & 1) && end < std::uint64_t(status.st_size) ? 1 : 0);
+    }
+    sound->file_ = sound->openThroughLibrary(info);
+    if (!sound->file_) {
+        error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    return sound;
+}
+
+SNDFILE *SoundFile::openThroughLibrary(SF_INFO &info)
+{
+    if (!wave_) {
+        return sf_open(path_.c_str(), SFM_READ, &info);
+    }
+    position_ = 0;
+    SF_VIRTUAL_IO io{&SoundFile::length, &SoundFile::seek, &SoundFile::read, &SoundFile::write,
+                     &SoundFile::tell};
+    return sf_open_virtual(&io, SFM_READ, &info, this);
+}
+
+bool SoundFile::rewind()
+{
+    if (file_ && sf_seek(file_, 0, SEEK_SET) == 0) {
+        return true;
+    }
+    if (file_) {
+        sf_close(std::exchange(file_, nullptr));
+    }
+    SF_INFO info{};
+    file_ = openThroughLibrary(info);
+    return file_ != nullptr;
+}
+
+SoundFile::~SoundFile()
+{
+    if (file_) {
+        sf_close(file_);
+    }
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+sf_count_t SoundFile::length(void *self)
+{
+    const auto &sound = *static_cast<SoundFile *>(self);
+    return sf_count_t(sound.header_.size() + sound.region_);
+}
+
+sf_count_t SoundFile::seek(sf_count_t offset, int whence, void *self)
+{
+    auto &sound = *static_cast<SoundFile *>(self);
+    sf_count_t from = 0;
+    if (whence == SEEK_CUR) {
+        from = sound.position_;
+    } else if (whence == SEEK_END) {
+        from = length(self);
+    }
+    if ((offset < 0 && -offset > from) || (offset > 0 && offset > INT64_MAX - from)) {
+        return -1;
+    }
+    sound.position_ = from + offset;
+    return sound.position_;
+}
+
+sf_count_t SoundFile::read(void *out, sf_count_t count, void *self)
+{
+    auto &sound = *static_cast<SoundFile *>(self);
+    auto *bytes = static_cast<unsigned char *>(out);
+    const auto header = sf_count_t(sound.header_.size());
+    sf_count_t done = 0;
+    if (count <= 0) {
+        return 0;
+    }
+    if (sound.position_ < header) {
+        done = std::min(count, header - sound.position_);
+        std::memcpy(bytes, sound.header_.data() + sound.position_, std::size_t(done));
+    }
+    const sf_count_t end = length(self);
+    const sf_count_t at = sound.position_ + done;
+    if (done < count && at < end) {
+        const auto wanted = std::size_t(std::min(count - done, end - at));
+        done += sf_count_t(readFully(sound.descriptor_, sound.wave_->soundOffset + std::uint64_t(at - header),
+                                     bytes + done, wanted));
+    }
+    sound.position_ += done;
+    return done;
+}
+
+sf_count_t SoundFile::write(const void *, sf_count_t, void *)
+{
+    return 0;
+}
+
+sf_count_t SoundFile::tell(void *self)
+{
+    return static_cast<SoundFile *>(self)->position_;
+}
+
+} // namespace sp

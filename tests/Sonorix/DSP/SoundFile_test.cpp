@@ -1,0 +1,210 @@
+#include "Sonorix/DSP/SoundFile.hpp"
+
+#include "support/SoundFiles.hpp"
+#include "support/TestSupport.hpp"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sxtest::wavChunk;
+using sxtest::wavFile;
+using sxtest::wavNumber;
+
+/// The body of a mono 16-bit PCM format at 44.1 kHz.
+std::string formatBody(bool bigEndian = false)
+{
+    return wavNumber(1, 2, bigEndian) + wavNumber(1, 2, bigEndian) + wavNumber(44100, 4, bigEndian) +
+           wavNumber(88200, 4, bigEndian) + wavNumber(2, 2, bigEndian) + wavNumber(16, 2, bigEndian);
+}
+
+const std::string kSound(8, '\x10'); // four frames
+
+/// The file's bytes, read as a file is, counting the reads.
+struct Bytes {
+    std::string bytes;
+    int reads = 0;
+    sp::ReadAt reader()
+    {
+        return [this](std::uint64_t offset, unsigned char *out, std::size_t count) {
+            ++reads;
+            if (offset >= bytes.size()) {
+                return std::size_t(0);
+            }
+            const std::size_t n = std::min<std::size_t>(count, bytes.size() - offset);
+            std::memcpy(out, bytes.data() + offset, n);
+            return n;
+        };
+    }
+};
+
+std::optional<std::variant<sp::WaveLayout, std::string>> walk(const std::string &bytes)
+{
+    Bytes file{bytes};
+    return sp::walkWave(file.reader(), bytes.size());
+}
+
+} // namespace
+
+// Where the walk finds a file's format and sound: by each chunk's size and pad byte, a byte off
+// where a writer slipped, never inside another chunk; to the end of the file for a sound whose
+// size tells nothing or claims more than the file holds.
+TEST(WaveWalk, FindsTheFormatAndTheSoundAsATolerantReaderDoes)
+{
+    const std::string format = wavChunk("fmt ", formatBody());
+    const std::string sound = wavChunk("data", kSound);
+    const std::uint64_t header = 12 + format.size() + 8; // where the sound begins, in the plainest file
+    const std::string ds64 = wavChunk("ds64", wavNumber(0, 8) + wavNumber(8, 8) + wavNumber(4, 8) +
+                                                  wavNumber(1) + "JUNK" + wavNumber(10, 8));
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::uint64_t offset;
+        std::uint64_t held;
+        std::optional<std::uint64_t> claimed;
+        sp::WaveForm form = sp::WaveForm::riff;
+    };
+    const std::string never = "data" + wavNumber(0) + kSound + kSound;
+    const Case cases[] = {
+        {"the plainest file", wavFile("RIFF", format + sound), header, 8, 8},
+        {"big-endian",
+         wavFile("RIFX", wavChunk("fmt ", formatBody(true), true) + wavChunk("data", kSound, true)), header,
+         8, 8, sp::WaveForm::rifx},
+        {"the format after the sound, past a LIST",
+         wavFile("RIFF", sound + wavChunk("LIST", "INFOx") + format), 20, 8, 8},
+        {"an odd chunk with no pad byte", wavFile("RIFF", format + "JUNK" + wavNumber(3) + "abc" + sound),
+         header + 11, 8, 8},
+        {"an odd chunk with no pad byte, then another",
+         wavFile("RIFF", format + "JUNK" + wavNumber(3) + "abc" + wavChunk("bext", "12") + sound),
+         header + 21, 8, 8},
+        {"a pad byte counted twice",
+         wavFile("RIFF", format + wavChunk("JUNK", "abc") + std::string(1, '\0') + sound), header + 13, 8, 8},
+        {"a LIST whose entry runs past it",
+         wavFile("RIFF", format + wavChunk("LIST", "INFOINAM" + wavNumber(0xFFFFFFF0)) + sound), header + 20,
+         8, 8},
+        {"a never-closed file", "RIFF" + wavNumber(8) + "WAVE" + format + never, header, 16, std::nullopt},
+        {"a streamed file",
+         "RIFF" + wavNumber(0xFFFFFFFF) + "WAVE" + format + "data" + wavNumber(0xFFFFFFFF) + kSound, header,
+         8, std::nullopt},
+        {"a sound claiming more than the file", wavFile("RIFF", format + "data" + wavNumber(4096) + kSound),
+         header, 8, 4096},
+        {"RF64: ds64 gives the sound's size and a JUNK's",
+         "RF64" + wavNumber(0xFFFFFFFF) + "WAVE" + ds64 + "JUNK" + wavNumber(0xFFFFFFFF) +
+             std::string(10, 'j') + format + "data" + wavNumber(0xFFFFFFFF) + kSound + "JUNK" + wavNumber(0),
+         12 + ds64.size() + 18 + format.size() + 8, 8, 8, sp::WaveForm::rf64},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto walked = walk(c.bytes);
+        ASSERT_TRUE(walked);
+        ASSERT_TRUE(std::holds_alternative<sp::WaveLayout>(*walked)) << std::get<std::string>(*walked);
+        const auto &layout = std::get<sp::WaveLayout>(*walked);
+        EXPECT_EQ(layout.form, c.form);
+        EXPECT_EQ(layout.format, c.form == sp::WaveForm::rifx ? formatBody(true) : formatBody());
+        EXPECT_EQ(layout.soundOffset, c.offset);
+        EXPECT_EQ(layout.soundBytes, c.held);
+        EXPECT_EQ(layout.claimedBytes, c.claimed);
+    }
+}
+
+TEST(WaveWalk, SaysWhatIsMissingAndTakesNoOtherFileForAWave)
+{
+    const std::string format = wavChunk("fmt ", formatBody());
+    const std::string sound = wavChunk("data", kSound);
+    const struct {
+        const char *what;
+        std::string bytes;
+        const char *fault;
+    } cases[] = {
+        {"no sound", wavFile("RIFF", format + wavChunk("LIST", "INFO")), "it has no sound chunk"},
+        {"no format", wavFile("RIFF", wavChunk("fact", wavNumber(4)) + sound), "it has no format chunk"},
+        {"the sound inside a LIST", wavFile("RIFF", format + wavChunk("LIST", "INFO" + sound)),
+         "it has no sound chunk"},
+        {"a chunk that steps into the sound",
+         wavFile("RIFF", format + "JUNK" + wavNumber(12) + "abcd" + sound),
+         "its chunks do not lead to its sound"},
+        {"cut short before the sound", wavFile("RIFF", format + sound).substr(0, 12 + format.size() + 4),
+         "it is cut short: it ends before its sound begins"},
+        {"a chunk that runs past the end", wavFile("RIFF", format + "JUNK" + wavNumber(1000) + kSound),
+         "it is cut short: it ends before its sound begins"},
+        {"a format chunk of more than 64 KB",
+         wavFile("RIFF", wavChunk("fmt ", std::string(65537, '\0')) + sound),
+         "its format chunk is larger than 64 KB"},
+    };
+    for (const auto &c : cases) {
+        const auto walked = walk(c.bytes);
+        ASSERT_TRUE(walked) << c.what;
+        ASSERT_TRUE(std::holds_alternative<std::string>(*walked)) << c.what;
+        EXPECT_EQ(std::get<std::string>(*walked), c.fault) << c.what;
+    }
+    for (const std::string &other :
+         {"FORM" + wavNumber(4, 4, true) + "AIFF", wavFile("RIFF", "AVI ").replace(8, 4, "AVI "),
+          std::string("fLaC") + std::string(8, '\0'), std::string("RIFF")}) {
+        EXPECT_FALSE(walk(other)) << other;
+    }
+}
+
+// A million empty chunks before the sound are walked a block at a time, not a read each.
+TEST(WaveWalk, ReadsTheFileInLargeBlocks)
+{
+    std::string junk;
+    for (int i = 0; i < 1'000'000; ++i) {
+        junk += "JUNK" + wavNumber(0);
+    }
+    Bytes file{wavFile("RIFF", wavChunk("fmt ", formatBody()) + junk + wavChunk("data", kSound))};
+    const auto walked = sp::walkWave(file.reader(), file.bytes.size());
+    ASSERT_TRUE(walked && std::holds_alternative<sp::WaveLayout>(*walked));
+    EXPECT_EQ(std::get<sp::WaveLayout>(*walked).soundOffset, file.bytes.size() - kSound.size());
+    EXPECT_LT(file.reads, 200) << "8 MB of chunks";
+}
+
+// The file library reads the header written for it and the sound where it lies: frames, seeks
+// and values as in the plain file, whatever else the outside file holds.
+TEST(SoundFile, TheFileLibraryReadsTheSoundThroughAHeaderOfOurOwn)
+{
+    sxtest::ScratchFolder folder;
+    std::string samples;
+    for (int i = 0; i < 1000; ++i) {
+        samples += wavNumber(std::uint16_t(i * 16), 2);
+    }
+    const auto path = folder.path() / "chunky.wav";
+    sxtest::writeBytes(path,
+                       wavFile("RIFF", wavChunk("JUNK", std::string(333, 'j')) + wavChunk("data", samples) +
+                                           sxtest::wavsThatHangTheFileLibrary()[4].second.substr(12 + 24) +
+                                           wavChunk("fmt ", formatBody())));
+    SF_INFO info{};
+    std::string error;
+    const auto sound = sp::SoundFile::open(path.c_str(), info, error);
+    ASSERT_TRUE(sound) << error;
+    ASSERT_TRUE(sound->wave());
+    EXPECT_EQ(info.frames, 1000);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 44100);
+    short values[4] = {};
+    ASSERT_EQ(sf_seek(sound->get(), 998, SEEK_SET), 998);
+    EXPECT_EQ(sf_readf_short(sound->get(), values, 4), 2);
+    EXPECT_EQ(values[0], 998 * 16);
+    EXPECT_EQ(values[1], 999 * 16);
+    ASSERT_TRUE(sound->rewind());
+    EXPECT_EQ(sf_readf_short(sound->get(), values, 2), 2);
+    EXPECT_EQ(values[1], 16);
+
+    // Another format goes to the library as it is; what is no sound file says why.
+    const auto aiff = folder.path() / "sine.aiff";
+    SF_INFO written{0, 8000, 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0, 0};
+    SNDFILE *writer = sf_open(aiff.c_str(), SFM_WRITE, &written);
+    sf_writef_short(writer, values, 2);
+    sf_close(writer);
+    EXPECT_TRUE(sp::SoundFile::open(aiff.c_str(), info, error)) << error;
+    EXPECT_FALSE(sp::SoundFile::open((folder.path() / "absent.wav").c_str(), info, error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(sp::SoundFile::open(folder.path().c_str(), info, error));
+    EXPECT_EQ(error, "it is not a regular file");
+}
