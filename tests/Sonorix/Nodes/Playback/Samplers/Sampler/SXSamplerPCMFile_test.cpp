@@ -441,23 +441,35 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
     }
 }
 
-// The file library's header parser never returns on these files; the loader refuses them at once.
-TEST(SXSamplerPCMFileDeathTest, AFileThatWouldHangTheFileLibraryIsRefusedAtOnce)
+// The file library's header parser never returns on these files: the loader refuses them at once,
+// and loads a whole sound that the same chunks follow.
+TEST(SXSamplerPCMFileDeathTest, AFileThatWouldHangTheFileLibraryIsAnsweredAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     sxtest::ScratchFolder folder;
+    const std::string format = sxtest::wavChunk("fmt ", sxtest::wavNumber(1, 2) + sxtest::wavNumber(1, 2) +
+                                                            sxtest::wavNumber(44100) + sxtest::wavNumber(88200) +
+                                                            sxtest::wavNumber(2, 2) + sxtest::wavNumber(16, 2));
+    const std::string sound = sxtest::wavChunk("data", std::string(8, '\x10'));
     EXPECT_EXIT(
         {
             sxtest::endIfHung();
             std::string failed;
+            const auto path = folder.path() / "damaged.wav";
             for (const auto &[name, bytes] : sxtest::wavsThatHangTheFileLibrary()) {
-                const auto path = folder.path() / "damaged.wav";
                 sxtest::writeBytes(path, bytes);
                 testing::internal::CaptureStdout();
                 const Loaded loaded = load(path);
                 const std::string text = testing::internal::GetCapturedStdout();
                 if (loaded.kernel().loadedSampleCount() != 0 || text.find("sound") == std::string::npos) {
                     failed += name + ": \"" + text + "\"; ";
+                }
+                sxtest::writeBytes(path, sxtest::wavFile(bytes.substr(0, 4), format + sound + bytes.substr(12)));
+                testing::internal::CaptureStdout();
+                const Loaded whole = load(path);
+                testing::internal::GetCapturedStdout();
+                if (!whole.sample() || whole.sample()->sampleCount != 4) {
+                    failed += "a whole sound before a " + name + "; ";
                 }
             }
             std::fputs(failed.c_str(), stderr);
