@@ -264,6 +264,35 @@ TEST_F(SampleReaders, WavReaderEndsInSilence)
     EXPECT_EQ(r.at(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
+// The file library cannot seek in GSM 6.10: the reader reads on to a later sample, and from the
+// start again to an earlier one, and gives the samples the library decodes.
+TEST_F(SampleReaders, WavReaderReadsAnEncodingTheLibraryCannotSeekIn)
+{
+    const fs::path path = folder.path() / "gsm.wav";
+    SF_INFO info{0, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_GSM610, 0, 0};
+    SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    std::vector<float> x(8000);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = float(0.5 * std::sin(0.3 * double(i)));
+    sf_writef_float(f, x.data(), sf_count_t(x.size()));
+    sf_close(f);
+    f = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_EQ(sf_seek(f, 10, SEEK_SET), -1) << "the library seeks in GSM 6.10 after all";
+    std::vector<float> decoded(std::size_t(info.frames));
+    sf_readf_float(f, decoded.data(), info.frames);
+    sf_close(f);
+
+    Reader r(sp, path.string());
+    ASSERT_EQ(r.result, SP_OK);
+    ASSERT_EQ(r.p->total_samples, decoded.size());
+    for (const std::size_t k : {0, 1, 5000, 7000, 300, 7999, 2}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(r.at(float(k)), decoded[k]);
+    }
+    EXPECT_NE(decoded[5000], 0.0f);
+}
+
 TEST_F(SampleReaders, WavReaderRefusesWhatItCannotOpen)
 {
     for (const std::string &path :
