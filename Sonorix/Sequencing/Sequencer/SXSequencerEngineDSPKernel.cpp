@@ -12,6 +12,7 @@
 SXSequencerEngineDSPKernel::SXSequencerEngineDSPKernel()
 {
     playingNotes_.reserve(kMaximumPlayingNotes);
+    lastNoteOn_.fill(-1); // before any frame
 }
 
 namespace {
@@ -126,20 +127,26 @@ void SXSequencerEngineDSPKernel::setTempo(double tempo)
 
 void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offset) noexcept
 {
+    if (const int key = noteIndex(event); key >= 0 && !endsANote(event)) {
+        std::int64_t &last = lastNoteOn_[std::size_t(key)];
+        last = std::max(last, base_ + offset);
+    }
     if (seqEnabled.load(std::memory_order_relaxed)) {
         MusicDeviceMIDIEvent(targetAU.load(std::memory_order_acquire), event.status, event.data1, event.data2, offset);
     }
+}
+
+void SXSequencerEngineDSPKernel::sendEnd(const MIDIEvent &noteOff, std::uint32_t offset) noexcept
+{
+    const std::int64_t last = lastNoteOn_[std::size_t(noteIndex(noteOff))];
+    send(noteOff, last > base_ + offset ? std::uint32_t(last - base_) : offset);
 }
 
 void SXSequencerEngineDSPKernel::sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept
 {
     send(event, offset);
     if (const int key = noteIndex(event); key >= 0) {
-        const bool strikes = !endsANote(event);
-        eventNotes_.set(std::size_t(key), strikes);
-        if (strikes) {
-            struckLastCycle_.set(std::size_t(key));
-        }
+        eventNotes_.set(std::size_t(key), !endsANote(event));
     }
 }
 
@@ -151,7 +158,7 @@ void SXSequencerEngineDSPKernel::endEventNotes(const Keys &kept, const Keys &hel
     const Keys ending = eventNotes_ & ~kept & ~held;
     for (std::size_t key = 0; key < ending.size(); ++key) {
         if (ending[key]) {
-            send({std::uint8_t(0x80 | key / 128), std::uint8_t(key % 128), 0, 0.0}, offset);
+            sendEnd({std::uint8_t(0x80 | key / 128), std::uint8_t(key % 128), 0, 0.0}, offset);
         }
     }
     eventNotes_ &= kept;
@@ -177,7 +184,7 @@ void SXSequencerEngineDSPKernel::endAllNotes(const Keys &kept) noexcept
     const auto keyOf = [](const PlayingNote &p) { return std::size_t(noteIndex(p.note.noteOff)); };
     for (const PlayingNote &p : playingNotes_) {
         if (!kept[keyOf(p)] && !ended[keyOf(p)]) {
-            send(p.note.noteOff, 0);
+            sendEnd(p.note.noteOff, 0);
             ended.set(keyOf(p));
         }
     }
@@ -198,20 +205,21 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
 {
     // Acquire: a start seen here brings the stop before it.
     const bool playing = isPlaying.load(std::memory_order_acquire);
+    const std::int64_t N = frameCount;
+    const std::int64_t now = now_.load(std::memory_order_relaxed);
     if (!playing) {
         wasPlaying = false;
         rendering_.store(true, std::memory_order_seq_cst);
         if (!editing_.load(std::memory_order_seq_cst)) {
-            // What the last cycle served reaches the target before what this one sends.
-            struckLastCycle_.reset();
+            base_ = now + N;
             if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
                 endAllNotes();
             }
         }
+        now_.store(now + N, std::memory_order_relaxed);
         rendering_.store(false, std::memory_order_release);
         return;
     }
-    const std::int64_t N = frameCount;
     const double tempo = tempo_.load(std::memory_order_relaxed);
     const double samplesPerBeat = 60.0 * double(sampleRate) / tempo;
     const auto samples = [tempo, this](double beat) { return std::int64_t(samplesOf(beat, tempo)); };
@@ -275,11 +283,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (positionInSamples.load(std::memory_order_relaxed) >= lengthSamples && !looping) {
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
+            base_ = now + N;
             endAllNotes();
             endAllDue_.store(false, std::memory_order_relaxed);
             endEventNotesDue_ = false;
-            struckLastCycle_.reset();
         }
+        now_.store(now + N, std::memory_order_relaxed);
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
         return;
@@ -346,13 +355,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     if (free) {
+        base_ = now + N;
         if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
             endAllNotes();
         } else if (endEventNotesDue_) {
             endEventNotes({}, {}, 0);
         }
         endEventNotesDue_ = false;
-        struckLastCycle_.reset();
         if (eventsRemoved_) {
             endOrphanedNotes();
             eventsRemoved_ = false;
@@ -417,7 +426,6 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             } else if (playingNotes_.size() < kMaximumPlayingNotes) { // reserved: never grows here
                 send(note.noteOn, offset);
                 playingNotes_.push_back(started);
-                struckLastCycle_.set(std::size_t(noteIndex(note.noteOff)));
                 sent_.add(note.noteOn, place);
             }
         }
@@ -429,6 +437,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     servedEndBeat_ = double(end - passes * lengthSamples) / samplesPerBeat;
     servedEndPlace_ = placeOf(end);
     hasServed_ = true;
+    now_.store(now + N, std::memory_order_relaxed);
     rendering_.store(false, std::memory_order_release);
     positionInSamples.fetch_add(N, std::memory_order_relaxed);
     wasPlaying = playing;
@@ -474,9 +483,15 @@ void SXSequencerEngineDSPKernel::stopPlayingNotes()
 {
     Edit edit(*this);
     // In an engine the target takes what the last cycle served in its next cycle, after what is
-    // sent now: the keys that cycle struck end in the track's next cycle instead, after them.
-    endAllNotes(struckLastCycle_);
-    if (struckLastCycle_.any()) {
+    // sent now: the keys whose last note-on lies there or later end in the track's next cycle
+    // instead, after it.
+    base_ = now_.load(std::memory_order_relaxed);
+    Keys late;
+    for (std::size_t key = 0; key < late.size(); ++key) {
+        late.set(key, lastNoteOn_[key] >= base_);
+    }
+    endAllNotes(late);
+    if (late.any()) {
         endAllDue_.store(true, std::memory_order_relaxed);
     }
 }

@@ -20,11 +20,16 @@
 // its key any more, at the loop end while looping (nothing at or past it sounds), or at the
 // end. A seek, and stopPlayingNotes, end every note the track sounds; a key an added note
 // still holds is left to that note's end.
+//
+// Every such ending comes after the last note-on served for its key: the render step keeps the
+// frame of each key's last note-on, counted in frames rendered, and where that lies past the
+// next buffer (a host's buffer shrank) the note-off goes out with an offset past it.
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 #include "Sonorix/Core/ParameterRamper.hpp"
 #include "Sonorix/Core/SXDSPKernel.hpp"
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -124,7 +129,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::int32_t samplesOf(double beat) const noexcept;
     static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
     double beatAt(std::int64_t position, double tempo) const noexcept;
+    /// Sends an event at `offset` past `base_`, keeping the frame of a note-on in the ledger.
     void send(const MIDIEvent &event, std::uint32_t offset) noexcept;
+    /// Sends a note-off that ends whatever its key sounds: at `offset`, or after the last
+    /// note-on served for the key when that lies later.
+    void sendEnd(const MIDIEvent &noteOff, std::uint32_t offset) noexcept;
     using Keys = std::bitset<16 * 128>; // by channel and key
     /// Sends an event of the track, keeping track of the keys its note-on events leave sounding.
     void sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept;
@@ -181,9 +190,13 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // first is atomic, as the render step sets it before it knows whether an edit runs.
     std::atomic<bool> endAllDue_{false};
     bool endEventNotesDue_ = false;
-    // Render side, read by stopPlayingNotes: the keys the last cycle struck, while that cycle
-    // played; what it served may not have reached the target yet.
-    Keys struckLastCycle_;
+    // The ledger, render side and read by stopPlayingNotes: by channel and key, the frame of the
+    // last note-on served, counted in frames rendered; what was served past where the target
+    // stands may not have reached it yet. `now_` is where the current cycle's own buffer
+    // starts, and `base_` where offset 0 of what goes out now lands.
+    std::array<std::int64_t, 16 * 128> lastNoteOn_{};
+    std::atomic<std::int64_t> now_{0};
+    std::int64_t base_ = 0;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -1013,7 +1014,9 @@ class AStopBetweenSizes : public ChangingSizes,
         }
         track->stop();
         track->stopPlayingNotes();
-        standStill(1);
+        // Then the instrument takes all that was served, as far as a window's size past its
+        // buffer: the note-offs of the stop come after the note-ons there.
+        standStill(1 + 2048 / 300);
         return counts();
     }
 };
@@ -1965,6 +1968,133 @@ TEST_F(SequencingInTheEngine, StopPlayingNotesEndsWhatTheLastCycleServed)
                     << cycles << " cycles";
             }
         }
+    }
+}
+
+// ---- endings after what was served, in buffers of any sizes ----
+
+// The kernel alone into the instrument, as an engine renders them: each cycle of the kernel
+// serves the buffer the instrument renders next, whatever its size. What arrives is kept at
+// the start of its buffer, as the ledger of keys needs only the order.
+struct AnyBuffers : Sequencing {
+    static constexpr AUAudioFrameCount kLargest = 4096;
+
+    AnyBuffers() { restart(); }
+    /// A fresh kernel at 120 beats a minute, and nothing received.
+    void restart()
+    {
+        kernel = std::make_unique<SXSequencerEngineDSPKernel>();
+        kernel->targetAU = &target();
+        received.clear();
+    }
+    void startFromTheTop()
+    {
+        kernel->seekTo(0);
+        kernel->start();
+    }
+    /// A kernel cycle of `frames`, then the instrument's next buffer, of `next` frames.
+    void cycle(AUAudioFrameCount frames, AUAudioFrameCount next)
+    {
+        kernel->process(frames, 0);
+        hear(next);
+    }
+    void hear(AUAudioFrameCount frames)
+    {
+        frame = at;
+        AudioBufferList list;
+        list.mNumberBuffers = 2;
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            list.mBuffers[c] = {1, frames * std::uint32_t(sizeof(float)), scratch.data() + c * kLargest};
+        }
+        AudioTimeStamp stamp;
+        stamp.mSampleTime = double(at);
+        stamp.mFlags = kAudioTimeStampSampleTimeValid;
+        AudioUnitRenderActionFlags flags = 0;
+        target().renderBlock()(&flags, &stamp, frames, 0, &list, nullptr);
+        at += frames;
+    }
+    /// stop(), stopPlayingNotes() and one more cycle of `frames`; then the instrument takes
+    /// all that was served, however far past its buffer.
+    void stopAll(AUAudioFrameCount frames)
+    {
+        kernel->stop();
+        kernel->stopPlayingNotes();
+        cycle(frames, kLargest);
+        hear(kLargest);
+    }
+    /// The beat whose sample at 120 beats a minute is `t`, well inside that sample.
+    static double beatOf(std::int64_t t) { return (double(t) + 0.05) / 22050; }
+    std::size_t noteOnsOf(int key) const
+    {
+        const auto ons = noteOns();
+        return std::size_t(std::count_if(ons.begin(), ons.end(), [key](const Delivery &d) {
+            return d.data1 == key && d.data2 > 0;
+        }));
+    }
+
+    std::unique_ptr<SXSequencerEngineDSPKernel> kernel;
+    std::int64_t at = 0;
+    std::vector<float> scratch = std::vector<float>(2 * kLargest);
+};
+
+struct Shrink {
+    AUAudioFrameCount served, next; // the last playing cycle's size, and the next buffer's
+};
+
+// The host's buffer shrinks where the track stops: its last playing cycle served a note-on
+// past the end of the next buffer, so that it still waits in the instrument's queue when the
+// stop's note-off goes out. The note-off comes after it, and the key is silent once the
+// instrument has taken both. So for a note-on event's note and an added note, each ending
+// long after.
+TEST_F(AnyBuffers, AStopWhereTheBufferShrinksLeavesNoKeySounding)
+{
+    for (const auto [served, next] : {Shrink{2630, 1489}, Shrink{4096, 64}}) {
+        for (const bool added : {false, true}) {
+            restart();
+            kernel->length = 16;
+            const double on = beatOf(5 * std::int64_t(served) - 100); // in the window of cycle 3
+            if (added) {
+                kernel->addMIDINote(67, 90, on, 8.0);
+            } else {
+                kernel->addMIDIEvent(0x90, 67, 90, on);
+                kernel->addMIDIEvent(0x80, 67, 0, on + 8.0);
+            }
+            startFromTheTop();
+            for (int k = 0; k < 4; ++k) {
+                cycle(served, k < 3 ? served : next);
+            }
+            ASSERT_EQ(noteOnsOf(67), 0u) << "the note-on still waits";
+            stopAll(next);
+            EXPECT_EQ(noteOnsOf(67), 1u);
+            EXPECT_EQ(Keys(received).sounding, (std::map<std::pair<int, int>, std::size_t>{}))
+                << served << " then " << next << (added ? ", an added note" : ", a note-on event");
+        }
+    }
+}
+
+// stopPlayingNotes while the track plays on, right after the cycle that served a note-on
+// event's note and an added note whose own ends lie four beats later: both end in the next
+// cycles, after they arrived; so where the buffers shrink after that cycle.
+TEST_F(AnyBuffers, StopPlayingNotesWhilePlayingEndsTheNotesTheLastCycleServed)
+{
+    for (const auto [served, next] : {Shrink{512, 512}, Shrink{4096, 64}}) {
+        restart();
+        kernel->length = 16;
+        const double on = beatOf(5 * std::int64_t(served) - 100); // in the window of cycle 3
+        kernel->addMIDIEvent(0x90, 60, 90, on);
+        kernel->addMIDIEvent(0x80, 60, 0, on + 4.0);
+        kernel->addMIDINote(62, 90, on, 4.0);
+        startFromTheTop();
+        for (int k = 0; k < 4; ++k) {
+            cycle(served, k < 3 ? served : next);
+        }
+        kernel->stopPlayingNotes();
+        for (AUAudioFrameCount heard = 0; heard < 2 * served; heard += next) {
+            cycle(next, next);
+        }
+        EXPECT_EQ(noteOnsOf(60) + noteOnsOf(62), 2u);
+        EXPECT_EQ(Keys(received).sounding, (std::map<std::pair<int, int>, std::size_t>{}))
+            << served << " then " << next;
     }
 }
 
