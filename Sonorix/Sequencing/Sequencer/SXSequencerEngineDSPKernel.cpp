@@ -193,6 +193,22 @@ void SXSequencerEngineDSPKernel::endAllNotes(const Keys &kept) noexcept
     endEventNotes(kept, {}, 0);
 }
 
+void SXSequencerEngineDSPKernel::endNextPassNotes() noexcept
+{
+    const auto fromNextPass = [this](const PlayingNote &p) {
+        return p.shape == nextPassShape_ && p.pass >= nextPass_;
+    };
+    Keys ended;
+    for (const PlayingNote &p : playingNotes_) {
+        const auto key = std::size_t(noteIndex(p.note.noteOff));
+        if (fromNextPass(p) && !ended[key]) {
+            sendEnd(p.note.noteOff, 0);
+            ended.set(key);
+        }
+    }
+    std::erase_if(playingNotes_, fromNextPass);
+}
+
 void SXSequencerEngineDSPKernel::keepRoomInRecord()
 {
     const std::size_t room = 2 * (events_.size() + notes_.size()) + kMaximumPlayingNotes;
@@ -263,7 +279,16 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // A new end inside the stretch already served: no window ends those notes on it.
         const bool endServed =
             goesOn && looping && posMod(position, lengthSamples) + servedAhead_ > lengthSamples;
-        endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed;
+        // A stretch served past the old end began the next pass there, which no longer comes:
+        // what it struck ends before the track plays on in this pass.
+        const bool servedPastEnd =
+            goesOn && looping && posMod(position, servedLengthSamples) + servedAhead_ > servedLengthSamples;
+        endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed || servedPastEnd;
+        if (servedPastEnd && !endNextPassDue_) {
+            endNextPassDue_ = true;
+            nextPassShape_ = shape_;
+            nextPass_ = passes_ + 1;
+        }
         moved_ += double(passes_) * servedLength_ - double(jump) / samplesPerBeat;
         passes_ = 0;
         ++shape_;
@@ -286,7 +311,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             base_ = now + N;
             endAllNotes();
             endAllDue_.store(false, std::memory_order_relaxed);
-            endEventNotesDue_ = false;
+            endEventNotesDue_ = endNextPassDue_ = false;
         }
         now_.store(now + N, std::memory_order_relaxed);
         rendering_.store(false, std::memory_order_release);
@@ -361,7 +386,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         } else if (endEventNotesDue_) {
             endEventNotes({}, {}, 0);
         }
-        endEventNotesDue_ = false;
+        if (endNextPassDue_) {
+            endNextPassNotes();
+        }
+        endEventNotesDue_ = endNextPassDue_ = false;
         if (eventsRemoved_) {
             endOrphanedNotes();
             eventsRemoved_ = false;

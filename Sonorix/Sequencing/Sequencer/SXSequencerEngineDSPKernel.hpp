@@ -19,7 +19,9 @@
 // A note-on event that went out gets a note-off once the track holds no note-off event for
 // its key any more, at the loop end while looping (nothing at or past it sounds), or at the
 // end. A seek, and stopPlayingNotes, end every note the track sounds; a key an added note
-// still holds is left to that note's end.
+// still holds is left to that note's end. What a window served from past the loop end ends at
+// once when a new length moves the end out of the stretch served, as that pass no longer
+// comes there.
 //
 // Every such ending comes after the last note-on served for its key: the render step keeps the
 // frame of each key's last note-on, counted in frames rendered, and where that lies past the
@@ -144,6 +146,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void endOrphanedNotes() noexcept;
     /// Ends every note the track sounds, with one note-off a key, at once; but on the keys `kept`.
     void endAllNotes(const Keys &kept = {}) noexcept;
+    /// Ends at once the added notes started in the pass `nextPass_` of the shape `nextPassShape_`
+    /// and later: ahead of the loop end, which a new length moved.
+    void endNextPassNotes() noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
 
@@ -186,10 +191,16 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     bool eventsRemoved_ = false;
     // Render side, also set by stopPlayingNotes: what the next cycle that may send ends first,
     // as a seek, the keys stopPlayingNotes left, or a length change that moved the position or
-    // put the loop end inside what was served ask: every note, or those of note-on events. The
+    // put the loop end inside what was served or out of it ask: every note, or those of note-on
+    // events. The
     // first is atomic, as the render step sets it before it knows whether an edit runs.
     std::atomic<bool> endAllDue_{false};
     bool endEventNotesDue_ = false;
+    // Render side: a length change moved the loop end from inside the stretch served last, so
+    // the added notes that stretch began in the next pass end at the next cycle that may send.
+    bool endNextPassDue_ = false;
+    std::uint32_t nextPassShape_ = 0;
+    std::int64_t nextPass_ = 0;
     // The ledger, render side and read by stopPlayingNotes: by channel and key, the frame of the
     // last note-on served, counted in frames rendered; what was served past where the target
     // stands may not have reached it yet. `now_` is where the current cycle's own buffer

@@ -2098,6 +2098,38 @@ TEST_F(AnyBuffers, StopPlayingNotesWhilePlayingEndsTheNotesTheLastCycleServed)
     }
 }
 
+// A three-beat loop (66,150 frames) in buffers of 4,096: the cycle whose window crosses the
+// loop end serves the next pass's beat 0, a note-on event's and an added note's; then the loop
+// becomes 7.5 beats, so that the track plays on past beat 3 in this pass. The notes served from
+// past the old end end at once: the same keys' notes at beat 3.25, which the longer loop now
+// plays, strike no sounding key.
+TEST_F(AnyBuffers, ALoopLengthenedAfterAWindowServedPastItsEndStrikesNoKeyTwice)
+{
+    constexpr AUAudioFrameCount n = 4096;
+    kernel->length = 3;
+    kernel->addMIDIEvent(0x90, 63, 90, 0.0);
+    kernel->addMIDIEvent(0x80, 63, 0, 0.5);
+    kernel->addMIDIEvent(0x90, 63, 90, 3.25);
+    kernel->addMIDIEvent(0x80, 63, 0, 3.75);
+    kernel->addMIDINote(64, 90, 0.0, 1.0);
+    kernel->addMIDINote(64, 90, 3.25, 0.5);
+    startFromTheTop();
+    const int crossing = 3 * 22050 / int(n) - 1; // serves [16 × 4,096, 17 × 4,096)
+    for (int k = 0; k <= crossing; ++k) {
+        cycle(n, n);
+    }
+    ASSERT_EQ(noteOnsOf(63) + noteOnsOf(64), 4u) << "both passes' beat 0";
+    kernel->length = 7.5;
+    for (int k = 0; k < 12; ++k) { // past beat 4.5
+        cycle(n, n);
+    }
+    EXPECT_EQ(noteOnsOf(63) + noteOnsOf(64), 6u);
+    stopAll(n);
+    const Keys keys(received);
+    EXPECT_EQ(keys.struckAgain, std::vector<std::string>{});
+    EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{}));
+}
+
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
 {
     track->add(61, 90, 0, 1.0, 0.25);
