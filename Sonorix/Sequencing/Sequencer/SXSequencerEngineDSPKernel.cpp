@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -258,11 +259,15 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // the beat sought, playing or not.
     const bool goesOn = !sought && (stillPlaying || hasServed_);
     const double lastTempo = servedTempo_;
+    // The beat served up to, where the window starts on the frame it falls in at a new tempo.
+    double servedTo = -std::numeric_limits<double>::infinity();
     if (goesOn && tempo != servedTempo_) {
         const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         positionInSamples.store(rebased, std::memory_order_relaxed);
         if (servedLengthSamples > 0 && rebased >= servedLengthSamples) {
             passes_ += rebased / servedLengthSamples;
+        } else {
+            servedTo = servedEndBeat_;
         }
     }
     // A new length wraps the same position elsewhere: the sounding notes move with it, so each
@@ -276,6 +281,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t jump =
             sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
+        if (wrapped) {
+            servedTo = -std::numeric_limits<double>::infinity();
+        }
         // A new end inside the stretch already served: no window ends those notes on it.
         const bool endServed =
             goesOn && looping && posMod(position, lengthSamples) + servedAhead_ > lengthSamples;
@@ -350,9 +358,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     auto inLoop = [&](const MIDIEvent &item, std::int64_t t) {
         return !looping || t < lengthSamples || (t == lengthSamples && endsANote(item));
     };
+    // On the window's first frame after a tempo change, what lies before the beat served up to
+    // went out already, on the last frame of the window before.
+    auto ahead = [&](std::int64_t t, double beat) { return t > start || (t == start && beat >= servedTo); };
     auto dueInThisPass = [&](const MIDIEvent &item, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
-        if (t >= owedFrom && t < end && inLoop(item, t) && (t >= start || !sent_.take(item))) {
+        if (t >= owedFrom && t < end && inLoop(item, t) && (ahead(t, item.beat) || (owes && !sent_.take(item)))) {
             at = t;
             return true;
         }
@@ -362,7 +373,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t t = samples(item.beat);
         if (t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
             t < std::min(end - lengthSamples, owedFrom) && inLoop(item, t) &&
-            (t >= start - lengthSamples || !sent_.take(item))) {
+            (ahead(lengthSamples + t, lengthBeats + item.beat) || (owes && !sent_.take(item)))) {
             at = lengthSamples + t;
             return true;
         }

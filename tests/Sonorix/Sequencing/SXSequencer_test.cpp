@@ -2130,6 +2130,44 @@ TEST_F(AnyBuffers, ALoopLengthenedAfterAWindowServedPastItsEndStrikesNoKeyTwice)
     EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{}));
 }
 
+// A tempo change after the window whose last frame holds, at its very end, a note-on event's
+// note and an added note: at the new tempo their frame rounds to the first of the next window,
+// where what was served ends in beats. Each sounds once, the tempo changed playing or stopped
+// for a cycle.
+TEST_F(AnyBuffers, ATempoChangeServesNoNoteAgain)
+{
+    constexpr AUAudioFrameCount n = 512;
+    const double on = (45.0 * n - 0.01) / 22050; // the end of the last frame served after 44 cycles
+    for (const double tempo : {97.0, 139.0, 173.0, 201.0, 240.0}) {
+        for (const bool stopped : {false, true}) {
+            restart();
+            kernel->length = 16;
+            kernel->addMIDIEvent(0x90, 67, 56, on);
+            kernel->addMIDIEvent(0x80, 67, 0, on + 0.5);
+            kernel->addMIDINote(69, 56, on, 0.5);
+            startFromTheTop();
+            for (int k = 0; k < 44; ++k) {
+                cycle(n, n);
+            }
+            ASSERT_EQ(noteOnsOf(67) + noteOnsOf(69), 2u);
+            if (stopped) {
+                kernel->stop();
+            }
+            kernel->setTempo(tempo);
+            if (stopped) {
+                cycle(n, n);
+                kernel->start();
+            }
+            for (int k = 0; k < 60; ++k) {
+                cycle(n, n);
+            }
+            stopAll(n);
+            EXPECT_EQ(noteOnsOf(67), 1u) << "to " << tempo << (stopped ? " while stopped" : "");
+            EXPECT_EQ(noteOnsOf(69), 1u) << "to " << tempo << (stopped ? " while stopped" : "");
+        }
+    }
+}
+
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
 {
     track->add(61, 90, 0, 1.0, 0.25);
