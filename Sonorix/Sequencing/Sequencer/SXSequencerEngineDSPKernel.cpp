@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
-#include <limits>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -21,6 +20,7 @@ namespace {
 // Places of one item in two windows differ by the samples each cut off its beat: far less
 // than this, and far less than any loop.
 constexpr double kPlaceSlackSamples = 16.0;
+constexpr auto kPlaceSlackFrames = std::int64_t(kPlaceSlackSamples);
 
 auto itemKey(const MIDIEvent &e)
 {
@@ -259,15 +259,24 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // the beat sought, playing or not.
     const bool goesOn = !sought && (stillPlaying || hasServed_);
     const double lastTempo = servedTempo_;
-    // The beat served up to, where the window starts on the frame it falls in at a new tempo.
-    double servedTo = -std::numeric_limits<double>::infinity();
+    if (!goesOn) {
+        startRebased_ = false;
+    }
     if (goesOn && tempo != servedTempo_) {
         const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         positionInSamples.store(rebased, std::memory_order_relaxed);
+        if (!startRebased_) {
+            startRebased_ = true;
+            rebasedTempo_ = servedTempo_;
+            rebasedEnd_ = servedEndSample_;
+        }
+        rebasedStart_ = rebased + servedAhead_;
+        rebaseServed_ = false;
         if (servedLengthSamples > 0 && rebased >= servedLengthSamples) {
-            passes_ += rebased / servedLengthSamples;
-        } else {
-            servedTo = servedEndBeat_;
+            const std::int64_t moved = rebased / servedLengthSamples;
+            passes_ += moved;
+            rebasedEnd_ -= moved * samplesOf(servedLength_, rebasedTempo_);
+            rebasedStart_ -= moved * servedLengthSamples;
         }
     }
     // A new length wraps the same position elsewhere: the sounding notes move with it, so each
@@ -282,7 +291,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
         if (wrapped) {
-            servedTo = -std::numeric_limits<double>::infinity();
+            startRebased_ = false;
         }
         // A new end inside the stretch already served: no window ends those notes on it.
         const bool endServed =
@@ -358,12 +367,25 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     auto inLoop = [&](const MIDIEvent &item, std::int64_t t) {
         return !looping || t < lengthSamples || (t == lengthSamples && endsANote(item));
     };
-    // On the window's first frame after a tempo change, what lies before the beat served up to
-    // went out already, on the last frame of the window before.
-    auto ahead = [&](std::int64_t t, double beat) { return t > start || (t == start && beat >= servedTo); };
+    // After a tempo change, the frames of the items about where the served beats end at the
+    // new tempo may fall either side of it: whether each went out is where the old tempo put
+    // it. The first window after the change serves those that did not, though they lie before
+    // its start. `pass` is 1 past the loop end.
+    const bool firstAfterRebase = startRebased_ && !rebaseServed_;
+    auto aboutTheServedEnd = [&](std::int64_t t) {
+        return startRebased_ && t >= rebasedStart_ - kPlaceSlackFrames && t <= rebasedStart_ + kPlaceSlackFrames;
+    };
+    auto wentOutAtTheOldTempo = [&](const MIDIEvent &item, int pass) {
+        const std::int64_t old = samplesOf(item.beat, rebasedTempo_) + pass * samplesOf(lengthBeats, rebasedTempo_);
+        return old < rebasedEnd_;
+    };
     auto dueInThisPass = [&](const MIDIEvent &item, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
-        if (t >= owedFrom && t < end && inLoop(item, t) && (ahead(t, item.beat) || (owes && !sent_.take(item)))) {
+        const bool due = aboutTheServedEnd(t)
+                             ? (t >= start || firstAfterRebase) &&
+                                   (!wentOutAtTheOldTempo(item, 0) || (owes && !sent_.take(item)))
+                             : t >= owedFrom && (t >= start || !sent_.take(item));
+        if (due && t < end && inLoop(item, t)) {
             at = t;
             return true;
         }
@@ -371,10 +393,14 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
     auto dueInNextPass = [&](const MIDIEvent &item, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
-        if (t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
-            t < std::min(end - lengthSamples, owedFrom) && inLoop(item, t) &&
-            (ahead(lengthSamples + t, lengthBeats + item.beat) || (owes && !sent_.take(item)))) {
-            at = lengthSamples + t;
+        const std::int64_t u = lengthSamples + t;
+        const bool due = aboutTheServedEnd(u)
+                             ? (u >= start || firstAfterRebase) &&
+                                   (!wentOutAtTheOldTempo(item, 1) || (owes && !sent_.take(item)))
+                             : t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
+                                   (t >= start - lengthSamples || !sent_.take(item));
+        if (due && t < std::min(end - lengthSamples, owedFrom) && inLoop(item, t)) {
+            at = u;
             return true;
         }
         return false;
@@ -391,6 +417,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     if (free) {
+        rebaseServed_ = true;
         base_ = now + N;
         if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
             endAllNotes();
@@ -472,8 +499,15 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // The next cycle's window starts past the loop end when this buffer reaches it.
     const std::int64_t passes = lengthSamples > 0 && next >= lengthSamples ? next / lengthSamples : 0;
     passes_ += passes;
+    if (end > rebasedStart_ + kPlaceSlackFrames) {
+        startRebased_ = false; // served past those frames
+    }
+    // in the next cycle's frame
+    rebasedEnd_ -= passes * samplesOf(lengthBeats, rebasedTempo_);
+    rebasedStart_ -= passes * lengthSamples;
     servedAhead_ = end - next;
-    servedEndBeat_ = double(end - passes * lengthSamples) / samplesPerBeat;
+    servedEndSample_ = end - passes * lengthSamples;
+    servedEndBeat_ = double(servedEndSample_) / samplesPerBeat;
     servedEndPlace_ = placeOf(end);
     hasServed_ = true;
     now_.store(now + N, std::memory_order_relaxed);

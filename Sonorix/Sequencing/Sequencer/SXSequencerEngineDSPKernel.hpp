@@ -184,6 +184,17 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::uint32_t seenStops_ = 0;
     SentRecord sent_;
     double servedEndPlace_ = 0.0;
+    // Render side: the end of the window served last in samples of its tempo, from the next
+    // cycle's loop start; and after a tempo change, until the windows have served past where
+    // that end lies at the new tempo: the old tempo, that end in its samples and at the new
+    // tempo (both in the current loop frame), and whether a cycle has served since. What lies
+    // about that end went out or not by where the old tempo put it.
+    std::int64_t servedEndSample_ = 0;
+    bool startRebased_ = false;
+    double rebasedTempo_ = 0.0;
+    std::int64_t rebasedEnd_ = 0;
+    std::int64_t rebasedStart_ = 0;
+    bool rebaseServed_ = false;
     // Render side: the channels and keys a note-on event sent sounds, as no note-off event of
     // that key went out since; and, set by an edit, whether events were removed since the last
     // check of them.

@@ -2130,42 +2130,130 @@ TEST_F(AnyBuffers, ALoopLengthenedAfterAWindowServedPastItsEndStrikesNoKeyTwice)
     EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{}));
 }
 
-// A tempo change after the window whose last frame holds, at its very end, a note-on event's
-// note and an added note: at the new tempo their frame rounds to the first of the next window,
-// where what was served ends in beats. Each sounds once, the tempo changed playing or stopped
-// for a cycle.
+// A tempo change right after the window that served, at the very end of its last frame, a
+// note-on event's note and an added note: at the new tempo that frame and the first of the next
+// window may round to one. Each note sounds once a pass, the tempo changed playing or stopped
+// for a cycle; so where the buffers shrink at the change, which leaves the windows after it
+// empty for a while, and where the stretch served ran past the loop end, into which a slower
+// tempo moves the position.
+struct TempoChangeCase {
+    const char *label;
+    AUAudioFrameCount before, after; // buffer sizes before the change and after it
+    int cycles;                      // played before the change
+    double length;                   // of the loop, in beats
+    std::int64_t frame;              // of the notes, in the loop
+    std::size_t passes;              // reached
+};
+
 TEST_F(AnyBuffers, ATempoChangeServesNoNoteAgain)
 {
-    constexpr AUAudioFrameCount n = 512;
-    const double on = (45.0 * n - 0.01) / 22050; // the end of the last frame served after 44 cycles
-    for (const double tempo : {97.0, 139.0, 173.0, 201.0, 240.0}) {
-        for (const bool stopped : {false, true}) {
-            restart();
-            kernel->length = 16;
-            kernel->addMIDIEvent(0x90, 67, 56, on);
-            kernel->addMIDIEvent(0x80, 67, 0, on + 0.5);
-            kernel->addMIDINote(69, 56, on, 0.5);
-            startFromTheTop();
-            for (int k = 0; k < 44; ++k) {
-                cycle(n, n);
+    const std::int64_t loop = 44244; // its end 300 frames before that of the window of cycle 85
+    for (const auto &c : {TempoChangeCase{"in the loop", 512, 512, 44, 16, 45 * 512 - 1, 1},
+                          TempoChangeCase{"where the buffers shrink", 4096, 64, 10, 16, 11 * 4096 - 1, 1},
+                          TempoChangeCase{"past the loop end", 512, 512, 86, (double(loop) + 0.5) / 22050,
+                                          87 * 512 - 1 - loop, 2}}) {
+        const double on = (double(c.frame) + 0.99) / 22050;
+        for (const double tempo : {60.0, 97.0, 139.0, 173.0, 201.0, 240.0}) {
+            for (const bool stopped : {false, true}) {
+                restart();
+                kernel->length = c.length;
+                kernel->addMIDIEvent(0x90, 67, 56, on);
+                kernel->addMIDIEvent(0x80, 67, 0, on + 0.5);
+                kernel->addMIDINote(69, 56, on, 0.5);
+                startFromTheTop();
+                for (int k = 0; k < c.cycles; ++k) {
+                    cycle(c.before, k + 1 < c.cycles ? c.before : c.after);
+                }
+                if (stopped) {
+                    kernel->stop();
+                }
+                kernel->setTempo(tempo);
+                if (stopped) {
+                    cycle(c.after, c.after);
+                    kernel->start();
+                }
+                for (AUAudioFrameCount played = 0; played < 3 * c.before; played += c.after) {
+                    cycle(c.after, c.after);
+                }
+                stopAll(c.after);
+                EXPECT_EQ(Keys(received).struckAgain, std::vector<std::string>{})
+                    << c.label << ", to " << tempo << (stopped ? " while stopped" : "");
+                EXPECT_EQ(noteOnsOf(67) + noteOnsOf(69), 2 * c.passes)
+                    << c.label << ", to " << tempo << (stopped ? " while stopped" : "");
             }
-            ASSERT_EQ(noteOnsOf(67) + noteOnsOf(69), 2u);
-            if (stopped) {
-                kernel->stop();
-            }
-            kernel->setTempo(tempo);
-            if (stopped) {
-                cycle(n, n);
-                kernel->start();
-            }
-            for (int k = 0; k < 60; ++k) {
-                cycle(n, n);
-            }
-            stopAll(n);
-            EXPECT_EQ(noteOnsOf(67), 1u) << "to " << tempo << (stopped ? " while stopped" : "");
-            EXPECT_EQ(noteOnsOf(69), 1u) << "to " << tempo << (stopped ? " while stopped" : "");
         }
     }
+}
+
+// Material as a piano file gives it, from a seed: on channels 1 and 2, each key's notes as
+// note-on and note-off events (some a note-on of velocity 0), none overlapping on its key, on a
+// grid of 1/48 beat so that chords strike together, over eight beats.
+void addFileLikeNotes(SXSequencerEngineDSPKernel &kernel, std::mt19937 &random)
+{
+    const auto grid = [](double beat) { return std::round(beat * 48) / 48; };
+    std::uniform_real_distribution<double> gap(0.05, 1.0), held(0.05, 1.5);
+    for (int key = 36; key < 96; key += 1 + int(random() % 3)) {
+        const auto channel = std::uint8_t(random() % 4 == 0 ? 1 : 0);
+        for (double on = grid(gap(random) - 0.05); on < 8.0;) {
+            const double off = grid(on + held(random));
+            kernel.addMIDIEvent(0x90 | channel, std::uint8_t(key), std::uint8_t(1 + random() % 127), on);
+            kernel.addMIDIEvent(random() % 3 == 0 ? 0x90 | channel : 0x80 | channel, std::uint8_t(key), 0, off);
+            on = grid(off + gap(random));
+        }
+    }
+}
+
+// The ledger of keys over a looped file, played as a user who loops music and edits it while it
+// plays would: each run loops the file over 1 to 8 beats in buffers of 64, 512, 1,000 or 4,096
+// frames or of random sizes from 1 to 4,096, with some fifteen changes of the length (1 to 8
+// beats) or the tempo (60 to 240) at random cycles over six seconds, then stop(),
+// stopPlayingNotes() and one more cycle. No key is struck while it sounds, and none sounds at
+// the end. A loop is never shorter than two buffers: a beat at 240 is 11,025 frames.
+TEST_F(AnyBuffers, ALoopedFileEditedWhilePlayingStrikesNoKeyTwiceAndLeavesNoneSounding)
+{
+    constexpr std::array<AUAudioFrameCount, 4> fixedSizes{64, 512, 1000, 4096};
+    constexpr int runsPerKind = 40;
+    constexpr std::int64_t framesPerRun = 6 * 44100;
+    constexpr double changesPerRun = 15;
+    std::vector<std::string> faults;
+    std::size_t struck = 0, sounding = 0;
+    for (int run = 0; run < 5 * runsPerKind; ++run) {
+        const std::size_t kind = std::size_t(run % 5); // 4: random sizes
+        std::mt19937 random{std::uint32_t(run)};
+        const auto size = [&] { return kind < 4 ? fixedSizes[kind] : AUAudioFrameCount(1 + random() % 4096); };
+        const auto someLength = [&] { return 1.0 + 0.25 * double(random() % 29); };
+        const auto someTempo = [&] { return 60.0 + double(random() % 181); };
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        restart();
+        addFileLikeNotes(*kernel, random);
+        kernel->length = someLength();
+        kernel->setTempo(someTempo());
+        startFromTheTop();
+        AUAudioFrameCount n = size();
+        for (std::int64_t played = 0; played < framesPerRun; played += n) {
+            const AUAudioFrameCount next = size();
+            cycle(n, next);
+            if (chance(random) < changesPerRun * double(n) / double(framesPerRun)) {
+                if (random() % 2 == 0) {
+                    kernel->length = someLength();
+                } else {
+                    kernel->setTempo(someTempo());
+                }
+            }
+            n = next;
+        }
+        stopAll(n);
+        const Keys keys(received);
+        struck += keys.struckAgain.size();
+        sounding += keys.sounding.size();
+        if ((!keys.struckAgain.empty() || !keys.sounding.empty()) && faults.size() < 10) {
+            faults.push_back("run " + std::to_string(run) + ": " + std::to_string(keys.struckAgain.size()) +
+                             " struck again (" + (keys.struckAgain.empty() ? "" : keys.struckAgain.front()) +
+                             "), " + std::to_string(keys.sounding.size()) + " left sounding");
+        }
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{})
+        << struck << " keys struck while they sounded, " << sounding << " left sounding";
 }
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
