@@ -2185,6 +2185,75 @@ TEST_F(AnyBuffers, ATempoChangeServesNoNoteAgain)
     }
 }
 
+// A seek while a note sounds, and an edit from another thread held (in its first allocation)
+// over the cycle that sees the seek: that cycle sends nothing, and the note ends in the first
+// cycle after the edit, before anything from the beat sought.
+TEST_F(AnyBuffers, ASeekWhoseCycleFindsAnEditUnderWayEndsTheNotesOnceItIsDone)
+{
+    constexpr AUAudioFrameCount n = 512;
+    kernel->length = 8;
+    kernel->addMIDIEvent(0x90, 60, 90, 1.0);
+    kernel->addMIDIEvent(0x80, 60, 0, 5.0);
+    startFromTheTop();
+    for (int k = 0; k < 70; ++k) { // past beat 1.5
+        cycle(n, n);
+    }
+    ASSERT_EQ(noteOnsOf(60), 1u);
+    const std::size_t mark = received.size();
+    {
+        sxtest::AllocationHold hold;
+        std::thread edit([&] {
+            hold.armHere();
+            kernel->addMIDINote(72, 90, 7.0, 0.5); // the first note: its room is allocated
+        });
+        const bool held = hold.waitUntilHeld();
+        if (held) {
+            kernel->seekTo(0.5);
+            cycle(n, n);
+        }
+        hold.release();
+        edit.join();
+        ASSERT_TRUE(held) << "the edit never allocated";
+    }
+    EXPECT_EQ(received.size(), mark) << "the cycle under the edit sent nothing";
+    cycle(n, n);
+    EXPECT_EQ(Keys(received).struckBefore(mark), (std::vector<std::pair<int, int>>{}));
+}
+
+// A track that does not loop, shortened while playing to an end inside the stretch already
+// served: its note ends where it ends with that length set from the start, at the end, not a
+// buffer before it.
+TEST_F(AnyBuffers, ATrackThatDoesNotLoopShortenedInsideTheServedStretchEndsItsNotesAtTheEnd)
+{
+    for (const AUAudioFrameCount n : {512u, 4096u}) {
+        const int before = 100 * 512 / int(n); // cycles played before the change
+        const double end = beatOf(std::int64_t(before) * n + n / 2); // inside the stretch served
+        std::vector<std::int64_t> ends;
+        for (const bool shortened : {false, true}) {
+            restart();
+            const std::int64_t from = at;
+            kernel->loopEnabled = false;
+            kernel->length = shortened ? 8.0 : end;
+            kernel->addMIDIEvent(0x90, 60, 90, 1.0);
+            kernel->addMIDIEvent(0x80, 60, 0, 6.0);
+            startFromTheTop();
+            for (int k = 0; k < before; ++k) {
+                cycle(n, n);
+            }
+            kernel->length = end;
+            for (int k = 0; k < 4; ++k) {
+                cycle(n, n);
+            }
+            EXPECT_FALSE(kernel->started.load()) << "at the end";
+            const auto off = std::find_if(received.begin(), received.end(),
+                                          [](const Delivery &d) { return d.status == 0x80 && d.data1 == 60; });
+            ASSERT_NE(off, received.end());
+            ends.push_back(off->sample - from);
+        }
+        EXPECT_EQ(ends[1], ends[0]) << "buffers of " << n;
+    }
+}
+
 // Material as a piano file gives it, from a seed: on channels 1 and 2, each key's notes as
 // note-on and note-off events (some a note-on of velocity 0), none overlapping on its key, on a
 // grid of 1/48 beat so that chords strike together, over eight beats.
