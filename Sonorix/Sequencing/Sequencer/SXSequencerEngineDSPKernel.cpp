@@ -373,10 +373,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // its start. `pass` is 1 past the loop end.
     const bool firstAfterRebase = startRebased_ && !rebaseServed_;
     auto aboutTheServedEnd = [&](std::int64_t t) {
-        return startRebased_ && t >= rebasedStart_ - kPlaceSlackFrames && t <= rebasedStart_ + kPlaceSlackFrames;
+        return startRebased_ && t >= rebasedStart_ - kPlaceSlackFrames &&
+               t <= rebasedStart_ + kPlaceSlackFrames;
     };
     auto wentOutAtTheOldTempo = [&](const MIDIEvent &item, int pass) {
-        const std::int64_t old = samplesOf(item.beat, rebasedTempo_) + pass * samplesOf(lengthBeats, rebasedTempo_);
+        const std::int64_t old =
+            samplesOf(item.beat, rebasedTempo_) + pass * samplesOf(lengthBeats, rebasedTempo_);
         return old < rebasedEnd_;
     };
     auto dueInThisPass = [&](const MIDIEvent &item, std::int64_t &at) {

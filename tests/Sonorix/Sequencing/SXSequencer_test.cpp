@@ -2027,9 +2027,8 @@ struct AnyBuffers : Sequencing {
     std::size_t noteOnsOf(int key) const
     {
         const auto ons = noteOns();
-        return std::size_t(std::count_if(ons.begin(), ons.end(), [key](const Delivery &d) {
-            return d.data1 == key && d.data2 > 0;
-        }));
+        return std::size_t(std::count_if(ons.begin(), ons.end(),
+                                         [key](const Delivery &d) { return d.data1 == key && d.data2 > 0; }));
     }
 
     std::unique_ptr<SXSequencerEngineDSPKernel> kernel;
@@ -2226,7 +2225,7 @@ TEST_F(AnyBuffers, ASeekWhoseCycleFindsAnEditUnderWayEndsTheNotesOnceItIsDone)
 TEST_F(AnyBuffers, ATrackThatDoesNotLoopShortenedInsideTheServedStretchEndsItsNotesAtTheEnd)
 {
     for (const AUAudioFrameCount n : {512u, 4096u}) {
-        const int before = 100 * 512 / int(n); // cycles played before the change
+        const int before = 100 * 512 / int(n);                       // cycles played before the change
         const double end = beatOf(std::int64_t(before) * n + n / 2); // inside the stretch served
         std::vector<std::int64_t> ends;
         for (const bool shortened : {false, true}) {
@@ -2245,8 +2244,9 @@ TEST_F(AnyBuffers, ATrackThatDoesNotLoopShortenedInsideTheServedStretchEndsItsNo
                 cycle(n, n);
             }
             EXPECT_FALSE(kernel->started.load()) << "at the end";
-            const auto off = std::find_if(received.begin(), received.end(),
-                                          [](const Delivery &d) { return d.status == 0x80 && d.data1 == 60; });
+            const auto off = std::find_if(received.begin(), received.end(), [](const Delivery &d) {
+                return d.status == 0x80 && d.data1 == 60;
+            });
             ASSERT_NE(off, received.end());
             ends.push_back(off->sample - from);
         }
@@ -2266,7 +2266,8 @@ void addFileLikeNotes(SXSequencerEngineDSPKernel &kernel, std::mt19937 &random)
         for (double on = grid(gap(random) - 0.05); on < 8.0;) {
             const double off = grid(on + held(random));
             kernel.addMIDIEvent(0x90 | channel, std::uint8_t(key), std::uint8_t(1 + random() % 127), on);
-            kernel.addMIDIEvent(random() % 3 == 0 ? 0x90 | channel : 0x80 | channel, std::uint8_t(key), 0, off);
+            kernel.addMIDIEvent(random() % 3 == 0 ? 0x90 | channel : 0x80 | channel, std::uint8_t(key), 0,
+                                off);
             on = grid(off + gap(random));
         }
     }
@@ -2289,7 +2290,9 @@ TEST_F(AnyBuffers, ALoopedFileEditedWhilePlayingStrikesNoKeyTwiceAndLeavesNoneSo
     for (int run = 0; run < 5 * runsPerKind; ++run) {
         const std::size_t kind = std::size_t(run % 5); // 4: random sizes
         std::mt19937 random{std::uint32_t(run)};
-        const auto size = [&] { return kind < 4 ? fixedSizes[kind] : AUAudioFrameCount(1 + random() % 4096); };
+        const auto size = [&] {
+            return kind < 4 ? fixedSizes[kind] : AUAudioFrameCount(1 + random() % 4096);
+        };
         const auto someLength = [&] { return 1.0 + 0.25 * double(random() % 29); };
         const auto someTempo = [&] { return 60.0 + double(random() % 181); };
         std::uniform_real_distribution<double> chance(0.0, 1.0);

@@ -17,7 +17,10 @@ namespace {
 thread_local AllocationHold *armedHold = nullptr;
 } // namespace
 
-void AllocationHold::armHere() noexcept { armedHold = this; }
+void AllocationHold::armHere() noexcept
+{
+    armedHold = this;
+}
 
 bool AllocationHold::waitUntilHeld() const noexcept
 {
