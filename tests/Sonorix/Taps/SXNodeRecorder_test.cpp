@@ -524,9 +524,10 @@ TEST_F(NodeRecorder, AResetWaitsForARecordUnderWay)
     tapped->removeTapOnBus(0);
 }
 
-// record(), stop() and reset() from three threads, a counted number of times each, while a
-// fourth renders. Afterwards a take is whole and no tap is left on the bus. Short in a plain
-// build; a build with ThreadSanitizer sees any state the calls share unguarded.
+// record(), stop() and reset() from three threads, each calling all three in turn from a
+// place of its own a counted number of times, while a fourth renders. Afterwards a take is
+// whole and no tap is left on the bus. Short in a plain build; a build with ThreadSanitizer
+// sees any state the calls share unguarded.
 TEST_F(NodeRecorder, RecordStopAndResetOnThreeThreadsLeaveAWholeTakeAndNoTap)
 {
     const auto r = recorder();
@@ -537,21 +538,22 @@ TEST_F(NodeRecorder, RecordStopAndResetOnThreeThreadsLeaveAWholeTakeAndNoTap)
         }
     });
     std::vector<std::thread> callers;
-    callers.emplace_back([&] {
-        for (int i = 0; i < 200; ++i) {
-            r->record();
-        }
-    });
-    callers.emplace_back([&] {
-        for (int i = 0; i < 200; ++i) {
-            r->stop();
-        }
-    });
-    callers.emplace_back([&] {
-        for (int i = 0; i < 100; ++i) {
-            r->reset();
-        }
-    });
+    for (int first = 0; first < 3; ++first) {
+        callers.emplace_back([&r, first] {
+            for (int i = first; i < first + 150; ++i) {
+                switch (i % 3) {
+                case 0:
+                    r->record();
+                    break;
+                case 1:
+                    r->stop();
+                    break;
+                default:
+                    r->reset();
+                }
+            }
+        });
+    }
     for (auto &caller : callers) {
         caller.join();
     }
