@@ -203,8 +203,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // Render side, also set by stopPlayingNotes: what the next cycle that may send ends first,
     // as a seek, the keys stopPlayingNotes left, or a length change that moved the position or
     // put the loop end inside what was served or out of it ask: every note, or those of note-on
-    // events. The
-    // first is atomic, as the render step sets it before it knows whether an edit runs.
+    // events. The first is atomic, as the render step sets it before it knows whether an edit
+    // runs.
     std::atomic<bool> endAllDue_{false};
     bool endEventNotesDue_ = false;
     // Render side: a length change moved the loop end from inside the stretch served last, so
@@ -214,8 +214,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::int64_t nextPass_ = 0;
     // The ledger, render side and read by stopPlayingNotes: by channel and key, the frame of the
     // last note-on served, counted in frames rendered; what was served past where the target
-    // stands may not have reached it yet. `now_` is where the current cycle's own buffer
-    // starts, and `base_` where offset 0 of what goes out now lands.
+    // stands may not have reached it yet. `now_` counts the frames rendered before the current
+    // cycle, where the buffer the last cycle served starts; `base_` is where offset 0 of what
+    // goes out now lands, set by whichever of the two sends.
     std::array<std::int64_t, 16 * 128> lastNoteOn_{};
     std::atomic<std::int64_t> now_{0};
     std::int64_t base_ = 0;
