@@ -184,12 +184,17 @@ void SXNodeRecorder::stop()
     finishStop();
 }
 
-void SXNodeRecorder::finishStop()
+void SXNodeRecorder::waitForLastFrames() const
 {
     if (SXSettings::fixTruncatedRecordings()) {
         const auto micros = std::uint32_t(recordBufferDuration() * 1'000'000.0);
         std::this_thread::sleep_for(std::chrono::microseconds(micros));
     }
+}
+
+void SXNodeRecorder::finishStop()
+{
+    waitForLastFrames();
     if (onTapThread()) {
         // The tap's own thread cannot remove the tap (that waits for this very block), so the
         // removal goes to the background queue; until then buffers are ignored and the
@@ -243,8 +248,15 @@ void SXNodeRecorder::letTapGo()
 
 void SXNodeRecorder::reset()
 {
+    // The lock record() takes: no take begins on the file while it is removed and made again,
+    // and two resets never work on it at once.
+    const std::lock_guard guard(tapLock_);
     if (isRecording()) {
-        stop();
+        // As stop() does, with the lock held: whichever stop claimed the take, its tap goes now.
+        if (!stopping_.exchange(true, std::memory_order_acq_rel)) {
+            waitForLastFrames();
+        }
+        letTapGo();
     }
     std::shared_ptr<SXAudioFile> current = internalAudioFile();
     const AVAudioSettings settings = audioSettings(current->processingFormat());

@@ -52,7 +52,8 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     /// exchange of a flag, so only one of them acts; a caller's stop after the limit's takes
     /// off the tap the limit left to the queue.
     void stop();
-    /// Stops when recording, deletes the recorded file and recreates it empty at the same place.
+    /// Stops when recording, deletes the recorded file and recreates it empty at the same place;
+    /// waits for a record() or another reset() under way.
     void reset();
 
   private:
@@ -60,6 +61,8 @@ class SXNodeRecorder : public std::enable_shared_from_this<SXNodeRecorder> {
     void process(const AVAudioPCMBuffer &buffer);
     /// The rest of a stop, by whichever stop cleared the flag.
     void finishStop();
+    /// With the settings' fix for truncated recordings, a tap buffer's time for its last frames.
+    void waitForLastFrames() const;
     struct Tap;
     void removeTap();
     /// Under `tapLock_`: takes the tap off the bus, if still there, and says it stopped.

@@ -12,6 +12,7 @@
 SXSequencerEngineDSPKernel::SXSequencerEngineDSPKernel()
 {
     playingNotes_.reserve(kMaximumPlayingNotes);
+    lastNoteOn_.fill(-1); // before any frame
 }
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 // Places of one item in two windows differ by the samples each cut off its beat: far less
 // than this, and far less than any loop.
 constexpr double kPlaceSlackSamples = 16.0;
+constexpr auto kPlaceSlackFrames = std::int64_t(kPlaceSlackSamples);
 
 auto itemKey(const MIDIEvent &e)
 {
@@ -126,20 +128,26 @@ void SXSequencerEngineDSPKernel::setTempo(double tempo)
 
 void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offset) noexcept
 {
+    if (const int key = noteIndex(event); key >= 0 && !endsANote(event)) {
+        std::int64_t &last = lastNoteOn_[std::size_t(key)];
+        last = std::max(last, base_ + offset);
+    }
     if (seqEnabled.load(std::memory_order_relaxed)) {
         MusicDeviceMIDIEvent(targetAU.load(std::memory_order_acquire), event.status, event.data1, event.data2, offset);
     }
+}
+
+void SXSequencerEngineDSPKernel::sendEnd(const MIDIEvent &noteOff, std::uint32_t offset) noexcept
+{
+    const std::int64_t last = lastNoteOn_[std::size_t(noteIndex(noteOff))];
+    send(noteOff, last > base_ + offset ? std::uint32_t(last - base_) : offset);
 }
 
 void SXSequencerEngineDSPKernel::sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept
 {
     send(event, offset);
     if (const int key = noteIndex(event); key >= 0) {
-        const bool strikes = !endsANote(event);
-        eventNotes_.set(std::size_t(key), strikes);
-        if (strikes) {
-            struckLastCycle_.set(std::size_t(key));
-        }
+        eventNotes_.set(std::size_t(key), !endsANote(event));
     }
 }
 
@@ -151,7 +159,7 @@ void SXSequencerEngineDSPKernel::endEventNotes(const Keys &kept, const Keys &hel
     const Keys ending = eventNotes_ & ~kept & ~held;
     for (std::size_t key = 0; key < ending.size(); ++key) {
         if (ending[key]) {
-            send({std::uint8_t(0x80 | key / 128), std::uint8_t(key % 128), 0, 0.0}, offset);
+            sendEnd({std::uint8_t(0x80 | key / 128), std::uint8_t(key % 128), 0, 0.0}, offset);
         }
     }
     eventNotes_ &= kept;
@@ -177,13 +185,29 @@ void SXSequencerEngineDSPKernel::endAllNotes(const Keys &kept) noexcept
     const auto keyOf = [](const PlayingNote &p) { return std::size_t(noteIndex(p.note.noteOff)); };
     for (const PlayingNote &p : playingNotes_) {
         if (!kept[keyOf(p)] && !ended[keyOf(p)]) {
-            send(p.note.noteOff, 0);
+            sendEnd(p.note.noteOff, 0);
             ended.set(keyOf(p));
         }
     }
     std::erase_if(playingNotes_, [&](const PlayingNote &p) { return !kept[keyOf(p)]; });
     eventNotes_ &= ~ended;
     endEventNotes(kept, {}, 0);
+}
+
+void SXSequencerEngineDSPKernel::endNextPassNotes() noexcept
+{
+    const auto fromNextPass = [this](const PlayingNote &p) {
+        return p.shape == nextPassShape_ && p.pass >= nextPass_;
+    };
+    Keys ended;
+    for (const PlayingNote &p : playingNotes_) {
+        const auto key = std::size_t(noteIndex(p.note.noteOff));
+        if (fromNextPass(p) && !ended[key]) {
+            sendEnd(p.note.noteOff, 0);
+            ended.set(key);
+        }
+    }
+    std::erase_if(playingNotes_, fromNextPass);
 }
 
 void SXSequencerEngineDSPKernel::keepRoomInRecord()
@@ -198,20 +222,21 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
 {
     // Acquire: a start seen here brings the stop before it.
     const bool playing = isPlaying.load(std::memory_order_acquire);
+    const std::int64_t N = frameCount;
+    const std::int64_t now = now_.load(std::memory_order_relaxed);
     if (!playing) {
         wasPlaying = false;
         rendering_.store(true, std::memory_order_seq_cst);
         if (!editing_.load(std::memory_order_seq_cst)) {
-            // What the last cycle served reaches the target before what this one sends.
-            struckLastCycle_.reset();
+            base_ = now + N;
             if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
                 endAllNotes();
             }
         }
+        now_.store(now + N, std::memory_order_relaxed);
         rendering_.store(false, std::memory_order_release);
         return;
     }
-    const std::int64_t N = frameCount;
     const double tempo = tempo_.load(std::memory_order_relaxed);
     const double samplesPerBeat = 60.0 * double(sampleRate) / tempo;
     const auto samples = [tempo, this](double beat) { return std::int64_t(samplesOf(beat, tempo)); };
@@ -234,11 +259,24 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // the beat sought, playing or not.
     const bool goesOn = !sought && (stillPlaying || hasServed_);
     const double lastTempo = servedTempo_;
+    if (!goesOn) {
+        startRebased_ = false;
+    }
     if (goesOn && tempo != servedTempo_) {
         const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         positionInSamples.store(rebased, std::memory_order_relaxed);
+        if (!startRebased_) {
+            startRebased_ = true;
+            rebasedTempo_ = servedTempo_;
+            rebasedEnd_ = servedEndSample_;
+        }
+        rebasedStart_ = rebased + servedAhead_;
+        rebaseServed_ = false;
         if (servedLengthSamples > 0 && rebased >= servedLengthSamples) {
-            passes_ += rebased / servedLengthSamples;
+            const std::int64_t moved = rebased / servedLengthSamples;
+            passes_ += moved;
+            rebasedEnd_ -= moved * samplesOf(servedLength_, rebasedTempo_);
+            rebasedStart_ -= moved * servedLengthSamples;
         }
     }
     // A new length wraps the same position elsewhere: the sounding notes move with it, so each
@@ -252,10 +290,22 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t jump =
             sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
+        if (wrapped) {
+            startRebased_ = false;
+        }
         // A new end inside the stretch already served: no window ends those notes on it.
         const bool endServed =
             goesOn && looping && posMod(position, lengthSamples) + servedAhead_ > lengthSamples;
-        endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed;
+        // A stretch served past the old end began the next pass there, which no longer comes:
+        // what it struck ends before the track plays on in this pass.
+        const bool servedPastEnd =
+            goesOn && looping && posMod(position, servedLengthSamples) + servedAhead_ > servedLengthSamples;
+        endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed || servedPastEnd;
+        if (servedPastEnd && !endNextPassDue_) {
+            endNextPassDue_ = true;
+            nextPassShape_ = shape_;
+            nextPass_ = passes_ + 1;
+        }
         moved_ += double(passes_) * servedLength_ - double(jump) / samplesPerBeat;
         passes_ = 0;
         ++shape_;
@@ -275,11 +325,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (positionInSamples.load(std::memory_order_relaxed) >= lengthSamples && !looping) {
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
+            base_ = now + N;
             endAllNotes();
             endAllDue_.store(false, std::memory_order_relaxed);
-            endEventNotesDue_ = false;
-            struckLastCycle_.reset();
+            endEventNotesDue_ = endNextPassDue_ = false;
         }
+        now_.store(now + N, std::memory_order_relaxed);
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
         return;
@@ -316,9 +367,27 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     auto inLoop = [&](const MIDIEvent &item, std::int64_t t) {
         return !looping || t < lengthSamples || (t == lengthSamples && endsANote(item));
     };
+    // After a tempo change, the frames of the items about where the served beats end at the
+    // new tempo may fall either side of it: whether each went out is where the old tempo put
+    // it. The first window after the change serves those that did not, though they lie before
+    // its start. `pass` is 1 past the loop end.
+    const bool firstAfterRebase = startRebased_ && !rebaseServed_;
+    auto aboutTheServedEnd = [&](std::int64_t t) {
+        return startRebased_ && t >= rebasedStart_ - kPlaceSlackFrames &&
+               t <= rebasedStart_ + kPlaceSlackFrames;
+    };
+    auto wentOutAtTheOldTempo = [&](const MIDIEvent &item, int pass) {
+        const std::int64_t old =
+            samplesOf(item.beat, rebasedTempo_) + pass * samplesOf(lengthBeats, rebasedTempo_);
+        return old < rebasedEnd_;
+    };
     auto dueInThisPass = [&](const MIDIEvent &item, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
-        if (t >= owedFrom && t < end && inLoop(item, t) && (t >= start || !sent_.take(item))) {
+        const bool due = aboutTheServedEnd(t)
+                             ? (t >= start || firstAfterRebase) &&
+                                   (!wentOutAtTheOldTempo(item, 0) || (owes && !sent_.take(item)))
+                             : t >= owedFrom && (t >= start || !sent_.take(item));
+        if (due && t < end && inLoop(item, t)) {
             at = t;
             return true;
         }
@@ -326,10 +395,14 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
     auto dueInNextPass = [&](const MIDIEvent &item, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
-        if (t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
-            t < std::min(end - lengthSamples, owedFrom) && inLoop(item, t) &&
-            (t >= start - lengthSamples || !sent_.take(item))) {
-            at = lengthSamples + t;
+        const std::int64_t u = lengthSamples + t;
+        const bool due = aboutTheServedEnd(u)
+                             ? (u >= start || firstAfterRebase) &&
+                                   (!wentOutAtTheOldTempo(item, 1) || (owes && !sent_.take(item)))
+                             : t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
+                                   (t >= start - lengthSamples || !sent_.take(item));
+        if (due && t < std::min(end - lengthSamples, owedFrom) && inLoop(item, t)) {
+            at = u;
             return true;
         }
         return false;
@@ -346,13 +419,17 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     };
 
     if (free) {
+        rebaseServed_ = true;
+        base_ = now + N;
         if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
             endAllNotes();
         } else if (endEventNotesDue_) {
             endEventNotes({}, {}, 0);
         }
-        endEventNotesDue_ = false;
-        struckLastCycle_.reset();
+        if (endNextPassDue_) {
+            endNextPassNotes();
+        }
+        endEventNotesDue_ = endNextPassDue_ = false;
         if (eventsRemoved_) {
             endOrphanedNotes();
             eventsRemoved_ = false;
@@ -417,7 +494,6 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             } else if (playingNotes_.size() < kMaximumPlayingNotes) { // reserved: never grows here
                 send(note.noteOn, offset);
                 playingNotes_.push_back(started);
-                struckLastCycle_.set(std::size_t(noteIndex(note.noteOff)));
                 sent_.add(note.noteOn, place);
             }
         }
@@ -425,10 +501,18 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // The next cycle's window starts past the loop end when this buffer reaches it.
     const std::int64_t passes = lengthSamples > 0 && next >= lengthSamples ? next / lengthSamples : 0;
     passes_ += passes;
+    if (end > rebasedStart_ + kPlaceSlackFrames) {
+        startRebased_ = false; // served past those frames
+    }
+    // in the next cycle's frame
+    rebasedEnd_ -= passes * samplesOf(lengthBeats, rebasedTempo_);
+    rebasedStart_ -= passes * lengthSamples;
     servedAhead_ = end - next;
-    servedEndBeat_ = double(end - passes * lengthSamples) / samplesPerBeat;
+    servedEndSample_ = end - passes * lengthSamples;
+    servedEndBeat_ = double(servedEndSample_) / samplesPerBeat;
     servedEndPlace_ = placeOf(end);
     hasServed_ = true;
+    now_.store(now + N, std::memory_order_relaxed);
     rendering_.store(false, std::memory_order_release);
     positionInSamples.fetch_add(N, std::memory_order_relaxed);
     wasPlaying = playing;
@@ -474,9 +558,15 @@ void SXSequencerEngineDSPKernel::stopPlayingNotes()
 {
     Edit edit(*this);
     // In an engine the target takes what the last cycle served in its next cycle, after what is
-    // sent now: the keys that cycle struck end in the track's next cycle instead, after them.
-    endAllNotes(struckLastCycle_);
-    if (struckLastCycle_.any()) {
+    // sent now: the keys whose last note-on lies there or later end in the track's next cycle
+    // instead, after it.
+    base_ = now_.load(std::memory_order_relaxed);
+    Keys late;
+    for (std::size_t key = 0; key < late.size(); ++key) {
+        late.set(key, lastNoteOn_[key] >= base_);
+    }
+    endAllNotes(late);
+    if (late.any()) {
         endAllDue_.store(true, std::memory_order_relaxed);
     }
 }

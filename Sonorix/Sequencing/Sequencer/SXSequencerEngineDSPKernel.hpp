@@ -19,12 +19,19 @@
 // A note-on event that went out gets a note-off once the track holds no note-off event for
 // its key any more, at the loop end while looping (nothing at or past it sounds), or at the
 // end. A seek, and stopPlayingNotes, end every note the track sounds; a key an added note
-// still holds is left to that note's end.
+// still holds is left to that note's end. What a window served from past the loop end ends at
+// once when a new length moves the end out of the stretch served, as that pass no longer
+// comes there.
+//
+// Every such ending comes after the last note-on served for its key: the render step keeps the
+// frame of each key's last note-on, counted in frames rendered, and where that lies past the
+// next buffer (a host's buffer shrank) the note-off goes out with an offset past it.
 
 #include "Platform/AudioToolbox/AUAudioUnit.hpp"
 #include "Sonorix/Core/ParameterRamper.hpp"
 #include "Sonorix/Core/SXDSPKernel.hpp"
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -124,7 +131,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::int32_t samplesOf(double beat) const noexcept;
     static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
     double beatAt(std::int64_t position, double tempo) const noexcept;
+    /// Sends an event at `offset` past `base_`, keeping the frame of a note-on in the ledger.
     void send(const MIDIEvent &event, std::uint32_t offset) noexcept;
+    /// Sends a note-off that ends whatever its key sounds: at `offset`, or after the last
+    /// note-on served for the key when that lies later.
+    void sendEnd(const MIDIEvent &noteOff, std::uint32_t offset) noexcept;
     using Keys = std::bitset<16 * 128>; // by channel and key
     /// Sends an event of the track, keeping track of the keys its note-on events leave sounding.
     void sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept;
@@ -135,6 +146,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void endOrphanedNotes() noexcept;
     /// Ends every note the track sounds, with one note-off a key, at once; but on the keys `kept`.
     void endAllNotes(const Keys &kept = {}) noexcept;
+    /// Ends at once the added notes started in the pass `nextPass_` of the shape `nextPassShape_`
+    /// and later: ahead of the loop end, which a new length moved.
+    void endNextPassNotes() noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
 
@@ -170,6 +184,17 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::uint32_t seenStops_ = 0;
     SentRecord sent_;
     double servedEndPlace_ = 0.0;
+    // Render side: the end of the window served last in samples of its tempo, from the next
+    // cycle's loop start; and after a tempo change, until the windows have served past where
+    // that end lies at the new tempo: the old tempo, that end in its samples and at the new
+    // tempo (both in the current loop frame), and whether a cycle has served since. What lies
+    // about that end went out or not by where the old tempo put it.
+    std::int64_t servedEndSample_ = 0;
+    bool startRebased_ = false;
+    double rebasedTempo_ = 0.0;
+    std::int64_t rebasedEnd_ = 0;
+    std::int64_t rebasedStart_ = 0;
+    bool rebaseServed_ = false;
     // Render side: the channels and keys a note-on event sent sounds, as no note-off event of
     // that key went out since; and, set by an edit, whether events were removed since the last
     // check of them.
@@ -177,13 +202,24 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     bool eventsRemoved_ = false;
     // Render side, also set by stopPlayingNotes: what the next cycle that may send ends first,
     // as a seek, the keys stopPlayingNotes left, or a length change that moved the position or
-    // put the loop end inside what was served ask: every note, or those of note-on events. The
-    // first is atomic, as the render step sets it before it knows whether an edit runs.
+    // put the loop end inside what was served or out of it ask: every note, or those of note-on
+    // events. The first is atomic, as the render step sets it before it knows whether an edit
+    // runs.
     std::atomic<bool> endAllDue_{false};
     bool endEventNotesDue_ = false;
-    // Render side, read by stopPlayingNotes: the keys the last cycle struck, while that cycle
-    // played; what it served may not have reached the target yet.
-    Keys struckLastCycle_;
+    // Render side: a length change moved the loop end from inside the stretch served last, so
+    // the added notes that stretch began in the next pass end at the next cycle that may send.
+    bool endNextPassDue_ = false;
+    std::uint32_t nextPassShape_ = 0;
+    std::int64_t nextPass_ = 0;
+    // The ledger, render side and read by stopPlayingNotes: by channel and key, the frame of the
+    // last note-on served, counted in frames rendered; what was served past where the target
+    // stands may not have reached it yet. `now_` counts the frames rendered before the current
+    // cycle, where the buffer the last cycle served starts; `base_` is where offset 0 of what
+    // goes out now lands, set by whichever of the two sends.
+    std::array<std::int64_t, 16 * 128> lastNoteOn_{};
+    std::atomic<std::int64_t> now_{0};
+    std::int64_t base_ = 0;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -1013,7 +1014,9 @@ class AStopBetweenSizes : public ChangingSizes,
         }
         track->stop();
         track->stopPlayingNotes();
-        standStill(1);
+        // Then the instrument takes all that was served, as far as a window's size past its
+        // buffer: the note-offs of the stop come after the note-ons there.
+        standStill(1 + 2048 / 300);
         return counts();
     }
 };
@@ -1966,6 +1969,363 @@ TEST_F(SequencingInTheEngine, StopPlayingNotesEndsWhatTheLastCycleServed)
             }
         }
     }
+}
+
+// ---- endings after what was served, in buffers of any sizes ----
+
+// The kernel alone into the instrument, as an engine renders them: each cycle of the kernel
+// serves the buffer the instrument renders next, whatever its size. What arrives is kept at
+// the start of its buffer, as the ledger of keys needs only the order.
+struct AnyBuffers : Sequencing {
+    static constexpr AUAudioFrameCount kLargest = 4096;
+
+    AnyBuffers() { restart(); }
+    /// A fresh kernel at 120 beats a minute, and nothing received.
+    void restart()
+    {
+        kernel = std::make_unique<SXSequencerEngineDSPKernel>();
+        kernel->targetAU = &target();
+        received.clear();
+    }
+    void startFromTheTop()
+    {
+        kernel->seekTo(0);
+        kernel->start();
+    }
+    /// A kernel cycle of `frames`, then the instrument's next buffer, of `next` frames.
+    void cycle(AUAudioFrameCount frames, AUAudioFrameCount next)
+    {
+        kernel->process(frames, 0);
+        hear(next);
+    }
+    void hear(AUAudioFrameCount frames)
+    {
+        frame = at;
+        AudioBufferList list;
+        list.mNumberBuffers = 2;
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            list.mBuffers[c] = {1, frames * std::uint32_t(sizeof(float)), scratch.data() + c * kLargest};
+        }
+        AudioTimeStamp stamp;
+        stamp.mSampleTime = double(at);
+        stamp.mFlags = kAudioTimeStampSampleTimeValid;
+        AudioUnitRenderActionFlags flags = 0;
+        target().renderBlock()(&flags, &stamp, frames, 0, &list, nullptr);
+        at += frames;
+    }
+    /// stop(), stopPlayingNotes() and one more cycle of `frames`; then the instrument takes
+    /// all that was served, however far past its buffer.
+    void stopAll(AUAudioFrameCount frames)
+    {
+        kernel->stop();
+        kernel->stopPlayingNotes();
+        cycle(frames, kLargest);
+        hear(kLargest);
+    }
+    /// The beat whose sample at 120 beats a minute is `t`, well inside that sample.
+    static double beatOf(std::int64_t t) { return (double(t) + 0.05) / 22050; }
+    std::size_t noteOnsOf(int key) const
+    {
+        const auto ons = noteOns();
+        return std::size_t(std::count_if(ons.begin(), ons.end(),
+                                         [key](const Delivery &d) { return d.data1 == key && d.data2 > 0; }));
+    }
+
+    std::unique_ptr<SXSequencerEngineDSPKernel> kernel;
+    std::int64_t at = 0;
+    std::vector<float> scratch = std::vector<float>(2 * kLargest);
+};
+
+struct Shrink {
+    AUAudioFrameCount served, next; // the last playing cycle's size, and the next buffer's
+};
+
+// The host's buffer shrinks where the track stops: its last playing cycle served a note-on
+// past the end of the next buffer, so that it still waits in the instrument's queue when the
+// stop's note-off goes out. The note-off comes after it, and the key is silent once the
+// instrument has taken both. So for a note-on event's note and an added note, each ending
+// long after.
+TEST_F(AnyBuffers, AStopWhereTheBufferShrinksLeavesNoKeySounding)
+{
+    for (const auto [served, next] : {Shrink{2630, 1489}, Shrink{4096, 64}}) {
+        for (const bool added : {false, true}) {
+            restart();
+            kernel->length = 16;
+            const double on = beatOf(5 * std::int64_t(served) - 100); // in the window of cycle 3
+            if (added) {
+                kernel->addMIDINote(67, 90, on, 8.0);
+            } else {
+                kernel->addMIDIEvent(0x90, 67, 90, on);
+                kernel->addMIDIEvent(0x80, 67, 0, on + 8.0);
+            }
+            startFromTheTop();
+            for (int k = 0; k < 4; ++k) {
+                cycle(served, k < 3 ? served : next);
+            }
+            ASSERT_EQ(noteOnsOf(67), 0u) << "the note-on still waits";
+            stopAll(next);
+            EXPECT_EQ(noteOnsOf(67), 1u);
+            EXPECT_EQ(Keys(received).sounding, (std::map<std::pair<int, int>, std::size_t>{}))
+                << served << " then " << next << (added ? ", an added note" : ", a note-on event");
+        }
+    }
+}
+
+// stopPlayingNotes while the track plays on, right after the cycle that served a note-on
+// event's note and an added note whose own ends lie four beats later: both end in the next
+// cycles, after they arrived; so where the buffers shrink after that cycle.
+TEST_F(AnyBuffers, StopPlayingNotesWhilePlayingEndsTheNotesTheLastCycleServed)
+{
+    for (const auto [served, next] : {Shrink{512, 512}, Shrink{4096, 64}}) {
+        restart();
+        kernel->length = 16;
+        const double on = beatOf(5 * std::int64_t(served) - 100); // in the window of cycle 3
+        kernel->addMIDIEvent(0x90, 60, 90, on);
+        kernel->addMIDIEvent(0x80, 60, 0, on + 4.0);
+        kernel->addMIDINote(62, 90, on, 4.0);
+        startFromTheTop();
+        for (int k = 0; k < 4; ++k) {
+            cycle(served, k < 3 ? served : next);
+        }
+        kernel->stopPlayingNotes();
+        for (AUAudioFrameCount heard = 0; heard < 2 * served; heard += next) {
+            cycle(next, next);
+        }
+        EXPECT_EQ(noteOnsOf(60) + noteOnsOf(62), 2u);
+        EXPECT_EQ(Keys(received).sounding, (std::map<std::pair<int, int>, std::size_t>{}))
+            << served << " then " << next;
+    }
+}
+
+// A three-beat loop (66,150 frames) in buffers of 4,096: the cycle whose window crosses the
+// loop end serves the next pass's beat 0, a note-on event's and an added note's; then the loop
+// becomes 7.5 beats, so that the track plays on past beat 3 in this pass. The notes served from
+// past the old end end at once: the same keys' notes at beat 3.25, which the longer loop now
+// plays, strike no sounding key.
+TEST_F(AnyBuffers, ALoopLengthenedAfterAWindowServedPastItsEndStrikesNoKeyTwice)
+{
+    constexpr AUAudioFrameCount n = 4096;
+    kernel->length = 3;
+    kernel->addMIDIEvent(0x90, 63, 90, 0.0);
+    kernel->addMIDIEvent(0x80, 63, 0, 0.5);
+    kernel->addMIDIEvent(0x90, 63, 90, 3.25);
+    kernel->addMIDIEvent(0x80, 63, 0, 3.75);
+    kernel->addMIDINote(64, 90, 0.0, 1.0);
+    kernel->addMIDINote(64, 90, 3.25, 0.5);
+    startFromTheTop();
+    const int crossing = 3 * 22050 / int(n) - 1; // serves [16 × 4,096, 17 × 4,096)
+    for (int k = 0; k <= crossing; ++k) {
+        cycle(n, n);
+    }
+    ASSERT_EQ(noteOnsOf(63) + noteOnsOf(64), 4u) << "both passes' beat 0";
+    kernel->length = 7.5;
+    for (int k = 0; k < 12; ++k) { // past beat 4.5
+        cycle(n, n);
+    }
+    EXPECT_EQ(noteOnsOf(63) + noteOnsOf(64), 6u);
+    stopAll(n);
+    const Keys keys(received);
+    EXPECT_EQ(keys.struckAgain, std::vector<std::string>{});
+    EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{}));
+}
+
+// A tempo change right after the window that served, at the very end of its last frame, a
+// note-on event's note and an added note: at the new tempo that frame and the first of the next
+// window may round to one. Each note sounds once a pass, the tempo changed playing or stopped
+// for a cycle; so where the buffers shrink at the change, which leaves the windows after it
+// empty for a while, and where the stretch served ran past the loop end, into which a slower
+// tempo moves the position.
+struct TempoChangeCase {
+    const char *label;
+    AUAudioFrameCount before, after; // buffer sizes before the change and after it
+    int cycles;                      // played before the change
+    double length;                   // of the loop, in beats
+    std::int64_t frame;              // of the notes, in the loop
+    std::size_t passes;              // reached
+};
+
+TEST_F(AnyBuffers, ATempoChangeServesNoNoteAgain)
+{
+    const std::int64_t loop = 44244; // its end 300 frames before that of the window of cycle 85
+    for (const auto &c : {TempoChangeCase{"in the loop", 512, 512, 44, 16, 45 * 512 - 1, 1},
+                          TempoChangeCase{"where the buffers shrink", 4096, 64, 10, 16, 11 * 4096 - 1, 1},
+                          TempoChangeCase{"past the loop end", 512, 512, 86, (double(loop) + 0.5) / 22050,
+                                          87 * 512 - 1 - loop, 2}}) {
+        const double on = (double(c.frame) + 0.99) / 22050;
+        for (const double tempo : {60.0, 97.0, 139.0, 173.0, 201.0, 240.0}) {
+            for (const bool stopped : {false, true}) {
+                restart();
+                kernel->length = c.length;
+                kernel->addMIDIEvent(0x90, 67, 56, on);
+                kernel->addMIDIEvent(0x80, 67, 0, on + 0.5);
+                kernel->addMIDINote(69, 56, on, 0.5);
+                startFromTheTop();
+                for (int k = 0; k < c.cycles; ++k) {
+                    cycle(c.before, k + 1 < c.cycles ? c.before : c.after);
+                }
+                if (stopped) {
+                    kernel->stop();
+                }
+                kernel->setTempo(tempo);
+                if (stopped) {
+                    cycle(c.after, c.after);
+                    kernel->start();
+                }
+                for (AUAudioFrameCount played = 0; played < 3 * c.before; played += c.after) {
+                    cycle(c.after, c.after);
+                }
+                stopAll(c.after);
+                EXPECT_EQ(Keys(received).struckAgain, std::vector<std::string>{})
+                    << c.label << ", to " << tempo << (stopped ? " while stopped" : "");
+                EXPECT_EQ(noteOnsOf(67) + noteOnsOf(69), 2 * c.passes)
+                    << c.label << ", to " << tempo << (stopped ? " while stopped" : "");
+            }
+        }
+    }
+}
+
+// A seek while a note sounds, and an edit from another thread held (in its first allocation)
+// over the cycle that sees the seek: that cycle sends nothing, and the note ends in the first
+// cycle after the edit, before anything from the beat sought.
+TEST_F(AnyBuffers, ASeekWhoseCycleFindsAnEditUnderWayEndsTheNotesOnceItIsDone)
+{
+    constexpr AUAudioFrameCount n = 512;
+    kernel->length = 8;
+    kernel->addMIDIEvent(0x90, 60, 90, 1.0);
+    kernel->addMIDIEvent(0x80, 60, 0, 5.0);
+    startFromTheTop();
+    for (int k = 0; k < 70; ++k) { // past beat 1.5
+        cycle(n, n);
+    }
+    ASSERT_EQ(noteOnsOf(60), 1u);
+    const std::size_t mark = received.size();
+    {
+        sxtest::AllocationHold hold;
+        std::thread edit([&] {
+            hold.armHere();
+            kernel->addMIDINote(72, 90, 7.0, 0.5); // the first note: its room is allocated
+        });
+        const bool held = hold.waitUntilHeld();
+        if (held) {
+            kernel->seekTo(0.5);
+            cycle(n, n);
+        }
+        hold.release();
+        edit.join();
+        ASSERT_TRUE(held) << "the edit never allocated";
+    }
+    EXPECT_EQ(received.size(), mark) << "the cycle under the edit sent nothing";
+    cycle(n, n);
+    EXPECT_EQ(Keys(received).struckBefore(mark), (std::vector<std::pair<int, int>>{}));
+}
+
+// A track that does not loop, shortened while playing to an end inside the stretch already
+// served: its note ends where it ends with that length set from the start, at the end, not a
+// buffer before it.
+TEST_F(AnyBuffers, ATrackThatDoesNotLoopShortenedInsideTheServedStretchEndsItsNotesAtTheEnd)
+{
+    for (const AUAudioFrameCount n : {512u, 4096u}) {
+        const int before = 100 * 512 / int(n);                       // cycles played before the change
+        const double end = beatOf(std::int64_t(before) * n + n / 2); // inside the stretch served
+        std::vector<std::int64_t> ends;
+        for (const bool shortened : {false, true}) {
+            restart();
+            const std::int64_t from = at;
+            kernel->loopEnabled = false;
+            kernel->length = shortened ? 8.0 : end;
+            kernel->addMIDIEvent(0x90, 60, 90, 1.0);
+            kernel->addMIDIEvent(0x80, 60, 0, 6.0);
+            startFromTheTop();
+            for (int k = 0; k < before; ++k) {
+                cycle(n, n);
+            }
+            kernel->length = end;
+            for (int k = 0; k < 4; ++k) {
+                cycle(n, n);
+            }
+            EXPECT_FALSE(kernel->started.load()) << "at the end";
+            const auto off = std::find_if(received.begin(), received.end(), [](const Delivery &d) {
+                return d.status == 0x80 && d.data1 == 60;
+            });
+            ASSERT_NE(off, received.end());
+            ends.push_back(off->sample - from);
+        }
+        EXPECT_EQ(ends[1], ends[0]) << "buffers of " << n;
+    }
+}
+
+// Material as a piano file gives it, from a seed: on channels 1 and 2, each key's notes as
+// note-on and note-off events (some a note-on of velocity 0), none overlapping on its key, on a
+// grid of 1/48 beat so that chords strike together, over eight beats.
+void addFileLikeNotes(SXSequencerEngineDSPKernel &kernel, std::mt19937 &random)
+{
+    const auto grid = [](double beat) { return std::round(beat * 48) / 48; };
+    std::uniform_real_distribution<double> gap(0.05, 1.0), held(0.05, 1.5);
+    for (int key = 36; key < 96; key += 1 + int(random() % 3)) {
+        const auto channel = std::uint8_t(random() % 4 == 0 ? 1 : 0);
+        for (double on = grid(gap(random) - 0.05); on < 8.0;) {
+            const double off = grid(on + held(random));
+            kernel.addMIDIEvent(0x90 | channel, std::uint8_t(key), std::uint8_t(1 + random() % 127), on);
+            kernel.addMIDIEvent(random() % 3 == 0 ? 0x90 | channel : 0x80 | channel, std::uint8_t(key), 0,
+                                off);
+            on = grid(off + gap(random));
+        }
+    }
+}
+
+// The ledger of keys over a looped file, played as a user who loops music and edits it while it
+// plays would: each run loops the file over 1 to 8 beats in buffers of 64, 512, 1,000 or 4,096
+// frames or of random sizes from 1 to 4,096, with some fifteen changes of the length (1 to 8
+// beats) or the tempo (60 to 240) at random cycles over six seconds, then stop(),
+// stopPlayingNotes() and one more cycle. No key is struck while it sounds, and none sounds at
+// the end. A loop is never shorter than two buffers: a beat at 240 is 11,025 frames.
+TEST_F(AnyBuffers, ALoopedFileEditedWhilePlayingStrikesNoKeyTwiceAndLeavesNoneSounding)
+{
+    constexpr std::array<AUAudioFrameCount, 4> fixedSizes{64, 512, 1000, 4096};
+    constexpr int runsPerKind = 40;
+    constexpr std::int64_t framesPerRun = 6 * 44100;
+    constexpr double changesPerRun = 15;
+    std::vector<std::string> faults;
+    std::size_t struck = 0, sounding = 0;
+    for (int run = 0; run < 5 * runsPerKind; ++run) {
+        const std::size_t kind = std::size_t(run % 5); // 4: random sizes
+        std::mt19937 random{std::uint32_t(run)};
+        const auto size = [&] {
+            return kind < 4 ? fixedSizes[kind] : AUAudioFrameCount(1 + random() % 4096);
+        };
+        const auto someLength = [&] { return 1.0 + 0.25 * double(random() % 29); };
+        const auto someTempo = [&] { return 60.0 + double(random() % 181); };
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        restart();
+        addFileLikeNotes(*kernel, random);
+        kernel->length = someLength();
+        kernel->setTempo(someTempo());
+        startFromTheTop();
+        AUAudioFrameCount n = size();
+        for (std::int64_t played = 0; played < framesPerRun; played += n) {
+            const AUAudioFrameCount next = size();
+            cycle(n, next);
+            if (chance(random) < changesPerRun * double(n) / double(framesPerRun)) {
+                if (random() % 2 == 0) {
+                    kernel->length = someLength();
+                } else {
+                    kernel->setTempo(someTempo());
+                }
+            }
+            n = next;
+        }
+        stopAll(n);
+        const Keys keys(received);
+        struck += keys.struckAgain.size();
+        sounding += keys.sounding.size();
+        if ((!keys.struckAgain.empty() || !keys.sounding.empty()) && faults.size() < 10) {
+            faults.push_back("run " + std::to_string(run) + ": " + std::to_string(keys.struckAgain.size()) +
+                             " struck again (" + (keys.struckAgain.empty() ? "" : keys.struckAgain.front()) +
+                             "), " + std::to_string(keys.sounding.size()) + " left sounding");
+        }
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{})
+        << struck << " keys struck while they sounded, " << sounding << " left sounding";
 }
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)

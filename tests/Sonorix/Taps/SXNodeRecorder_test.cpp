@@ -496,6 +496,80 @@ TEST_F(NodeRecorder, OfTwoRecordsAtOnceTheSecondIsRefusedAndTheFirstTakeIsWhole)
     EXPECT_FALSE(tapped->tapBlock(0)) << "its tap outlived its stop";
 }
 
+// A reset while a record() holds the recorder's lock, held there as it logs that a tap already
+// on the bus refused its own: the reset waits for it, so that no take begins on the file while
+// a reset removes it and makes it again.
+TEST_F(NodeRecorder, AResetWaitsForARecordUnderWay)
+{
+    const auto tapped = node->avAudioUnitOrNode();
+    tapped->installTapOnBus(0, 256, std::nullopt, [](const auto &, const auto &) {});
+    const auto r = recorder();
+    std::atomic<bool> reset{false};
+    std::thread recording, resetting;
+    {
+        LogHold hold("cannot install a tap");
+        recording = std::thread([&] { r->record(); });
+        ASSERT_TRUE(hold.waitUntilHeld());
+        resetting = std::thread([&] {
+            r->reset();
+            reset = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // time to go on, were it free to
+        EXPECT_FALSE(reset.load()) << "the reset went on while the record() held the lock";
+    }
+    recording.join();
+    resetting.join();
+    EXPECT_TRUE(reset.load());
+    EXPECT_EQ(count("File has been cleared"), 1u);
+    tapped->removeTapOnBus(0);
+}
+
+// record(), stop() and reset() from three threads, each calling all three in turn from a
+// place of its own a counted number of times, while a fourth renders. Afterwards a take is
+// whole and no tap is left on the bus. Short in a plain build; a build with ThreadSanitizer
+// sees any state the calls share unguarded.
+TEST_F(NodeRecorder, RecordStopAndResetOnThreeThreadsLeaveAWholeTakeAndNoTap)
+{
+    const auto r = recorder();
+    std::atomic<bool> done{false};
+    std::thread rendering([&] {
+        while (!done.load()) {
+            sxtest::renderOutput(512);
+        }
+    });
+    std::vector<std::thread> callers;
+    for (int first = 0; first < 3; ++first) {
+        callers.emplace_back([&r, first] {
+            for (int i = first; i < first + 150; ++i) {
+                switch (i % 3) {
+                case 0:
+                    r->record();
+                    break;
+                case 1:
+                    r->stop();
+                    break;
+                default:
+                    r->reset();
+                }
+            }
+        });
+    }
+    for (auto &caller : callers) {
+        caller.join();
+    }
+    done = true;
+    rendering.join();
+    EXPECT_EQ(count("Error"), 0u) << "a call failed on the file";
+    r->reset();
+    EXPECT_FALSE(node->avAudioUnitOrNode()->tapBlock(0)) << "a tap outlived the stress";
+    r->record();
+    render(2048);
+    r->stop();
+    EXPECT_DOUBLE_EQ(r->recordedDuration(), 2048.0 / SXSettings::audioFormat().sampleRate());
+    EXPECT_EQ(r->audioFile()->length(), 2048);
+    EXPECT_FALSE(node->avAudioUnitOrNode()->tapBlock(0)) << "the take's tap outlived its stop";
+}
+
 // A take after a reset stops at the limit as the first did, after the tap buffer that reaches
 // it: 0.05 s are 2,205 frames, which three buffers of 1,024 reach.
 TEST_F(NodeRecorder, ATakeAfterAResetStopsAtTheSameLimit)

@@ -1,8 +1,11 @@
 #include "tests/Sonorix/support/AllocationCounting.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <thread>
+#include <utility>
 
 namespace sxtest {
 
@@ -10,12 +13,49 @@ std::atomic<bool> allocationsWatched{false};
 std::atomic<std::size_t> allocationsCounted{0};
 std::atomic<std::size_t> cAllocationsCounted{0};
 
+namespace {
+thread_local AllocationHold *armedHold = nullptr;
+} // namespace
+
+void AllocationHold::armHere() noexcept
+{
+    armedHold = this;
+}
+
+bool AllocationHold::waitUntilHeld() const noexcept
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!held_.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void AllocationHold::hold() noexcept
+{
+    held_.store(true, std::memory_order_release);
+    while (!released_.load(std::memory_order_acquire)) {
+        std::this_thread::yield();
+    }
+}
+
 } // namespace sxtest
 
 namespace {
 
+void holdIfArmed() noexcept
+{
+    if (sxtest::AllocationHold *hold = std::exchange(sxtest::armedHold, nullptr)) {
+        hold->hold();
+    }
+}
+
 void *allocate(std::size_t size)
 {
+    holdIfArmed();
     if (sxtest::allocationsWatched.load(std::memory_order_relaxed)) {
         sxtest::allocationsCounted.fetch_add(1, std::memory_order_relaxed);
     }
@@ -27,6 +67,7 @@ void *allocate(std::size_t size)
 
 void *allocateAligned(std::size_t size, std::align_val_t alignment)
 {
+    holdIfArmed();
     if (sxtest::allocationsWatched.load(std::memory_order_relaxed)) {
         sxtest::allocationsCounted.fetch_add(1, std::memory_order_relaxed);
     }
