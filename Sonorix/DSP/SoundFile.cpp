@@ -188,7 +188,8 @@ class Walk {
         // Off by a byte only where a whole chunk stands there.
         for (const std::uint64_t c : {at - 1, at + 1}) {
             const unsigned char *id = c >= 12 ? file_.at(c, 8) : nullptr;
-            if (id && printable(id) && c + 8 + sizeOf(id) <= file_.fileBytes()) {
+            // Against what the file holds past the name: a size from ds64 may be near 2^64.
+            if (id && printable(id) && sizeOf(id) <= file_.fileBytes() - c - 8) {
                 return c;
             }
         }
@@ -281,7 +282,7 @@ void put(std::string &bytes, std::uint64_t value, int count, bool bigEndian)
 std::string headerFor(const WaveLayout &wave, std::uint64_t &soundBytes)
 {
     const bool bigEndian = wave.form == WaveForm::rifx;
-    std::string format = wave.format;
+    const std::string &format = wave.format;
     const std::uint64_t formatChunk = 8 + format.size() + (format.size() & 1);
     const std::uint64_t riffBytes = 4 + formatChunk + 8; // form type, format and sound headers
     soundBytes = wave.soundBytes;
