@@ -34,8 +34,14 @@ std::string extensionOf(const std::filesystem::path &path)
 
 enum class Library { sndfile, ffmpeg, none };
 
-Library libraryFor(const std::string &ext)
+/// The library a file goes to by its name; but a WAV, known by its bytes, goes where the walk
+/// of its chunks hands the file library only its format and sound.
+Library libraryFor(const std::filesystem::path &path)
 {
+    if (sp::isWaveFile(path.c_str())) {
+        return Library::sndfile;
+    }
+    const std::string ext = extensionOf(path);
     static const char *const sndfileTypes[] = {"wav", "aif", "aiff", "aifc", "caf", "au", "snd", "mp3", ""};
     static const char *const ffmpegTypes[] = {"m4a", "mp4", "m4v", "mov", "aac", "mpg"};
     for (const char *type : sndfileTypes) {
@@ -298,8 +304,7 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &pa
     if (!std::filesystem::is_regular_file(path, error)) {
         throw mediaError(kAudioFileFileNotFoundError, "no file at " + path.string());
     }
-    const std::string ext = extensionOf(path);
-    switch (libraryFor(ext)) {
+    switch (libraryFor(path)) {
     case Library::sndfile:
         return std::make_unique<SndfileDecoder>(path);
     case Library::ffmpeg:
@@ -307,7 +312,8 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &pa
     case Library::none:
         break;
     }
-    throw mediaError(kAudioFileUnsupportedFileTypeError, "files of type \"" + ext + "\" cannot be read");
+    throw mediaError(kAudioFileUnsupportedFileTypeError,
+                     "files of type \"" + extensionOf(path) + "\" cannot be read");
 }
 
 std::optional<MediaDecoder::Streams> MediaDecoder::probe(const std::filesystem::path &path)
@@ -316,7 +322,7 @@ std::optional<MediaDecoder::Streams> MediaDecoder::probe(const std::filesystem::
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;
     }
-    switch (libraryFor(extensionOf(path))) {
+    switch (libraryFor(path)) {
     case Library::sndfile: {
         SF_INFO info{};
         std::string unread;

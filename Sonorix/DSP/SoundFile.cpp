@@ -115,6 +115,24 @@ Ds64 readDs64(Blocks &file, std::uint64_t body, std::uint64_t size)
     return sizes;
 }
 
+/// The form of a file whose first 12 bytes are `head`, where it is a WAV.
+std::optional<WaveForm> waveFormOf(const unsigned char *head)
+{
+    if (!named(head + 8, "WAVE")) {
+        return std::nullopt;
+    }
+    if (named(head, "RIFF")) {
+        return WaveForm::riff;
+    }
+    if (named(head, "RIFX")) {
+        return WaveForm::rifx;
+    }
+    if (named(head, "RF64")) {
+        return WaveForm::rf64;
+    }
+    return std::nullopt;
+}
+
 class Walk {
   public:
     Walk(const ReadAt &read, std::uint64_t fileBytes) : file_(read, fileBytes) {}
@@ -122,16 +140,11 @@ class Walk {
     std::optional<std::variant<WaveLayout, std::string>> run()
     {
         const unsigned char *head = file_.at(0, 12);
-        if (!head || !named(head + 8, "WAVE")) {
+        const auto form = head ? waveFormOf(head) : std::nullopt;
+        if (!form) {
             return std::nullopt;
         }
-        if (named(head, "RIFX")) {
-            layout_.form = WaveForm::rifx;
-        } else if (named(head, "RF64")) {
-            layout_.form = WaveForm::rf64;
-        } else if (!named(head, "RIFF")) {
-            return std::nullopt;
-        }
+        layout_.form = *form;
         bigEndian_ = layout_.form == WaveForm::rifx;
         // A form of no size, all ones or a writer's first 8 tells nothing of where the file ends.
         if (const std::uint64_t size = number(head + 4, 4, bigEndian_);
@@ -337,6 +350,18 @@ std::size_t readFully(int descriptor, std::uint64_t offset, unsigned char *out, 
 std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read, std::uint64_t fileBytes)
 {
     return Walk(read, fileBytes).run();
+}
+
+bool isWaveFile(const char *path)
+{
+    unsigned char head[12];
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool wave = readFully(descriptor, 0, head, sizeof head) == sizeof head && waveFormOf(head);
+    ::close(descriptor);
+    return wave;
 }
 
 std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std::string &error)

@@ -40,6 +40,10 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, unsigned char *ou
 /// file holds runs to the end of the file.
 std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read, std::uint64_t fileBytes);
 
+/// Whether the file at `path` is a WAV by its first bytes, whatever its name: what only the walk
+/// above may hand to a library.
+bool isWaveFile(const char *path);
+
 /// A sound file open for reading: a WAV through a file of our own (see above), any other format
 /// as the file library opens it.
 class SoundFile {

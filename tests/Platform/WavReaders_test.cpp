@@ -241,3 +241,32 @@ TEST(WavReaders, ReadWholeFilesAsTheFileLibraryReadsThem)
         }
     }
 }
+
+// A WAV file named as a compressed one is known by its first bytes and read through the same
+// walk: the demuxers of the other library never parse its chunks (one of them, handed a LIST
+// claiming gigabytes, allocates as much).
+TEST(WavReaders, KnowAWavByItsBytesWhateverItsName)
+{
+    sxtest::ScratchFolder folder;
+    const std::string runaway = "LIST" + wavNumber(0xA5000005) + "INFOx";
+    for (const char *name : {"sound.m4a", "sound.aac", "sound.mpg", "sound.mp4"}) {
+        SCOPED_TRACE(name);
+        const auto path = folder.path() / name;
+        sxtest::writeBytes(path, wavFile("RIFF", kFormat + kSound + runaway));
+        std::string error;
+        const Samples samples = throughDecoder(path, error);
+        ASSERT_TRUE(samples) << error;
+        EXPECT_EQ(*samples, std::vector<float>(4, float(0x1010) / 32768.0f));
+        EXPECT_TRUE(MediaDecoder::probe(path));
+        EXPECT_EQ(throughFile(path, error), samples) << error;
+        // As the fuzzer found it (a demuxer allocated 1.8 GB for it): the format after such a LIST.
+        const std::string found("LIST\x05\x00\x00\xa5INFOx\x00"
+                                "fmt alX\x01\x01\x00\x01\x00\x44\xac\x00\x00"
+                                "\x24\x58\x01\x7f\x00\x02\x00\x10\x00",
+                                39);
+        sxtest::writeBytes(path, wavFile("RIFF", kSound + found));
+        EXPECT_FALSE(throughDecoder(path, error));
+        EXPECT_NE(error.find("it has no format chunk"), std::string::npos) << error;
+        EXPECT_FALSE(MediaDecoder::probe(path));
+    }
+}
