@@ -93,11 +93,6 @@ std::int32_t SXSequencerEngineDSPKernel::samplesOf(double beat, double tempo) co
     return std::int32_t(beat / tempo * 60.0 * double(sampleRate));
 }
 
-std::int32_t SXSequencerEngineDSPKernel::samplesOf(double beat) const noexcept
-{
-    return samplesOf(beat, tempo_.load(std::memory_order_relaxed));
-}
-
 std::int64_t SXSequencerEngineDSPKernel::posMod(std::int64_t position, std::int64_t lengthSamples) noexcept
 {
     if (position == 0 || lengthSamples == 0) {
@@ -113,17 +108,7 @@ double SXSequencerEngineDSPKernel::beatAt(std::int64_t position, double tempo) c
 
 double SXSequencerEngineDSPKernel::currentPosition() const
 {
-    return beatAt(positionInSamples.load(), tempo_.load());
-}
-
-void SXSequencerEngineDSPKernel::setTempo(double tempo)
-{
-    std::int64_t position = positionInSamples.load();
-    const double beat = beatAt(position, tempo_.load());
-    tempo_.store(tempo);
-    // A render step in between moved the position at the old tempo: it then goes on from the
-    // beat it served, and this write would undo that.
-    positionInSamples.compare_exchange_strong(position, samplesOf(beat, tempo));
+    return beatAt(positionInSamples.load(), positionTempo_.load());
 }
 
 void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offset) noexcept
@@ -218,26 +203,37 @@ void SXSequencerEngineDSPKernel::keepRoomInRecord()
     }
 }
 
+void SXSequencerEngineDSPKernel::takeNoteStops(std::uint32_t noteStops) noexcept
+{
+    if (noteStops != seenNoteStops_) {
+        seenNoteStops_ = noteStops;
+        endAllDue_ = true;
+    }
+}
+
 void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
 {
     // Acquire: a start seen here brings the stop before it.
     const bool playing = isPlaying.load(std::memory_order_acquire);
     const std::int64_t N = frameCount;
-    const std::int64_t now = now_.load(std::memory_order_relaxed);
+    const std::int64_t now = now_;
+    const std::uint32_t noteStops = noteStops_.load(std::memory_order_acquire);
     if (!playing) {
         wasPlaying = false;
         rendering_.store(true, std::memory_order_seq_cst);
         if (!editing_.load(std::memory_order_seq_cst)) {
             base_ = now + N;
-            if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
+            takeNoteStops(noteStops);
+            if (std::exchange(endAllDue_, false)) {
                 endAllNotes();
             }
         }
-        now_.store(now + N, std::memory_order_relaxed);
+        now_ = now + N;
         rendering_.store(false, std::memory_order_release);
         return;
     }
     const double tempo = tempo_.load(std::memory_order_relaxed);
+    const double positionTempo = positionTempo_.load(std::memory_order_relaxed);
     const double samplesPerBeat = 60.0 * double(sampleRate) / tempo;
     const auto samples = [tempo, this](double beat) { return std::int64_t(samplesOf(beat, tempo)); };
     const double lengthBeats = length.load(std::memory_order_relaxed);
@@ -259,10 +255,23 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // the beat sought, playing or not.
     const bool goesOn = !sought && (stillPlaying || hasServed_);
     const double lastTempo = servedTempo_;
+    // A track that does not loop and has passed its end stays ended, whatever the tempo now.
+    const bool ended =
+        !looping && positionInSamples.load(std::memory_order_relaxed) >= samplesOf(lengthBeats, positionTempo);
     if (!goesOn) {
         startRebased_ = false;
+        // Set at another tempo: the same beat at this one. A seek since keeps its own.
+        if (positionTempo != tempo && !ended) {
+            std::int64_t set = positionInSamples.load(std::memory_order_relaxed);
+            const double beat = positionTempo / 60.0 * (double(set) / double(sampleRate));
+            positionInSamples.compare_exchange_strong(set, std::int64_t(beat / tempo * 60.0 * double(sampleRate)),
+                                                      std::memory_order_relaxed);
+        }
     }
-    if (goesOn && tempo != servedTempo_) {
+    if (!ended) {
+        positionTempo_.store(tempo, std::memory_order_relaxed);
+    }
+    if (goesOn && tempo != servedTempo_ && !ended) {
         const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         positionInSamples.store(rebased, std::memory_order_relaxed);
         if (!startRebased_) {
@@ -311,26 +320,27 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         ++shape_;
         servedLength_ = lengthBeats;
     }
+    // Looping switched where the stretch served ran past the loop end: past it, the track no
+    // longer plays what went out, so what sounds ends where that ends.
+    const bool switched = goesOn && looping != servedLooping_ && servedPastEnd_;
     seenSeeks_ = seeks;
     servedTempo_ = tempo;
+    servedLooping_ = looping;
     // A seek moves the track elsewhere: what sounds ends before anything at the beat sought.
-    // Only set here, as an edit may be setting it too; cleared once no edit runs.
-    if (sought) {
-        endAllDue_.store(true, std::memory_order_relaxed);
-    }
+    endAllDue_ = endAllDue_ || sought || switched;
 
     rendering_.store(true, std::memory_order_seq_cst);
     const bool free = !editing_.load(std::memory_order_seq_cst);
 
-    if (positionInSamples.load(std::memory_order_relaxed) >= lengthSamples && !looping) {
+    if (ended || (positionInSamples.load(std::memory_order_relaxed) >= lengthSamples && !looping)) {
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
             base_ = now + N;
+            takeNoteStops(noteStops);
             endAllNotes();
-            endAllDue_.store(false, std::memory_order_relaxed);
-            endEventNotesDue_ = endNextPassDue_ = false;
+            endAllDue_ = endEventNotesDue_ = endNextPassDue_ = false;
         }
-        now_.store(now + N, std::memory_order_relaxed);
+        now_ = now + N;
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
         return;
@@ -341,19 +351,21 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // size past it, from where the last window ended. The first cycle of a playback from a
     // position of its own also serves this buffer, whose items go out at offset 0, so none is
     // lost.
+    // A jump's stretch starts where what went out ends, so that no two stretches are served over
+    // the same frames. (What a start owes from before the stop goes out at once, as before.)
+    const bool jumps = sought || wrapped || switched;
+    const std::int64_t floor = jumps ? std::max<std::int64_t>(0, servedEndFrame_ - (now + N)) : 0;
     const std::int64_t next = pos + N;
     const std::int64_t start = goesOn ? pos + servedAhead_ : pos;
-    const std::int64_t end = std::max(start, pos + 2 * N);
+    const std::int64_t end = std::max({start, pos + 2 * N, next + floor});
     // A start that goes on still owes what the windows before the stop passed ahead of where
     // the track stood and did not send: the beats served ahead, in samples of this tempo.
     // While playing, a note added where the window passed waits for its next pass, as one
     // taken down live has just sounded.
-    const bool owes = goesOn && !stillPlaying && !wrapped;
+    const bool owes = goesOn && !stillPlaying && !wrapped && !switched;
     const std::int64_t owedFrom =
         owes ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
-    const auto offsetOf = [next](std::int64_t t) {
-        return std::uint32_t(std::max<std::int64_t>(0, t - next));
-    };
+    const auto offsetOf = [next, floor](std::int64_t t) { return std::uint32_t(std::max(floor, t - next)); };
     // Places along the playback, from the served end, which a tempo change keeps in beats.
     const double startPlace = servedEndPlace_;
     const auto placeOf = [&](std::int64_t t) { return startPlace + double(t - start) / samplesPerBeat; };
@@ -421,7 +433,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (free) {
         rebaseServed_ = true;
         base_ = now + N;
-        if (endAllDue_.exchange(false, std::memory_order_relaxed)) {
+        takeNoteStops(noteStops);
+        if (std::exchange(endAllDue_, false)) {
             endAllNotes();
         } else if (endEventNotesDue_) {
             endEventNotes({}, {}, 0);
@@ -511,8 +524,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     servedEndSample_ = end - passes * lengthSamples;
     servedEndBeat_ = double(servedEndSample_) / samplesPerBeat;
     servedEndPlace_ = placeOf(end);
+    servedPastEnd_ = end > lengthSamples;
     hasServed_ = true;
-    now_.store(now + N, std::memory_order_relaxed);
+    if (free) {
+        servedEndFrame_ = std::max(servedEndFrame_, now + N + end - next);
+    }
+    now_ = now + N;
     rendering_.store(false, std::memory_order_release);
     positionInSamples.fetch_add(N, std::memory_order_relaxed);
     wasPlaying = playing;
@@ -554,26 +571,11 @@ void SXSequencerEngineDSPKernel::clear()
     eventsRemoved_ = true;
 }
 
-void SXSequencerEngineDSPKernel::stopPlayingNotes()
-{
-    Edit edit(*this);
-    // In an engine the target takes what the last cycle served in its next cycle, after what is
-    // sent now: the keys whose last note-on lies there or later end in the track's next cycle
-    // instead, after it.
-    base_ = now_.load(std::memory_order_relaxed);
-    Keys late;
-    for (std::size_t key = 0; key < late.size(); ++key) {
-        late.set(key, lastNoteOn_[key] >= base_);
-    }
-    endAllNotes(late);
-    if (late.any()) {
-        endAllDue_.store(true, std::memory_order_relaxed);
-    }
-}
-
 void SXSequencerEngineDSPKernel::seekTo(double beat)
 {
-    positionInSamples.store(samplesOf(beat));
+    const double tempo = tempo_.load();
+    positionTempo_.store(tempo);
+    positionInSamples.store(samplesOf(beat, tempo));
     seeks_.fetch_add(1, std::memory_order_release);
 }
 

@@ -2,7 +2,9 @@
 
 // The sequencer engine's kernel: events and notes at beat positions, sent one cycle ahead to
 // a target unit with sample offsets. Edits take a short flag that the render step only tries:
-// a cycle that finds an edit under way delivers nothing and moves on.
+// a cycle that finds an edit under way delivers nothing and moves on. Only the render step
+// sends: a stop, stopPlayingNotes and every edit ask, and the next cycle sends what they ask
+// after all it served before, so in an engine nothing a caller asks lands ahead of it.
 //
 // Each window starts where the last one served ended, so buffers of changing sizes neither
 // repeat nor skip an item; a buffer larger than the one before has its part that no window
@@ -12,6 +14,12 @@
 // since, or unlike all they sent in beat, status and data) goes out at the start. A stop
 // counts though no cycle saw the track stand. A seek, playing or not, serves from the beat
 // sought.
+//
+// The windows serve one line of frames: a jump (a seek, looping switched where the stretch
+// served ran past the loop end, a length that moves the place in the loop) starts its stretch
+// where what went out ends, never earlier, and what sounds from before ends there first.
+// setTempo and the length store what they are given; where the track stands is the render
+// step's own, in samples of the tempo it was set or last served at.
 //
 // A sounding note keeps its note-off at its own end (position plus duration), counted in the
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
@@ -69,7 +77,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void removeEvent(double beat);
     void removeNote(double beat);
     void clear();
-    void stopPlayingNotes();
+    /// Asks the next render cycle to end every note the track sounds, after all it served.
+    void stopPlayingNotes() { noteStops_.fetch_add(1, std::memory_order_release); }
     /// Also tells the render step that the position was set, not moved by a tempo change.
     void seekTo(double beat);
     void rewind() { seekTo(0.0); }
@@ -81,8 +90,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     }
 
     double tempo() const { return tempo_.load(); }
-    /// Keeps the beat position within the loop.
-    void setTempo(double tempo);
+    /// The render step keeps the beat where the track stands.
+    void setTempo(double tempo) { tempo_.store(tempo); }
     double currentPosition() const;
 
     std::atomic<AUAudioUnit *> targetAU{nullptr};
@@ -128,7 +137,6 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     };
 
     std::int32_t samplesOf(double beat, double tempo) const noexcept;
-    std::int32_t samplesOf(double beat) const noexcept;
     static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
     double beatAt(std::int64_t position, double tempo) const noexcept;
     /// Sends an event at `offset` past `base_`, keeping the frame of a note-on in the ledger.
@@ -151,6 +159,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void endNextPassNotes() noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
+    /// Takes a stopPlayingNotes asked since the last cycle that could send.
+    void takeNoteStops(std::uint32_t noteStops) noexcept;
 
     /// RAII edit on the control side: a mutex between callers, then the flag the render step tries.
     struct Edit {
@@ -170,6 +180,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::vector<PlayingNote> playingNotes_;
     std::atomic<std::uint32_t> seeks_{0};
     std::atomic<std::uint32_t> stops_{0};
+    std::atomic<std::uint32_t> noteStops_{0};
+    /// The tempo whose samples `positionInSamples` counts: a seek's, or the last cycle's.
+    std::atomic<double> positionTempo_{120.0};
     // Render side only: the tempo, the loop length and the end of the window served last (in
     // beats from the next cycle's loop start, and in samples past the next cycle's position),
     // whether one was served, seeks and stops seen, what the windows sent ahead and the place
@@ -182,6 +195,10 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     bool hasServed_ = false;
     std::uint32_t seenSeeks_ = 0;
     std::uint32_t seenStops_ = 0;
+    std::uint32_t seenNoteStops_ = 0;
+    // Render side: whether the last window was served looping, and ran past the loop end.
+    bool servedLooping_ = true;
+    bool servedPastEnd_ = false;
     SentRecord sent_;
     double servedEndPlace_ = 0.0;
     // Render side: the end of the window served last in samples of its tempo, from the next
@@ -200,26 +217,26 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // check of them.
     Keys eventNotes_;
     bool eventsRemoved_ = false;
-    // Render side, also set by stopPlayingNotes: what the next cycle that may send ends first,
-    // as a seek, the keys stopPlayingNotes left, or a length change that moved the position or
-    // put the loop end inside what was served or out of it ask: every note, or those of note-on
-    // events. The first is atomic, as the render step sets it before it knows whether an edit
-    // runs.
-    std::atomic<bool> endAllDue_{false};
+    // Render side: what the next cycle that may send ends first, as a seek, stopPlayingNotes,
+    // looping switched past what was served, or a length change that moved the position or put
+    // the loop end inside what was served or out of it ask: every note, or those of note-on
+    // events.
+    bool endAllDue_ = false;
     bool endEventNotesDue_ = false;
     // Render side: a length change moved the loop end from inside the stretch served last, so
     // the added notes that stretch began in the next pass end at the next cycle that may send.
     bool endNextPassDue_ = false;
     std::uint32_t nextPassShape_ = 0;
     std::int64_t nextPass_ = 0;
-    // The ledger, render side and read by stopPlayingNotes: by channel and key, the frame of the
-    // last note-on served, counted in frames rendered; what was served past where the target
-    // stands may not have reached it yet. `now_` counts the frames rendered before the current
-    // cycle, where the buffer the last cycle served starts; `base_` is where offset 0 of what
-    // goes out now lands, set by whichever of the two sends.
+    // The ledger, render side: by channel and key, the frame of the last note-on served, counted
+    // in frames rendered; what was served past where the target stands may not have reached it
+    // yet. `now_` counts the frames rendered before the current cycle, where the buffer the
+    // last cycle served starts; `base_` is where offset 0 of what goes out now lands; the
+    // windows served up to `servedEndFrame_`, where a jump's stretch starts.
     std::array<std::int64_t, 16 * 128> lastNoteOn_{};
-    std::atomic<std::int64_t> now_{0};
+    std::int64_t now_ = 0;
     std::int64_t base_ = 0;
+    std::int64_t servedEndFrame_ = 0;
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;

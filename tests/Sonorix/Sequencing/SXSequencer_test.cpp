@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -152,8 +153,10 @@ TEST_F(Sequencing, ATempoChangeKeepsTheBeat)
     track->seek(2.0);
     EXPECT_DOUBLE_EQ(track->currentPosition(), 2.0);
     track->setTempo(60.0);
-    EXPECT_EQ(engine().kernel().positionInSamples.load(), 88200);
     EXPECT_DOUBLE_EQ(track->currentPosition(), 2.0);
+    track->play();
+    render(1);
+    EXPECT_EQ(engine().kernel().positionInSamples.load(), 88200 + std::int64_t(N)) << "beat 2 at 60 beats a minute";
 }
 
 TEST_F(Sequencing, PlayingAfterADelayWaitsThatManyBeats)
@@ -1971,6 +1974,68 @@ TEST_F(SequencingInTheEngine, StopPlayingNotesEndsWhatTheLastCycleServed)
     }
 }
 
+// stop() and stopPlayingNotes() from another thread inside an engine cycle, after the track has
+// rendered it and before its instrument has: the note-ons the cycle before served into the
+// instrument's buffer of this cycle end after they sound, so nothing sounds once the engine has
+// rendered on. A note-on event's note and an added note at beat 0.5 (11,025), each ending much
+// later, stopped inside the cycle at 10,752 and inside each cycle about it.
+TEST_F(SequencingInTheEngine, AStopFromAnotherThreadInsideACycleLeavesNothingSounding)
+{
+    struct Handover {
+        int cycle = 0;             // of the track's renders, the one to stop inside
+        int rendered = 0;          // the track's renders so far
+        std::atomic<int> phase{0}; // 1: inside the cycle, 2: the stop is done
+    };
+    const auto waitFor = [](const std::atomic<int> &phase, int value) {
+        for (int i = 0; i < 10000 && phase.load(std::memory_order_acquire) < value; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return phase.load(std::memory_order_acquire) >= value;
+    };
+    for (const int stopCycle : {20, 21, 22}) {
+        std::vector<Delivery> got;
+        const auto track = connect(true, got);
+        track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 64, 100, 0.5);
+        track->add(SXMIDIStatus(SXMIDIStatusType::noteOff, 0), 64, 0, 3.0);
+        track->add(66, 100, 0, 0.5, 2.5);
+        static Handover *current = nullptr; // the notify takes a plain function
+        Handover handover;
+        handover.cycle = stopCycle;
+        current = &handover;
+        const AURenderCallback afterTheTrack = [](void *, AudioUnitRenderActionFlags *flags, const AudioTimeStamp *,
+                                                  std::uint32_t, std::uint32_t, AudioBufferList *) -> OSStatus {
+            if ((*flags & kAudioUnitRenderAction_PostRender) != 0 && current->rendered++ == current->cycle) {
+                current->phase.store(1, std::memory_order_release);
+                for (int i = 0; i < 10000 && current->phase.load(std::memory_order_acquire) < 2; ++i) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(500)); // offline: nothing waits on it
+                }
+            }
+            return noErr;
+        };
+        ASSERT_EQ(AudioUnitAddRenderNotify(track->internalAU.get(), afterTheTrack, nullptr), noErr);
+        startOffline(N);
+        track->playFromStart();
+        std::thread caller([&] {
+            if (waitFor(handover.phase, 1)) {
+                track->stop();
+                track->stopPlayingNotes();
+            }
+            handover.phase.store(2, std::memory_order_release);
+        });
+        auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), N);
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(engine()->renderOffline(N, *buffer), AVAudioEngineManualRenderingStatus::success);
+        }
+        caller.join();
+        engine()->stop();
+        AudioUnitRemoveRenderNotify(track->internalAU.get(), afterTheTrack, nullptr);
+        current = nullptr;
+        const Keys keys(got);
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "stopped inside cycle " << stopCycle;
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "stopped inside cycle " << stopCycle;
+    }
+}
+
 // ---- endings after what was served, in buffers of any sizes ----
 
 // The kernel alone into the instrument, as an engine renders them: each cycle of the kernel
@@ -2273,6 +2338,30 @@ void addFileLikeNotes(SXSequencerEngineDSPKernel &kernel, std::mt19937 &random)
     }
 }
 
+/// Over many runs: the keys struck while they sounded and those left sounding, the first ten
+/// runs with either told.
+struct RunFaults {
+    std::vector<std::string> told;
+    std::size_t struck = 0, sounding = 0;
+
+    void take(int run, const std::vector<Delivery> &received)
+    {
+        const Keys keys(received);
+        struck += keys.struckAgain.size();
+        sounding += keys.sounding.size();
+        if ((!keys.struckAgain.empty() || !keys.sounding.empty()) && told.size() < 10) {
+            told.push_back("run " + std::to_string(run) + ": " + std::to_string(keys.struckAgain.size()) +
+                           " struck again (" + (keys.struckAgain.empty() ? "" : keys.struckAgain.front()) +
+                           "), " + std::to_string(keys.sounding.size()) + " left sounding");
+        }
+    }
+    std::string summary() const
+    {
+        return std::to_string(struck) + " keys struck while they sounded, " + std::to_string(sounding) +
+               " left sounding";
+    }
+};
+
 // The ledger of keys over a looped file, played as a user who loops music and edits it while it
 // plays would: each run loops the file over 1 to 8 beats in buffers of 64, 512, 1,000 or 4,096
 // frames or of random sizes from 1 to 4,096, with some fifteen changes of the length (1 to 8
@@ -2285,8 +2374,7 @@ TEST_F(AnyBuffers, ALoopedFileEditedWhilePlayingStrikesNoKeyTwiceAndLeavesNoneSo
     constexpr int runsPerKind = 40;
     constexpr std::int64_t framesPerRun = 6 * 44100;
     constexpr double changesPerRun = 15;
-    std::vector<std::string> faults;
-    std::size_t struck = 0, sounding = 0;
+    RunFaults faults;
     for (int run = 0; run < 5 * runsPerKind; ++run) {
         const std::size_t kind = std::size_t(run % 5); // 4: random sizes
         std::mt19937 random{std::uint32_t(run)};
@@ -2315,17 +2403,287 @@ TEST_F(AnyBuffers, ALoopedFileEditedWhilePlayingStrikesNoKeyTwiceAndLeavesNoneSo
             n = next;
         }
         stopAll(n);
+        faults.take(run, received);
+    }
+    EXPECT_EQ(faults.told, std::vector<std::string>{}) << faults.summary();
+}
+
+// ---- one stretch of time after another ----
+
+// The smallest of each way a jump served two stretches over the same frames, or hid itself:
+// each row plays the kernel into the instrument, then stop(), stopPlayingNotes() and one more
+// cycle. No key is struck while it sounds, none is left sounding, and the row's key sounds as
+// often as the row says.
+struct JumpCase {
+    const char *label;
+    std::function<void(AnyBuffers &)> run;
+    int key;
+    std::size_t noteOns;
+    AUAudioFrameCount last; // the size of the cycle that stops
+};
+
+TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
+{
+    const auto pastTheEndAtTempo = [](double tempo) {
+        return [tempo](AnyBuffers &f) {
+            f.kernel->loopEnabled = false;
+            f.kernel->length = 1;
+            f.kernel->addMIDINote(60, 90, 0.25, 0.1);
+            f.startFromTheTop();
+            for (int k = 0; k < 44; ++k) { // the position passes the end, 22,050, at 22,528
+                f.cycle(512, 512);
+            }
+            f.kernel->setTempo(tempo);
+            for (int k = 0; k < 60; ++k) {
+                f.cycle(512, 512);
+            }
+            EXPECT_FALSE(f.kernel->started.load()) << "at the end";
+        };
+    };
+    const std::vector<JumpCase> cases{
+        // Cycles of 4,096 served key 67's note-on at 9,000 and past it to 12,288; the seek's
+        // cycle of 64 would have started its stretch at 8,256.
+        {"a seek where the buffer shrinks",
+         [](AnyBuffers &f) {
+             f.kernel->addMIDIEvent(0x90, 67, 90, beatOf(9000));
+             f.kernel->addMIDIEvent(0x90, 67, 90, 0.1);
+             f.startFromTheTop();
+             f.cycle(4096, 4096);
+             f.cycle(4096, 64);
+             f.kernel->seekTo(0.1);
+             f.cycle(64, 64);
+         },
+         67, 3, 64},
+        // Three beats (66,150 frames) in cycles of 4,096: the window of the cycle at 61,440
+        // served past the end as a track that does not loop, striking key 60 at beat 3.05.
+        {"looping switched on after a window served past the loop end",
+         [](AnyBuffers &f) {
+             f.kernel->length = 3;
+             f.kernel->addMIDIEvent(0x90, 60, 90, 0.5);
+             f.kernel->addMIDIEvent(0x80, 60, 0, 1.0);
+             f.kernel->addMIDIEvent(0x90, 60, 90, 3.05);
+             f.kernel->addMIDIEvent(0x80, 60, 0, 3.5);
+             f.startFromTheTop();
+             for (int k = 0; k < 15; ++k) {
+                 f.cycle(4096, 4096);
+             }
+             f.kernel->loopEnabled = false;
+             f.cycle(4096, 4096);
+             f.kernel->loopEnabled = true;
+             for (int k = 0; k < 6; ++k) { // past beat 0.5 of the next pass, 77,175
+                 f.cycle(4096, 4096);
+             }
+         },
+         60, 3, 4096},
+        // At beat 2.8, key 62 sounding since 2.5, the loop becomes two beats: the place moves to
+        // 0.8, before the key's note-on at beat 1. The tempo set again as it was hid the move.
+        {"a length then the same tempo",
+         [](AnyBuffers &f) {
+             f.kernel->addMIDIEvent(0x90, 62, 90, 1.0);
+             f.kernel->addMIDIEvent(0x80, 62, 0, 1.4);
+             f.kernel->addMIDIEvent(0x90, 62, 90, 2.5);
+             f.kernel->addMIDIEvent(0x80, 62, 0, 3.5);
+             f.startFromTheTop();
+             for (int k = 0; k < 121; ++k) {
+                 f.cycle(512, 512);
+             }
+             f.kernel->length = 2;
+             f.kernel->setTempo(f.kernel->tempo());
+             for (int k = 0; k < 20; ++k) { // past beat 1.4 of the new loop
+                 f.cycle(512, 512);
+             }
+         },
+         62, 3, 512},
+        // A track that does not loop, past its end when the tempo is set: it stays ended.
+        {"the same tempo past the end of a track that does not loop", pastTheEndAtTempo(120), 60, 1, 512},
+        {"another tempo past the end of a track that does not loop", pastTheEndAtTempo(100), 60, 1, 512},
+    };
+    for (const JumpCase &c : cases) {
+        restart();
+        c.run(*this);
+        stopAll(c.last);
+        EXPECT_EQ(noteOnsOf(c.key), c.noteOns) << c.label;
         const Keys keys(received);
-        struck += keys.struckAgain.size();
-        sounding += keys.sounding.size();
-        if ((!keys.struckAgain.empty() || !keys.sounding.empty()) && faults.size() < 10) {
-            faults.push_back("run " + std::to_string(run) + ": " + std::to_string(keys.struckAgain.size()) +
-                             " struck again (" + (keys.struckAgain.empty() ? "" : keys.struckAgain.front()) +
-                             "), " + std::to_string(keys.sounding.size()) + " left sounding");
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << c.label;
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << c.label;
+    }
+}
+
+// The ledger of keys over a looped file, as above, with some fifteen edits of one kind (or of
+// every kind mixed) at random cycles over six seconds: in buffers of 64, 512, 1,000 or 4,096
+// frames, of random sizes from 1 to 4,096, or of 512 with a buffer of a random size at each
+// edit. Then stop(), stopPlayingNotes() and one more cycle: no key was struck while it
+// sounded, and none sounds.
+enum class Edit { seek, rewind, playFromStart, stopAndStart, stopPlayingNotes, looping, length, tempo,
+                  lengthThenTheSameTempo, mixed };
+
+struct EditKind {
+    const char *label;
+    Edit edit;
+};
+
+std::ostream &operator<<(std::ostream &os, const EditKind &k)
+{
+    return os << k.label;
+}
+
+class EveryEdit : public AnyBuffers, public ::testing::WithParamInterface<EditKind> {
+  public:
+    /// Makes the edit; cycles the track stands still for, where it stops, take `n` frames.
+    void make(Edit edit, std::mt19937 &random, AUAudioFrameCount n)
+    {
+        switch (edit) {
+        case Edit::seek:
+            kernel->seekTo(0.25 * double(random() % 32));
+            break;
+        case Edit::rewind:
+            kernel->rewind();
+            break;
+        case Edit::playFromStart:
+            startFromTheTop();
+            break;
+        case Edit::stopAndStart:
+            kernel->stop();
+            for (std::uint32_t k = random() % 3; k > 0; --k) {
+                cycle(n, n);
+            }
+            kernel->start();
+            break;
+        case Edit::stopPlayingNotes:
+            kernel->stopPlayingNotes();
+            break;
+        case Edit::looping:
+            kernel->loopEnabled = !kernel->loopEnabled.load();
+            break;
+        case Edit::length:
+            kernel->length = someLength(random);
+            break;
+        case Edit::tempo:
+            kernel->setTempo(someTempo(random));
+            break;
+        case Edit::lengthThenTheSameTempo:
+            kernel->length = someLength(random);
+            kernel->setTempo(kernel->tempo());
+            break;
+        case Edit::mixed:
+            make(Edit(random() % std::uint32_t(Edit::mixed)), random, n);
+            break;
         }
     }
-    EXPECT_EQ(faults, std::vector<std::string>{})
-        << struck << " keys struck while they sounded, " << sounding << " left sounding";
+    static double someLength(std::mt19937 &random) { return 1.0 + 0.25 * double(random() % 29); }
+    static double someTempo(std::mt19937 &random) { return 60.0 + double(random() % 181); }
+};
+
+TEST_P(EveryEdit, StrikesNoKeyTwiceAndLeavesNoneSounding)
+{
+    constexpr std::array<AUAudioFrameCount, 4> fixedSizes{64, 512, 1000, 4096};
+    constexpr int kinds = 6; // 4: random sizes; 5: 512, and a random size at each edit
+    constexpr int runsPerKind = 10;
+    constexpr std::int64_t framesPerRun = 6 * 44100;
+    constexpr double editsPerRun = 15;
+    RunFaults faults;
+    for (int run = 0; run < kinds * runsPerKind; ++run) {
+        const int kind = run % kinds;
+        std::mt19937 random{std::uint32_t(1000 + run)};
+        const auto anySize = [&] { return AUAudioFrameCount(1 + random() % 4096); };
+        const auto size = [&] { return kind < 4 ? fixedSizes[std::size_t(kind)] : kind == 4 ? anySize() : 512u; };
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        restart();
+        addFileLikeNotes(*kernel, random);
+        kernel->length = someLength(random);
+        kernel->setTempo(someTempo(random));
+        startFromTheTop();
+        AUAudioFrameCount n = size();
+        bool edited = false;
+        for (std::int64_t played = 0; played < framesPerRun; played += n) {
+            AUAudioFrameCount next = size();
+            if (edited && kind == 5) {
+                next = anySize();
+            }
+            cycle(n, next);
+            edited = chance(random) < editsPerRun * double(n) / double(framesPerRun);
+            if (edited) {
+                make(GetParam().edit, random, next);
+                if (!kernel->started.load()) { // ended, as a track that does not loop ends
+                    startFromTheTop();
+                }
+            }
+            n = next;
+        }
+        stopAll(n);
+        faults.take(run, received);
+    }
+    EXPECT_EQ(faults.told, std::vector<std::string>{}) << faults.summary();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
+                         ::testing::Values(EditKind{"Seek", Edit::seek}, EditKind{"Rewind", Edit::rewind},
+                                           EditKind{"PlayFromStart", Edit::playFromStart},
+                                           EditKind{"StopAndStart", Edit::stopAndStart},
+                                           EditKind{"StopPlayingNotes", Edit::stopPlayingNotes},
+                                           EditKind{"Looping", Edit::looping}, EditKind{"Length", Edit::length},
+                                           EditKind{"Tempo", Edit::tempo},
+                                           EditKind{"LengthThenTheSameTempo", Edit::lengthThenTheSameTempo},
+                                           EditKind{"Mixed", Edit::mixed}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
+// past the next buffer before it (the buffers shrank) then ends, at a stop, on its own frame.
+// And two note-ons of one key in one window, listed out of time order: the stop's note-off
+// comes after the later of them. The instrument takes its buffers frame by frame here, so
+// that each arrival knows its frame.
+TEST_F(AnyBuffers, AStopEndsAKeyAfterItsLastNoteOnWhateverCameBetween)
+{
+    const auto hearFrames = [this](AUAudioFrameCount frames) {
+        for (AUAudioFrameCount i = 0; i < frames; ++i) {
+            hear(1);
+        }
+    };
+    const std::int64_t on = 3 * 4096 + 3000; // in the window of the third cycle, past its next buffer
+    for (const bool heldCycle : {false, true}) {
+        restart();
+        kernel->length = 16;
+        kernel->addMIDIEvent(0x90, 65, 90, beatOf(on));
+        if (!heldCycle) {
+            kernel->addMIDIEvent(0x90, 65, 90, beatOf(on - 2000)); // earlier, listed later
+        }
+        startFromTheTop();
+        for (int k = 0; k < 3; ++k) {
+            kernel->process(4096, 0);
+            hearFrames(k < 2 ? 4096 : 64);
+        }
+        if (heldCycle) {
+            sxtest::AllocationHold hold;
+            std::thread edit([&] {
+                hold.armHere();
+                kernel->addMIDINote(72, 90, 15.0, 0.5); // its room is allocated
+            });
+            const bool held = hold.waitUntilHeld();
+            if (held) {
+                kernel->process(64, 0);
+                hearFrames(64);
+            }
+            hold.release();
+            edit.join();
+            ASSERT_TRUE(held) << "the edit never allocated";
+        }
+        kernel->stop();
+        kernel->stopPlayingNotes();
+        kernel->process(64, 0);
+        hearFrames(8192);
+        const char *what = heldCycle ? "a held cycle" : "out of order";
+        std::int64_t lastOn = -1;
+        for (const Delivery &d : received) {
+            if (d.status == 0x90 && d.data1 == 65) {
+                lastOn = std::max(lastOn, d.sample);
+            }
+        }
+        const auto off = std::find_if(received.begin(), received.end(),
+                                      [](const Delivery &d) { return d.status == 0x80 && d.data1 == 65; });
+        ASSERT_NE(off, received.end()) << what;
+        EXPECT_EQ(off->sample, lastOn) << what << ": on the frame of the last note-on";
+        EXPECT_EQ(Keys(received).sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+    }
 }
 
 TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
@@ -2344,8 +2702,8 @@ TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
             track->setTempo(60);
             track->seek(2.9);
         }
-        const std::int64_t position = engine().kernel().positionInSamples.load();
-        EXPECT_EQ(position, std::int64_t(2.9 * 44100));
+        EXPECT_NEAR(track->currentPosition(), 2.9, 1e-12);
+        const auto position = std::int64_t(2.9 * 44100); // at 60 beats a minute
         const std::int64_t nextBuffer = (cycle + 1) * N; // what the next cycle serves
         render(20);
         // Beat 1 is behind the sought beat; beat 3 comes 0.1 beat later at 60 beats a minute.
