@@ -1978,7 +1978,8 @@ TEST_F(SequencingInTheEngine, StopPlayingNotesEndsWhatTheLastCycleServed)
 // rendered it and before its instrument has: the note-ons the cycle before served into the
 // instrument's buffer of this cycle end after they sound, so nothing sounds once the engine has
 // rendered on. A note-on event's note and an added note at beat 0.5 (11,025), each ending much
-// later, stopped inside the cycle at 10,752 and inside each cycle about it.
+// later, stopped inside the cycle at 10,752 and inside each cycle about it; and so in buffers of
+// 4,096, inside the cycle at 8,192 and about it.
 TEST_F(SequencingInTheEngine, AStopFromAnotherThreadInsideACycleLeavesNothingSounding)
 {
     struct Handover {
@@ -1992,7 +1993,8 @@ TEST_F(SequencingInTheEngine, AStopFromAnotherThreadInsideACycleLeavesNothingSou
         }
         return phase.load(std::memory_order_acquire) >= value;
     };
-    for (const int stopCycle : {20, 21, 22}) {
+    for (const auto &[frames, stopCycle] : {std::pair{512u, 20}, std::pair{512u, 21}, std::pair{512u, 22},
+                                           std::pair{4096u, 1}, std::pair{4096u, 2}, std::pair{4096u, 3}}) {
         std::vector<Delivery> got;
         const auto track = connect(true, got);
         track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 64, 100, 0.5);
@@ -2013,7 +2015,7 @@ TEST_F(SequencingInTheEngine, AStopFromAnotherThreadInsideACycleLeavesNothingSou
             return noErr;
         };
         ASSERT_EQ(AudioUnitAddRenderNotify(track->internalAU.get(), afterTheTrack, nullptr), noErr);
-        startOffline(N);
+        startOffline(frames);
         track->playFromStart();
         std::thread caller([&] {
             if (waitFor(handover.phase, 1)) {
@@ -2022,17 +2024,18 @@ TEST_F(SequencingInTheEngine, AStopFromAnotherThreadInsideACycleLeavesNothingSou
             }
             handover.phase.store(2, std::memory_order_release);
         });
-        auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), N);
+        auto buffer = AVAudioPCMBuffer::make(SXSettings::audioFormat(), frames);
         for (int i = 0; i < 40; ++i) {
-            EXPECT_EQ(engine()->renderOffline(N, *buffer), AVAudioEngineManualRenderingStatus::success);
+            EXPECT_EQ(engine()->renderOffline(frames, *buffer), AVAudioEngineManualRenderingStatus::success);
         }
         caller.join();
         engine()->stop();
         AudioUnitRemoveRenderNotify(track->internalAU.get(), afterTheTrack, nullptr);
         current = nullptr;
         const Keys keys(got);
-        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "stopped inside cycle " << stopCycle;
-        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "stopped inside cycle " << stopCycle;
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{}))
+            << "stopped inside cycle " << stopCycle << " of " << frames;
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "stopped inside cycle " << stopCycle << " of " << frames;
     }
 }
 
