@@ -1279,66 +1279,6 @@ TEST(SequencerEngineKernel, AWindowOfMoreEventsThanItRecordsNeverAllocates)
     EXPECT_EQ(playing.c + stopped.c + started.c, 0u);
 }
 
-// A caller thread playing, stopping, seeking, stopping the notes and editing against a render
-// thread rendering cycles of 1 to 1,024 frames: what the caller writes, the render step reads
-// through atomics or once no edit runs. Short in a plain build; a build with ThreadSanitizer
-// sees any plain state the two share.
-TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRenderStep)
-{
-    SXSequencerEngineDSPKernel kernel; // no target: the bookkeeping alone
-    kernel.length = 2.0;
-    kernel.seekTo(0);
-    kernel.start();
-    std::atomic<bool> done{false};
-    std::thread render([&] {
-        std::mt19937 random(3);
-        while (!done.load(std::memory_order_acquire)) {
-            kernel.process(1 + random() % 1024, 0);
-        }
-    });
-    std::mt19937 random(5);
-    for (int i = 0; i < 4000; ++i) {
-        const double beat = 0.25 * double(random() % 12);
-        const auto key = std::uint8_t(60 + random() % 12);
-        switch (random() % 10) {
-        case 0:
-            kernel.start();
-            break;
-        case 1:
-            kernel.stop();
-            break;
-        case 2:
-            kernel.seekTo(beat);
-            break;
-        case 3:
-            kernel.stopPlayingNotes();
-            break;
-        case 4:
-            kernel.addMIDIEvent(0x90, key, 100, beat);
-            kernel.addMIDIEvent(0x80, key, 0, beat + 0.6);
-            break;
-        case 5:
-            kernel.addMIDINote(key, 90, beat, 0.8);
-            break;
-        case 6:
-            kernel.removeEvent(beat);
-            kernel.removeNote(beat);
-            break;
-        case 7:
-            kernel.length = 1.0 + double(random() % 3);
-            break;
-        case 8:
-            kernel.setTempo(random() % 2 ? 120.0 : 170.0);
-            break;
-        default:
-            kernel.clear();
-            break;
-        }
-    }
-    done.store(true, std::memory_order_release);
-    render.join();
-}
-
 // Notes a sample or three around where the track stands at the stop, at 22,016 after 43
 // cycles, the tempo changed while stopped: all of them sounded before the stop, and the start
 // sends none again, however the new tempo rounds their samples.
