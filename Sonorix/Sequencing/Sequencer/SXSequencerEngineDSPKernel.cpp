@@ -350,9 +350,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // Items go out one buffer ahead, offsets counting from the next buffer, up to this cycle's
     // size past it, from where the last window ended. The first cycle of a playback from a
     // position of its own also serves this buffer, whose items go out at offset 0, so none is
-    // lost.
-    // A jump's stretch starts where what went out ends, so that no two stretches are served over
-    // the same frames. (What a start owes from before the stop goes out at once, as before.)
+    // lost. A jump's stretch starts where what went out ends, so that no two stretches are
+    // served over the same frames; what a start owes from before the stop goes out at once.
     const bool jumps = sought || wrapped || switched;
     const std::int64_t floor = jumps ? std::max<std::int64_t>(0, servedEndFrame_ - (now + N)) : 0;
     const std::int64_t next = pos + N;
