@@ -2385,11 +2385,12 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
     };
     const std::vector<JumpCase> cases{
         // Cycles of 4,096 served key 67's note-on at 9,000 and past it to 12,288; the seek's
-        // cycle of 64 would have started its stretch at 8,256.
+        // cycle of 64 started its stretch at 8,256, striking the key again before 9,000.
         {"a seek where the buffer shrinks",
          [](AnyBuffers &f) {
-             f.kernel->addMIDIEvent(0x90, 67, 90, beatOf(9000));
              f.kernel->addMIDIEvent(0x90, 67, 90, 0.1);
+             f.kernel->addMIDIEvent(0x80, 67, 0, 0.3);
+             f.kernel->addMIDIEvent(0x90, 67, 90, beatOf(9000));
              f.startFromTheTop();
              f.cycle(4096, 4096);
              f.cycle(4096, 64);
