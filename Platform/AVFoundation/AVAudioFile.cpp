@@ -23,8 +23,8 @@
 #include <vector>
 
 struct AVAudioFile::Handle {
+    // A file open for writing.
     SNDFILE *file = nullptr;
-    // A file open for reading owns `file`.
     std::unique_ptr<sp::SoundFile> reading;
     // Compressed files are decoded whole when opened: interleaved floats.
     std::optional<std::vector<float>> decoded;
@@ -32,7 +32,7 @@ struct AVAudioFile::Handle {
     std::unique_ptr<Media::Encoder> encoder;
     ~Handle()
     {
-        if (file && !reading) {
+        if (file) {
             sf_close(file);
         }
         if (encoder) {
@@ -121,24 +121,7 @@ AVAudioFormat formatOrThrow(AVAudioCommonFormat commonFormat, double sampleRate,
     return *format;
 }
 
-// Frames move between a buffer and the file's interleaved frames through these, one per
-// sample type.
-sf_count_t readFrames(SNDFILE *file, float *data, sf_count_t frames)
-{
-    return sf_readf_float(file, data, frames);
-}
-sf_count_t readFrames(SNDFILE *file, double *data, sf_count_t frames)
-{
-    return sf_readf_double(file, data, frames);
-}
-sf_count_t readFrames(SNDFILE *file, std::int16_t *data, sf_count_t frames)
-{
-    return sf_readf_short(file, data, frames);
-}
-sf_count_t readFrames(SNDFILE *file, std::int32_t *data, sf_count_t frames)
-{
-    return sf_readf_int(file, data, frames);
-}
+// Frames go from a buffer to the file's interleaved frames through these, one per sample type.
 sf_count_t writeFrames(SNDFILE *file, const float *data, sf_count_t frames)
 {
     return sf_writef_float(file, data, frames);
@@ -162,14 +145,14 @@ template <class Sample> Sample *channel(const AVAudioPCMBuffer &buffer, std::uin
         buffer.audioBufferList()->mBuffers[buffer.format().isInterleaved() ? 0 : c].mData);
 }
 
-template <class Sample> sf_count_t readInto(SNDFILE *file, AVAudioPCMBuffer &buffer, sf_count_t frames)
+template <class Sample> sf_count_t readInto(sp::SoundFile &file, AVAudioPCMBuffer &buffer, sf_count_t frames)
 {
     const std::uint32_t channels = buffer.format().channelCount();
     if (buffer.format().isInterleaved() || channels == 1) {
-        return readFrames(file, channel<Sample>(buffer, 0), frames);
+        return file.read(channel<Sample>(buffer, 0), frames);
     }
     std::vector<Sample> frameData(static_cast<std::size_t>(frames) * channels);
-    const sf_count_t read = readFrames(file, frameData.data(), frames);
+    const sf_count_t read = file.read(frameData.data(), frames);
     for (std::uint32_t c = 0; c < channels; ++c) {
         Sample *out = channel<Sample>(buffer, c);
         for (sf_count_t i = 0; i < read; ++i) {
@@ -263,13 +246,11 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
     if (!handle_->reading) {
         throw fileError(kAudioFileInvalidFileError, "cannot read " + url_.string() + ": " + unread);
     }
-    handle_->file = handle_->reading->get();
     const double rate = info.samplerate;
     fileFormat_ = formatOrThrow(commonFormatOf(info.format & SF_FORMAT_SUBMASK), rate, info.channels, true);
     processingFormat_ = formatOrThrow(commonFormat, rate, info.channels, interleaved);
     length_ = info.frames;
-    // Floats read as integers keep their level instead of truncating to 0.
-    sf_command(handle_->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    handle_->reading->scaleFloatsReadAsIntegers();
 }
 
 void AVAudioFile::openCompressed(AVAudioCommonFormat commonFormat, bool interleaved)
@@ -399,9 +380,10 @@ void AVAudioFile::setFramePosition(AVAudioFramePosition position)
         position_ = position;
         return;
     }
-    if (sf_seek(handle_->file, position, SEEK_SET) < 0) {
-        throw fileError(kAudioFileUnspecifiedError,
-                        std::string("cannot seek: ") + sf_strerror(handle_->file));
+    if (!handle_->reading->seek(position)) {
+        SNDFILE *file = handle_->reading->get();
+        throw fileError(kAudioFileUnspecifiedError, std::string("cannot seek: ") +
+                                                        (file && sf_error(file) ? sf_strerror(file) : "the file ends early"));
     }
     position_ = position;
 }
@@ -441,14 +423,15 @@ void AVAudioFile::read(AVAudioPCMBuffer &buffer, AVAudioFrameCount frames)
     }
     if (wanted > 0) {
         done = bySampleType(processingFormat_.commonFormat(), [&](auto sample) {
-            return readInto<decltype(sample)>(handle_->file, buffer, wanted);
+            return readInto<decltype(sample)>(*handle_->reading, buffer, wanted);
         });
         position_ += std::max<sf_count_t>(done, 0);
         // The frames were promised by the header: fewer means the file was cut or damaged.
         if (done < wanted) {
             buffer.setFrameLength(0);
-            const std::string reason = sf_error(handle_->file) != SF_ERR_NO_ERROR ? sf_strerror(handle_->file)
-                                                                                  : "the file ends early";
+            SNDFILE *file = handle_->reading->get();
+            const std::string reason =
+                file && sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : "the file ends early";
             throw fileError(kAudioFileInvalidFileError,
                             "cannot read " + url_.filename().string() + ": " + reason);
         }

@@ -69,7 +69,6 @@ class SndfileDecoder final : public MediaDecoder {
         if (!sound_) {
             throw mediaError(kAudioFileInvalidFileError, "cannot read " + path.string() + ": " + unread);
         }
-        file_ = sound_->get();
         frames_ = info.frames;
         const int major = info.format & SF_FORMAT_TYPEMASK;
         const int subtype = info.format & SF_FORMAT_SUBMASK;
@@ -108,16 +107,15 @@ class SndfileDecoder final : public MediaDecoder {
     bool isCompressed() const override { return compressed_; }
     std::size_t read(float *interleaved, std::size_t frames) override
     {
-        const sf_count_t done = sf_readf_float(file_, interleaved, sf_count_t(frames));
-        if (done < 0 || (done == 0 && sf_error(file_) != SF_ERR_NO_ERROR)) {
-            throw mediaError(kAudioFileInvalidFileError, std::string("cannot read: ") + sf_strerror(file_));
+        const sf_count_t done = sound_->read(interleaved, sf_count_t(frames));
+        if (done < 0 || (done == 0 && sf_error(sound_->get()) != SF_ERR_NO_ERROR)) {
+            throw mediaError(kAudioFileInvalidFileError, std::string("cannot read: ") + sf_strerror(sound_->get()));
         }
         return std::size_t(done);
     }
 
   private:
     std::unique_ptr<sp::SoundFile> sound_;
-    SNDFILE *file_ = nullptr;
     AudioStreamBasicDescription format_;
     std::int64_t frames_ = -1;
     bool compressed_ = false;

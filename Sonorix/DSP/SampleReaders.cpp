@@ -220,7 +220,6 @@ void closeReader(sp_wavin *p) noexcept
 {
     delete p->wav;
     p->wav = nullptr;
-    p->frame = 0;
     p->count = 0;
     p->pos = p->buf_start = p->buf_end = 0;
     p->sample_rate = 0;
@@ -228,55 +227,38 @@ void closeReader(sp_wavin *p) noexcept
     p->total_samples = 0;
 }
 
-/// Moves the file library to `frame`: by a seek, or, in an encoding it cannot seek in, by reading
-/// on to it, from the start again where it lies behind.
-bool moveTo(sp_wavin *p, uint64_t frame, float *scratch, uint64_t scratchFrames) noexcept
-{
-    if (frame == p->frame)
-        return true;
-    if (sf_seek(p->wav->get(), sf_count_t(frame), SEEK_SET) >= 0) {
-        p->frame = frame;
-        return true;
-    }
-    if (frame < p->frame) {
-        p->frame = 0;
-        if (!p->wav->rewind())
-            return false;
-    }
-    while (p->frame < frame) {
-        const sf_count_t got =
-            sf_readf_float(p->wav->get(), scratch, sf_count_t(std::min(frame - p->frame, scratchFrames)));
-        if (got <= 0)
-            return false;
-        p->frame += uint64_t(got);
-    }
-    return true;
-}
-
-/// Fills the cache from sample k on: whole frames are read, the part before k dropped.
+/// Fills the cache from sample k on with whole frames, the part of the first before k dropped.
+/// Where k is cached already (the last sample, whose neighbour is wanted too), what follows it
+/// is read on from the file where the last fill stopped: reading in order decodes each frame
+/// once, even where the library cannot seek.
 void fill(sp_wavin *p, uint64_t k) noexcept
 {
     const uint64_t ch = p->channels;
-    const uint64_t skip = k % ch;
-    const sf_count_t frames = sf_count_t((skip + SP_WAVIN_BUFSIZE + ch - 1) / ch);
-    float scratch[SP_WAVIN_BUFSIZE + 2 * 1024]; // channels are at most 1024
+    sp::SoundFile &file = *p->wav;
+    uint64_t kept = 0;
+    // Only while a frame more fits beside what is kept.
+    if (p->count > 0 && k >= p->buf_start && k <= p->buf_end && p->buf_end + 1 == uint64_t(file.frame()) * ch &&
+        p->buf_end + 1 - k + ch <= SP_WAVIN_BUFSIZE) {
+        kept = p->buf_end + 1 - k;
+        std::copy(p->buf + (k - p->buf_start), p->buf + p->count, p->buf);
+    }
+    const uint64_t skip = kept > 0 ? 0 : k % ch;
+    const sf_count_t frames = sf_count_t((skip + SP_WAVIN_BUFSIZE - kept) / ch);
+    float scratch[SP_WAVIN_BUFSIZE + 1024]; // a frame's first samples before k: channels are at most 1024
     p->count = 0;
     p->buf_start = p->buf_end = 0;
-    if (uint64_t(frames) * ch > std::size(scratch) || !p->wav->get() ||
-        !moveTo(p, k / ch, scratch, std::size(scratch) / ch))
+    if (kept == 0 && !file.seek(sf_count_t(k / ch)))
         return;
-    const sf_count_t got = sf_readf_float(p->wav->get(), scratch, frames);
-    if (got > 0)
-        p->frame += uint64_t(got);
+    const sf_count_t got = frames > 0 ? file.read(scratch, frames) : 0;
     const uint64_t items = got > 0 ? uint64_t(got) * ch : 0;
-    if (items <= skip)
+    if (kept + items <= skip)
         return;
-    const uint64_t n = std::min<uint64_t>(items - skip, SP_WAVIN_BUFSIZE);
-    std::copy(scratch + skip, scratch + skip + n, p->buf);
-    p->count = int32_t(n);
+    const uint64_t n = items > skip ? items - skip : 0;
+    std::copy(scratch + skip, scratch + skip + n, p->buf + kept);
+    p->count = int32_t(kept + n);
     p->buf_start = k;
-    p->buf_end = k + n - 1;
-    p->pos = k + n;
+    p->buf_end = k + kept + n - 1;
+    p->pos = k + kept + n;
 }
 
 bool cached(const sp_wavin *p, uint64_t k) noexcept
@@ -306,7 +288,7 @@ int sp_wavin_init(sp_data *, sp_wavin *p, const char *path)
     SF_INFO info{};
     std::string unread;
     auto file = sp::SoundFile::open(path, info, unread);
-    if (!file || info.channels < 1 || info.channels > 1024 || info.frames < 0 || info.samplerate < 1)
+    if (!file || info.channels < 1 || info.channels > 1024 || info.samplerate < 1)
         return SP_NOT_OK;
     p->wav = file.release();
     p->sample_rate = uint32_t(info.samplerate);

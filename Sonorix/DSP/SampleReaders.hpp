@@ -71,8 +71,7 @@ class SoundFile;
 struct sp_wavin {
     float buf[SP_WAVIN_BUFSIZE];
     int32_t count; // samples held in buf
-    sp::SoundFile *wav;
-    uint64_t frame; // the frame the file library reads next
+    sp::SoundFile *wav; // knows the frame the file library reads next
     uint64_t pos;
     uint64_t buf_start, buf_end; // indices of buf[0] and of the last cached sample
     uint32_t sample_rate;

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,9 @@ class Blocks {
     }
 
     std::uint64_t fileBytes() const { return fileBytes_; }
+    /// Whether a read came back with less than the file's size promised: the file is being cut
+    /// or rewritten, and nothing read past that is trusted.
+    bool cut() const { return cut_; }
 
     /// The `count` bytes at `offset` (at most a block), or null where the file ends first.
     const unsigned char *at(std::uint64_t offset, std::size_t count)
@@ -61,6 +66,7 @@ class Blocks {
             held_ = read_(start_, block_.data(), block_.size());
             if (held_ < offset - start_ + count) {
                 held_ = 0;
+                cut_ = true;
                 return nullptr;
             }
         }
@@ -72,6 +78,7 @@ class Blocks {
     {
         std::string bytes(count, '\0');
         if (count > 0 && read_(offset, reinterpret_cast<unsigned char *>(bytes.data()), count) != count) {
+            cut_ = offset + count <= fileBytes_;
             return std::nullopt;
         }
         return bytes;
@@ -83,6 +90,7 @@ class Blocks {
     std::vector<unsigned char> block_;
     std::uint64_t start_ = 0;
     std::size_t held_ = 0;
+    bool cut_ = false;
 };
 
 /// The sizes an RF64 file's ds64 chunk gives: the form's, the sound's and those of the chunks
@@ -166,6 +174,10 @@ class Walk {
             }
             at = *std::get<std::optional<std::uint64_t>>(next);
         }
+        if (file_.cut()) {
+            return std::string(sound_ ? "it is cut short: it ends before its format chunk"
+                                      : "it is cut short: it ends before its sound begins");
+        }
         if (!sound_) {
             if (endsEarly_ || !formEnd_ || *formEnd_ > file_.fileBytes()) {
                 return "it is cut short: it ends before its sound begins";
@@ -195,19 +207,29 @@ class Walk {
                 return c;
             }
         }
-        if (printable(file_.at(at, 8))) {
+        const unsigned char *here = file_.at(at, 8);
+        if (!here) {
+            return std::nullopt; // a short read: the file is cut under us
+        }
+        if (printable(here)) {
             return at;
         }
         // Off by a byte only where a whole chunk stands there.
         for (const std::uint64_t c : {at - 1, at + 1}) {
-            const unsigned char *id = c >= 12 ? file_.at(c, 8) : nullptr;
-            // Against what the file holds past the name: a size from ds64 may be near 2^64.
-            if (id && printable(id) && sizeOf(id) <= file_.fileBytes() - c - 8) {
+            if (c >= 12 && chunkAt(c)) {
                 return c;
             }
         }
         astray_ = true;
         return std::nullopt;
+    }
+
+    /// Whether a whole chunk stands at `at`: a printable name and a size the file holds.
+    bool chunkAt(std::uint64_t at)
+    {
+        const unsigned char *id = at + 8 <= file_.fileBytes() ? file_.at(at, 8) : nullptr;
+        // Against what the file holds past the name: a size from ds64 may be near 2^64.
+        return id && printable(id) && sizeOf(id) <= file_.fileBytes() - at - 8;
     }
 
     /// A chunk's size: in RF64, ds64 gives the sound's, and those of other chunks whose size is
@@ -236,10 +258,15 @@ class Walk {
     std::variant<std::optional<std::uint64_t>, std::string> step(std::uint64_t at)
     {
         const unsigned char *chunk = file_.at(at, 8);
+        if (!chunk) {
+            return std::nullopt;
+        }
         const std::uint64_t body = at + 8, size = sizeOf(chunk), held = file_.fileBytes() - body;
         if (named(chunk, "data")) {
             if (!sound_) {
-                const bool toTheEnd = size == 0 || size == kAllOnes;
+                // A sound of no size runs to the end only in a file its writer never closed: the
+                // form's size tells nothing, or no chunk follows. A closed file's empty sound is empty.
+                const bool toTheEnd = size == kAllOnes || (size == 0 && (!formEnd_ || !chunkAt(body)));
                 layout_.soundOffset = body;
                 layout_.claimedBytes = toTheEnd ? std::nullopt : std::optional(size);
                 layout_.soundBytes = toTheEnd ? held : std::min(size, held);
@@ -291,14 +318,35 @@ void put(std::string &bytes, std::uint64_t value, int count, bool bigEndian)
 }
 
 /// The header the library reads: the form, a ds64 where the sound needs one, the format chunk
-/// as found and the sound chunk, which the sound's own bytes follow.
+/// as found and the sound chunk of `soundBytes` (fewer where the form cannot say so many), which
+/// the sound's own bytes follow.
+/// The sound's length in whole blocks, where the format decodes blocks and the library counts a
+/// short last block as a whole one (IMA ADPCM, GSM 6.10, NMS ADPCM): handed whole, zeros after the
+/// sound, its count of frames stays the file's. A short block is never handed over: the library's
+/// NMS ADPCM decoder zero-fills it past its buffer, and its GSM decoder decodes what the block
+/// before left there. (MS ADPCM and G.721 leave a short block out of their count, so they keep
+/// theirs: padded, they would count more frames.)
+std::uint64_t inWholeBlocks(const WaveLayout &wave)
+{
+    const bool bigEndian = wave.form == WaveForm::rifx;
+    if (wave.format.size() < 14) {
+        return wave.soundBytes;
+    }
+    const auto *format = reinterpret_cast<const unsigned char *>(wave.format.data());
+    const std::uint64_t tag = number(format, 2, bigEndian), block = number(format + 12, 2, bigEndian);
+    constexpr std::uint64_t kImaAdpcm = 0x11, kGsm610 = 0x31, kNmsAdpcm = 0x38;
+    if ((tag != kImaAdpcm && tag != kGsm610 && tag != kNmsAdpcm) || block == 0) {
+        return wave.soundBytes;
+    }
+    return (wave.soundBytes + block - 1) / block * block;
+}
+
 std::string headerFor(const WaveLayout &wave, std::uint64_t &soundBytes)
 {
     const bool bigEndian = wave.form == WaveForm::rifx;
     const std::string &format = wave.format;
     const std::uint64_t formatChunk = 8 + format.size() + (format.size() & 1);
     const std::uint64_t riffBytes = 4 + formatChunk + 8; // form type, format and sound headers
-    soundBytes = wave.soundBytes;
     const bool rf64 = wave.form == WaveForm::rf64 || (!bigEndian && riffBytes + soundBytes > kAllOnes - 1);
     if (bigEndian) {
         soundBytes = std::min(soundBytes, kAllOnes - 1 - riffBytes);
@@ -382,51 +430,190 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     const ReadAt read = [descriptor](std::uint64_t offset, unsigned char *out, std::size_t count) {
         return readFully(descriptor, offset, out, count);
     };
-    const auto walked = walkWave(read, std::uint64_t(status.st_size));
+    const auto fileBytes = std::uint64_t(status.st_size);
+    const auto walked = walkWave(read, fileBytes);
     sound->path_ = path;
     if (!walked) {
-        ::close(std::exchange(sound->descriptor_, -1));
+        // Another format: the library reads the file itself, through the descriptor.
+        sound->held_ = sound->region_ = fileBytes;
     } else if (const auto *fault = std::get_if<std::string>(&*walked)) {
         error = *fault;
         return nullptr;
     } else {
-        sound->wave_ = std::get<WaveLayout>(*walked);
-        std::uint64_t soundBytes = 0;
-        sound->header_ = headerFor(*sound->wave_, soundBytes);
-        sound->wave_->soundBytes = soundBytes;
-        const std::uint64_t end = sound->wave_->soundOffset + soundBytes;
-        sound->region_ = soundBytes + ((soundBytes & 1) && end < std::uint64_t(status.st_size) ? 1 : 0);
+        auto &wave = sound->wave_.emplace(std::get<WaveLayout>(*walked));
+        std::uint64_t presented = inWholeBlocks(wave);
+        sound->header_ = headerFor(wave, presented);
+        wave.soundBytes = std::min(wave.soundBytes, presented);
+        sound->base_ = wave.soundOffset;
+        sound->held_ = wave.soundBytes;
+        sound->region_ = presented;
+        // An odd sound's pad byte too, where the file has one or the sound was padded: a decoder
+        // that reads whole blocks reads it in the file itself.
+        if (presented & 1) {
+            const bool padByte = presented == wave.soundBytes && wave.soundOffset + presented < fileBytes;
+            sound->held_ += padByte ? 1 : 0;
+            sound->region_ += padByte || presented > wave.soundBytes ? 1 : 0;
+        }
     }
     sound->file_ = sound->openThroughLibrary(info);
     if (!sound->file_) {
         error = sf_strerror(nullptr);
         return nullptr;
     }
+    sound->opened_ = info;
+    sound->seekable_ = info.seekable != 0;
+    // No encoding packs more frames in a byte than FLAC: a frame of 65535 equal samples in 12
+    // bytes (8 of header, 2 of constant subframe, 2 of check), 5461.25 a byte. The next are Ogg
+    // Opus, 255 empty packets of 120 ms each on a page of 282 bytes (5209 a byte), then far
+    // below DWVW (a bit a sample, 8), GSM 6.10 (4.9) and the 2-bit ADPCMs (under 4). A library's
+    // count past that many for the sound's bytes is a damaged header's, whose decoder would go
+    // on decoding nothing.
+    constexpr sf_count_t kMostFramesPerByte = 5462;
+    const auto soundBytes = sf_count_t(std::min<std::uint64_t>(sound->region_, INT64_MAX / kMostFramesPerByte));
+    sound->frames_ = std::clamp<sf_count_t>(info.frames, 0, soundBytes * kMostFramesPerByte);
+    info.frames = sound->frames_;
     return sound;
 }
 
+namespace {
+
+/// The raw sound the library takes a file for by its name alone, where no header says what it
+/// holds: as mono at the rate it assumes.
+std::optional<SF_INFO> rawByName(const std::string &path)
+{
+    const std::size_t dot = path.rfind('.');
+    std::string name = dot == std::string::npos ? "" : path.substr(dot + 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const struct {
+        const char *name;
+        int rate;
+        int format;
+    } raws[] = {
+        {"au", 8000, SF_FORMAT_RAW | SF_FORMAT_ULAW},       {"snd", 8000, SF_FORMAT_RAW | SF_FORMAT_ULAW},
+        {"vox", 8000, SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM}, {"vox8", 8000, SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM},
+        {"vox6", 6000, SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM}, {"gsm", 8000, SF_FORMAT_RAW | SF_FORMAT_GSM610},
+    };
+    for (const auto &raw : raws) {
+        if (name == raw.name) {
+            return SF_INFO{0, raw.rate, 1, raw.format, 0, 0};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 SNDFILE *SoundFile::openThroughLibrary(SF_INFO &info)
 {
-    if (!wave_) {
-        return sf_open(path_.c_str(), SFM_READ, &info);
-    }
     position_ = 0;
-    SF_VIRTUAL_IO io{&SoundFile::length, &SoundFile::seek, &SoundFile::read, &SoundFile::write,
-                     &SoundFile::tell};
-    return sf_open_virtual(&io, SFM_READ, &info, this);
+    frame_ = 0;
+    SF_VIRTUAL_IO io{&SoundFile::ioLength, &SoundFile::ioSeek, &SoundFile::ioRead, &SoundFile::ioWrite,
+                     &SoundFile::ioTell};
+    SNDFILE *file = sf_open_virtual(&io, SFM_READ, &info, this);
+    if (!file && !wave_) {
+        if (auto raw = rawByName(path_)) {
+            position_ = 0;
+            info = *raw;
+            file = sf_open_virtual(&io, SFM_READ, &info, this);
+        }
+    }
+    if (file && scaleFloats_) {
+        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    }
+    return file;
 }
 
 bool SoundFile::rewind()
 {
-    if (file_ && sf_seek(file_, 0, SEEK_SET) == 0) {
+    if (file_ && seekable_ && sf_seek(file_, 0, SEEK_SET) == 0) {
+        frame_ = 0;
         return true;
     }
     if (file_) {
         sf_close(std::exchange(file_, nullptr));
     }
+    ++reopened_;
     SF_INFO info{};
     file_ = openThroughLibrary(info);
+    // The same descriptor holds the same file; one rewritten in place since is not read as another.
+    if (file_ && (info.format != opened_.format || info.channels != opened_.channels ||
+                  info.samplerate != opened_.samplerate)) {
+        sf_close(std::exchange(file_, nullptr));
+    }
     return file_ != nullptr;
+}
+
+bool SoundFile::seek(sf_count_t frame)
+{
+    frame = std::clamp<sf_count_t>(frame, 0, frames_);
+    if (!file_) {
+        return false;
+    }
+    if (frame == frame_) {
+        return true;
+    }
+    if (seekable_ && sf_seek(file_, frame, SEEK_SET) == frame) {
+        frame_ = frame;
+        return true;
+    }
+    if (frame < frame_ && !rewind()) {
+        return false;
+    }
+    const auto most = sf_count_t(scratch_.size()) / opened_.channels;
+    while (frame_ < frame) {
+        if (read(scratch_.data(), std::min(frame - frame_, most)) <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Sample> sf_count_t SoundFile::readFrames(Sample *out, sf_count_t count)
+{
+    count = std::min(count, frames_ - frame_);
+    if (!file_ || count <= 0) {
+        return 0;
+    }
+    sf_count_t got = 0;
+    if constexpr (std::is_same_v<Sample, float>) {
+        got = sf_readf_float(file_, out, count);
+    } else if constexpr (std::is_same_v<Sample, double>) {
+        got = sf_readf_double(file_, out, count);
+    } else if constexpr (std::is_same_v<Sample, short>) {
+        got = sf_readf_short(file_, out, count);
+    } else {
+        got = sf_readf_int(file_, out, count);
+    }
+    frame_ += std::max<sf_count_t>(got, 0);
+    return got;
+}
+
+sf_count_t SoundFile::read(float *out, sf_count_t count)
+{
+    return readFrames(out, count);
+}
+
+sf_count_t SoundFile::read(double *out, sf_count_t count)
+{
+    return readFrames(out, count);
+}
+
+sf_count_t SoundFile::read(short *out, sf_count_t count)
+{
+    return readFrames(out, count);
+}
+
+sf_count_t SoundFile::read(int *out, sf_count_t count)
+{
+    return readFrames(out, count);
+}
+
+void SoundFile::scaleFloatsReadAsIntegers()
+{
+    scaleFloats_ = true;
+    if (file_) {
+        sf_command(file_, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    }
 }
 
 SoundFile::~SoundFile()
@@ -439,20 +626,20 @@ SoundFile::~SoundFile()
     }
 }
 
-sf_count_t SoundFile::length(void *self)
+sf_count_t SoundFile::ioLength(void *self)
 {
     const auto &sound = *static_cast<SoundFile *>(self);
     return sf_count_t(sound.header_.size() + sound.region_);
 }
 
-sf_count_t SoundFile::seek(sf_count_t offset, int whence, void *self)
+sf_count_t SoundFile::ioSeek(sf_count_t offset, int whence, void *self)
 {
     auto &sound = *static_cast<SoundFile *>(self);
     sf_count_t from = 0;
     if (whence == SEEK_CUR) {
         from = sound.position_;
     } else if (whence == SEEK_END) {
-        from = length(self);
+        from = ioLength(self);
     }
     if ((offset < 0 && -offset > from) || (offset > 0 && offset > INT64_MAX - from)) {
         return -1;
@@ -461,7 +648,7 @@ sf_count_t SoundFile::seek(sf_count_t offset, int whence, void *self)
     return sound.position_;
 }
 
-sf_count_t SoundFile::read(void *out, sf_count_t count, void *self)
+sf_count_t SoundFile::ioRead(void *out, sf_count_t count, void *self)
 {
     auto &sound = *static_cast<SoundFile *>(self);
     auto *bytes = static_cast<unsigned char *>(out);
@@ -474,23 +661,33 @@ sf_count_t SoundFile::read(void *out, sf_count_t count, void *self)
         done = std::min(count, header - sound.position_);
         std::memcpy(bytes, sound.header_.data() + sound.position_, std::size_t(done));
     }
-    const sf_count_t end = length(self);
-    const sf_count_t at = sound.position_ + done;
-    if (done < count && at < end) {
-        const auto wanted = std::size_t(std::min(count - done, end - at));
-        done += sf_count_t(readFully(sound.descriptor_, sound.wave_->soundOffset + std::uint64_t(at - header),
-                                     bytes + done, wanted));
+    const sf_count_t at = sound.position_ + done - header;
+    const auto held = sf_count_t(sound.held_), region = sf_count_t(sound.region_);
+    if (done < count && at < held) {
+        const auto wanted = std::size_t(std::min(count - done, held - at));
+        const std::size_t got = readFully(sound.descriptor_, sound.base_ + std::uint64_t(at), bytes + done, wanted);
+        done += sf_count_t(got);
+        if (got < wanted) {
+            sound.position_ += done;
+            return done; // the file is shorter now than when it was opened
+        }
+    }
+    // Past the file's own bytes, the zeros that make the last block whole.
+    if (const sf_count_t from = sound.position_ + done - header; done < count && from >= held && from < region) {
+        const sf_count_t zeros = std::min(count - done, region - from);
+        std::memset(bytes + done, 0, std::size_t(zeros));
+        done += zeros;
     }
     sound.position_ += done;
     return done;
 }
 
-sf_count_t SoundFile::write(const void *, sf_count_t, void *)
+sf_count_t SoundFile::ioWrite(const void *, sf_count_t, void *)
 {
     return 0;
 }
 
-sf_count_t SoundFile::tell(void *self)
+sf_count_t SoundFile::ioTell(void *self)
 {
     return static_cast<SoundFile *>(self)->position_;
 }

@@ -7,6 +7,8 @@
 
 #include <sndfile.h>
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,10 +47,13 @@ std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read
 bool isWaveFile(const char *path);
 
 /// A sound file open for reading: a WAV through a file of our own (see above), any other format
-/// as the file library opens it.
+/// as the file library opens it. Either way the library reads through the descriptor opened
+/// here, never the path again: a rewind reads the file that was opened, whatever has since been
+/// removed or renamed over it.
 class SoundFile {
   public:
-    /// The file at `path`, its format in `info`; null where it cannot be read, `error` saying why.
+    /// The file at `path`, its format in `info` (its frames no more than its bytes can hold);
+    /// null where it cannot be read, `error` saying why.
     static std::unique_ptr<SoundFile> open(const char *path, SF_INFO &info, std::string &error);
     ~SoundFile();
     SoundFile(const SoundFile &) = delete;
@@ -56,30 +61,55 @@ class SoundFile {
 
     /// Null only after a rewind that failed.
     SNDFILE *get() const noexcept { return file_; }
-    /// Reading from the first frame again, for encodings the library cannot seek in (GSM 6.10):
-    /// such a file is opened afresh. False where that fails; `get()` is then null.
-    bool rewind();
+    /// The frames the file holds: the library's count, but no more than the sound's bytes can
+    /// encode. Reads stop there.
+    sf_count_t frames() const noexcept { return frames_; }
+    /// The frame the library reads next.
+    sf_count_t frame() const noexcept { return frame_; }
+    /// Moves to `frame` (at most `frames()`): by the library's seek, or, in an encoding it cannot
+    /// seek in (GSM 6.10, G.721, NMS ADPCM), by reading on to it, from the first frame again
+    /// only where it lies behind. False where the file ends first or cannot be read again.
+    bool seek(sf_count_t frame);
+    /// Reads up to `count` frames from `frame()` on; how many it read.
+    sf_count_t read(float *out, sf_count_t count);
+    sf_count_t read(double *out, sf_count_t count);
+    sf_count_t read(short *out, sf_count_t count);
+    sf_count_t read(int *out, sf_count_t count);
+    /// Floats read as integers keep their level instead of truncating to 0, through a rewind too.
+    void scaleFloatsReadAsIntegers();
     /// Where a WAV file's sound lies; none for other formats.
     const std::optional<WaveLayout> &wave() const noexcept { return wave_; }
+    /// How often any sound file has been opened afresh to go back: what tests count.
+    static std::uint64_t reopened() noexcept { return reopened_.load(); }
 
   private:
     SoundFile() = default;
     SNDFILE *openThroughLibrary(SF_INFO &info);
-    static sf_count_t length(void *self);
-    static sf_count_t seek(sf_count_t offset, int whence, void *self);
-    static sf_count_t read(void *out, sf_count_t count, void *self);
-    static sf_count_t write(const void *, sf_count_t, void *);
-    static sf_count_t tell(void *self);
+    bool rewind();
+    template <class Sample> sf_count_t readFrames(Sample *out, sf_count_t count);
+    static sf_count_t ioLength(void *self);
+    static sf_count_t ioSeek(sf_count_t offset, int whence, void *self);
+    static sf_count_t ioRead(void *out, sf_count_t count, void *self);
+    static sf_count_t ioWrite(const void *, sf_count_t, void *);
+    static sf_count_t ioTell(void *self);
+
+    static inline std::atomic<std::uint64_t> reopened_{0};
 
     SNDFILE *file_ = nullptr;
-    std::string path_;
     int descriptor_ = -1;
+    std::string path_; ///< for the raw formats the library knows by their name alone
+    SF_INFO opened_{};  ///< the format the file was opened in, which a reopening must find again
     std::optional<WaveLayout> wave_;
-    std::string header_; ///< what the library reads before the sound
-    /// The bytes the library reads of the file from the sound on: an odd sound's pad byte too, as
-    /// a decoder that reads whole blocks reads it in the file itself.
-    std::uint64_t region_ = 0;
+    std::string header_; ///< what the library reads before the sound: none for other formats
+    std::uint64_t base_ = 0;  ///< where in the file the bytes after the header begin
+    std::uint64_t held_ = 0;  ///< how many of those the library reads from the file
+    std::uint64_t region_ = 0; ///< how many it reads in all: past `held_`, zeros
     sf_count_t position_ = 0;
+    sf_count_t frames_ = 0;
+    sf_count_t frame_ = 0;
+    bool seekable_ = false;
+    bool scaleFloats_ = false;
+    std::array<float, 4096> scratch_{}; ///< frames read on to a later one
 };
 
 } // namespace sp

@@ -103,3 +103,61 @@ void BM_sp_conv(benchmark::State &state)
 BENCHMARK(BM_sp_conv);
 
 } // namespace
+
+/// Ten minutes of a sine at 8 kHz as a GSM 6.10 WAV, an encoding the file library cannot seek in.
+struct TenMinutesOfGsm : TemporaryFile {
+    static constexpr sf_count_t kFrames = 10 * 60 * 8000;
+    TenMinutesOfGsm() : TemporaryFile("sonorix-bench-gsm.wav")
+    {
+        SF_INFO info{0, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_GSM610, 0, 0};
+        SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+        std::vector<float> x(8000);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.5f * float(std::sin(2 * 3.14159265358979 * 440 * double(i) / 8000));
+        for (sf_count_t done = 0; done < kFrames; done += sf_count_t(x.size()))
+            sf_writef_float(f, x.data(), sf_count_t(x.size()));
+        sf_close(f);
+    }
+};
+
+// The streaming reader reads the file in order, sample by sample, against the library's own
+// decoding of it below: it should cost no more than twice as much.
+void BM_sp_wavin_GsmInOrder(benchmark::State &state)
+{
+    sxbench::Context context;
+    const TenMinutesOfGsm gsm;
+    float sum = 0;
+    for (auto _ : state) {
+        sp_wavin *p = nullptr;
+        sp_wavin_create(&p);
+        sp_wavin_init(context.get(), p, gsm.path.c_str());
+        for (uint64_t k = 0; k < p->total_samples; ++k) {
+            float out = 0;
+            sp_wavin_get_sample(context.get(), p, &out, float(k));
+            sum += out;
+        }
+        sp_wavin_destroy(&p);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["ns_per_sample"] = benchmark::Counter(double(TenMinutesOfGsm::kFrames) * double(state.iterations()) * 1e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_sp_wavin_GsmInOrder)->Unit(benchmark::kMillisecond);
+
+void BM_libraryGsmInOrder(benchmark::State &state)
+{
+    const TenMinutesOfGsm gsm;
+    std::vector<float> block(1024);
+    float sum = 0;
+    for (auto _ : state) {
+        SF_INFO info{};
+        SNDFILE *f = sf_open(gsm.path.c_str(), SFM_READ, &info);
+        while (const sf_count_t got = sf_readf_float(f, block.data(), sf_count_t(block.size())))
+            sum += block[std::size_t(got - 1)];
+        sf_close(f);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["ns_per_sample"] = benchmark::Counter(double(TenMinutesOfGsm::kFrames) * double(state.iterations()) * 1e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_libraryGsmInOrder)->Unit(benchmark::kMillisecond);

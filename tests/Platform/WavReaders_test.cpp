@@ -7,6 +7,7 @@
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/DSP/Base.hpp"
 #include "Sonorix/DSP/SampleReaders.hpp"
+#include "Sonorix/DSP/SoundFile.hpp"
 
 #include "support/SoundFiles.hpp"
 #include "support/TestSupport.hpp"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ Samples throughFile(const fs::path &path, std::string &error)
 {
     try {
         AVAudioFile file(forReading, path);
+        if (file.length() == 0) {
+            return std::vector<float>(); // a buffer holds a frame at least
+        }
         auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(file.length()));
         file.read(*buffer);
         const float *samples = buffer->floatChannelData()[0];
@@ -122,6 +127,73 @@ std::vector<float> readByTheFileLibrary(const fs::path &path)
     samples.resize(std::size_t(sf_readf_float(file, samples.data(), info.frames) * info.channels));
     sf_close(file);
     return samples;
+}
+
+/// `frames` of a sine, mono at 8 kHz, as a file of `format` that the file library writes.
+std::vector<float> writeSine(const fs::path &path, int format, int frames, double frequency = 440)
+{
+    SF_INFO info{0, 8000, 1, format, 0, 0};
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+        return {};
+    }
+    std::vector<float> samples(static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = float(0.5 * std::sin(2 * std::numbers::pi * frequency * double(i) / 8000));
+    }
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+    return readByTheFileLibrary(path);
+}
+
+/// A WAV file's bytes with its sound padded with zeros to `block` bytes a block.
+std::string inWholeBlocks(std::string bytes, std::size_t block)
+{
+    const std::size_t data = bytes.find("data");
+    const std::size_t sound = std::size_t(std::uint8_t(bytes[data + 4])) | std::size_t(std::uint8_t(bytes[data + 5])) << 8;
+    const std::size_t whole = (sound + block - 1) / block * block;
+    bytes = bytes.substr(0, data + 8 + sound) + std::string(whole - sound, '\0');
+    bytes.replace(data + 4, 4, wavNumber(whole));
+    return bytes.replace(4, 4, wavNumber(bytes.size() - 8));
+}
+
+/// The streaming reader over a file, sample by sample.
+struct Streaming {
+    sp_data *sp = nullptr;
+    sp_wavin *reader = nullptr;
+    explicit Streaming(const fs::path &path)
+    {
+        sp_create(&sp);
+        sp_wavin_create(&reader);
+        EXPECT_EQ(sp_wavin_init(sp, reader, path.c_str()), SP_OK) << path;
+    }
+    ~Streaming()
+    {
+        sp_wavin_destroy(&reader);
+        sp_destroy(&sp);
+    }
+    float at(std::size_t k)
+    {
+        float out = -2;
+        sp_wavin_get_sample(sp, reader, &out, float(k));
+        return out;
+    }
+};
+
+/// `count` frames of a mono file from `frame` on, through the platform's audio file.
+std::vector<float> framesOf(AVAudioFile &file, AVAudioFramePosition frame, AVAudioFrameCount count)
+{
+    file.setFramePosition(frame);
+    auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), count);
+    file.read(*buffer);
+    const float *samples = buffer->floatChannelData()[0];
+    return std::vector<float>(samples, samples + buffer->frameLength());
+}
+
+std::vector<float> part(const std::vector<float> &samples, std::size_t from, std::size_t count)
+{
+    return std::vector<float>(samples.begin() + std::ptrdiff_t(from), samples.begin() + std::ptrdiff_t(from + count));
 }
 
 } // namespace
@@ -268,5 +340,249 @@ TEST(WavReaders, KnowAWavByItsBytesWhateverItsName)
         EXPECT_FALSE(throughDecoder(path, error));
         EXPECT_NE(error.find("it has no format chunk"), std::string::npos) << error;
         EXPECT_FALSE(MediaDecoder::probe(path));
+    }
+}
+
+// A closed file's sound chunk that claims no bytes, with chunks after it, holds no sound: every
+// reader reads 0 frames, as the file library does. (A never-closed file's reads whole, above.)
+TEST(WavReaders, AClosedFilesEmptySoundReadsAsEmpty)
+{
+    sxtest::ScratchFolder folder;
+    const std::string stereo = wavChunk("fmt ", wavNumber(1, 2) + wavNumber(2, 2) + wavNumber(44100) +
+                                                    wavNumber(176400) + wavNumber(4, 2) + wavNumber(16, 2));
+    const std::string list = wavChunk("LIST", "INFOINAM" + wavNumber(14) + std::string("An empty take\0", 14) +
+                                                  "ISFT" + wavNumber(18) + std::string("Some recorder 1.0\0", 18));
+    const std::string empty = "data" + wavNumber(0);
+    const std::string rf64Chunks = stereo + "data" + wavNumber(0xFFFFFFFF) + list;
+    const struct {
+        const char *what;
+        std::string bytes;
+    } files[] = {
+        {"an empty take, then a LIST", wavFile("RIFF", stereo + empty + list)},
+        {"an empty take, then a LIST and 4 KB of JUNK",
+         wavFile("RIFF", stereo + empty + list + wavChunk("JUNK", std::string(4096, '\0')))},
+        {"an RF64 whose ds64 claims no sound, then a LIST",
+         "RF64" + wavNumber(0xFFFFFFFF) + "WAVE" +
+             wavChunk("ds64", wavNumber(4 + 36 + rf64Chunks.size(), 8) + wavNumber(0, 8) + wavNumber(0, 8) +
+                                  wavNumber(0)) +
+             rf64Chunks},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.what);
+        const auto path = folder.path() / "empty.wav";
+        sxtest::writeBytes(path, file.bytes);
+        for (const Reader &reader : kReaders) {
+            std::string error;
+            const Samples samples = reader.read(path, error);
+            ASSERT_TRUE(samples) << reader.name << ": " << error;
+            EXPECT_EQ(samples->size(), 0u) << reader.name;
+        }
+    }
+}
+
+// In an encoding the file library cannot seek in, reading in order decodes each frame once: no
+// reader opens the file afresh but to go back, once for each time it goes back. Both readers seek
+// in every such encoding, to the library's own samples.
+TEST(WavReaders, EncodingsTheLibraryCannotSeekInAreReadOnceInOrder)
+{
+    sxtest::ScratchFolder folder;
+    constexpr int kFrames = 32'000;
+    const struct {
+        const char *name;
+        int format;
+    } files[] = {
+        {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610},   {"gsm.aiff", SF_FORMAT_AIFF | SF_FORMAT_GSM610},
+        {"gsm.w64", SF_FORMAT_W64 | SF_FORMAT_GSM610},   {"g721.au", SF_FORMAT_AU | SF_FORMAT_G721_32},
+        {"g721.wav", SF_FORMAT_WAV | SF_FORMAT_G721_32}, {"nms.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const auto path = folder.path() / f.name;
+        const std::vector<float> decoded = writeSine(path, f.format, kFrames);
+        ASSERT_GE(decoded.size(), std::size_t(kFrames));
+        {
+            SF_INFO info{};
+            SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+            ASSERT_FALSE(info.seekable) << "the library seeks in this encoding after all";
+            sf_close(file);
+        }
+        Streaming streaming(path);
+        const std::uint64_t before = sp::SoundFile::reopened();
+        std::size_t misread = 0;
+        for (std::size_t k = 0; k < decoded.size(); ++k) {
+            misread += streaming.at(k) != decoded[k];
+        }
+        EXPECT_EQ(misread, 0u) << "of " << decoded.size() << " samples";
+        EXPECT_EQ(sp::SoundFile::reopened() - before, 0u) << "reading in order";
+        EXPECT_EQ(streaming.at(10), decoded[10]);
+        EXPECT_EQ(sp::SoundFile::reopened() - before, 1u) << "once back";
+
+        try {
+            AVAudioFile file(forReading, path);
+            const std::uint64_t start = sp::SoundFile::reopened();
+            EXPECT_EQ(framesOf(file, 20'000, 4000), part(decoded, 20'000, 4000));
+            EXPECT_EQ(framesOf(file, 26'000, 1000), part(decoded, 26'000, 1000));
+            EXPECT_EQ(sp::SoundFile::reopened() - start, 0u) << "reading on";
+            EXPECT_EQ(framesOf(file, 5000, 3000), part(decoded, 5000, 3000));
+            EXPECT_EQ(sp::SoundFile::reopened() - start, 1u) << "once back";
+        } catch (const NSError &e) {
+            ADD_FAILURE() << e.localizedDescription();
+        }
+    }
+}
+
+// A rewind reads the file that was opened: not the one renamed over its path since, and not
+// silence where it was removed.
+TEST(WavReaders, ARewindReadsTheFileThatWasOpened)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "take.aiff", other = folder.path() / "other.aiff";
+    for (const bool renamedOver : {false, true}) {
+        SCOPED_TRACE(renamedOver ? "another file renamed over it" : "removed");
+        const std::vector<float> decoded = writeSine(path, SF_FORMAT_AIFF | SF_FORMAT_GSM610, 24'000);
+        const auto change = [&] {
+            if (renamedOver) {
+                SF_INFO info{0, 8000, 2, SF_FORMAT_AIFF | SF_FORMAT_GSM610, 0, 0};
+                SNDFILE *file = sf_open(other.c_str(), SFM_WRITE, &info);
+                std::vector<float> loud(2 * 24'000, 0.9f);
+                sf_writef_float(file, loud.data(), 24'000);
+                sf_close(file);
+                fs::rename(other, path);
+            } else {
+                fs::remove(path);
+            }
+        };
+        {
+            Streaming streaming(path);
+            EXPECT_EQ(streaming.at(20'000), decoded[20'000]);
+            change();
+            EXPECT_EQ(streaming.at(10), decoded[10]);
+            EXPECT_EQ(streaming.at(11), decoded[11]);
+        }
+        writeSine(path, SF_FORMAT_AIFF | SF_FORMAT_GSM610, 24'000);
+        try {
+            AVAudioFile file(forReading, path);
+            EXPECT_EQ(framesOf(file, 20'000, 100), part(decoded, 20'000, 100));
+            change();
+            const std::vector<float> again = framesOf(file, 10, 100);
+            EXPECT_EQ(again, part(decoded, 10, 100));
+        } catch (const NSError &) {
+            // a failure is an answer; another file's samples are not
+        }
+    }
+}
+
+// Where the sound ends inside a block, the last block is decoded as if padded with zeros, as
+// the library decodes it in a file whose sound is whole blocks.
+TEST(WavReaders, AShortLastBlockReadsAsIfPaddedWithZeros)
+{
+    sxtest::ScratchFolder folder;
+    const auto cut = [&](int format, std::size_t soundBytes) {
+        const auto path = folder.path() / "whole.wav";
+        writeSine(path, format, 8000);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const std::size_t data = bytes.find("data");
+        bytes = bytes.substr(0, data + 8 + soundBytes);
+        bytes.replace(data + 4, 4, wavNumber(soundBytes));
+        return bytes.replace(4, 4, wavNumber(bytes.size() - 8));
+    };
+    const struct {
+        const char *what;
+        std::string bytes;
+        std::size_t block;
+    } files[] = {
+        {"GSM 6.10", cut(SF_FORMAT_WAV | SF_FORMAT_GSM610, 100), 65},
+        {"IMA ADPCM", cut(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 300), 256},
+        {"NMS ADPCM", sxtest::filesClaimingMoreThanTheirBytes()[0].second, 82},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.what);
+        const auto path = folder.path() / "short.wav", padded = folder.path() / "padded.wav";
+        sxtest::writeBytes(path, file.bytes);
+        sxtest::writeBytes(padded, inWholeBlocks(file.bytes, file.block));
+        const std::vector<float> expected = readByTheFileLibrary(padded);
+        for (const Reader &reader : kReaders) {
+            std::string error;
+            const Samples samples = reader.read(path, error);
+            ASSERT_TRUE(samples) << reader.name << ": " << error;
+            if (std::string(reader.name) != "MediaDecoder::probe") {
+                EXPECT_EQ(*samples, expected) << reader.name;
+            }
+        }
+    }
+}
+
+// A header may claim more frames than its file's bytes could hold in any encoding, and the file
+// library then decodes nothing for ever: every reader answers at once, and stops where the bytes
+// end, read as a player reads, a buffer at a time. (An NMS ADPCM file of a short block is here
+// too: its last block is handed whole.)
+TEST(WavReadersDeathTest, AnswerAtOnceWithNoMoreFramesThanTheBytesHold)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "claims.wav";
+    constexpr std::size_t kBuffer = 4096;
+    // The frames a reader yields, reading on until it stops or passes `most`.
+    const struct {
+        const char *name;
+        std::function<std::uint64_t(std::uint64_t most)> yielded;
+    } readers[] = {
+        {"AVAudioFile",
+         [&](std::uint64_t most) {
+             AVAudioFile file(forReading, path);
+             auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), kBuffer);
+             std::uint64_t frames = 0;
+             while (file.framePosition() < file.length() && frames <= most) {
+                 file.read(*buffer);
+                 frames += buffer->frameLength();
+             }
+             return frames;
+         }},
+        {"MediaDecoder::open",
+         [&](std::uint64_t most) {
+             const auto decoder = MediaDecoder::open(path);
+             std::vector<float> buffer(kBuffer * decoder->channels());
+             std::uint64_t frames = 0;
+             while (frames <= most) {
+                 const std::size_t got = decoder->read(buffer.data(), kBuffer);
+                 if (got == 0) {
+                     break;
+                 }
+                 frames += got;
+             }
+             return frames;
+         }},
+        {"sp_wavin_init",
+         [&](std::uint64_t most) {
+             Streaming streaming(path);
+             std::uint64_t samples = 0;
+             for (; samples < streaming.reader->total_samples && samples <= most; ++samples) {
+                 streaming.at(samples);
+             }
+             return samples;
+         }},
+    };
+    for (const auto &reader : readers) {
+        EXPECT_EXIT(
+            {
+                sxtest::endIfHung();
+                std::string failed;
+                for (const auto &[name, bytes] : sxtest::filesClaimingMoreThanTheirBytes()) {
+                    sxtest::writeBytes(path, bytes);
+                    const std::uint64_t most = bytes.size() * 5462; // FLAC's most frames a byte
+                    try {
+                        if (const std::uint64_t frames = reader.yielded(most); frames > most) {
+                            failed += "yielded more than " + std::to_string(most) + " frames of " + name + "; ";
+                        }
+                    } catch (const NSError &e) {
+                        failed += "refused " + name + ": " + e.localizedDescription() + "; ";
+                    }
+                }
+                std::fputs(failed.c_str(), stderr);
+                std::exit(failed.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "^$")
+            << reader.name;
     }
 }

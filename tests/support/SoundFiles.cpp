@@ -74,15 +74,32 @@ std::vector<std::pair<std::string, std::string>> wavsWithRunawayListEntries()
             {"RF64 whose LIST fits", withSize(original, 16, original.size() - 20)}};
 }
 
+std::string fromHex(const char *hex)
+{
+    std::string bytes;
+    for (const char *c = hex; c[0] && c[1]; c += 2) {
+        bytes += char(std::stoi(std::string(c, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+std::vector<std::pair<std::string, std::string>> filesClaimingMoreThanTheirBytes()
+{
+    return {
+        {"an NMS ADPCM WAV of a short block",
+         fromHex("524946466c00000057415645666d74201200000038000100401f0000041000005200040000006461746146000000054e"
+                 "97e02972bb044d96df2871ba034c95de2770b9024b94dd266fb8014a93dc256eb7004992db246db6ff4891da236cb5fe"
+                 "4790d9226bb4fd468fd8216ab3fc458ed72069b2")},
+        {"a W64 GSM 6.10 file claiming billions of frames",
+         fromHex("726966662e91cf11a5d628db04c10000b10000000000000077617665f3acd3118cd100c04f8edb8a666d7420f3acd311"
+                 "8cd100c04f8edb8a300000000000000031000100401f00005906000041000000020040010000000064617461f3acd311"
+                 "8cd100c04f8edb8adf01000000544ced01799d1a8742affe6fdb2d8942a30200008994664292b6510180c7614a22491b"
+                 "198cb6a951f816b44d929244f50a002492c8d6f6126adbb66db7f00c5a72520200")},
+    };
+}
+
 std::vector<std::pair<std::string, std::string>> wavsThatHangTheFileLibrary()
 {
-    const auto fromHex = [](const char *hex) {
-        std::string bytes;
-        for (const char *c = hex; c[0] && c[1]; c += 2) {
-            bytes += char(std::stoi(std::string(c, 2), nullptr, 16));
-        }
-        return bytes;
-    };
     std::vector<std::pair<std::string, std::string>> files = {
         {"second format chunk",
          fromHex("524946464800000057415645666d7420100000000100010044ac0000885801000200100066"

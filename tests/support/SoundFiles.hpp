@@ -28,6 +28,12 @@ std::vector<std::pair<std::string, std::string>> wavsWithRunawayListEntries();
 /// exif block, a ds64 table of 2^31 entries) to a LIST entry whose size wraps its count. None
 /// holds a sound chunk. Each is its name and its bytes.
 std::vector<std::pair<std::string, std::string>> wavsThatHangTheFileLibrary();
+/// A file's bytes from their hexadecimal digits.
+std::string fromHex(const char *hex);
+/// Files whose bytes hold fewer frames than the file library would yield: an NMS ADPCM WAV whose
+/// sound is not a whole number of blocks (116 bytes), and a W64 GSM 6.10 file named as a WAV whose
+/// header claims 338,311,272,960 frames (177 bytes). Each is its name and its bytes.
+std::vector<std::pair<std::string, std::string>> filesClaimingMoreThanTheirBytes();
 /// WAV files built by hand: a number of `count` bytes, a chunk (its pad byte too) and a whole
 /// file of `form` (RIFF, RIFX, RF64) whose size covers `chunks`.
 std::string wavNumber(std::uint64_t value, int count = 4, bool bigEndian = false);

@@ -95,6 +95,19 @@ TEST(WaveWalk, FindsTheFormatAndTheSoundAsATolerantReaderDoes)
          8, std::nullopt},
         {"a sound claiming more than the file", wavFile("RIFF", format + "data" + wavNumber(4096) + kSound),
          header, 8, 4096},
+        // A closed file's empty sound is empty, whatever follows it; a never-closed one's runs on.
+        {"a closed file: an empty sound, then a LIST",
+         wavFile("RIFF", format + "data" + wavNumber(0) + wavChunk("LIST", "INFOINAM" + wavNumber(4) + "take")),
+         header, 0, 0},
+        {"a closed RF64: ds64 claims no sound, a LIST follows",
+         "RF64" + wavNumber(0xFFFFFFFF) + "WAVE" +
+             wavChunk("ds64", wavNumber(4 + 36 + format.size() + 8 + 24, 8) + wavNumber(0, 8) + wavNumber(0, 8) +
+                              wavNumber(0)) +
+             format + "data" + wavNumber(0xFFFFFFFF) + wavChunk("LIST", "INFOINAM" + wavNumber(4) + "take"),
+         12 + 36 + format.size() + 8, 0, 0, sp::WaveForm::rf64},
+        {"a never-closed file whose form's size is 0",
+         "RIFF" + wavNumber(0) + "WAVE" + format + "data" + wavNumber(0) + wavChunk("LIST", "INFO"), header, 12,
+         std::nullopt},
         {"RF64: ds64 gives the sound's size and a JUNK's",
          "RF64" + wavNumber(0xFFFFFFFF) + "WAVE" + ds64 + "JUNK" + wavNumber(0xFFFFFFFF) +
              std::string(10, 'j') + format + "data" + wavNumber(0xFFFFFFFF) + kSound + "JUNK" + wavNumber(0),
@@ -151,6 +164,38 @@ TEST(WaveWalk, SaysWhatIsMissingAndTakesNoOtherFileForAWave)
     }
 }
 
+// A file cut while it is walked holds fewer bytes than its size said: each read that comes back
+// short ends the walk there, wherever it falls.
+TEST(WaveWalk, AReadShorterThanTheFilePromisedIsCutShort)
+{
+    const std::string format = wavChunk("fmt ", formatBody());
+    const std::string whole = wavFile("RIFF", format + wavChunk("data", std::string(44, '\x11')));
+    std::string junk;
+    for (int i = 0; i < 10'000; ++i) {
+        junk += "JUNK" + wavNumber(0);
+    }
+    const struct {
+        const char *what;
+        std::string bytes;
+        std::size_t read; ///< of them, what the reads find
+    } cases[] = {
+        {"JUNK first, cut after it",
+         wavFile("RIFF", wavChunk("JUNK", "abcd") + format + wavChunk("data", std::string(44, '\x11'))), 24},
+        {"fmt first, cut after it", whole, 12 + format.size()},
+        {"a cut at a name", whole, 12 + format.size() + 2},
+        {"a cut inside a block", wavFile("RIFF", format + junk + wavChunk("data", kSound)), 70'000},
+        {"a cut inside the format", whole, 12 + 8 + 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file{c.bytes.substr(0, c.read)};
+        const auto walked = sp::walkWave(file.reader(), c.bytes.size());
+        ASSERT_TRUE(walked);
+        ASSERT_TRUE(std::holds_alternative<std::string>(*walked));
+        EXPECT_EQ(std::get<std::string>(*walked), "it is cut short: it ends before its sound begins");
+    }
+}
+
 // A million empty chunks before the sound are walked a block at a time, not a read each.
 TEST(WaveWalk, ReadsTheFileInLargeBlocks)
 {
@@ -188,12 +233,12 @@ TEST(SoundFile, TheFileLibraryReadsTheSoundThroughAHeaderOfOurOwn)
     EXPECT_EQ(info.channels, 1);
     EXPECT_EQ(info.samplerate, 44100);
     short values[4] = {};
-    ASSERT_EQ(sf_seek(sound->get(), 998, SEEK_SET), 998);
-    EXPECT_EQ(sf_readf_short(sound->get(), values, 4), 2);
+    ASSERT_TRUE(sound->seek(998));
+    EXPECT_EQ(sound->read(values, 4), 2);
     EXPECT_EQ(values[0], 998 * 16);
     EXPECT_EQ(values[1], 999 * 16);
-    ASSERT_TRUE(sound->rewind());
-    EXPECT_EQ(sf_readf_short(sound->get(), values, 2), 2);
+    ASSERT_TRUE(sound->seek(0));
+    EXPECT_EQ(sound->read(values, 2), 2);
     EXPECT_EQ(values[1], 16);
 
     // Another format goes to the library as it is; what is no sound file says why.
@@ -207,4 +252,26 @@ TEST(SoundFile, TheFileLibraryReadsTheSoundThroughAHeaderOfOurOwn)
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(sp::SoundFile::open(folder.path().c_str(), info, error));
     EXPECT_EQ(error, "it is not a regular file");
+}
+
+// The library is never handed a short last block, which its NMS ADPCM decoder zero-fills past
+// its buffer: the sound is padded with zeros to whole blocks, its count of frames the file's.
+TEST(SoundFile, TheFileLibraryIsHandedWholeBlocks)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "nms.wav";
+    sxtest::writeBytes(path, sxtest::filesClaimingMoreThanTheirBytes()[0].second);
+    SF_INFO info{};
+    std::string error;
+    const auto sound = sp::SoundFile::open(path.c_str(), info, error);
+    ASSERT_TRUE(sound) << error;
+    EXPECT_EQ(info.frames, 160); // one block
+    std::vector<float> samples(400);
+    EXPECT_EQ(sf_readf_float(sound->get(), samples.data(), 400), 160);
+    std::string log(8192, '\0');
+    sf_command(sound->get(), SFC_GET_LOG_INFO, log.data(), int(log.size()));
+    // Reading on past the last block finds nothing, which is no short block.
+    for (std::size_t at = log.find("short read ("); at != std::string::npos; at = log.find("short read (", at + 1)) {
+        EXPECT_EQ(log.compare(at, 14, "short read (0 "), 0) << log.c_str();
+    }
 }

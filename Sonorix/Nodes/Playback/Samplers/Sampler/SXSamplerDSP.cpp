@@ -701,7 +701,6 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
             return fail("its header claims no sound");
         }
     }
-    SNDFILE *const file = sound->get();
     // Whatever the file's name: only the containers the loader is for, in linear PCM or floats.
     const std::uint64_t valueBytes = pcmBytesPerValue(info.format);
     if (valueBytes == 0) {
@@ -722,14 +721,14 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
     if (subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8) {
         // Kept as 16-bit integers, as a 16-bit WavPack file is: the same values as floats.
         const auto read = [&](short *raw, uint32_t count) {
-            return uint32_t(std::max<sf_count_t>(sf_readf_short(file, raw, count), 0));
+            return uint32_t(std::max<sf_count_t>(sound->read(raw, count), 0));
         };
         loadSampleValues16(data, [&](int16_t *planar) {
             return readPlanar<short>(planar, channels, frames, read, [](short v) { return int16_t(v); });
         });
     } else {
         const auto read = [&](float *raw, uint32_t count) {
-            return uint32_t(std::max<sf_count_t>(sf_readf_float(file, raw, count), 0));
+            return uint32_t(std::max<sf_count_t>(sound->read(raw, count), 0));
         };
         loadSampleValues(data, [&](float *planar) {
             return readPlanar<float>(planar, channels, frames, read, [](float v) { return v; });

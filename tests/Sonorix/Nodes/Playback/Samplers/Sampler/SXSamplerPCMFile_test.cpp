@@ -360,6 +360,13 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
         return soundClaiming(soundClaiming(bytes, "data", 0, bigEndian), form, 0, bigEndian);
     };
     const auto before = [&](const std::string &chunk) { return withFormSize(wav.substr(0, data) + chunk + wav.substr(data)); };
+    // A closed file whose data chunk claims 0 bytes, a LIST after it: its sound is empty.
+    const std::string list = sxtest::wavChunk("LIST", "INFOINAM" + sxtest::wavNumber(4) + "take");
+    const std::string emptyThenList = withFormSize(soundClaiming(wav, "data", 0, false).substr(0, data + 8) + list);
+    const std::size_t rf64Data = rf64.find("data");
+    std::string rf64EmptyThenList = rf64DataClaimingNothing.substr(0, 28) + std::string(8, '\0') +
+                                    rf64DataClaimingNothing.substr(36, rf64Data + 8 - 36) + list;
+    rf64EmptyThenList.replace(20, 8, sxtest::wavNumber(rf64EmptyThenList.size() - 8, 8));
     // A LIST of one text whose size runs on over the sound chunk, to `short` bytes before the end.
     const auto listOverTheSound = [&](std::size_t shortOfTheEnd) {
         std::string bytes = before(std::string("LIST\0\0\0\0INFOINAM\4\0\0\0abcd", 24));
@@ -381,6 +388,8 @@ TEST(SXSamplerPCMFile, AWholeSampleWithAWrongHeaderIsRefusedSayingWhatIsWrong)
         {"a streamed RIFX whose data chunk claims 0 bytes", streamedClaimingNothing(rifx, "RIFX", true), ""},
         {"a WAV that ends where its data chunk claiming 0 bytes begins",
          withFormSize(soundClaiming(wav, "data", 0, false).substr(0, data + 8)), noSound},
+        {"a closed WAV whose data chunk claims 0 bytes, a LIST after it", emptyThenList, noSound},
+        {"a closed RF64 whose ds64 claims no sound, a LIST after it", rf64EmptyThenList, noSound},
         {"an AIFF whose SSND claims only its offset and block size", soundClaiming(aiff, "SSND", 8, true), noSound},
         {"an AIFC whose SSND claims only its offset and block size", soundClaiming(aifc, "SSND", 8, true), noSound},
         {"an RF64 whose ds64 claims no sound",
