@@ -362,13 +362,21 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // While playing, a note added where the window passed waits for its next pass, as one
     // taken down live has just sounded.
     const bool owes = goesOn && !stillPlaying && !wrapped && !switched;
-    const std::int64_t owedFrom =
-        owes ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
-    const auto offsetOf = [next, floor](std::int64_t t) { return std::uint32_t(std::max(floor, t - next)); };
     // Places along the playback, from the served end, which a tempo change keeps in beats.
     const double startPlace = servedEndPlace_;
+    std::int64_t owedFrom = owes ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
+    // What the record let go, as behind where the track stood, is done with, though a tempo
+    // change since put the stand before it again.
+    if (const double doneUpTo = double(start) + (keptFromPlace_ - startPlace) * samplesPerBeat;
+        owes && doneUpTo > double(owedFrom)) {
+        owedFrom = std::min(start, std::int64_t(std::ceil(doneUpTo)));
+    }
+    const auto offsetOf = [next, floor](std::int64_t t) { return std::uint32_t(std::max(floor, t - next)); };
     const auto placeOf = [&](std::int64_t t) { return startPlace + double(t - start) / samplesPerBeat; };
     const double slack = kPlaceSlackSamples / samplesPerBeat;
+    if (jumps) { // what went out before is another stretch's: a start after a stop owes none of it
+        keptFromPlace_ = std::max(keptFromPlace_, startPlace);
+    }
 
     // An event or note-on falls due once a pass: in the window, or in its part past the loop end;
     // also in what a start owes, unless the windows before the stop sent one like it. `at` is
@@ -448,7 +456,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         }
         // What lies behind where the track stands, or behind what a start owes, is done with;
         // a seek's window starts past every place sent before it.
-        sent_.keepFrom(placeOf(std::min(pos, owedFrom)) - slack, owes);
+        const double keptFrom = placeOf(std::min(pos, owedFrom)) - slack;
+        sent_.keepFrom(keptFrom, owes);
+        keptFromPlace_ = std::max(keptFromPlace_, keptFrom);
         // What lies before the loop end goes first, so that what the track knows of a key
         // follows time: at the loop end the keys that note-on events left sounding end, before
         // anything of the next pass, but those an added note holds past it.

@@ -43,6 +43,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -201,6 +202,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     bool servedPastEnd_ = false;
     SentRecord sent_;
     double servedEndPlace_ = 0.0;
+    /// The place before which the record keeps nothing: all there is done with.
+    double keptFromPlace_ = -std::numeric_limits<double>::infinity();
     // Render side: the end of the window served last in samples of its tempo, from the next
     // cycle's loop start; and after a tempo change, until the windows have served past where
     // that end lies at the new tempo: the old tempo, that end in its samples and at the new

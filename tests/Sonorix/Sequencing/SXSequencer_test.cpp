@@ -2438,6 +2438,52 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
              }
          },
          62, 3, 512},
+        // At 60 beats a minute in cycles of 4,096, key 50's note-on at beat 0.5 went out and the
+        // track passed it; four times faster, the track stands before it again, served ahead to
+        // where the windows reached. A stop and a start there owe nothing already played.
+        {"a stop and a start after a faster tempo",
+         [](AnyBuffers &f) {
+             f.kernel->setTempo(60);
+             f.kernel->addMIDIEvent(0x90, 50, 90, 0.5);
+             f.kernel->addMIDIEvent(0x80, 50, 0, 1.5);
+             f.startFromTheTop();
+             for (int k = 0; k < 7; ++k) { // the last stands at 24,576, past 22,050
+                 f.cycle(4096, k < 6 ? 4096 : 64);
+             }
+             f.kernel->setTempo(240);
+             f.cycle(64, 64);
+             f.kernel->stop();
+             f.kernel->start();
+             for (int k = 0; k < 200; ++k) {
+                 f.cycle(64, 64);
+             }
+         },
+         50, 1, 64},
+        // A beat's loop that does not loop, served past its end (key 52 struck at beat 1.1), then
+        // looping on: the jump's stretch starts in the next pass past beat 0.1. A stop and a start
+        // there owe nothing of the stretch before the jump.
+        {"a stop and a start after looping switched on",
+         [](AnyBuffers &f) {
+             f.kernel->loopEnabled = false;
+             f.kernel->length = 1;
+             f.kernel->addMIDIEvent(0x90, 52, 90, 0.1);
+             f.kernel->addMIDIEvent(0x80, 52, 0, 0.3);
+             f.kernel->addMIDIEvent(0x90, 52, 90, 1.1);
+             f.kernel->addMIDIEvent(0x80, 52, 0, 1.3);
+             f.startFromTheTop();
+             for (int k = 0; k < 5; ++k) { // the last serves 20,480 to 24,576, past the end
+                 f.cycle(4096, k < 4 ? 4096 : 64);
+             }
+             f.kernel->loopEnabled = true;
+             f.cycle(64, 64);
+             f.kernel->stop();
+             f.kernel->start();
+             f.cycle(64, 4096);
+             for (int k = 0; k < 3; ++k) {
+                 f.cycle(4096, 4096);
+             }
+         },
+         52, 2, 4096},
         // A track that does not loop, past its end when the tempo is set: it stays ended.
         {"the same tempo past the end of a track that does not loop", pastTheEndAtTempo(120), 60, 1, 512},
         {"another tempo past the end of a track that does not loop", pastTheEndAtTempo(100), 60, 1, 512},
@@ -2454,7 +2500,7 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
 }
 
 // The ledger of keys over a looped file, as above, with some fifteen edits of one kind (or of
-// every kind mixed) at random cycles over six seconds: in buffers of 64, 512, 1,000 or 4,096
+// every kind mixed, and eighty of them mixed over 900 runs) at random cycles over six seconds: in buffers of 64, 512, 1,000 or 4,096
 // frames, of random sizes from 1 to 4,096, or of 512 with a buffer of a random size at each
 // edit. Then stop(), stopPlayingNotes() and one more cycle: no key was struck while it
 // sounded, and none sounds.
@@ -2464,6 +2510,8 @@ enum class Edit { seek, rewind, playFromStart, stopAndStart, stopPlayingNotes, l
 struct EditKind {
     const char *label;
     Edit edit;
+    double editsPerRun = 15;
+    int runsPerKind = 10; // of each kind of sizes
 };
 
 std::ostream &operator<<(std::ostream &os, const EditKind &k)
@@ -2522,9 +2570,9 @@ TEST_P(EveryEdit, StrikesNoKeyTwiceAndLeavesNoneSounding)
 {
     constexpr std::array<AUAudioFrameCount, 4> fixedSizes{64, 512, 1000, 4096};
     constexpr int kinds = 6; // 4: random sizes; 5: 512, and a random size at each edit
-    constexpr int runsPerKind = 10;
+    const int runsPerKind = GetParam().runsPerKind;
     constexpr std::int64_t framesPerRun = 6 * 44100;
-    constexpr double editsPerRun = 15;
+    const double editsPerRun = GetParam().editsPerRun;
     RunFaults faults;
     for (int run = 0; run < kinds * runsPerKind; ++run) {
         const int kind = run % kinds;
@@ -2568,7 +2616,8 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
                                            EditKind{"Looping", Edit::looping}, EditKind{"Length", Edit::length},
                                            EditKind{"Tempo", Edit::tempo},
                                            EditKind{"LengthThenTheSameTempo", Edit::lengthThenTheSameTempo},
-                                           EditKind{"Mixed", Edit::mixed}),
+                                           EditKind{"Mixed", Edit::mixed},
+                                           EditKind{"ManyMixed", Edit::mixed, 80, 150}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
