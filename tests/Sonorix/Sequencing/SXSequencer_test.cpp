@@ -1957,10 +1957,12 @@ TEST_F(SequencingInTheEngine, AStopFromAnotherThreadInsideACycleLeavesNothingSou
         ASSERT_EQ(AudioUnitAddRenderNotify(track->internalAU.get(), afterTheTrack, nullptr), noErr);
         startOffline(frames);
         track->playFromStart();
+        bool stoppedInside = false;
         std::thread caller([&] {
             if (waitFor(handover.phase, 1)) {
                 track->stop();
                 track->stopPlayingNotes();
+                stoppedInside = true;
             }
             handover.phase.store(2, std::memory_order_release);
         });
@@ -1972,6 +1974,7 @@ TEST_F(SequencingInTheEngine, AStopFromAnotherThreadInsideACycleLeavesNothingSou
         engine()->stop();
         AudioUnitRemoveRenderNotify(track->internalAU.get(), afterTheTrack, nullptr);
         current = nullptr;
+        ASSERT_TRUE(stoppedInside) << "the engine never reached cycle " << stopCycle << " of " << frames;
         const Keys keys(got);
         EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{}))
             << "stopped inside cycle " << stopCycle << " of " << frames;
