@@ -250,7 +250,6 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
     fileFormat_ = formatOrThrow(commonFormatOf(info.format & SF_FORMAT_SUBMASK), rate, info.channels, true);
     processingFormat_ = formatOrThrow(commonFormat, rate, info.channels, interleaved);
     length_ = info.frames;
-    handle_->reading->scaleFloatsReadAsIntegers();
 }
 
 void AVAudioFile::openCompressed(AVAudioCommonFormat commonFormat, bool interleaved)
@@ -381,9 +380,9 @@ void AVAudioFile::setFramePosition(AVAudioFramePosition position)
         return;
     }
     if (!handle_->reading->seek(position)) {
-        SNDFILE *file = handle_->reading->get();
-        throw fileError(kAudioFileUnspecifiedError, std::string("cannot seek: ") +
-                                                        (file && sf_error(file) ? sf_strerror(file) : "the file ends early"));
+        const std::string failure = handle_->reading->failure();
+        throw fileError(kAudioFileUnspecifiedError,
+                        "cannot seek: " + (failure.empty() ? std::string("the file ends early") : failure));
     }
     position_ = position;
 }
@@ -429,11 +428,10 @@ void AVAudioFile::read(AVAudioPCMBuffer &buffer, AVAudioFrameCount frames)
         // The frames were promised by the header: fewer means the file was cut or damaged.
         if (done < wanted) {
             buffer.setFrameLength(0);
-            SNDFILE *file = handle_->reading->get();
-            const std::string reason =
-                file && sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : "the file ends early";
+            const std::string failure = handle_->reading->failure();
             throw fileError(kAudioFileInvalidFileError,
-                            "cannot read " + url_.filename().string() + ": " + reason);
+                            "cannot read " + url_.filename().string() + ": " +
+                                (failure.empty() ? "the file ends early" : failure));
         }
     }
     buffer.setFrameLength(static_cast<AVAudioFrameCount>(done));

@@ -108,8 +108,11 @@ class SndfileDecoder final : public MediaDecoder {
     std::size_t read(float *interleaved, std::size_t frames) override
     {
         const sf_count_t done = sound_->read(interleaved, sf_count_t(frames));
-        if (done < 0 || (done == 0 && sf_error(sound_->get()) != SF_ERR_NO_ERROR)) {
-            throw mediaError(kAudioFileInvalidFileError, std::string("cannot read: ") + sf_strerror(sound_->get()));
+        // Fewer frames than asked is the end, unless the file was cut or changed under us.
+        if (done < sf_count_t(frames)) {
+            if (const std::string failure = sound_->failure(); !failure.empty()) {
+                throw mediaError(kAudioFileInvalidFileError, "cannot read: " + failure);
+            }
         }
         return std::size_t(done);
     }

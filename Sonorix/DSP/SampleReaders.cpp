@@ -310,7 +310,7 @@ int sp_wavin_get_sample(sp_data *, sp_wavin *p, float *out, float position)
     if (!cached(p, k) || (k + 1 < p->total_samples && !cached(p, k + 1)))
         fill(p, k);
     if (!cached(p, k))
-        return SP_OK;
+        return p->wav->failed() ? SP_NOT_OK : SP_OK; // a file cut or changed while open
     const float a = p->buf[k - p->buf_start];
     const float b = cached(p, k + 1) ? p->buf[k + 1 - p->buf_start] : 0.0f;
     *out = a + f * (b - a);

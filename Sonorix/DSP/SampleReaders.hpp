@@ -83,7 +83,8 @@ int sp_wavin_create(sp_wavin **p);
 int sp_wavin_destroy(sp_wavin **p);
 /// Opens the file; SP_NOT_OK leaves the reader empty (0 channels, 0 samples, output 0).
 int sp_wavin_init(sp_data *sp, sp_wavin *p, const char *path);
-/// The sample at a fractional index of the interleaved stream; 0 past the end.
+/// The sample at a fractional index of the interleaved stream; 0 past the end. SP_NOT_OK (and 0)
+/// where the file was cut or changed since it was opened.
 int sp_wavin_get_sample(sp_data *sp, sp_wavin *p, float *out, float position);
 int sp_wavin_seek(sp_data *sp, sp_wavin *p, uint64_t index);
 int sp_wavin_reset_to_start(sp_data *sp, sp_wavin *p);

@@ -8,7 +8,9 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -20,6 +22,8 @@ namespace {
 constexpr std::uint64_t kAllOnes = 0xFFFFFFFF;
 constexpr std::size_t kBlockBytes = 1 << 16;
 constexpr std::uint64_t kLargestFormat = 1 << 16;
+constexpr const char *kCutWhileOpen = "the file was cut short while it was read";
+constexpr const char *kChangedWhileOpen = "the file has changed since it was opened";
 
 /// The unsigned number of `count` bytes at `bytes`.
 std::uint64_t number(const unsigned char *bytes, int count, bool bigEndian)
@@ -426,6 +430,8 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
         error = "it is not a regular file";
         return nullptr;
     }
+    sound->device_ = std::uint64_t(status.st_dev);
+    sound->inode_ = std::uint64_t(status.st_ino);
     const int descriptor = sound->descriptor_;
     const ReadAt read = [descriptor](std::uint64_t offset, unsigned char *out, std::size_t count) {
         return readFully(descriptor, offset, out, count);
@@ -433,35 +439,39 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     const auto fileBytes = std::uint64_t(status.st_size);
     const auto walked = walkWave(read, fileBytes);
     sound->path_ = path;
+    std::uint64_t region = fileBytes;
     if (!walked) {
         // Another format: the library reads the file itself, through the descriptor.
-        sound->held_ = sound->region_ = fileBytes;
+        sound->bytes_ = VirtualFile(descriptor, {}, 0, fileBytes, fileBytes);
     } else if (const auto *fault = std::get_if<std::string>(&*walked)) {
         error = *fault;
         return nullptr;
     } else {
         auto &wave = sound->wave_.emplace(std::get<WaveLayout>(*walked));
         std::uint64_t presented = inWholeBlocks(wave);
-        sound->header_ = headerFor(wave, presented);
+        std::string header = headerFor(wave, presented);
         wave.soundBytes = std::min(wave.soundBytes, presented);
-        sound->base_ = wave.soundOffset;
-        sound->held_ = wave.soundBytes;
-        sound->region_ = presented;
+        std::uint64_t held = wave.soundBytes;
+        region = presented;
         // An odd sound's pad byte too, where the file has one or the sound was padded: a decoder
         // that reads whole blocks reads it in the file itself.
         if (presented & 1) {
             const bool padByte = presented == wave.soundBytes && wave.soundOffset + presented < fileBytes;
-            sound->held_ += padByte ? 1 : 0;
-            sound->region_ += padByte || presented > wave.soundBytes ? 1 : 0;
+            held += padByte ? 1 : 0;
+            region += padByte || presented > wave.soundBytes ? 1 : 0;
         }
+        sound->bytes_ = VirtualFile(descriptor, std::move(header), wave.soundOffset, held, region);
     }
     sound->file_ = sound->openThroughLibrary(info);
     if (!sound->file_) {
-        error = sf_strerror(nullptr);
+        error = sound->bytes_.cut() ? kCutWhileOpen : sf_strerror(nullptr);
         return nullptr;
     }
     sound->opened_ = info;
     sound->seekable_ = info.seekable != 0;
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    sound->floatSamples_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    sound->step_ = subtype == SF_FORMAT_VOX_ADPCM && info.channels == 1 ? 2 : 1;
     // No encoding packs more frames in a byte than FLAC: a frame of 65535 equal samples in 12
     // bytes (8 of header, 2 of constant subframe, 2 of check), 5461.25 a byte. The next are Ogg
     // Opus, 255 empty packets of 120 ms each on a page of 282 bytes (5209 a byte), then far
@@ -469,8 +479,17 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     // count past that many for the sound's bytes is a damaged header's, whose decoder would go
     // on decoding nothing.
     constexpr sf_count_t kMostFramesPerByte = 5462;
-    const auto soundBytes = sf_count_t(std::min<std::uint64_t>(sound->region_, INT64_MAX / kMostFramesPerByte));
-    sound->frames_ = std::clamp<sf_count_t>(info.frames, 0, soundBytes * kMostFramesPerByte);
+    const auto soundBytes = sf_count_t(std::min<std::uint64_t>(region, INT64_MAX / kMostFramesPerByte));
+    const sf_count_t most = soundBytes * kMostFramesPerByte;
+    // MPEG's count is the library's estimate; a FLAC or Ogg stream written to a pipe has none.
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames == SF_COUNT_MAX) {
+        if (!sound->countFrames(most)) {
+            error = sound->failure();
+            return nullptr;
+        }
+    } else {
+        sound->frames_ = std::clamp<sf_count_t>(info.frames, 0, most);
+    }
     info.frames = sound->frames_;
     return sound;
 }
@@ -505,26 +524,53 @@ std::optional<SF_INFO> rawByName(const std::string &path)
 
 SNDFILE *SoundFile::openThroughLibrary(SF_INFO &info)
 {
-    position_ = 0;
     frame_ = 0;
-    SF_VIRTUAL_IO io{&SoundFile::ioLength, &SoundFile::ioSeek, &SoundFile::ioRead, &SoundFile::ioWrite,
-                     &SoundFile::ioTell};
-    SNDFILE *file = sf_open_virtual(&io, SFM_READ, &info, this);
-    if (!file && !wave_) {
-        if (auto raw = rawByName(path_)) {
-            position_ = 0;
+    keptFrames_ = 0;
+    SF_VIRTUAL_IO io = VirtualFile::callbacks();
+    bytes_.seek(0, SEEK_SET);
+    SNDFILE *file = byPath_ ? nullptr : sf_open_virtual(&io, SFM_READ, &info, &bytes_);
+    if (!file && !wave_ && !bytes_.cut()) {
+        // The raw formats the library knows by their name: their bytes still come through here.
+        if (auto raw = rawByName(path_); raw && !byPath_) {
             info = *raw;
-            file = sf_open_virtual(&io, SFM_READ, &info, this);
+            bytes_.seek(0, SEEK_SET);
+            file = sf_open_virtual(&io, SFM_READ, &info, &bytes_);
+        } else {
+            file = openByPath(info);
         }
-    }
-    if (file && scaleFloats_) {
-        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     }
     return file;
 }
 
+/// Only Sound Designer II, whose description lies in a resource fork beside the file that the
+/// library finds by the file's path: opened so only while the path names the file opened.
+SNDFILE *SoundFile::openByPath(SF_INFO &info) const
+{
+    if (!isTheFileOpened(path_.c_str())) {
+        return nullptr;
+    }
+    SF_INFO found{};
+    SNDFILE *file = sf_open(path_.c_str(), SFM_READ, &found);
+    if (file && ((found.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_SD2 || !isTheFileOpened(path_.c_str()))) {
+        sf_close(std::exchange(file, nullptr));
+    }
+    if (file) {
+        const_cast<SoundFile *>(this)->byPath_ = true;
+        info = found;
+    }
+    return file;
+}
+
+bool SoundFile::isTheFileOpened(const char *path) const
+{
+    struct stat status {};
+    return ::stat(path, &status) == 0 && std::uint64_t(status.st_dev) == device_ &&
+           std::uint64_t(status.st_ino) == inode_;
+}
+
 bool SoundFile::rewind()
 {
+    keptFrames_ = 0;
     if (file_ && seekable_ && sf_seek(file_, 0, SEEK_SET) == 0) {
         frame_ = 0;
         return true;
@@ -533,20 +579,59 @@ bool SoundFile::rewind()
         sf_close(std::exchange(file_, nullptr));
     }
     ++reopened_;
+    // A WAV's header is ours: the file is walked again, to be the one that was opened.
+    if (wave_) {
+        const int descriptor = descriptor_;
+        struct stat status {};
+        const auto walked =
+            ::fstat(descriptor, &status) == 0
+                ? walkWave(
+                      [descriptor](std::uint64_t offset, unsigned char *out, std::size_t count) {
+                          return readFully(descriptor, offset, out, count);
+                      },
+                      std::uint64_t(status.st_size))
+                : std::nullopt;
+        const auto *layout = walked ? std::get_if<WaveLayout>(&*walked) : nullptr;
+        // The sound may have grown since (a file still being written), not moved or shrunk.
+        if (!layout || layout->format != wave_->format || layout->soundOffset != wave_->soundOffset ||
+            layout->soundBytes < wave_->soundBytes) {
+            failure_ = kChangedWhileOpen;
+            return false;
+        }
+    }
     SF_INFO info{};
     file_ = openThroughLibrary(info);
-    // The same descriptor holds the same file; one rewritten in place since is not read as another.
     if (file_ && (info.format != opened_.format || info.channels != opened_.channels ||
-                  info.samplerate != opened_.samplerate)) {
+                  info.samplerate != opened_.samplerate || info.frames != opened_.frames)) {
         sf_close(std::exchange(file_, nullptr));
+        failure_ = kChangedWhileOpen;
+    }
+    if (!file_ && failure_.empty()) {
+        failure_ = bytes_.cut() ? kCutWhileOpen : kChangedWhileOpen;
     }
     return file_ != nullptr;
+}
+
+bool SoundFile::countFrames(sf_count_t most)
+{
+    const auto chunk = sf_count_t(scratch_.size()) / std::max(opened_.channels, 1);
+    sf_count_t counted = 0;
+    for (sf_count_t got = 1; got > 0 && counted < most;) {
+        got = sf_readf_float(file_, scratch_.data(), std::min(chunk, most - counted));
+        counted += std::max<sf_count_t>(got, 0);
+    }
+    if (bytes_.cut()) {
+        failure_ = kCutWhileOpen;
+        return false;
+    }
+    frames_ = counted;
+    return rewind();
 }
 
 bool SoundFile::seek(sf_count_t frame)
 {
     frame = std::clamp<sf_count_t>(frame, 0, frames_);
-    if (!file_) {
+    if (!file_ || !failure_.empty()) {
         return false;
     }
     if (frame == frame_) {
@@ -554,6 +639,7 @@ bool SoundFile::seek(sf_count_t frame)
     }
     if (seekable_ && sf_seek(file_, frame, SEEK_SET) == frame) {
         frame_ = frame;
+        keptFrames_ = 0;
         return true;
     }
     if (frame < frame_ && !rewind()) {
@@ -561,31 +647,95 @@ bool SoundFile::seek(sf_count_t frame)
     }
     const auto most = sf_count_t(scratch_.size()) / opened_.channels;
     while (frame_ < frame) {
-        if (read(scratch_.data(), std::min(frame - frame_, most)) <= 0) {
+        const sf_count_t want = std::min(frame - frame_, most);
+        if (read(scratch_.data(), want) < want) {
             return false;
         }
     }
     return true;
 }
 
+namespace {
+
+template <class Sample> Sample fromFloat(double value)
+{
+    if constexpr (std::is_floating_point_v<Sample>) {
+        return Sample(value);
+    } else {
+        // 1.0 is full scale, as the library reads integers as floats.
+        constexpr double kFullScale = double(std::numeric_limits<Sample>::max()) + 1.0;
+        const double scaled = std::nearbyint(value * kFullScale);
+        return Sample(std::clamp(scaled, double(std::numeric_limits<Sample>::min()),
+                                 double(std::numeric_limits<Sample>::max())));
+    }
+}
+
+} // namespace
+
+template <class Sample> sf_count_t SoundFile::readFromLibrary(Sample *out, sf_count_t count)
+{
+    if constexpr (std::is_same_v<Sample, float>) {
+        return sf_readf_float(file_, out, count);
+    } else if constexpr (std::is_same_v<Sample, double>) {
+        return sf_readf_double(file_, out, count);
+    } else {
+        if (floatSamples_) {
+            // The library would truncate floats to integers, or scale its own peak to full scale
+            // after scanning the whole file for it: converted here instead, at their level.
+            const auto chunk = sf_count_t(converted_.size()) / opened_.channels;
+            sf_count_t done = 0;
+            while (done < count) {
+                const sf_count_t got =
+                    sf_readf_double(file_, converted_.data(), std::min(chunk, count - done));
+                if (got <= 0) {
+                    break;
+                }
+                std::transform(converted_.begin(), converted_.begin() + got * opened_.channels,
+                               out + done * opened_.channels, fromFloat<Sample>);
+                done += got;
+            }
+            return done;
+        } else if constexpr (std::is_same_v<Sample, short>) {
+            return sf_readf_short(file_, out, count);
+        } else {
+            return sf_readf_int(file_, out, count);
+        }
+    }
+}
+
 template <class Sample> sf_count_t SoundFile::readFrames(Sample *out, sf_count_t count)
 {
     count = std::min(count, frames_ - frame_);
-    if (!file_ || count <= 0) {
+    if (!file_ || count <= 0 || !failure_.empty()) {
         return 0;
     }
-    sf_count_t got = 0;
-    if constexpr (std::is_same_v<Sample, float>) {
-        got = sf_readf_float(file_, out, count);
-    } else if constexpr (std::is_same_v<Sample, double>) {
-        got = sf_readf_double(file_, out, count);
-    } else if constexpr (std::is_same_v<Sample, short>) {
-        got = sf_readf_short(file_, out, count);
-    } else {
-        got = sf_readf_int(file_, out, count);
+    const auto channels = sf_count_t(opened_.channels);
+    sf_count_t done = 0;
+    // What the last read's step decoded beyond its count (mono only).
+    for (; keptFrames_ > 0 && done < count; ++done) {
+        out[done] = fromFloat<Sample>(kept_[std::size_t(step_ - keptFrames_--)]);
     }
-    frame_ += std::max<sf_count_t>(got, 0);
-    return got;
+    // Whole steps straight into `out`; a last part of one through `kept_`.
+    bool ended = false;
+    if (const sf_count_t whole = (count - done) / step_ * step_; whole > 0) {
+        const sf_count_t got = std::max<sf_count_t>(readFromLibrary(out + done * channels, whole), 0);
+        done += std::min(got, whole);
+        ended = got < whole;
+    }
+    if (done < count && !ended) {
+        const sf_count_t got = std::clamp<sf_count_t>(sf_readf_float(file_, kept_.data(), step_), 0, step_);
+        for (keptFrames_ = got; keptFrames_ > 0 && done < count; ++done) {
+            out[done] = fromFloat<Sample>(kept_[std::size_t(got - keptFrames_--)]);
+        }
+    }
+    // Frames decoded from the bytes of a file cut under us are no sound of it.
+    if (bytes_.cut()) {
+        failure_ = kCutWhileOpen;
+        keptFrames_ = 0;
+        return 0;
+    }
+    frame_ += done;
+    return done;
 }
 
 sf_count_t SoundFile::read(float *out, sf_count_t count)
@@ -608,12 +758,12 @@ sf_count_t SoundFile::read(int *out, sf_count_t count)
     return readFrames(out, count);
 }
 
-void SoundFile::scaleFloatsReadAsIntegers()
+std::string SoundFile::failure() const
 {
-    scaleFloats_ = true;
-    if (file_) {
-        sf_command(file_, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    if (!failure_.empty()) {
+        return failure_;
     }
+    return file_ && sf_error(file_) != SF_ERR_NO_ERROR ? sf_strerror(file_) : "";
 }
 
 SoundFile::~SoundFile()
@@ -626,70 +776,76 @@ SoundFile::~SoundFile()
     }
 }
 
-sf_count_t SoundFile::ioLength(void *self)
+sf_count_t VirtualFile::length() const noexcept
 {
-    const auto &sound = *static_cast<SoundFile *>(self);
-    return sf_count_t(sound.header_.size() + sound.region_);
+    return sf_count_t(header_.size() + region_);
 }
 
-sf_count_t SoundFile::ioSeek(sf_count_t offset, int whence, void *self)
+sf_count_t VirtualFile::seek(sf_count_t offset, int whence) noexcept
 {
-    auto &sound = *static_cast<SoundFile *>(self);
     sf_count_t from = 0;
     if (whence == SEEK_CUR) {
-        from = sound.position_;
+        from = position_;
     } else if (whence == SEEK_END) {
-        from = ioLength(self);
-    }
-    if ((offset < 0 && -offset > from) || (offset > 0 && offset > INT64_MAX - from)) {
+        from = length();
+    } else if (whence != SEEK_SET) {
         return -1;
     }
-    sound.position_ = from + offset;
-    return sound.position_;
+    // 0 <= from <= length: neither comparison can overflow. Past the end lands at the end, where
+    // a read finds nothing, as it would past the end of the file itself; before the start fails.
+    if (offset < -from) {
+        return -1;
+    }
+    position_ = offset > length() - from ? length() : from + offset;
+    return position_;
 }
 
-sf_count_t SoundFile::ioRead(void *out, sf_count_t count, void *self)
+sf_count_t VirtualFile::read(void *out, sf_count_t count) noexcept
 {
-    auto &sound = *static_cast<SoundFile *>(self);
     auto *bytes = static_cast<unsigned char *>(out);
-    const auto header = sf_count_t(sound.header_.size());
-    sf_count_t done = 0;
+    const auto header = sf_count_t(header_.size());
+    count = std::min(count, length() - position_);
     if (count <= 0) {
         return 0;
     }
-    if (sound.position_ < header) {
-        done = std::min(count, header - sound.position_);
-        std::memcpy(bytes, sound.header_.data() + sound.position_, std::size_t(done));
+    sf_count_t done = 0;
+    if (position_ < header) {
+        done = std::min(count, header - position_);
+        std::memcpy(bytes, header_.data() + position_, std::size_t(done));
     }
-    const sf_count_t at = sound.position_ + done - header;
-    const auto held = sf_count_t(sound.held_), region = sf_count_t(sound.region_);
+    const sf_count_t at = position_ + done - header;
+    const auto held = sf_count_t(held_);
     if (done < count && at < held) {
         const auto wanted = std::size_t(std::min(count - done, held - at));
-        const std::size_t got = readFully(sound.descriptor_, sound.base_ + std::uint64_t(at), bytes + done, wanted);
-        done += sf_count_t(got);
-        if (got < wanted) {
-            sound.position_ += done;
-            return done; // the file is shorter now than when it was opened
+        if (cut_ || readFully(descriptor_, base_ + std::uint64_t(at), bytes + done, wanted) < wanted) {
+            // Shorter now than when it was opened: what it holds now is not what was opened.
+            cut_ = true;
+            return 0;
         }
+        done += sf_count_t(wanted);
     }
     // Past the file's own bytes, the zeros that make the last block whole.
-    if (const sf_count_t from = sound.position_ + done - header; done < count && from >= held && from < region) {
-        const sf_count_t zeros = std::min(count - done, region - from);
-        std::memset(bytes + done, 0, std::size_t(zeros));
-        done += zeros;
+    if (done < count) {
+        std::memset(bytes + done, 0, std::size_t(count - done));
+        done = count;
     }
-    sound.position_ += done;
+    position_ += done;
     return done;
 }
 
-sf_count_t SoundFile::ioWrite(const void *, sf_count_t, void *)
+SF_VIRTUAL_IO VirtualFile::callbacks() noexcept
 {
-    return 0;
-}
-
-sf_count_t SoundFile::ioTell(void *self)
-{
-    return static_cast<SoundFile *>(self)->position_;
+    return {
+        [](void *self) { return static_cast<VirtualFile *>(self)->length(); },
+        [](sf_count_t offset, int whence, void *self) {
+            return static_cast<VirtualFile *>(self)->seek(offset, whence);
+        },
+        [](void *out, sf_count_t count, void *self) {
+            return static_cast<VirtualFile *>(self)->read(out, count);
+        },
+        [](const void *, sf_count_t, void *) { return sf_count_t(0); },
+        [](void *self) { return static_cast<VirtualFile *>(self)->tell(); },
+    };
 }
 
 } // namespace sp

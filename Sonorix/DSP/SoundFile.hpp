@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace sp {
@@ -46,14 +47,53 @@ std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read
 /// above may hand to a library.
 bool isWaveFile(const char *path);
 
+/// The bytes the file library reads through a descriptor: a header of our own (none for other
+/// formats), then `held` bytes of the file from `base` on, then zeros to `region` (the padding of
+/// a short last block). Every move is checked: a seek by any 64-bit value from any origin lands
+/// inside 0...length() or fails and stays put. A read of the file that finds fewer bytes than it
+/// held at open (it was cut, or shrank) hands nothing more over: the file is cut from then on.
+class VirtualFile {
+  public:
+    VirtualFile() = default;
+    VirtualFile(int descriptor, std::string header, std::uint64_t base, std::uint64_t held,
+                std::uint64_t region)
+        : descriptor_(descriptor), header_(std::move(header)), base_(base), held_(held), region_(region)
+    {
+    }
+
+    sf_count_t length() const noexcept;
+    /// The new position, or -1 where it would fall outside the bytes (or `whence` is unknown).
+    sf_count_t seek(sf_count_t offset, int whence) noexcept;
+    /// Up to `count` bytes from the position on; how many it copied.
+    sf_count_t read(void *out, sf_count_t count) noexcept;
+    sf_count_t tell() const noexcept { return position_; }
+    /// Whether a read found the file shorter than it was at open.
+    bool cut() const noexcept { return cut_; }
+
+    /// The library's callbacks, whose user data is the virtual file.
+    static SF_VIRTUAL_IO callbacks() noexcept;
+
+  private:
+    int descriptor_ = -1; ///< not owned
+    std::string header_;
+    std::uint64_t base_ = 0;
+    std::uint64_t held_ = 0;
+    std::uint64_t region_ = 0;
+    sf_count_t position_ = 0;
+    bool cut_ = false;
+};
+
 /// A sound file open for reading: a WAV through a file of our own (see above), any other format
 /// as the file library opens it. Either way the library reads through the descriptor opened
 /// here, never the path again: a rewind reads the file that was opened, whatever has since been
-/// removed or renamed over it.
+/// removed or renamed over it. (Sound Designer II, which the library opens only by its path, is
+/// opened so where the path still names the file the descriptor holds.)
 class SoundFile {
   public:
-    /// The file at `path`, its format in `info` (its frames no more than its bytes can hold);
-    /// null where it cannot be read, `error` saying why.
+    /// The file at `path`, its format in `info` (its frames counted true); null where it cannot be
+    /// read, `error` saying why. Opening decodes nothing, but where the library only estimates
+    /// the count (MPEG) or has none (a FLAC or Ogg file written to a pipe): then the frames are
+    /// counted once by decoding.
     static std::unique_ptr<SoundFile> open(const char *path, SF_INFO &info, std::string &error);
     ~SoundFile();
     SoundFile(const SoundFile &) = delete;
@@ -61,22 +101,27 @@ class SoundFile {
 
     /// Null only after a rewind that failed.
     SNDFILE *get() const noexcept { return file_; }
-    /// The frames the file holds: the library's count, but no more than the sound's bytes can
-    /// encode. Reads stop there.
+    /// The frames the file holds: no more than the sound's bytes can encode. Reads stop there.
     sf_count_t frames() const noexcept { return frames_; }
-    /// The frame the library reads next.
+    /// The frame read next.
     sf_count_t frame() const noexcept { return frame_; }
     /// Moves to `frame` (at most `frames()`): by the library's seek, or, in an encoding it cannot
-    /// seek in (GSM 6.10, G.721, NMS ADPCM), by reading on to it, from the first frame again
+    /// seek in (GSM 6.10, G.721, NMS ADPCM, VOX), by reading on to it, from the first frame again
     /// only where it lies behind. False where the file ends first or cannot be read again.
     bool seek(sf_count_t frame);
-    /// Reads up to `count` frames from `frame()` on; how many it read.
+    /// Reads up to `count` frames from `frame()` on, never more; how many it read. Fewer than
+    /// asked before `frames()` means the read failed: `failure()` says why where the file was cut
+    /// or changed while open, after which nothing more is read. Floats read as integers keep
+    /// their level: 1.0 is full scale, beyond it clipped.
     sf_count_t read(float *out, sf_count_t count);
     sf_count_t read(double *out, sf_count_t count);
     sf_count_t read(short *out, sf_count_t count);
     sf_count_t read(int *out, sf_count_t count);
-    /// Floats read as integers keep their level instead of truncating to 0, through a rewind too.
-    void scaleFloatsReadAsIntegers();
+    /// Why reading stopped early: the file cut or changed while open, or the library's error;
+    /// empty where nothing failed.
+    std::string failure() const;
+    /// Whether the file was cut or changed while open: nothing more is read from it.
+    bool failed() const noexcept { return !failure_.empty(); }
     /// Where a WAV file's sound lies; none for other formats.
     const std::optional<WaveLayout> &wave() const noexcept { return wave_; }
     /// How often any sound file has been opened afresh to go back: what tests count.
@@ -85,31 +130,35 @@ class SoundFile {
   private:
     SoundFile() = default;
     SNDFILE *openThroughLibrary(SF_INFO &info);
+    SNDFILE *openByPath(SF_INFO &info) const;
+    bool isTheFileOpened(const char *path) const;
     bool rewind();
+    bool countFrames(sf_count_t most);
     template <class Sample> sf_count_t readFrames(Sample *out, sf_count_t count);
-    static sf_count_t ioLength(void *self);
-    static sf_count_t ioSeek(sf_count_t offset, int whence, void *self);
-    static sf_count_t ioRead(void *out, sf_count_t count, void *self);
-    static sf_count_t ioWrite(const void *, sf_count_t, void *);
-    static sf_count_t ioTell(void *self);
+    template <class Sample> sf_count_t readFromLibrary(Sample *out, sf_count_t count);
 
     static inline std::atomic<std::uint64_t> reopened_{0};
 
     SNDFILE *file_ = nullptr;
     int descriptor_ = -1;
-    std::string path_; ///< for the raw formats the library knows by their name alone
-    SF_INFO opened_{};  ///< the format the file was opened in, which a reopening must find again
+    std::uint64_t device_ = 0, inode_ = 0; ///< of the file the descriptor holds
+    std::string path_;                     ///< for the formats the library knows by their name or path alone
+    bool byPath_ = false;
+    SF_INFO opened_{}; ///< what the library found at the first open, which a reopening must find again
     std::optional<WaveLayout> wave_;
-    std::string header_; ///< what the library reads before the sound: none for other formats
-    std::uint64_t base_ = 0;  ///< where in the file the bytes after the header begin
-    std::uint64_t held_ = 0;  ///< how many of those the library reads from the file
-    std::uint64_t region_ = 0; ///< how many it reads in all: past `held_`, zeros
-    sf_count_t position_ = 0;
+    VirtualFile bytes_;
     sf_count_t frames_ = 0;
     sf_count_t frame_ = 0;
     bool seekable_ = false;
-    bool scaleFloats_ = false;
-    std::array<float, 4096> scratch_{}; ///< frames read on to a later one
+    bool floatSamples_ = false; ///< samples stored as floats, which integer reads convert here
+    /// Frames the decoder decodes together, where it hands over all of them whatever was asked
+    /// (VOX: two a byte); a read of fewer keeps the rest for the next.
+    sf_count_t step_ = 1;
+    std::array<float, 2> kept_{};
+    sf_count_t keptFrames_ = 0;
+    std::string failure_;
+    std::array<float, 4096> scratch_{};    ///< frames read on to a later one, or counted
+    std::array<double, 4096> converted_{}; ///< floats on their way to integers
 };
 
 } // namespace sp

@@ -183,7 +183,11 @@ void SXCoreSampler::storeSample(
     buffer->maximumVelocity = sd.maximumVelocity;
     const int channels = std::max(descriptor.channelCount, 0);
     int frames = std::max(descriptor.sampleCount, 0);
-    const int written = std::clamp(fill(*buffer, channels, frames), 0, frames);
+    const int filled = fill(*buffer, channels, frames);
+    if (filled < 0) {
+        return; // the source failed: nothing is stored
+    }
+    const int written = std::min(filled, frames);
     if (written < frames) {
         buffer->shorten(written);
         frames = written;

@@ -74,7 +74,8 @@ class SXCoreSampler {
     void loadSampleData(SXSampleDataDescriptor &descriptor);
     /// As loadSampleData, but `fill` writes the values straight into the sample's own buffer
     /// (planar, channelCount × sampleCount, not cleared; descriptor.data is not read) and
-    /// returns the frames it wrote: fewer shorten the sample to them.
+    /// returns the frames it wrote: fewer shorten the sample to them; a negative count stores
+    /// nothing (the source failed).
     void loadSampleValues(SXSampleDataDescriptor &descriptor, const std::function<int(float *planar)> &fill);
     /// As loadSampleValues, for a 16-bit source: `fill` writes its integers, which the sample
     /// keeps as they are (each v / 32768).

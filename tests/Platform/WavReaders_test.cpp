@@ -466,8 +466,9 @@ TEST(WavReaders, ARewindReadsTheFileThatWasOpened)
             change();
             const std::vector<float> again = framesOf(file, 10, 100);
             EXPECT_EQ(again, part(decoded, 10, 100));
-        } catch (const NSError &) {
-            // a failure is an answer; another file's samples are not
+        } catch (const NSError &e) {
+            // The descriptor still holds the file that was opened: there is no reason to fail.
+            ADD_FAILURE() << e.localizedDescription();
         }
     }
 }
@@ -584,5 +585,410 @@ TEST(WavReadersDeathTest, AnswerAtOnceWithNoMoreFramesThanTheBytesHold)
             },
             ::testing::ExitedWithCode(0), "^$")
             << reader.name;
+    }
+}
+
+namespace {
+
+/// Every frame a reader yields through the platform's audio file, in buffers of `capacity`.
+std::vector<float> readInBuffers(AVAudioFile &file, AVAudioFrameCount capacity)
+{
+    const std::uint32_t channels = file.processingFormat().channelCount();
+    auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), capacity);
+    std::vector<float> samples;
+    while (file.framePosition() < file.length()) {
+        file.read(*buffer);
+        if (buffer->frameLength() == 0) {
+            break;
+        }
+        for (AVAudioFrameCount i = 0; i < buffer->frameLength(); ++i) {
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                samples.push_back(buffer->floatChannelData()[c][i]);
+            }
+        }
+    }
+    return samples;
+}
+
+/// Whether the media decoder reads files of this name with the file library.
+bool decoderKnows(const fs::path &path)
+{
+    const std::string ext = path.extension().string();
+    for (const char *known : {".wav", ".aif", ".aiff", ".aifc", ".caf", ".au", ".snd", ".mp3"}) {
+        if (ext == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Every frame the streaming reader yields, in order.
+std::vector<float> streamed(const fs::path &path)
+{
+    Streaming streaming(path);
+    std::vector<float> samples(streaming.reader->total_samples);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        samples[k] = streaming.at(k);
+    }
+    return samples;
+}
+
+/// Rewrites the file at `path` in place, as an editor saving over it does: the same inode, other bytes.
+void rewriteInPlace(const fs::path &path, const fs::path &with)
+{
+    std::ifstream in(with, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+/// `frames` of a sine a channel, each at its own phase, as a file of `format` that the file
+/// library writes; what the library reads of it.
+std::vector<float> writeSines(const fs::path &path, int format, int rate, int channels, int frames)
+{
+    SF_INFO info{0, rate, channels, format, 0, 0};
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+        return {};
+    }
+    std::vector<float> samples(std::size_t(frames * channels));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = float(0.5 * std::sin(0.05 * double(i) + double(i % std::size_t(channels))));
+    }
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+    return readByTheFileLibrary(path);
+}
+
+} // namespace
+
+// Files whose headers send the file library outside their bytes (a W64 whose sound claims 2^63
+// bytes makes it seek back by that much) or whose decoder hands over more than asked (VOX, in
+// odd counts): every reader reads them as the library reads them by their path, or refuses them
+// by name, and none touches memory outside its buffers.
+TEST(WavReaders, ReadFilesThatSendTheLibraryOutsideThemAsItReadsThem)
+{
+    sxtest::ScratchFolder folder;
+    const struct {
+        const char *name;
+        std::string bytes;
+    } files[] = {
+        {"seeks-back.w64", sxtest::w64WhoseSoundClaims2To63Bytes()},
+        {"seeks-back.wav", sxtest::w64WhoseSoundClaims2To63Bytes()},
+        {"every-byte.vox", sxtest::voxOfEveryByte()},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const auto path = folder.path() / file.name;
+        sxtest::writeBytes(path, file.bytes);
+        const std::vector<float> expected = readByTheFileLibrary(path);
+        ASSERT_FALSE(expected.empty());
+        for (const Reader &reader : kReaders) {
+            std::string error;
+            const Samples samples = reader.read(path, error);
+            if (std::string(reader.name) == "MediaDecoder::open" ||
+                std::string(reader.name) == "MediaDecoder::probe") {
+                EXPECT_EQ(samples.has_value(), decoderKnows(path)) << reader.name << ": " << error;
+                if (!samples || std::string(reader.name) == "MediaDecoder::probe") {
+                    continue;
+                }
+            }
+            ASSERT_TRUE(samples) << reader.name << ": " << error;
+            EXPECT_EQ(*samples, expected) << reader.name;
+        }
+    }
+    // In odd counts and to odd frames, each frame where the library puts it.
+    const auto vox = folder.path() / "every-byte.vox";
+    const std::vector<float> expected = readByTheFileLibrary(vox);
+    try {
+        AVAudioFile file(forReading, vox);
+        EXPECT_EQ(readInBuffers(file, 333), expected);
+        for (const AVAudioFramePosition frame : {1, 7, 1023, 2, 1500, 333, 2047, 0}) {
+            EXPECT_EQ(framesOf(file, frame, 1), part(expected, std::size_t(frame), 1)) << "frame " << frame;
+        }
+    } catch (const NSError &e) {
+        ADD_FAILURE() << e.localizedDescription();
+    }
+}
+
+// Headerless µ-law (.au, .snd), VOX (.vox) and GSM 6.10 (.gsm) sound is known by its file's
+// name, as the library knows it, and decoded from its first byte on. (Opened by its name, the
+// library itself leaves out the first 12 bytes, which it read looking for a header.)
+TEST(WavReaders, ReadHeaderlessSoundByItsName)
+{
+    sxtest::ScratchFolder folder;
+    const struct {
+        const char *name;
+        int format;
+    } files[] = {
+        {"mu-law.au", SF_FORMAT_RAW | SF_FORMAT_ULAW},
+        {"mu-law.snd", SF_FORMAT_RAW | SF_FORMAT_ULAW},
+        {"adpcm.vox", SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM},
+        {"gsm.gsm", SF_FORMAT_RAW | SF_FORMAT_GSM610},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const auto path = folder.path() / file.name;
+        writeSines(path, file.format, 8000, 1, 3001);
+        SF_INFO info{0, 8000, 1, file.format, 0, 0};
+        SNDFILE *raw = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(raw, nullptr);
+        std::vector<float> expected(std::size_t(info.frames));
+        expected.resize(std::size_t(sf_readf_float(raw, expected.data(), info.frames)));
+        sf_close(raw);
+        ASSERT_GE(expected.size(), 3000u);
+        for (const Reader &reader : kReaders) {
+            if (std::string(reader.name).starts_with("MediaDecoder") && !decoderKnows(path)) {
+                continue;
+            }
+            std::string error;
+            const Samples samples = reader.read(path, error);
+            ASSERT_TRUE(samples) << reader.name << ": " << error;
+            if (std::string(reader.name) != "MediaDecoder::probe") {
+                EXPECT_EQ(*samples, expected) << reader.name;
+            }
+        }
+    }
+}
+
+// Sound Designer II, which the library opens only by its path (its description lies in a
+// resource fork beside the file), is read as the library reads it.
+TEST(WavReaders, ReadSoundDesignerFilesByTheirPath)
+{
+    sxtest::ScratchFolder folder;
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const auto path = folder.path() / "take.sd2";
+        const std::vector<float> expected =
+            writeSines(path, SF_FORMAT_SD2 | SF_FORMAT_PCM_16, 44100, channels, 3001);
+        ASSERT_EQ(expected.size(), std::size_t(3001 * channels));
+        try {
+            AVAudioFile file(forReading, path);
+            EXPECT_EQ(readInBuffers(file, 1023), expected);
+            file.setFramePosition(17);
+            auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), 1);
+            file.read(*buffer);
+            EXPECT_EQ(buffer->floatChannelData()[channels - 1][0],
+                      expected[std::size_t(17 * channels + channels - 1)]);
+        } catch (const NSError &e) {
+            ADD_FAILURE() << e.localizedDescription();
+        }
+        EXPECT_EQ(streamed(path), expected);
+    }
+}
+
+// A file cut while it is open ends the read with an error: no reader decodes what is no longer
+// there. What a reader still hands over is what the file held.
+TEST(WavReaders, AFileCutWhileOpenEndsTheReadWithAnError)
+{
+    sxtest::ScratchFolder folder;
+    constexpr int kFrames = 12'000, kReadFirst = 7'000;
+    const struct {
+        const char *name;
+        int format;
+    } files[] = {
+        {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM}, {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610},
+        {"g721.wav", SF_FORMAT_WAV | SF_FORMAT_G721_32},  {"nms.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16},
+        {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},   {"alac.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16},
+        {"pcm.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},    {"pcm.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+    };
+    for (const auto &file : files) {
+        const auto path = folder.path() / file.name;
+        const std::vector<float> expected = writeSine(path, file.format, kFrames);
+        ASSERT_GE(expected.size(), std::size_t(kFrames)) << file.name;
+        const auto wholeBytes = fs::file_size(path);
+        for (const std::uintmax_t cutTo : {std::uintmax_t(0), wholeBytes / 2}) {
+            SCOPED_TRACE(std::string(file.name) + " cut to " + std::to_string(cutTo) + " bytes");
+            writeSine(path, file.format, kFrames);
+            try {
+                AVAudioFile reading(forReading, path);
+                ASSERT_EQ(framesOf(reading, 0, kReadFirst), part(expected, 0, kReadFirst));
+                fs::resize_file(path, cutTo);
+                const std::vector<float> after = framesOf(reading, kReadFirst, kFrames - kReadFirst);
+                EXPECT_EQ(after, part(expected, kReadFirst, kFrames - kReadFirst)) << "AVAudioFile: no error";
+            } catch (const NSError &e) {
+                EXPECT_EQ(e.code(), kAudioFileInvalidFileError) << e.localizedDescription();
+            }
+            if (decoderKnows(path)) {
+                writeSine(path, file.format, kFrames);
+                try {
+                    const auto decoder = MediaDecoder::open(path);
+                    std::vector<float> samples(kFrames);
+                    ASSERT_EQ(decoder->read(samples.data(), kReadFirst), std::size_t(kReadFirst));
+                    fs::resize_file(path, cutTo);
+                    samples.resize(kReadFirst +
+                                   decoder->read(samples.data() + kReadFirst, kFrames - kReadFirst));
+                    EXPECT_EQ(samples, part(expected, 0, samples.size())) << "MediaDecoder: no error";
+                    EXPECT_EQ(samples.size(), std::size_t(kFrames)) << "MediaDecoder: no error";
+                } catch (const NSError &) {
+                    // the answer for a file cut under it
+                }
+            }
+            writeSine(path, file.format, kFrames);
+            Streaming streaming(path);
+            for (std::size_t k = 0; k < std::size_t(kReadFirst); ++k) {
+                ASSERT_EQ(streaming.at(k), expected[k]);
+            }
+            fs::resize_file(path, cutTo);
+            std::size_t misread = 0, refused = 0;
+            for (std::size_t k = kReadFirst; k < std::size_t(kFrames); ++k) {
+                float out = -2;
+                const int status = sp_wavin_get_sample(streaming.sp, streaming.reader, &out, float(k));
+                refused += status != SP_OK && out == 0.0f;
+                misread += status == SP_OK && out != expected[k];
+            }
+            EXPECT_EQ(misread, 0u) << "sp_wavin";
+            EXPECT_TRUE(refused > 0 || misread == 0) << "sp_wavin";
+        }
+    }
+}
+
+// A file rewritten in place while it is open (the same inode, other bytes) is not read as the
+// file that was opened: going back, where that opens the file again, fails.
+TEST(WavReaders, AFileRewrittenInPlaceIsNotReadAsTheOneOpened)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "take.wav", other = folder.path() / "other.wav";
+    constexpr int kFrames = 12'000;
+    const struct {
+        const char *what;
+        std::function<void(const fs::path &)> write;
+    } rewrites[] = {
+        {"a 48 kHz stereo PCM WAV",
+         [](const fs::path &to) { writeSines(to, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, kFrames); }},
+        {"a GSM 6.10 WAV whose sound lies elsewhere",
+         [](const fs::path &to) {
+             SF_INFO info{0, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_GSM610, 0, 0};
+             SNDFILE *file = sf_open(to.c_str(), SFM_WRITE, &info);
+             sf_set_string(file, SF_STR_TITLE, "Another take, with a title before its sound");
+             std::vector<float> loud(kFrames, 0.9f);
+             sf_writef_float(file, loud.data(), kFrames);
+             sf_close(file);
+         }},
+    };
+    for (const auto &rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.what);
+        rewrite.write(other);
+        const std::vector<float> expected = writeSine(path, SF_FORMAT_WAV | SF_FORMAT_GSM610, kFrames);
+        try {
+            AVAudioFile file(forReading, path);
+            EXPECT_EQ(framesOf(file, 10'000, 100), part(expected, 10'000, 100));
+            rewriteInPlace(path, other);
+            const std::vector<float> again = framesOf(file, 10, 100);
+            ADD_FAILURE() << "AVAudioFile read the rewritten file as the one opened";
+        } catch (const NSError &e) {
+            EXPECT_NE(e.localizedDescription().find("changed"), std::string::npos)
+                << e.localizedDescription();
+        }
+        writeSine(path, SF_FORMAT_WAV | SF_FORMAT_GSM610, kFrames);
+        Streaming streaming(path);
+        EXPECT_EQ(streaming.at(10'000), expected[10'000]);
+        rewriteInPlace(path, other);
+        float out = -2;
+        EXPECT_EQ(sp_wavin_get_sample(streaming.sp, streaming.reader, &out, 10.0f), SP_NOT_OK);
+        EXPECT_EQ(out, 0.0f);
+    }
+}
+
+// Floats read as integers keep their level: 1.0 is full scale, beyond it clipped. Opening scans
+// no sample for a peak (whose seek back once changed a 20-bit ALAC file's samples).
+TEST(WavReaders, FloatsReadAsIntegersKeepTheirLevel)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "quiet.wav";
+    const std::vector<float> written = {0.25f, -0.25f, 0.125f, 1.5f, -1.5f, 1.0f, -1.0f, 0.0f, 0.5f};
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_WAV | SF_FORMAT_DOUBLE}) {
+        SF_INFO info{0, 44100, 1, format, 0, 0};
+        SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+        sf_writef_float(file, written.data(), sf_count_t(written.size()));
+        sf_close(file);
+        const auto frames = AVAudioFrameCount(written.size());
+        try {
+            AVAudioFile shorts(forReading, path, AVAudioCommonFormat::pcmFormatInt16, true);
+            auto buffer = AVAudioPCMBuffer::make(shorts.processingFormat(), frames);
+            shorts.read(*buffer);
+            AVAudioFile ints(forReading, path, AVAudioCommonFormat::pcmFormatInt32, true);
+            auto intBuffer = AVAudioPCMBuffer::make(ints.processingFormat(), frames);
+            ints.read(*intBuffer);
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                const double x = std::clamp(double(written[i]), -1.0, 1.0);
+                EXPECT_EQ(buffer->int16ChannelData()[0][i],
+                          std::int16_t(std::clamp(x * 32768, -32768.0, 32767.0)))
+                    << "sample " << i;
+                EXPECT_EQ(intBuffer->int32ChannelData()[0][i],
+                          std::int32_t(std::clamp(x * 2147483648.0, -2147483648.0, 2147483647.0)))
+                    << "sample " << i;
+            }
+        } catch (const NSError &e) {
+            ADD_FAILURE() << e.localizedDescription();
+        }
+    }
+    const auto alac = folder.path() / "alac.caf";
+    writeSine(alac, SF_FORMAT_CAF | SF_FORMAT_ALAC_20, 10'000);
+    SF_INFO info{};
+    SNDFILE *bare = sf_open(alac.c_str(), SFM_READ, &info);
+    std::vector<std::int32_t> expected(std::size_t(info.frames));
+    expected.resize(std::size_t(sf_readf_int(bare, expected.data(), info.frames)));
+    sf_close(bare);
+    try {
+        AVAudioFile file(forReading, alac, AVAudioCommonFormat::pcmFormatInt32, true);
+        auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(file.length()));
+        file.read(*buffer);
+        const std::int32_t *read = buffer->int32ChannelData()[0];
+        EXPECT_EQ(std::vector<std::int32_t>(read, read + buffer->frameLength()), expected);
+    } catch (const NSError &e) {
+        ADD_FAILURE() << e.localizedDescription();
+    }
+}
+
+// Where the library only estimates a file's frames (MPEG) or has no count (a FLAC written to a
+// pipe), the frames are counted: every reader's length is true and it reads every frame.
+TEST(WavReaders, CountTheFramesWhereTheLibraryOnlyEstimatesThem)
+{
+    sxtest::ScratchFolder folder;
+    const auto streamedFlac = [&] {
+        const auto path = folder.path() / "whole.flac";
+        writeSines(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 10'001);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        // STREAMINFO's 36-bit total and its checksum, as a writer that cannot seek back leaves them.
+        constexpr std::size_t kInfo = 8;
+        bytes[kInfo + 13] = char(bytes[kInfo + 13] & 0xF0);
+        std::fill(bytes.begin() + kInfo + 14, bytes.begin() + kInfo + 34, '\0');
+        return bytes;
+    };
+    const struct {
+        const char *name;
+        std::string bytes;
+    } files[] = {
+        {"estimated.mp3", sxtest::mp3WhoseCountIsAnEstimate()},
+        {"streamed.flac", streamedFlac()},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const auto path = folder.path() / file.name;
+        sxtest::writeBytes(path, file.bytes);
+        SF_INFO info{};
+        SNDFILE *bare = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(bare, nullptr);
+        std::vector<float> expected, block(4096 * std::size_t(info.channels));
+        while (const sf_count_t got = sf_readf_float(bare, block.data(), 4096)) {
+            expected.insert(expected.end(), block.begin(), block.begin() + got * info.channels);
+        }
+        sf_close(bare);
+        const auto frames = AVAudioFramePosition(expected.size() / std::size_t(info.channels));
+        try {
+            AVAudioFile reading(forReading, path);
+            EXPECT_EQ(reading.length(), frames);
+            EXPECT_EQ(readInBuffers(reading, 4096), expected);
+        } catch (const NSError &e) {
+            ADD_FAILURE() << e.localizedDescription();
+        }
+        EXPECT_EQ(streamed(path), expected);
+        if (decoderKnows(path)) {
+            const auto decoder = MediaDecoder::open(path);
+            EXPECT_EQ(decoder->frameCount(), frames);
+        }
     }
 }

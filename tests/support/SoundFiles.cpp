@@ -83,6 +83,56 @@ std::string fromHex(const char *hex)
     return bytes;
 }
 
+std::string w64WhoseSoundClaims2To63Bytes()
+{
+    return fromHex(
+        "726966662e91cf11a5d628db04c10000b10000000000000077617665f3acd3118cd100c04f8edb8a666d7420f3acd311"
+        "8cd100c04f8edb8a300000000000000031000100401f00005906000041000000020040010000000064617461f3acd311"
+        "8cd100c04f8edb8a000000000000008001799d1a8742affe6fdb2d8942a30200008994664292b6510180c7614a22491b"
+        "198cb6a951f816b44d929244f50a002492c8d6f6126adbb66db7f00c5a72520200");
+}
+
+std::string mp3WhoseCountIsAnEstimate()
+{
+    return fromHex(
+        "fffb90640000026f0d529d64c00000000d20a00001179d512c39fa0000000034830000000146db90d54cd344cd1533c2"
+        "c31a8f1c941c8f1a4117ad61d21d22d53b1372dff9784100000000408200983e0f83e7e08021ac1f3f940c4a7bfa3cff"
+        "29efe8f7f4783e7e5c08086401f7e51ddfd00012183b61b41841e9301809405b1853674c18104011186622b9192d01e3"
+        "981220791995c0fd1080a267af028848033982c606c1819606a0180c27bc040154ac0d76303bd549a3f81d2be0635601"
+        "ad505d45b81a964000540ca1503286d253afc04860312200c48c0b110300057ff03001436606e206c083f50b85fff0b4"
+        "113706ae0c542ba20a87c3fff8c70a0842c3a45ca2e521c2e61737fffe4345ca2e521c39c39c511cd22a5222dfffff93"
+        "c62454ba645e36597460551fffd855302100db302300db307c023f301881f6303f42b0381b7e5336610f1b31f8851530"
+        "f502c33074424a3084c206308fc1ba303040b04465be983219a181af4ffffffffffffffffff4980b000f980da0829842"
+        "60ff982981e31876c3af1d35de629c74293e9940e37998ab214c983661a0985c61fffb9264390ff23909c6077c400000"
+        "000d20e0000109ec2b1615f3000000003482800004509859e13d9817a074980420008b000e908ee3f008410b7fffedff"
+        "fffffffd1ffff47ffed500002c62a1588c5825168b43a0345631d3d8020431470814bd374cf07e04d88e26064f336e82"
+        "8c6a1c32e82e1e225b9864126ae15863af00e8618a40d38c00253c0c88102c3c50205a1019f2006383f87ae27f2745c6"
+        "034280c48406c28626f871e44447e1f72440c78e0041216340604301007f9071de789f24cf01518061ca020220d04004"
+        "8a06a27f9071a6684f8ef342f8100804410150602c00307059383723fe44cd132ba0995d087f0301837504d8196c2e10"
+        "5901eb8624ffefff8b0083c3d418826623c16d14613e0a5458bfffffff3c5d363c5d2f1a974bc8974c912e990620d50e"
+        "7c8f7d0eb70396100e693a714a712e90e694a75526f2285a954ac4882610a294304242585b10e73252212852950d7184"
+        "fae9d3459a57bab46bb0ab6366bed6cc17a7a1d2a0b3cb3c4a0d034fa81a3d9606aa788b1128f54784588afa8f711751"
+        "ee22f3dc444c414d45332e313030aaaaaaaaaafffb9264ac8007116653ee72800400000d20c000000d186d2c3d978000"
+        "00003483800004aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+        "aaaaaaaaaa");
+}
+
+std::string voxOfEveryByte()
+{
+    std::string bytes(1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char((i * 37 + 11) & 255);
+    }
+    return bytes;
+}
+
 std::vector<std::pair<std::string, std::string>> filesClaimingMoreThanTheirBytes()
 {
     return {

@@ -34,6 +34,15 @@ std::string fromHex(const char *hex);
 /// sound is not a whole number of blocks (116 bytes), and a W64 GSM 6.10 file named as a WAV whose
 /// header claims 338,311,272,960 frames (177 bytes). Each is its name and its bytes.
 std::vector<std::pair<std::string, std::string>> filesClaimingMoreThanTheirBytes();
+/// A W64 GSM 6.10 file (177 bytes) whose sound chunk claims 2^63 bytes: reading it, the file
+/// library asks to seek back by that much, to before the file's start. It reads 320 frames.
+std::string w64WhoseSoundClaims2To63Bytes();
+/// A stereo MP3 of 0.05 s as a common command-line recorder writes it: the file library estimates
+/// 3,461 frames and decodes 3,456.
+std::string mp3WhoseCountIsAnEstimate();
+/// 1,024 bytes of headerless VOX ADPCM, (i * 37 + 11) & 255: 2,048 frames, whose decoder hands
+/// over a frame more than an odd count asks.
+std::string voxOfEveryByte();
 /// WAV files built by hand: a number of `count` bytes, a chunk (its pad byte too) and a whole
 /// file of `form` (RIFF, RIFX, RF64) whose size covers `chunks`.
 std::string wavNumber(std::uint64_t value, int count = 4, bool bigEndian = false);

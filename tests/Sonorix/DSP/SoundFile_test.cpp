@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,11 @@ TEST(WaveWalk, FindsTheFormatAndTheSoundAsATolerantReaderDoes)
          wavFile("RIFF", format + wavChunk("LIST", "INFOINAM" + wavNumber(0xFFFFFFF0)) + sound), header + 20,
          8, 8},
         {"a never-closed file", "RIFF" + wavNumber(8) + "WAVE" + format + never, header, 16, std::nullopt},
+        // Its first bytes look like a chunk's name, but no such chunk fits in the file.
+        {"a never-closed file whose sound begins like a chunk",
+         "RIFF" + wavNumber(4 + format.size() + 8 + 1008) + "WAVE" + format + "data" + wavNumber(0) + "LIST" +
+             wavNumber(0xFFFFFF00) + std::string(1000, '\x10'),
+         header, 1008, std::nullopt},
         {"a streamed file",
          "RIFF" + wavNumber(0xFFFFFFFF) + "WAVE" + format + "data" + wavNumber(0xFFFFFFFF) + kSound, header,
          8, std::nullopt},
@@ -97,17 +106,18 @@ TEST(WaveWalk, FindsTheFormatAndTheSoundAsATolerantReaderDoes)
          header, 8, 4096},
         // A closed file's empty sound is empty, whatever follows it; a never-closed one's runs on.
         {"a closed file: an empty sound, then a LIST",
-         wavFile("RIFF", format + "data" + wavNumber(0) + wavChunk("LIST", "INFOINAM" + wavNumber(4) + "take")),
+         wavFile("RIFF",
+                 format + "data" + wavNumber(0) + wavChunk("LIST", "INFOINAM" + wavNumber(4) + "take")),
          header, 0, 0},
         {"a closed RF64: ds64 claims no sound, a LIST follows",
          "RF64" + wavNumber(0xFFFFFFFF) + "WAVE" +
-             wavChunk("ds64", wavNumber(4 + 36 + format.size() + 8 + 24, 8) + wavNumber(0, 8) + wavNumber(0, 8) +
-                              wavNumber(0)) +
+             wavChunk("ds64", wavNumber(4 + 36 + format.size() + 8 + 24, 8) + wavNumber(0, 8) +
+                                  wavNumber(0, 8) + wavNumber(0)) +
              format + "data" + wavNumber(0xFFFFFFFF) + wavChunk("LIST", "INFOINAM" + wavNumber(4) + "take"),
          12 + 36 + format.size() + 8, 0, 0, sp::WaveForm::rf64},
         {"a never-closed file whose form's size is 0",
-         "RIFF" + wavNumber(0) + "WAVE" + format + "data" + wavNumber(0) + wavChunk("LIST", "INFO"), header, 12,
-         std::nullopt},
+         "RIFF" + wavNumber(0) + "WAVE" + format + "data" + wavNumber(0) + wavChunk("LIST", "INFO"), header,
+         12, std::nullopt},
         {"RF64: ds64 gives the sound's size and a JUNK's",
          "RF64" + wavNumber(0xFFFFFFFF) + "WAVE" + ds64 + "JUNK" + wavNumber(0xFFFFFFFF) +
              std::string(10, 'j') + format + "data" + wavNumber(0xFFFFFFFF) + kSound + "JUNK" + wavNumber(0),
@@ -274,4 +284,80 @@ TEST(SoundFile, TheFileLibraryIsHandedWholeBlocks)
     for (std::size_t at = log.find("short read ("); at != std::string::npos; at = log.find("short read (", at + 1)) {
         EXPECT_EQ(log.compare(at, 14, "short read (0 "), 0) << log.c_str();
     }
+}
+
+// The virtual file the library reads through: a seek by any 64-bit value from any origin lands
+// inside the bytes (at their end, where it would pass it) or fails and stays put; a read copies
+// no more than lies between the position and the end.
+TEST(VirtualFile, EveryOffsetLandsInsideTheBytesOrFails)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "bytes";
+    sxtest::writeBytes(path, std::string(100, 'f'));
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    constexpr sf_count_t kLength = 8 + 100, kAt = 50; // a header of 8, then the file
+    const sf_count_t kMin = std::numeric_limits<sf_count_t>::min(),
+                     kMax = std::numeric_limits<sf_count_t>::max();
+    const struct {
+        sf_count_t offset;
+        int whence;
+        sf_count_t lands; ///< -1: fails
+    } cases[] = {
+        {kMin, SEEK_SET, -1},
+        {kMin, SEEK_CUR, -1},
+        {kMin, SEEK_END, -1},
+        {kMax, SEEK_SET, kLength},
+        {kMax, SEEK_CUR, kLength},
+        {kMax, SEEK_END, kLength},
+        {-1, SEEK_SET, -1},
+        {-1, SEEK_CUR, kAt - 1},
+        {-1, SEEK_END, kLength - 1},
+        {kLength, SEEK_SET, kLength},
+        {kLength, SEEK_CUR, kLength},
+        {kLength, SEEK_END, kLength},
+        {kLength + 1, SEEK_SET, kLength},
+        {-kLength, SEEK_END, 0},
+        {-kLength - 1, SEEK_END, -1},
+        {-kAt, SEEK_CUR, 0},
+        {-kAt - 1, SEEK_CUR, -1},
+        {0, 7, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("offset " + std::to_string(c.offset) + " from " + std::to_string(c.whence));
+        sp::VirtualFile file(descriptor, "HEADER!!", 0, 100, 100);
+        ASSERT_EQ(file.seek(kAt, SEEK_SET), kAt);
+        EXPECT_EQ(file.seek(c.offset, c.whence), c.lands);
+        const sf_count_t at = c.lands < 0 ? kAt : c.lands;
+        EXPECT_EQ(file.tell(), at);
+        std::string bytes(200, '?');
+        EXPECT_EQ(file.read(bytes.data(), sf_count_t(bytes.size())), kLength - at);
+        EXPECT_EQ(bytes.substr(std::size_t(kLength - at)),
+                  std::string(std::size_t(200 - (kLength - at)), '?'));
+        EXPECT_FALSE(file.cut());
+    }
+    ::close(descriptor);
+}
+
+// Past the file's own bytes the library reads the zeros that make a last block whole; a read
+// that finds fewer bytes of the file than it held at open hands nothing over, from then on.
+TEST(VirtualFile, AFileShorterThanItWasIsCut)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "bytes";
+    sxtest::writeBytes(path, std::string(100, 'f'));
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    sp::VirtualFile file(descriptor, "H", 90, 10, 16);
+    std::string bytes(40, '?');
+    EXPECT_EQ(file.read(bytes.data(), 40), 17);
+    EXPECT_EQ(bytes.substr(0, 17), "H" + std::string(10, 'f') + std::string(6, '\0'));
+    std::filesystem::resize_file(path, 95);
+    file.seek(0, SEEK_SET);
+    EXPECT_EQ(file.read(bytes.data(), 40), 0);
+    EXPECT_TRUE(file.cut());
+    file.seek(0, SEEK_SET);
+    EXPECT_EQ(file.read(bytes.data(), 1), 1) << "the header is ours";
+    EXPECT_EQ(file.read(bytes.data(), 2), 0);
+    ::close(descriptor);
 }

@@ -724,17 +724,21 @@ bool SXSamplerDSP::loadPCMFile(const SXSampleFileDescriptor &descriptor, std::st
             return uint32_t(std::max<sf_count_t>(sound->read(raw, count), 0));
         };
         loadSampleValues16(data, [&](int16_t *planar) {
-            return readPlanar<short>(planar, channels, frames, read, [](short v) { return int16_t(v); });
+            const int done =
+                readPlanar<short>(planar, channels, frames, read, [](short v) { return int16_t(v); });
+            return sound->failed() ? -1 : done;
         });
     } else {
         const auto read = [&](float *raw, uint32_t count) {
             return uint32_t(std::max<sf_count_t>(sound->read(raw, count), 0));
         };
         loadSampleValues(data, [&](float *planar) {
-            return readPlanar<float>(planar, channels, frames, read, [](float v) { return v; });
+            const int done = readPlanar<float>(planar, channels, frames, read, [](float v) { return v; });
+            return sound->failed() ? -1 : done;
         });
     }
-    return true;
+    // A file cut or changed while it loaded is no sample of it.
+    return sound->failed() ? fail(sound->failure()) : true;
 }
 
 // MARK: plain functions
