@@ -471,6 +471,21 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     sound->seekable_ = info.seekable != 0;
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     sound->floatSamples_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    switch ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? 0 : subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        sound->framesAreBytes_ = true;
+        break;
+    default:
+        break;
+    }
     sound->step_ = subtype == SF_FORMAT_VOX_ADPCM && info.channels == 1 ? 2 : 1;
     // No encoding packs more frames in a byte than FLAC: a frame of 65535 equal samples in 12
     // bytes (8 of header, 2 of constant subframe, 2 of check), 5461.25 a byte. The next are Ogg
@@ -728,11 +743,12 @@ template <class Sample> sf_count_t SoundFile::readFrames(Sample *out, sf_count_t
             out[done] = fromFloat<Sample>(kept_[std::size_t(got - keptFrames_--)]);
         }
     }
-    // Frames decoded from the bytes of a file cut under us are no sound of it.
+    // A file cut under us: where each frame is its own bytes, those before the cut are the
+    // file's; a decoder's others may come of what its last whole block left behind.
     if (bytes_.cut()) {
         failure_ = kCutWhileOpen;
         keptFrames_ = 0;
-        return 0;
+        done = framesAreBytes_ ? done : 0;
     }
     frame_ += done;
     return done;
@@ -817,10 +833,13 @@ sf_count_t VirtualFile::read(void *out, sf_count_t count) noexcept
     const auto held = sf_count_t(held_);
     if (done < count && at < held) {
         const auto wanted = std::size_t(std::min(count - done, held - at));
-        if (cut_ || readFully(descriptor_, base_ + std::uint64_t(at), bytes + done, wanted) < wanted) {
-            // Shorter now than when it was opened: what it holds now is not what was opened.
+        const std::size_t got =
+            cut_ ? 0 : readFully(descriptor_, base_ + std::uint64_t(at), bytes + done, wanted);
+        if (got < wanted) {
+            // Shorter now than when it was opened: the bytes end here, and nothing more is read.
             cut_ = true;
-            return 0;
+            position_ += done + sf_count_t(got);
+            return done + sf_count_t(got);
         }
         done += sf_count_t(wanted);
     }

@@ -111,8 +111,9 @@ class SoundFile {
     bool seek(sf_count_t frame);
     /// Reads up to `count` frames from `frame()` on, never more; how many it read. Fewer than
     /// asked before `frames()` means the read failed: `failure()` says why where the file was cut
-    /// or changed while open, after which nothing more is read. Floats read as integers keep
-    /// their level: 1.0 is full scale, beyond it clipped.
+    /// or changed while open, after which nothing more is read (of a file cut short, the frames
+    /// before the cut where each frame is its own bytes). Floats read as integers keep their
+    /// level: 1.0 is full scale, beyond it clipped.
     sf_count_t read(float *out, sf_count_t count);
     sf_count_t read(double *out, sf_count_t count);
     sf_count_t read(short *out, sf_count_t count);
@@ -151,6 +152,7 @@ class SoundFile {
     sf_count_t frame_ = 0;
     bool seekable_ = false;
     bool floatSamples_ = false; ///< samples stored as floats, which integer reads convert here
+    bool framesAreBytes_ = false; ///< each frame decoded from its own bytes alone (PCM, floats, G.711)
     /// Frames the decoder decodes together, where it hands over all of them whatever was asked
     /// (VOX: two a byte); a read of fewer keeps the rest for the next.
     sf_count_t step_ = 1;

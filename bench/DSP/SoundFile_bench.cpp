@@ -1,6 +1,9 @@
 // Opening a WAV file through the walk that finds its format and sound: a file of 8 MB made of a
-// million empty chunks before its sound, and a plain one.
+// million empty chunks before its sound, and a plain one; and a float WAV of 2 GiB through the
+// platform's audio file, which opens it without reading its sound.
 
+#include "Platform/AVFoundation/AVAudioFile.hpp"
+#include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/DSP/SoundFile.hpp"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +44,30 @@ void openWav(benchmark::State &state)
     std::filesystem::remove(path);
 }
 
+void openLargeFloatWav(benchmark::State &state)
+{
+    constexpr std::uint32_t kSoundBytes = 0x80000000u - 44; // 2 GiB in all
+    const auto path = std::filesystem::temp_directory_path() / "sx-bench-2gib-float.wav";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "RIFF" << le32(36 + kSoundBytes) << "WAVEfmt " << le32(16)
+            << std::string("\x03\x00\x01\x00", 4) << le32(48000) << le32(192000)
+            << std::string("\x04\x00\x20\x00", 4) << "data" << le32(kSoundBytes);
+    }
+    std::filesystem::resize_file(path, 44 + std::uintmax_t(kSoundBytes)); // sparse: no disk for the sound
+    for (auto _ : state) {
+        try {
+            AVAudioFile file(forReading, path, AVAudioCommonFormat::pcmFormatInt16, true);
+            benchmark::DoNotOptimize(file.length());
+        } catch (const NSError &e) {
+            state.SkipWithError(e.localizedDescription().c_str());
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
 BENCHMARK(openWav)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(openLargeFloatWav)->Unit(benchmark::kMicrosecond);

@@ -340,7 +340,8 @@ TEST(VirtualFile, EveryOffsetLandsInsideTheBytesOrFails)
 }
 
 // Past the file's own bytes the library reads the zeros that make a last block whole; a read
-// that finds fewer bytes of the file than it held at open hands nothing over, from then on.
+// that finds fewer bytes of the file than it held at open ends where they end, and nothing of the
+// file is read from then on.
 TEST(VirtualFile, AFileShorterThanItWasIsCut)
 {
     sxtest::ScratchFolder folder;
@@ -354,8 +355,10 @@ TEST(VirtualFile, AFileShorterThanItWasIsCut)
     EXPECT_EQ(bytes.substr(0, 17), "H" + std::string(10, 'f') + std::string(6, '\0'));
     std::filesystem::resize_file(path, 95);
     file.seek(0, SEEK_SET);
-    EXPECT_EQ(file.read(bytes.data(), 40), 0);
+    EXPECT_EQ(file.read(bytes.data(), 40), 6);
+    EXPECT_EQ(bytes.substr(0, 6), "H" + std::string(5, 'f'));
     EXPECT_TRUE(file.cut());
+    EXPECT_EQ(file.read(bytes.data(), 40), 0) << "no zeros after the cut";
     file.seek(0, SEEK_SET);
     EXPECT_EQ(file.read(bytes.data(), 1), 1) << "the header is ours";
     EXPECT_EQ(file.read(bytes.data(), 2), 0);
