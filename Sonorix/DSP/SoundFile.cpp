@@ -22,6 +22,7 @@ namespace {
 constexpr std::uint64_t kAllOnes = 0xFFFFFFFF;
 constexpr std::size_t kBlockBytes = 1 << 16;
 constexpr std::uint64_t kLargestFormat = 1 << 16;
+constexpr int kChunkSamples = 4096;
 constexpr const char *kCutWhileOpen = "the file was cut short while it was read";
 constexpr const char *kChangedWhileOpen = "the file has changed since it was opened";
 
@@ -486,7 +487,17 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     default:
         break;
     }
-    sound->step_ = subtype == SF_FORMAT_VOX_ADPCM && info.channels == 1 ? 2 : 1;
+    // The library's own seek lands astray in these (in Ogg, near the end or mid-page; SDS and
+    // 24-bit PAF a few frames off): gone to by reading on instead.
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_OGG || major == SF_FORMAT_SDS ||
+        (major == SF_FORMAT_PAF && subtype == SF_FORMAT_PCM_24)) {
+        sound->seekable_ = false;
+    }
+    // An even number of frames, for VOX's pairs.
+    sound->chunk_ = std::max(2, kChunkSamples / std::max(info.channels, 1) / 2 * 2);
+    sound->ahead_.resize(std::size_t(sound->chunk_) * std::size_t(std::max(info.channels, 1)) *
+                         sizeof(double));
     // No encoding packs more frames in a byte than FLAC: a frame of 65535 equal samples in 12
     // bytes (8 of header, 2 of constant subframe, 2 of check), 5461.25 a byte. The next are Ogg
     // Opus, 255 empty packets of 120 ms each on a page of 282 bytes (5209 a byte), then far
@@ -540,7 +551,7 @@ std::optional<SF_INFO> rawByName(const std::string &path)
 SNDFILE *SoundFile::openThroughLibrary(SF_INFO &info)
 {
     frame_ = 0;
-    keptFrames_ = 0;
+    aheadFrom_ = aheadTo_ = 0;
     SF_VIRTUAL_IO io = VirtualFile::callbacks();
     bytes_.seek(0, SEEK_SET);
     SNDFILE *file = byPath_ ? nullptr : sf_open_virtual(&io, SFM_READ, &info, &bytes_);
@@ -585,7 +596,7 @@ bool SoundFile::isTheFileOpened(const char *path) const
 
 bool SoundFile::rewind()
 {
-    keptFrames_ = 0;
+    aheadFrom_ = aheadTo_ = 0;
     if (file_ && seekable_ && sf_seek(file_, 0, SEEK_SET) == 0) {
         frame_ = 0;
         return true;
@@ -646,15 +657,26 @@ bool SoundFile::countFrames(sf_count_t most)
 bool SoundFile::seek(sf_count_t frame)
 {
     frame = std::clamp<sf_count_t>(frame, 0, frames_);
-    if (!file_ || !failure_.empty()) {
+    if (!file_) {
         return false;
     }
+    // Within what was read ahead, even of a file found cut since.
+    if (frame == frame_ || (frame > frame_ && frame < frame_ + aheadTo_ - aheadFrom_)) {
+        aheadFrom_ += frame - frame_;
+        frame_ = frame;
+        return true;
+    }
+    if (!failure_.empty()) {
+        return false;
+    }
+    // From where the library stands.
+    frame_ += aheadTo_ - aheadFrom_;
+    aheadFrom_ = aheadTo_ = 0;
     if (frame == frame_) {
         return true;
     }
     if (seekable_ && sf_seek(file_, frame, SEEK_SET) == frame) {
         frame_ = frame;
-        keptFrames_ = 0;
         return true;
     }
     if (frame < frame_ && !rewind()) {
@@ -668,6 +690,14 @@ bool SoundFile::seek(sf_count_t frame)
         }
     }
     return true;
+}
+
+bool SoundFile::dropAhead()
+{
+    const sf_count_t at = frame_;
+    frame_ += aheadTo_ - aheadFrom_;
+    aheadFrom_ = aheadTo_ = 0;
+    return seek(at);
 }
 
 namespace {
@@ -718,37 +748,64 @@ template <class Sample> sf_count_t SoundFile::readFromLibrary(Sample *out, sf_co
     }
 }
 
+template <class Sample>
+constexpr int typeCode = std::is_same_v<Sample, float>    ? 1
+                         : std::is_same_v<Sample, double> ? 2
+                         : std::is_same_v<Sample, short>  ? 3
+                                                          : 4;
+
+template <class Sample> sf_count_t SoundFile::takeAhead(Sample *out, sf_count_t count) noexcept
+{
+    const sf_count_t taken = std::min(count, aheadTo_ - aheadFrom_);
+    const auto channels = std::size_t(opened_.channels);
+    const auto *ahead = reinterpret_cast<const Sample *>(ahead_.data());
+    std::copy_n(ahead + std::size_t(aheadFrom_) * channels, std::size_t(taken) * channels, out);
+    aheadFrom_ += taken;
+    return taken;
+}
+
 template <class Sample> sf_count_t SoundFile::readFrames(Sample *out, sf_count_t count)
 {
     count = std::min(count, frames_ - frame_);
-    if (!file_ || count <= 0 || !failure_.empty()) {
+    const bool failed = !failure_.empty();
+    if (!file_ || count <= 0 || (failed && aheadFrom_ == aheadTo_)) {
+        return 0;
+    }
+    // Read ahead in another sample type: the library goes back to where the caller stands.
+    if (aheadFrom_ < aheadTo_ && aheadType_ != typeCode<Sample> && (failed || !dropAhead())) {
         return 0;
     }
     const auto channels = sf_count_t(opened_.channels);
-    sf_count_t done = 0;
-    // What the last read's step decoded beyond its count (mono only).
-    for (; keptFrames_ > 0 && done < count; ++done) {
-        out[done] = fromFloat<Sample>(kept_[std::size_t(step_ - keptFrames_--)]);
+    sf_count_t done = takeAhead(out, count);
+    if (failed) {
+        frame_ += done;
+        return done; // what was read before the file was found cut
     }
-    // Whole steps straight into `out`; a last part of one through `kept_`.
+    const sf_count_t before = done;
+    // Whole chunks straight into `out`; a last part of one through `ahead_`.
     bool ended = false;
-    if (const sf_count_t whole = (count - done) / step_ * step_; whole > 0) {
-        const sf_count_t got = std::max<sf_count_t>(readFromLibrary(out + done * channels, whole), 0);
-        done += std::min(got, whole);
+    if (const sf_count_t whole = (count - done) / chunk_ * chunk_; whole > 0) {
+        const sf_count_t got =
+            std::clamp<sf_count_t>(readFromLibrary(out + done * channels, whole), 0, whole);
+        done += got;
         ended = got < whole;
     }
     if (done < count && !ended) {
-        const sf_count_t got = std::clamp<sf_count_t>(sf_readf_float(file_, kept_.data(), step_), 0, step_);
-        for (keptFrames_ = got; keptFrames_ > 0 && done < count; ++done) {
-            out[done] = fromFloat<Sample>(kept_[std::size_t(got - keptFrames_--)]);
-        }
+        auto *ahead = reinterpret_cast<Sample *>(ahead_.data());
+        const sf_count_t ask = std::min(chunk_, frames_ - frame_ - done);
+        aheadFrom_ = 0;
+        aheadTo_ = std::clamp<sf_count_t>(readFromLibrary(ahead, ask), 0, ask);
+        aheadType_ = typeCode<Sample>;
+        done += takeAhead(out + done * channels, count - done);
     }
     // A file cut under us: where each frame is its own bytes, those before the cut are the
     // file's; a decoder's others may come of what its last whole block left behind.
     if (bytes_.cut()) {
         failure_ = kCutWhileOpen;
-        keptFrames_ = 0;
-        done = framesAreBytes_ ? done : 0;
+        if (!framesAreBytes_) {
+            aheadFrom_ = aheadTo_ = 0;
+            done = before;
+        }
     }
     frame_ += done;
     return done;

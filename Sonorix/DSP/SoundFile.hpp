@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace sp {
 
@@ -137,6 +138,9 @@ class SoundFile {
     bool countFrames(sf_count_t most);
     template <class Sample> sf_count_t readFrames(Sample *out, sf_count_t count);
     template <class Sample> sf_count_t readFromLibrary(Sample *out, sf_count_t count);
+    template <class Sample> sf_count_t takeAhead(Sample *out, sf_count_t count) noexcept;
+    /// The library at the frame next handed over, where it read ahead.
+    bool dropAhead();
 
     static inline std::atomic<std::uint64_t> reopened_{0};
 
@@ -153,11 +157,13 @@ class SoundFile {
     bool seekable_ = false;
     bool floatSamples_ = false; ///< samples stored as floats, which integer reads convert here
     bool framesAreBytes_ = false; ///< each frame decoded from its own bytes alone (PCM, floats, G.711)
-    /// Frames the decoder decodes together, where it hands over all of them whatever was asked
-    /// (VOX: two a byte); a read of fewer keeps the rest for the next.
-    sf_count_t step_ = 1;
-    std::array<float, 2> kept_{};
-    sf_count_t keptFrames_ = 0;
+    /// What a read of fewer frames than a chunk left of the chunk it asked the library for, in
+    /// the sample type it asked: some decoders miscount short reads (VOX hands over two frames
+    /// for one; PAF and SDS stop early, a frame at a time).
+    std::vector<std::byte> ahead_;
+    sf_count_t chunk_ = 1;
+    sf_count_t aheadFrom_ = 0, aheadTo_ = 0; ///< the frames of `ahead_` not handed over yet
+    int aheadType_ = 0;
     std::string failure_;
     std::array<float, 4096> scratch_{};    ///< frames read on to a later one, or counted
     std::array<double, 4096> converted_{}; ///< floats on their way to integers
