@@ -709,6 +709,9 @@ template <class Sample> Sample fromFloat(double value)
     } else {
         // 1.0 is full scale, as the library reads integers as floats.
         constexpr double kFullScale = double(std::numeric_limits<Sample>::max()) + 1.0;
+        if (std::isnan(value)) {
+            return 0; // no level at all
+        }
         const double scaled = std::nearbyint(value * kFullScale);
         return Sample(std::clamp(scaled, double(std::numeric_limits<Sample>::min()),
                                  double(std::numeric_limits<Sample>::max())));

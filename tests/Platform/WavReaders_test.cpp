@@ -891,13 +891,14 @@ TEST(WavReaders, AFileRewrittenInPlaceIsNotReadAsTheOneOpened)
     }
 }
 
-// Floats read as integers keep their level: 1.0 is full scale, beyond it clipped. Opening scans
-// no sample for a peak (whose seek back once changed a 20-bit ALAC file's samples).
+// Floats read as integers keep their level: 1.0 is full scale, beyond it clipped, and NaN is
+// silence. Opening scans no sample for a peak (whose seek back once changed a 20-bit ALAC file's
+// samples).
 TEST(WavReaders, FloatsReadAsIntegersKeepTheirLevel)
 {
     sxtest::ScratchFolder folder;
     const auto path = folder.path() / "quiet.wav";
-    const std::vector<float> written = {0.25f, -0.25f, 0.125f, 1.5f, -1.5f, 1.0f, -1.0f, 0.0f, 0.5f};
+    const std::vector<float> written = {0.25f, -0.25f, 0.125f, 1.5f, -1.5f, 1.0f, -1.0f, 0.0f, 0.5f, NAN};
     for (const int format : {SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_WAV | SF_FORMAT_DOUBLE}) {
         SF_INFO info{0, 44100, 1, format, 0, 0};
         SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -912,7 +913,7 @@ TEST(WavReaders, FloatsReadAsIntegersKeepTheirLevel)
             auto intBuffer = AVAudioPCMBuffer::make(ints.processingFormat(), frames);
             ints.read(*intBuffer);
             for (std::size_t i = 0; i < written.size(); ++i) {
-                const double x = std::clamp(double(written[i]), -1.0, 1.0);
+                const double x = std::isnan(written[i]) ? 0.0 : std::clamp(double(written[i]), -1.0, 1.0);
                 EXPECT_EQ(buffer->int16ChannelData()[0][i],
                           std::int16_t(std::clamp(x * 32768, -32768.0, 32767.0)))
                     << "sample " << i;
