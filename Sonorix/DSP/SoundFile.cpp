@@ -398,6 +398,13 @@ std::size_t readFully(int descriptor, std::uint64_t offset, unsigned char *out, 
     return done;
 }
 
+ReadAt readerOf(int descriptor)
+{
+    return [descriptor](std::uint64_t offset, unsigned char *out, std::size_t count) {
+        return readFully(descriptor, offset, out, count);
+    };
+}
+
 } // namespace
 
 std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read, std::uint64_t fileBytes)
@@ -434,11 +441,8 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     sound->device_ = std::uint64_t(status.st_dev);
     sound->inode_ = std::uint64_t(status.st_ino);
     const int descriptor = sound->descriptor_;
-    const ReadAt read = [descriptor](std::uint64_t offset, unsigned char *out, std::size_t count) {
-        return readFully(descriptor, offset, out, count);
-    };
     const auto fileBytes = std::uint64_t(status.st_size);
-    const auto walked = walkWave(read, fileBytes);
+    const auto walked = walkWave(readerOf(descriptor), fileBytes);
     sound->path_ = path;
     std::uint64_t region = fileBytes;
     if (!walked) {
@@ -570,7 +574,7 @@ SNDFILE *SoundFile::openThroughLibrary(SF_INFO &info)
 
 /// Only Sound Designer II, whose description lies in a resource fork beside the file that the
 /// library finds by the file's path: opened so only while the path names the file opened.
-SNDFILE *SoundFile::openByPath(SF_INFO &info) const
+SNDFILE *SoundFile::openByPath(SF_INFO &info)
 {
     if (!isTheFileOpened(path_.c_str())) {
         return nullptr;
@@ -581,7 +585,7 @@ SNDFILE *SoundFile::openByPath(SF_INFO &info) const
         sf_close(std::exchange(file, nullptr));
     }
     if (file) {
-        const_cast<SoundFile *>(this)->byPath_ = true;
+        byPath_ = true;
         info = found;
     }
     return file;
@@ -607,16 +611,10 @@ bool SoundFile::rewind()
     ++reopened_;
     // A WAV's header is ours: the file is walked again, to be the one that was opened.
     if (wave_) {
-        const int descriptor = descriptor_;
         struct stat status {};
-        const auto walked =
-            ::fstat(descriptor, &status) == 0
-                ? walkWave(
-                      [descriptor](std::uint64_t offset, unsigned char *out, std::size_t count) {
-                          return readFully(descriptor, offset, out, count);
-                      },
-                      std::uint64_t(status.st_size))
-                : std::nullopt;
+        const auto walked = ::fstat(descriptor_, &status) == 0
+                                ? walkWave(readerOf(descriptor_), std::uint64_t(status.st_size))
+                                : std::nullopt;
         const auto *layout = walked ? std::get_if<WaveLayout>(&*walked) : nullptr;
         // The sound may have grown since (a file still being written), not moved or shrunk.
         if (!layout || layout->format != wave_->format || layout->soundOffset != wave_->soundOffset ||

@@ -132,7 +132,7 @@ class SoundFile {
   private:
     SoundFile() = default;
     SNDFILE *openThroughLibrary(SF_INFO &info);
-    SNDFILE *openByPath(SF_INFO &info) const;
+    SNDFILE *openByPath(SF_INFO &info);
     bool isTheFileOpened(const char *path) const;
     bool rewind();
     bool countFrames(sf_count_t most);
