@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <system_error>
 #include <type_traits>
@@ -572,11 +573,26 @@ SNDFILE *SoundFile::openThroughLibrary(SF_INFO &info)
     return file;
 }
 
+namespace {
+
+/// Whether a resource fork lies beside the file, where the library looks for one: as AppleDouble
+/// writes it, "._name" or ".AppleDouble/name".
+bool hasResourceFork(const std::string &path)
+{
+    const std::filesystem::path file(path), folder = file.parent_path(), name = file.filename();
+    std::error_code error;
+    return std::filesystem::is_regular_file(folder / ("._" + name.string()), error) ||
+           std::filesystem::is_regular_file(folder / ".AppleDouble" / name, error);
+}
+
+} // namespace
+
 /// Only Sound Designer II, whose description lies in a resource fork beside the file that the
-/// library finds by the file's path: opened so only while the path names the file opened.
+/// library finds by the file's path: opened so only while the path names the file opened, and
+/// nothing else (any other format the library would parse twice).
 SNDFILE *SoundFile::openByPath(SF_INFO &info)
 {
-    if (!isTheFileOpened(path_.c_str())) {
+    if (!hasResourceFork(path_) || !isTheFileOpened(path_.c_str())) {
         return nullptr;
     }
     SF_INFO found{};
