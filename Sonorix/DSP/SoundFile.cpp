@@ -406,6 +406,65 @@ ReadAt readerOf(int descriptor)
     };
 }
 
+/// The most frames `bytes` of sound can hold in the encoding of `format`, block headers
+/// counted as sound, and a few blocks more (the library decodes a block the file ends in, or
+/// only its header names, as whole). A library's count past that is a damaged header's, whose
+/// decoder would go on decoding nothing.
+sf_count_t mostFrames(int format, int channels, std::uint64_t bytes)
+{
+    // The fixed-rate encodings: samples a byte at the most.
+    int samplesPerByte = 0;
+    switch ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? 0 : format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_DPCM_8:
+    case SF_FORMAT_DPCM_16:
+        samplesPerByte = 1;
+        break;
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_VOX_ADPCM:
+    case SF_FORMAT_G721_32:
+    case SF_FORMAT_G723_40:
+        samplesPerByte = 2;
+        break;
+    case SF_FORMAT_G723_24:
+        samplesPerByte = 3;
+        break;
+    case SF_FORMAT_NMS_ADPCM_16:
+    case SF_FORMAT_NMS_ADPCM_24:
+    case SF_FORMAT_NMS_ADPCM_32:
+        samplesPerByte = 4;
+        break;
+    case SF_FORMAT_GSM610: // 320 in a block of 65 bytes
+        samplesPerByte = 5;
+        break;
+    case SF_FORMAT_DWVW_12:
+    case SF_FORMAT_DWVW_16:
+    case SF_FORMAT_DWVW_24:
+    case SF_FORMAT_DWVW_N: // a bit a sample
+        samplesPerByte = 8;
+        break;
+    default:
+        break;
+    }
+    // Of the others, none packs more frames in a byte than FLAC: a frame of 65535 equal samples
+    // in 12 bytes (8 of header, 2 of constant subframe, 2 of check), 5461.25 a byte. The next is
+    // Ogg Opus, 255 empty packets of 120 ms each on a page of 282 bytes (5209 a byte).
+    constexpr sf_count_t kMostFramesPerByte = 5462;
+    const sf_count_t perByte = samplesPerByte > 0 ? samplesPerByte : kMostFramesPerByte;
+    const auto held = sf_count_t(std::min<std::uint64_t>(bytes, INT64_MAX / kMostFramesPerByte));
+    constexpr sf_count_t kFewBlocks = 8192;
+    return samplesPerByte > 0 ? held * perByte / std::max(channels, 1) + kFewBlocks : held * perByte;
+}
+
 } // namespace
 
 std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read, std::uint64_t fileBytes)
@@ -503,15 +562,7 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     sound->chunk_ = std::max(2, kChunkSamples / std::max(info.channels, 1) / 2 * 2);
     sound->ahead_.resize(std::size_t(sound->chunk_) * std::size_t(std::max(info.channels, 1)) *
                          sizeof(double));
-    // No encoding packs more frames in a byte than FLAC: a frame of 65535 equal samples in 12
-    // bytes (8 of header, 2 of constant subframe, 2 of check), 5461.25 a byte. The next are Ogg
-    // Opus, 255 empty packets of 120 ms each on a page of 282 bytes (5209 a byte), then far
-    // below DWVW (a bit a sample, 8), GSM 6.10 (4.9) and the 2-bit ADPCMs (under 4). A library's
-    // count past that many for the sound's bytes is a damaged header's, whose decoder would go
-    // on decoding nothing.
-    constexpr sf_count_t kMostFramesPerByte = 5462;
-    const auto soundBytes = sf_count_t(std::min<std::uint64_t>(region, INT64_MAX / kMostFramesPerByte));
-    const sf_count_t most = soundBytes * kMostFramesPerByte;
+    const sf_count_t most = mostFrames(info.format, info.channels, region);
     // MPEG's count is the library's estimate; a FLAC or Ogg stream written to a pipe has none.
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames == SF_COUNT_MAX) {
         if (!sound->countFrames(most)) {

@@ -364,3 +364,23 @@ TEST(VirtualFile, AFileShorterThanItWasIsCut)
     EXPECT_EQ(file.read(bytes.data(), 2), 0);
     ::close(descriptor);
 }
+
+// A header may claim more frames than the sound's bytes can hold: the count is no more than
+// they hold in the file's encoding, so no reader decodes nothing for long.
+TEST(SoundFile, CountsNoMoreFramesThanTheEncodingCanHold)
+{
+    sxtest::ScratchFolder folder;
+    const auto files = sxtest::filesClaimingMoreThanTheirBytes();
+    const auto &[name, bytes] = files[1];
+    SCOPED_TRACE(name);
+    const auto path = folder.path() / "claims.wav";
+    sxtest::writeBytes(path, bytes);
+    SF_INFO info{};
+    std::string error;
+    const auto sound = sp::SoundFile::open(path.c_str(), info, error);
+    ASSERT_TRUE(sound) << error;
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_GSM610);
+    EXPECT_LE(info.frames, sf_count_t(bytes.size() * 5 + 8192))
+        << "GSM 6.10: 320 frames in 65 bytes, and a few blocks";
+    EXPECT_GT(info.frames, 0);
+}
