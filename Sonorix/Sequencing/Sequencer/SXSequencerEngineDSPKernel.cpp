@@ -578,9 +578,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (end > rebasedStart_ + kPlaceSlackFrames) {
         startRebased_ = false; // served past those frames
     }
-    // in the next cycle's frame
-    rebasedEnd_ -= passes * samplesOf(lengthBeats, rebasedTempo_);
-    rebasedStart_ -= passes * lengthSamples;
+    if (startRebased_) { // in the next cycle's frame
+        rebasedEnd_ -= passes * samplesOf(lengthBeats, rebasedTempo_);
+        rebasedStart_ -= passes * lengthSamples;
+    }
     servedAhead_ = end - next;
     servedEndSample_ = end - passes * lengthSamples;
     servedEndBeat_ = double(servedEndSample_) / samplesPerBeat;

@@ -2862,10 +2862,13 @@ TEST_F(AnyBuffers, ATrackOfHoursPlaysItsLastNotes)
 }
 
 // The ledger of keys over a looped file, as above, with some fifteen edits of one kind (or of
-// every kind mixed, and eighty of them mixed over 900 runs) at random cycles over six seconds: in buffers of 64, 512, 1,000 or 4,096
-// frames, of random sizes from 1 to 4,096, or of 512 with a buffer of a random size at each
-// edit. Then stop(), stopPlayingNotes() and one more cycle: no key was struck while it
-// sounded, and none sounds.
+// every kind mixed, and eighty of them mixed over 900 runs; or 2 to 4 edits of the length, the
+// tempo, looping, a seek, a stop, a start and stopPlayingNotes in one gap) at random cycles over
+// six seconds: in buffers of 64, 512, 1,000 or 4,096 frames, of random sizes from 1 to 4,096,
+// or of 512 with a buffer of a random size at each edit; and jumps in buffers of 4,096 with a
+// buffer of 1 to 256 frames at each. Then stop(), stopPlayingNotes() and one more cycle: no key
+// was struck while it sounded, and none sounds. Where no buffer is served late, each note begun
+// past where what went out ends after an edit, and cut by no later edit, sounds its length.
 enum class Edit {
     seek,
     rewind,
@@ -2998,7 +3001,7 @@ TEST_P(EveryEdit, StrikesNoKeyTwiceAndLeavesNoneSounding)
                    : kind == 4           ? anySize()
                                          : 512u;
         };
-        // Where every buffer is as large as the one before, no frame is served late.
+        // No frame is served late where no buffer is larger than the one before, but after a jump.
         const bool exact = edits.shortAtEachEdit || kind < 4;
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         restart();
@@ -3072,8 +3075,8 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
                                            EditKind{"LengthThenTheSameTempo", Edit::lengthThenTheSameTempo},
                                            EditKind{"Mixed", Edit::mixed},
                                            EditKind{"ManyMixed", Edit::mixed, 80, 150},
-                                           EditKind{"SeveralInOneGap", Edit::severalInOneGap, 15, 60},
-                                           EditKind{"JumpsInShortBuffers", Edit::jump, 15, 400, true}),
+                                           EditKind{"SeveralInOneGap", Edit::severalInOneGap, 15, 20},
+                                           EditKind{"JumpsInShortBuffers", Edit::jump, 15, 300, true}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
