@@ -88,9 +88,9 @@ SXSequencerEngineDSPKernel::Edit::Edit(SXSequencerEngineDSPKernel &k) : kernel(k
 
 SXSequencerEngineDSPKernel::Edit::~Edit() { kernel.editing_.store(false, std::memory_order_release); }
 
-std::int32_t SXSequencerEngineDSPKernel::samplesOf(double beat, double tempo) const noexcept
+std::int64_t SXSequencerEngineDSPKernel::samplesOf(double beat, double tempo) const noexcept
 {
-    return std::int32_t(beat / tempo * 60.0 * double(sampleRate));
+    return std::int64_t(beat / tempo * 60.0 * double(sampleRate));
 }
 
 std::int64_t SXSequencerEngineDSPKernel::posMod(std::int64_t position, std::int64_t lengthSamples) noexcept
@@ -113,12 +113,18 @@ double SXSequencerEngineDSPKernel::currentPosition() const
 
 void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offset) noexcept
 {
-    if (const int key = noteIndex(event); key >= 0 && !endsANote(event)) {
+    const int key = noteIndex(event);
+    const bool ends = key >= 0 && endsANote(event);
+    if (key >= 0 && !ends) {
         std::int64_t &last = lastNoteOn_[std::size_t(key)];
         last = std::max(last, base_ + offset);
     }
-    if (seqEnabled.load(std::memory_order_relaxed)) {
+    // Muted, the track still ends the notes it struck, or they would sound for good.
+    if (seqEnabled.load(std::memory_order_relaxed) || (ends && struck_[std::size_t(key)])) {
         MusicDeviceMIDIEvent(targetAU.load(std::memory_order_acquire), event.status, event.data1, event.data2, offset);
+        if (key >= 0) {
+            struck_.set(std::size_t(key), !ends);
+        }
     }
 }
 
@@ -164,22 +170,22 @@ void SXSequencerEngineDSPKernel::endOrphanedNotes() noexcept
     endEventNotes(ended, held, 0);
 }
 
-void SXSequencerEngineDSPKernel::endAllNotes(const Keys &kept) noexcept
+void SXSequencerEngineDSPKernel::endAllNotes(std::uint32_t offset) noexcept
 {
     Keys ended;
     const auto keyOf = [](const PlayingNote &p) { return std::size_t(noteIndex(p.note.noteOff)); };
     for (const PlayingNote &p : playingNotes_) {
-        if (!kept[keyOf(p)] && !ended[keyOf(p)]) {
-            sendEnd(p.note.noteOff, 0);
+        if (!ended[keyOf(p)]) {
+            sendEnd(p.note.noteOff, offset);
             ended.set(keyOf(p));
         }
     }
-    std::erase_if(playingNotes_, [&](const PlayingNote &p) { return !kept[keyOf(p)]; });
+    playingNotes_.clear();
     eventNotes_ &= ~ended;
-    endEventNotes(kept, {}, 0);
+    endEventNotes({}, {}, offset);
 }
 
-void SXSequencerEngineDSPKernel::endNextPassNotes() noexcept
+void SXSequencerEngineDSPKernel::endNextPassNotes(std::uint32_t offset) noexcept
 {
     const auto fromNextPass = [this](const PlayingNote &p) {
         return p.shape == nextPassShape_ && p.pass >= nextPass_;
@@ -188,7 +194,7 @@ void SXSequencerEngineDSPKernel::endNextPassNotes() noexcept
     for (const PlayingNote &p : playingNotes_) {
         const auto key = std::size_t(noteIndex(p.note.noteOff));
         if (fromNextPass(p) && !ended[key]) {
-            sendEnd(p.note.noteOff, 0);
+            sendEnd(p.note.noteOff, offset);
             ended.set(key);
         }
     }
@@ -203,12 +209,21 @@ void SXSequencerEngineDSPKernel::keepRoomInRecord()
     }
 }
 
-void SXSequencerEngineDSPKernel::takeNoteStops(std::uint32_t noteStops) noexcept
+void SXSequencerEngineDSPKernel::waitServedEnd(std::int64_t now, std::int64_t frames) noexcept
 {
-    if (noteStops != seenNoteStops_) {
-        seenNoteStops_ = noteStops;
-        endAllDue_ = true;
+    if (servedEndFrame_ > now) {
+        servedEndWait_ += frames;
     }
+}
+
+bool SXSequencerEngineDSPKernel::takeNoteStops(std::uint32_t noteStops) noexcept
+{
+    if (noteStops == seenNoteStops_) {
+        return false;
+    }
+    seenNoteStops_ = noteStops;
+    endAllDue_ = true;
+    return true;
 }
 
 void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
@@ -225,9 +240,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             base_ = now + N;
             takeNoteStops(noteStops);
             if (std::exchange(endAllDue_, false)) {
-                endAllNotes();
+                endAllNotes(0);
             }
         }
+        waitServedEnd(now, N);
         now_ = now + N;
         rendering_.store(false, std::memory_order_release);
         return;
@@ -253,11 +269,15 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // A start with no seek since the stop goes on where the last window ended: the target has
     // what was served ahead already, and the position waited meanwhile. A seek serves from
     // the beat sought, playing or not.
-    const bool goesOn = !sought && (stillPlaying || hasServed_);
-    const double lastTempo = servedTempo_;
     // A track that does not loop and has passed its end stays ended, whatever the tempo now.
     const bool ended =
         !looping && positionInSamples.load(std::memory_order_relaxed) >= samplesOf(lengthBeats, positionTempo);
+    // Started again once it no longer stands past its end, an ended track goes on from where
+    // it stands, as from a seek there: nothing it served before its end is owed.
+    const bool restarts = standsEnded_ && !ended;
+    const bool setAfresh = sought || restarts;
+    const bool goesOn = !setAfresh && (stillPlaying || hasServed_);
+    const double lastTempo = servedTempo_;
     if (!goesOn) {
         startRebased_ = false;
         // Set at another tempo: the same beat at this one. A seek since keeps its own.
@@ -272,7 +292,15 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         positionTempo_.store(tempo, std::memory_order_relaxed);
     }
     if (goesOn && tempo != servedTempo_ && !ended) {
-        const std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
+        std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
+        // A track that does not loop and stands past its end (a new length lets it go on) is
+        // not wrapped: it goes on past where it stood.
+        const std::int64_t stand = positionInSamples.load(std::memory_order_relaxed);
+        if (const std::int64_t passed = stand - posMod(stand, samplesOf(servedLength_, lastTempo));
+            !looping && passed > 0) {
+            rebased = samples(servedEndBeat_ + double(passed) * lastTempo / 60.0 / double(sampleRate)) -
+                      servedAhead_;
+        }
         positionInSamples.store(rebased, std::memory_order_relaxed);
         if (!startRebased_) {
             startRebased_ = true;
@@ -297,7 +325,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (lengthBeats != servedLength_) {
         const std::int64_t position = positionInSamples.load(std::memory_order_relaxed);
         const std::int64_t jump =
-            sought ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
+            setAfresh ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
         if (wrapped) {
             startRebased_ = false;
@@ -327,7 +355,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     servedTempo_ = tempo;
     servedLooping_ = looping;
     // A seek moves the track elsewhere: what sounds ends before anything at the beat sought.
-    endAllDue_ = endAllDue_ || sought || switched;
+    endAllDue_ = endAllDue_ || setAfresh || switched;
 
     rendering_.store(true, std::memory_order_seq_cst);
     const bool free = !editing_.load(std::memory_order_seq_cst);
@@ -337,26 +365,46 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         if (free) {
             base_ = now + N;
             takeNoteStops(noteStops);
-            endAllNotes();
+            endAllNotes(0);
             endAllDue_ = endEventNotesDue_ = endNextPassDue_ = false;
         }
+        standsEnded_ = true;
+        waitServedEnd(now, N);
         now_ = now + N;
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
         return;
     }
+    standsEnded_ = false;
 
-    const std::int64_t pos = posMod(positionInSamples.load(std::memory_order_relaxed), lengthSamples);
     // Items go out one buffer ahead, offsets counting from the next buffer, up to this cycle's
-    // size past it, from where the last window ended. The first cycle of a playback from a
-    // position of its own also serves this buffer, whose items go out at offset 0, so none is
-    // lost. A jump's stretch starts where what went out ends, so that no two stretches are
-    // served over the same frames; what a start owes from before the stop goes out at once.
-    const bool jumps = sought || wrapped || switched;
-    const std::int64_t floor = jumps ? std::max<std::int64_t>(0, servedEndFrame_ - (now + N)) : 0;
+    // size past it, from where the last window ended. A start from a stand also serves this
+    // buffer, whose items go out at offset 0, so none is lost.
+    // A jump (a seek, a length that moves the place in the loop, looping switched where the
+    // last window ran past the loop end) moves its stretch whole: the place jumped to (for
+    // looping switched, the loop end) plays at the frame where what went out ends, or the
+    // next buffer's first when that comes later; the position moves with it, so the rest keeps
+    // its distance. Shifted, never clamped: no two stretches share frames, none piles up.
+    const bool jumps = setAfresh || wrapped || switched;
+    const std::int64_t stands = positionInSamples.load(std::memory_order_relaxed);
+    std::int64_t pos = posMod(stands, lengthSamples);
+    const std::int64_t jumpedTo = switched ? lengthSamples : pos;
+    const bool shifts = jumps && servedEndFrame_ > now; // else nothing from before still goes out
+    std::int64_t lead = 0;                              // frames past the next buffer's first
+    if (jumps) {
+        startRebased_ = false;
+    }
+    if (shifts) {
+        lead = std::max<std::int64_t>(0, servedEndFrame_ + servedEndWait_ - (now + N));
+        const std::int64_t back = pos - (jumpedTo - lead - N);
+        pos -= back;
+        std::int64_t expected = stands;
+        positionInSamples.compare_exchange_strong(expected, pos, std::memory_order_relaxed);
+        moved_ += double(back) / samplesPerBeat; // the added notes sounding keep their frames
+    }
     const std::int64_t next = pos + N;
-    const std::int64_t start = goesOn ? pos + servedAhead_ : pos;
-    const std::int64_t end = std::max({start, pos + 2 * N, next + floor});
+    const std::int64_t start = jumps ? jumpedTo : goesOn ? pos + servedAhead_ : pos;
+    const std::int64_t end = shifts ? start + N : std::max(start, pos + 2 * N);
     // A start that goes on still owes what the windows before the stop passed ahead of where
     // the track stood and did not send: the beats served ahead, in samples of this tempo.
     // While playing, a note added where the window passed waits for its next pass, as one
@@ -371,7 +419,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         owes && doneUpTo > double(owedFrom)) {
         owedFrom = std::min(start, std::int64_t(std::ceil(doneUpTo)));
     }
-    const auto offsetOf = [next, floor](std::int64_t t) { return std::uint32_t(std::max(floor, t - next)); };
+    const auto offsetOf = [next](std::int64_t t) {
+        return std::uint32_t(std::max<std::int64_t>(0, t - next));
+    };
     const auto placeOf = [&](std::int64_t t) { return startPlace + double(t - start) / samplesPerBeat; };
     const double slack = kPlaceSlackSamples / samplesPerBeat;
     if (jumps) { // what went out before is another stretch's: a start after a stop owes none of it
@@ -440,14 +490,16 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (free) {
         rebaseServed_ = true;
         base_ = now + N;
-        takeNoteStops(noteStops);
+        // What sounds from before a jump ends where its stretch starts, before anything of it;
+        // stopPlayingNotes ends it at once.
+        const auto endsAt = std::uint32_t(takeNoteStops(noteStops) ? 0 : lead);
         if (std::exchange(endAllDue_, false)) {
-            endAllNotes();
+            endAllNotes(endsAt);
         } else if (endEventNotesDue_) {
-            endEventNotes({}, {}, 0);
+            endEventNotes({}, {}, endsAt);
         }
         if (endNextPassDue_) {
-            endNextPassNotes();
+            endNextPassNotes(endsAt);
         }
         endEventNotesDue_ = endNextPassDue_ = false;
         if (eventsRemoved_) {
@@ -526,9 +578,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (end > rebasedStart_ + kPlaceSlackFrames) {
         startRebased_ = false; // served past those frames
     }
-    // in the next cycle's frame
-    rebasedEnd_ -= passes * samplesOf(lengthBeats, rebasedTempo_);
-    rebasedStart_ -= passes * lengthSamples;
+    if (startRebased_) { // in the next cycle's frame
+        rebasedEnd_ -= passes * samplesOf(lengthBeats, rebasedTempo_);
+        rebasedStart_ -= passes * lengthSamples;
+    }
     servedAhead_ = end - next;
     servedEndSample_ = end - passes * lengthSamples;
     servedEndBeat_ = double(servedEndSample_) / samplesPerBeat;
@@ -536,7 +589,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     servedPastEnd_ = end > lengthSamples;
     hasServed_ = true;
     if (free) {
-        servedEndFrame_ = std::max(servedEndFrame_, now + N + end - next);
+        servedEndFrame_ = std::max(servedEndFrame_ + servedEndWait_, now + N + end - next);
+        servedEndWait_ = 0;
     }
     now_ = now + N;
     rendering_.store(false, std::memory_order_release);

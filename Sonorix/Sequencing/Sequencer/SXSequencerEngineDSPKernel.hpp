@@ -16,10 +16,12 @@
 // sought.
 //
 // The windows serve one line of frames: a jump (a seek, looping switched where the stretch
-// served ran past the loop end, a length that moves the place in the loop) starts its stretch
-// where what went out ends, never earlier, and what sounds from before ends there first.
-// setTempo and the length store what they are given; where the track stands is the render
-// step's own, in samples of the tempo it was set or last served at.
+// served ran past the loop end, a length that moves the place in the loop) moves its stretch
+// whole to where what went out ends, every item at its distance from the place jumped to, and
+// what sounds from before ends there first. setTempo and the length store what they are given;
+// where the track stands is the render step's own, in samples of the tempo it was set or last
+// served at, an ended track's too: started again, it goes on from there. Positions and lengths
+// in samples are 64 bits: hours of music at any rate.
 //
 // A sounding note keeps its note-off at its own end (position plus duration), counted in the
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
@@ -137,10 +139,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
         bool take(const MIDIEvent &item) noexcept;
     };
 
-    std::int32_t samplesOf(double beat, double tempo) const noexcept;
+    std::int64_t samplesOf(double beat, double tempo) const noexcept;
     static std::int64_t posMod(std::int64_t position, std::int64_t lengthSamples) noexcept;
     double beatAt(std::int64_t position, double tempo) const noexcept;
-    /// Sends an event at `offset` past `base_`, keeping the frame of a note-on in the ledger.
+    /// Sends an event at `offset` past `base_`, keeping the frame of a note-on in the ledger;
+    /// while `seqEnabled` is false, only the endings of notes it struck.
     void send(const MIDIEvent &event, std::uint32_t offset) noexcept;
     /// Sends a note-off that ends whatever its key sounds: at `offset`, or after the last
     /// note-on served for the key when that lies later.
@@ -153,15 +156,18 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void endEventNotes(const Keys &kept, const Keys &held, std::uint32_t offset) noexcept;
     /// Ends the notes started by note-on events whose key no note-off event of the track ends.
     void endOrphanedNotes() noexcept;
-    /// Ends every note the track sounds, with one note-off a key, at once; but on the keys `kept`.
-    void endAllNotes(const Keys &kept = {}) noexcept;
-    /// Ends at once the added notes started in the pass `nextPass_` of the shape `nextPassShape_`
-    /// and later: ahead of the loop end, which a new length moved.
-    void endNextPassNotes() noexcept;
+    /// Ends every note the track sounds, with one note-off a key, at `offset`.
+    void endAllNotes(std::uint32_t offset) noexcept;
+    /// Ends at `offset` the added notes started in the pass `nextPass_` of the shape
+    /// `nextPassShape_` and later: ahead of the loop end, which a new length moved.
+    void endNextPassNotes(std::uint32_t offset) noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
-    /// Takes a stopPlayingNotes asked since the last cycle that could send.
-    void takeNoteStops(std::uint32_t noteStops) noexcept;
+    /// A cycle that stands still while what went out still sounds: its end waits with the
+    /// position, so that a jump after a stop comes as much later as a start that goes on does.
+    void waitServedEnd(std::int64_t now, std::int64_t frames) noexcept;
+    /// Takes a stopPlayingNotes asked since the last cycle that could send; whether there was one.
+    bool takeNoteStops(std::uint32_t noteStops) noexcept;
 
     /// RAII edit on the control side: a mutex between callers, then the flag the render step tries.
     struct Edit {
@@ -220,6 +226,10 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // check of them.
     Keys eventNotes_;
     bool eventsRemoved_ = false;
+    // Render side: the keys whose last note-on or note-off delivered was a note-on; and whether
+    // the track stopped at its end, where it stands until started past it.
+    Keys struck_;
+    bool standsEnded_ = false;
     // Render side: what the next cycle that may send ends first, as a seek, stopPlayingNotes,
     // looping switched past what was served, or a length change that moved the position or put
     // the loop end inside what was served or out of it ask: every note, or those of note-on
@@ -240,6 +250,7 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::int64_t now_ = 0;
     std::int64_t base_ = 0;
     std::int64_t servedEndFrame_ = 0;
+    std::int64_t servedEndWait_ = 0; // frames stood still since, before it was reached
     std::uint32_t shape_ = 0;
     std::int64_t passes_ = 0;
     double moved_ = 0.0;

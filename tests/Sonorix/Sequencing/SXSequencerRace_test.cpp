@@ -3,29 +3,48 @@
 // with ThreadSanitizer, which reports any plain state the two threads share.
 
 #include "Sonorix/Sequencing/Sequencer/SXSequencerEngineDSPKernel.hpp"
+#include "tests/support/TimedMIDIRecorder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bitset>
 #include <random>
 #include <thread>
 
 namespace {
 
 // A caller thread playing, stopping, seeking, stopping the notes, switching looping and editing
-// against a render thread rendering cycles of 1 to 1,024 frames: what the caller writes, the
-// render step reads through atomics or once no edit runs.
+// against a render thread rendering cycles of 1 to 1,024 frames, the kernel's and then its
+// instrument's: what the caller writes, the render step reads through atomics or once no edit
+// runs. Once the caller has stopped the track and its notes, nothing is left sounding.
 TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRenderStep)
 {
-    SXSequencerEngineDSPKernel kernel; // no target: the bookkeeping alone
+    SXSequencerEngineDSPKernel kernel;
+    // Rendered on the render thread alone: the keys sounding, by channel and key, and the
+    // note-ons that came.
+    std::bitset<16 * 128> sounding;
+    std::size_t noteOns = 0;
+    sxtest::TimedMIDIRecorder instrument([&](std::int64_t, std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
+        if (const int type = s >> 4; type == 0x8 || type == 0x9) {
+            const bool on = type == 0x9 && d2 > 0;
+            sounding.set(std::size_t((s & 0x0F) * 128 + d1), on);
+            noteOns += on ? 1 : 0;
+        }
+    });
+    kernel.targetAU = &instrument;
     kernel.length = 2.0;
     kernel.seekTo(0);
     kernel.start();
     std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> cycles{0};
     std::thread render([&] {
         std::mt19937 random(3);
-        while (!done.load(std::memory_order_acquire)) {
-            kernel.process(1 + random() % 1024, 0);
+        for (std::uint32_t frames = 1 + random() % 1024; !done.load(std::memory_order_acquire);) {
+            kernel.process(frames, 0);
+            frames = 1 + random() % 1024;
+            instrument.render(frames);
+            cycles.fetch_add(1, std::memory_order_release);
         }
     });
     std::mt19937 random(5);
@@ -74,9 +93,22 @@ TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRender
             break;
         }
         (void)kernel.currentPosition();
+        // A cycle or so between edits, as a host renders while a user edits.
+        for (const std::uint64_t seen = cycles.load(std::memory_order_acquire);
+             cycles.load(std::memory_order_acquire) == seen;) {
+            std::this_thread::yield();
+        }
     }
     done.store(true, std::memory_order_release);
     render.join();
+    kernel.stop();
+    kernel.stopPlayingNotes();
+    kernel.process(1024, 0);
+    for (int k = 0; k < 4; ++k) { // all that was served, however far past the buffer
+        instrument.render(4096);
+    }
+    EXPECT_GT(noteOns, 0u);
+    EXPECT_EQ(sounding.count(), 0u);
 }
 
 } // namespace

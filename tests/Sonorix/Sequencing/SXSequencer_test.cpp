@@ -9,6 +9,7 @@
 #include "tests/Sonorix/MIDI/MIDIFile/MIDIFileTestSupport.hpp"
 #include "tests/Sonorix/support/AllocationCounting.hpp"
 #include "tests/Sonorix/support/SXGraphFixture.hpp"
+#include "tests/support/TimedMIDIRecorder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -815,8 +816,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {25667, 0x90, 62, 90},
                       {27045, 0x80, 62, 90},
                       {33075, 0x80, 60, 90}}},
-        // the same with a seek to the first note's own beat: the start serves it at once, as
-        // frame 61 × 512
+        // the same with a seek to the first note's own beat: what went out ends at frame
+        // 61 × 512, where the start serves it, and the rest at its distance from it
         StopAndStart{"AfterASeekToANoteWithNoCycleStopped",
                      60,
                      0,
@@ -826,9 +827,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {27045, 0x80, 62, 90},
                       {61 * 512, 0x80, 60, 90},
                       {61 * 512, 0x90, 60, 90},
-                      {25667 + 61 * 512 - 22562, 0x90, 62, 90},
-                      {27045 + 61 * 512 - 22562, 0x80, 62, 90},
-                      {33075 + 61 * 512 - 22562, 0x80, 60, 90}}},
+                      {25667 + 61 * 512 - 22050, 0x90, 62, 90},
+                      {27045 + 61 * 512 - 22050, 0x80, 62, 90},
+                      {33075 + 61 * 512 - 22050, 0x80, 60, 90}}},
         // never stopped: a note added while playing where the window already passed waits for
         // its next pass, as one taken down from a live performance has just sounded
         StopAndStart{"AddedInTheStretchServedWhilePlaying",
@@ -1337,8 +1338,9 @@ TEST_F(Sequencing, AfterADenseWindowANoteAddedWhileStoppedComesAndNoneTwice)
     EXPECT_EQ((count[{0x80, 20, 127}]), 1);
 }
 
-// A seek while playing serves from the sought beat: a note there, or less than a buffer after
-// it, sounds at once, whenever the seek comes.
+// A seek while playing serves from the sought beat where what went out ends, the start of the
+// next buffer: a note there sounds at once, one after it as much later as it lies, whenever the
+// seek comes.
 TEST_F(Sequencing, ASeekWhilePlayingSoundsTheNoteAtTheBeatSought)
 {
     track->setLength(8);
@@ -1352,8 +1354,7 @@ TEST_F(Sequencing, ASeekWhilePlayingSoundsTheNoteAtTheBeatSought)
             const std::int64_t nextBuffer = (cycle + 1) * N;
             render(20);
             const auto late = std::int64_t(6.0 * 22050) - std::int64_t(sought * 22050);
-            EXPECT_EQ(noteOns(), (std::vector<Delivery>{
-                                     {nextBuffer + std::max<std::int64_t>(0, late - N), 0x90, 60, 90}}))
+            EXPECT_EQ(noteOns(), (std::vector<Delivery>{{nextBuffer + late, 0x90, 60, 90}}))
                 << "sought " << sought << " after " << playedFirst << " cycles";
             track->stop();
             track->stopPlayingNotes();
@@ -1718,7 +1719,8 @@ std::vector<EndsCase> endsCases()
                          }});
     }
     // A seek, playing or stopped, looping or not, while a note-on event's note and an added
-    // note sound: they end in the first cycle played after it.
+    // note sound: they end where the stretch sought starts, at the end of what went out, at
+    // most a buffer of 4,096 after the first cycle played after the seek.
     for (double to : {0.0, 0.5, 2.5, 6.0}) {
         for (bool looping : {true, false}) {
             for (bool stopped : {false, true}) {
@@ -1740,6 +1742,7 @@ std::vector<EndsCase> endsCases()
                                          f.track->play();
                                      }
                                      f.play(1);
+                                     f.playFor(4096 / EveryNote::samplesPerBeat);
                                      f.expectEndedSince(mark, "after the seek");
                                      f.playFor(12);
                                  }});
@@ -1984,19 +1987,24 @@ TEST_F(SequencingInTheEngine, AStopFromAnotherThreadInsideACycleLeavesNothingSou
 
 // ---- endings after what was served, in buffers of any sizes ----
 
-// The kernel alone into the instrument, as an engine renders them: each cycle of the kernel
-// serves the buffer the instrument renders next, whatever its size. What arrives is kept at
-// the start of its buffer, as the ledger of keys needs only the order.
+// The kernel alone into an instrument, as an engine renders them: each cycle of the kernel
+// serves the buffer the instrument renders next, whatever its size. What arrives is kept with
+// the frame it lands on, counted in the instrument's frames.
 struct AnyBuffers : Sequencing {
     static constexpr AUAudioFrameCount kLargest = 4096;
 
     AnyBuffers() { restart(); }
-    /// A fresh kernel at 120 beats a minute, and nothing received.
+    /// A fresh kernel at 120 beats a minute, a fresh instrument at frame 0, and nothing received.
     void restart()
     {
+        recorder = std::make_unique<sxtest::TimedMIDIRecorder>(
+            [this](std::int64_t frame, std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
+                received.push_back({frame, s, d1, d2});
+            });
         kernel = std::make_unique<SXSequencerEngineDSPKernel>();
-        kernel->targetAU = &target();
+        kernel->targetAU = recorder.get();
         received.clear();
+        at = 0;
     }
     void startFromTheTop()
     {
@@ -2011,17 +2019,7 @@ struct AnyBuffers : Sequencing {
     }
     void hear(AUAudioFrameCount frames)
     {
-        frame = at;
-        AudioBufferList list;
-        list.mNumberBuffers = 2;
-        for (std::uint32_t c = 0; c < 2; ++c) {
-            list.mBuffers[c] = {1, frames * std::uint32_t(sizeof(float)), scratch.data() + c * kLargest};
-        }
-        AudioTimeStamp stamp;
-        stamp.mSampleTime = double(at);
-        stamp.mFlags = kAudioTimeStampSampleTimeValid;
-        AudioUnitRenderActionFlags flags = 0;
-        target().renderBlock()(&flags, &stamp, frames, 0, &list, nullptr);
+        recorder->render(frames);
         at += frames;
     }
     /// stop(), stopPlayingNotes() and one more cycle of `frames`; then the instrument takes
@@ -2042,9 +2040,35 @@ struct AnyBuffers : Sequencing {
                                          [key](const Delivery &d) { return d.data1 == key && d.data2 > 0; }));
     }
 
+    /// A note as it sounded: the frame of its note-on, and of the next ending of its key (-1
+    /// for none).
+    struct Sounded {
+        int channel, key, velocity;
+        std::int64_t on, off;
+    };
+    /// The notes struck at `from` or later, in the order they arrived.
+    std::vector<Sounded> soundedFrom(std::int64_t from) const
+    {
+        std::vector<Sounded> notes;
+        for (std::size_t i = 0; i < received.size(); ++i) {
+            const Delivery &d = received[i];
+            if ((d.status & 0xF0) != 0x90 || d.data2 == 0 || d.sample < from) {
+                continue;
+            }
+            const auto ending = std::find_if(
+                received.begin() + std::ptrdiff_t(i) + 1, received.end(), [&](const Delivery &e) {
+                    return (e.status & 0x0F) == (d.status & 0x0F) && e.data1 == d.data1 &&
+                           ((e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.data2 == 0));
+                });
+            notes.push_back({d.status & 0x0F, d.data1, d.data2, d.sample,
+                             ending == received.end() ? -1 : ending->sample});
+        }
+        return notes;
+    }
+
+    std::unique_ptr<sxtest::TimedMIDIRecorder> recorder;
     std::unique_ptr<SXSequencerEngineDSPKernel> kernel;
     std::int64_t at = 0;
-    std::vector<float> scratch = std::vector<float>(2 * kLargest);
 };
 
 struct Shrink {
@@ -2268,20 +2292,29 @@ TEST_F(AnyBuffers, ATrackThatDoesNotLoopShortenedInsideTheServedStretchEndsItsNo
 // Material as a piano file gives it, from a seed: on channels 1 and 2, each key's notes as
 // note-on and note-off events (some a note-on of velocity 0), none overlapping on its key, on a
 // grid of 1/48 beat so that chords strike together, over eight beats.
-void addFileLikeNotes(SXSequencerEngineDSPKernel &kernel, std::mt19937 &random)
+struct WrittenNote {
+    int channel, key, velocity;
+    double on, off; // beats
+};
+
+std::vector<WrittenNote> addFileLikeNotes(SXSequencerEngineDSPKernel &kernel, std::mt19937 &random)
 {
     const auto grid = [](double beat) { return std::round(beat * 48) / 48; };
     std::uniform_real_distribution<double> gap(0.05, 1.0), held(0.05, 1.5);
+    std::vector<WrittenNote> written;
     for (int key = 36; key < 96; key += 1 + int(random() % 3)) {
         const auto channel = std::uint8_t(random() % 4 == 0 ? 1 : 0);
         for (double on = grid(gap(random) - 0.05); on < 8.0;) {
             const double off = grid(on + held(random));
-            kernel.addMIDIEvent(0x90 | channel, std::uint8_t(key), std::uint8_t(1 + random() % 127), on);
+            const auto velocity = std::uint8_t(1 + random() % 127);
+            kernel.addMIDIEvent(0x90 | channel, std::uint8_t(key), velocity, on);
             kernel.addMIDIEvent(random() % 3 == 0 ? 0x90 | channel : 0x80 | channel, std::uint8_t(key), 0,
                                 off);
+            written.push_back({channel, key, velocity, on, off});
             on = grid(off + gap(random));
         }
     }
+    return written;
 }
 
 /// Over many runs: the keys struck while they sounded and those left sounding, the first ten
@@ -2305,6 +2338,73 @@ struct RunFaults {
     {
         return std::to_string(struck) + " keys struck while they sounded, " + std::to_string(sounding) +
                " left sounding";
+    }
+};
+
+/// Over many runs: the notes begun in a stretch where nothing cut them, whose length differs
+/// from the written one. A stretch runs from where what went out ends after an edit to the next
+/// edit; a note's written length is its own, where its channel, key and velocity tell it, in
+/// samples of the stretch's tempo (nothing past the loop end or the end).
+struct NoteLengths {
+    struct Stretch {
+        std::int64_t from, to;
+        double tempo, length;
+    };
+    std::multimap<std::tuple<int, int, int>, WrittenNote> written;
+    std::vector<Stretch> stretches;
+    std::vector<std::string> told;
+    std::size_t checked = 0, wrong = 0;
+
+    void write(const std::vector<WrittenNote> &notes)
+    {
+        written.clear();
+        stretches.clear();
+        for (const WrittenNote &w : notes) {
+            written.emplace(std::tuple{w.channel, w.key, w.velocity}, w);
+        }
+    }
+    /// A stretch from `frame`, at what the kernel holds now.
+    void from(const SXSequencerEngineDSPKernel &kernel, std::int64_t frame)
+    {
+        stretches.push_back(
+            {frame, std::numeric_limits<std::int64_t>::max(), kernel.tempo(), kernel.length.load()});
+    }
+    void cut(std::int64_t frame) { stretches.back().to = frame; }
+    static std::int64_t samplesOf(double beat, double tempo)
+    {
+        return std::int64_t(beat / tempo * 60.0 * 44100);
+    }
+    void take(int run, const std::vector<AnyBuffers::Sounded> &sounded)
+    {
+        for (const AnyBuffers::Sounded &n : sounded) {
+            const auto in = std::find_if(stretches.begin(), stretches.end(),
+                                         [&](const Stretch &s) { return n.on >= s.from && n.on < s.to; });
+            const auto [first, last] = written.equal_range({n.channel, n.key, n.velocity});
+            if (in == stretches.end() || first == last || std::next(first) != last) {
+                continue; // not in a stretch, or not told by its channel, key and velocity
+            }
+            const WrittenNote &w = first->second;
+            if (samplesOf(w.off, in->tempo) > samplesOf(in->length, in->tempo)) {
+                continue;
+            }
+            const std::int64_t length = samplesOf(w.off, in->tempo) - samplesOf(w.on, in->tempo);
+            if (n.on + length >= in->to) {
+                continue; // cut by the next edit, which its note-off follows
+            }
+            ++checked;
+            if (n.off - n.on != length) {
+                ++wrong;
+                if (told.size() < 10) {
+                    told.push_back("run " + std::to_string(run) + ": key " + std::to_string(n.key) + " at " +
+                                   std::to_string(n.on) + " sounded " + std::to_string(n.off - n.on) +
+                                   " frames for " + std::to_string(length));
+                }
+            }
+        }
+    }
+    std::string summary() const
+    {
+        return std::to_string(wrong) + " of " + std::to_string(checked) + " notes sounded another length";
     }
 };
 
@@ -2370,8 +2470,8 @@ struct JumpCase {
 
 TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
 {
-    const auto pastTheEndAtTempo = [](double tempo) {
-        return [tempo](AnyBuffers &f) {
+    const auto pastTheEndAtTempo = [](double tempo, bool startedAgain = false) {
+        return [tempo, startedAgain](AnyBuffers &f) {
             f.kernel->loopEnabled = false;
             f.kernel->length = 1;
             f.kernel->addMIDINote(60, 90, 0.25, 0.1);
@@ -2380,10 +2480,15 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
                 f.cycle(512, 512);
             }
             f.kernel->setTempo(tempo);
-            for (int k = 0; k < 60; ++k) {
-                f.cycle(512, 512);
+            for (int start = 0; start < (startedAgain ? 3 : 1); ++start) {
+                if (startedAgain) {
+                    f.kernel->start();
+                }
+                for (int k = 0; k < 60; ++k) {
+                    f.cycle(512, 512);
+                }
+                EXPECT_FALSE(f.kernel->started.load()) << "at the end";
             }
-            EXPECT_FALSE(f.kernel->started.load()) << "at the end";
         };
     };
     const std::vector<JumpCase> cases{
@@ -2463,8 +2568,8 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
          },
          50, 1, 64},
         // A beat's loop that does not loop, served past its end (key 52 struck at beat 1.1), then
-        // looping on: the jump's stretch starts in the next pass past beat 0.1. A stop and a start
-        // there owe nothing of the stretch before the jump.
+        // looping on: the next pass starts where what went out ends, its beat 0.1 the third
+        // strike. A stop and a start there owe nothing of the stretch before the jump.
         {"a stop and a start after looping switched on",
          [](AnyBuffers &f) {
              f.kernel->loopEnabled = false;
@@ -2486,10 +2591,32 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
                  f.cycle(4096, 4096);
              }
          },
-         52, 2, 4096},
+         52, 3, 4096},
         // A track that does not loop, past its end when the tempo is set: it stays ended.
         {"the same tempo past the end of a track that does not loop", pastTheEndAtTempo(120), 60, 1, 512},
         {"another tempo past the end of a track that does not loop", pastTheEndAtTempo(100), 60, 1, 512},
+        {"another tempo past the end of a track that does not loop, started again",
+         pastTheEndAtTempo(100, true), 60, 1, 512},
+        // Three beats (66,150 frames) in cycles of 512: the window at 66,048 ran past the loop
+        // end while an added note struck at beat 2.99 (65,929), just behind where the track
+        // stands, sounds on. Looping switched off in the gap of a stop and a start: the start
+        // owes nothing from before the jump, that note least of all.
+        {"looping switched off in the gap of a stop and a start",
+         [](AnyBuffers &f) {
+             f.kernel->length = 3;
+             f.kernel->addMIDINote(70, 90, beatOf(65929), 0.5);
+             f.startFromTheTop();
+             for (int k = 0; k < 129; ++k) {
+                 f.cycle(512, 512);
+             }
+             f.kernel->stop();
+             f.kernel->loopEnabled = false;
+             f.kernel->start();
+             for (int k = 0; k < 4; ++k) {
+                 f.cycle(512, 512);
+             }
+         },
+         70, 1, 512},
     };
     for (const JumpCase &c : cases) {
         restart();
@@ -2502,19 +2629,267 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
     }
 }
 
+// Eight notes 1,378 frames apart, each 1,000 long (keys 60 to 67, as note-on and note-off
+// events), three cycles of 4,096 frames, then a jump to where the first lies, then cycles of 64
+// (the buffer shrinks) or of 4,096. What went out ends at frame 3 × 4,096: the eight notes
+// follow from there, each at its distance from the place jumped to and its own length, none
+// piled onto one frame; so for a seek, a rewind, playFromStart, playAfterDelay (the first note
+// the delay later), a length that moves the place in the loop, and looping switched on where
+// the last window ran past the loop end (the next pass starts there).
+struct WholeJump {
+    const char *label;
+    std::int64_t first; // the first note's sample
+    std::function<void(AnyBuffers &)> arrange, jump;
+    std::int64_t delay = 0; // frames from the stretch's start to the first note
+};
+
+TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
+{
+    constexpr std::int64_t apart = 1378, held = 1000, wentOut = 3 * 4096;
+    const std::vector<WholeJump> cases{
+        {"a seek", 22050, nullptr, [](AnyBuffers &f) { f.kernel->seekTo(1.0); }},
+        {"a rewind", 0, nullptr, [](AnyBuffers &f) { f.kernel->rewind(); }},
+        {"playFromStart", 0, nullptr, [](AnyBuffers &f) { f.startFromTheTop(); }},
+        {"playAfterDelay", 0, nullptr,
+         [](AnyBuffers &f) {
+             f.kernel->seekTo(-0.25);
+             f.kernel->start();
+         },
+         5512},
+        // Standing at 12,288, a loop of 12,188 frames puts the place at 100.
+        {"a length that moves the place", 100, nullptr,
+         [](AnyBuffers &f) { f.kernel->length = (12188 + 0.5) / 22050; }},
+        // A track of 14,000 frames that does not loop: the third window served past its end.
+        {"looping switched on past the loop end", 0,
+         [](AnyBuffers &f) {
+             f.kernel->loopEnabled = false;
+             f.kernel->length = (14000 + 0.5) / 22050;
+         },
+         [](AnyBuffers &f) { f.kernel->loopEnabled = true; }},
+    };
+    for (const WholeJump &c : cases) {
+        for (const AUAudioFrameCount after : {64u, 4096u}) {
+            restart();
+            kernel->length = 16;
+            if (c.arrange) {
+                c.arrange(*this);
+            }
+            for (int k = 0; k < 8; ++k) {
+                kernel->addMIDIEvent(0x90, std::uint8_t(60 + k), 90, beatOf(c.first + k * apart));
+                kernel->addMIDIEvent(0x80, std::uint8_t(60 + k), 0, beatOf(c.first + k * apart + held));
+            }
+            startFromTheTop();
+            for (int k = 0; k < 3; ++k) {
+                cycle(4096, k < 2 ? 4096 : after);
+            }
+            c.jump(*this);
+            while (at < wentOut + c.delay + 8 * apart + held) {
+                cycle(after, after);
+            }
+            stopAll(after);
+            const std::string what = std::string(c.label) + ", then buffers of " + std::to_string(after);
+            std::vector<Sounded> expected, got;
+            for (const Sounded &n : soundedFrom(wentOut)) {
+                if (n.key >= 60 && n.key < 68 && n.on < wentOut + c.delay + 8 * apart) { // not the next pass
+                    got.push_back(n);
+                }
+            }
+            for (int k = 0; k < 8; ++k) {
+                const std::int64_t on = wentOut + c.delay + k * apart;
+                expected.push_back({0, 60 + k, 90, on, on + held});
+            }
+            ASSERT_EQ(got.size(), expected.size()) << what;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(std::tie(got[k].key, got[k].on, got[k].off),
+                          std::tie(expected[k].key, expected[k].on, expected[k].off))
+                    << what << ": note " << k;
+            }
+            const Keys keys(received);
+            EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
+            EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+        }
+    }
+}
+
+// A track that does not loop stands at its end once it has ended, in samples of the tempo it
+// ended at. Started again past any tempo, length or looping set since, it goes on from there:
+// a two-beat track ended at 120 (at beat 2.04), at 60 and looping, stands at beat 0.04 of the
+// next pass, give or take the buffer that served it; and a three-beat loop at 159 beats a
+// minute, looping switched off (it ends at once), then a length, a tempo and a start, then
+// looping on and a start, strikes no key twice.
+TEST_F(AnyBuffers, AnEndedTrackGoesOnFromWhereItStands)
+{
+    {
+        kernel->loopEnabled = false;
+        kernel->length = 2;
+        kernel->addMIDINote(64, 90, 0.5, 0.25);
+        startFromTheTop();
+        while (kernel->started.load()) {
+            cycle(4096, 4096);
+        }
+        const double stood = kernel->currentPosition(); // wrapped into the loop
+        ASSERT_NEAR(stood, double(11 * 4096 - 44100) / 22050, 1e-9);
+        kernel->setTempo(60);
+        kernel->start();
+        cycle(4096, 4096);
+        EXPECT_FALSE(kernel->started.load()) << "still at its end";
+        kernel->loopEnabled = true;
+        kernel->start();
+        cycle(4096, 4096);
+        EXPECT_NEAR(kernel->currentPosition(), stood, 4096.0 / 44100) << "one cycle on at 60 beats a minute";
+        for (int k = 0; k < 8; ++k) {
+            cycle(4096, 4096);
+        }
+        stopAll(4096);
+        EXPECT_EQ(noteOnsOf(64), 2u) << "once before the end, once in the next pass";
+    }
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        restart();
+        std::mt19937 random(seed);
+        addFileLikeNotes(*kernel, random);
+        kernel->length = 3;
+        kernel->setTempo(159);
+        startFromTheTop();
+        const auto cycles = [this](int count) {
+            for (int k = 0; k < count; ++k) {
+                cycle(4096, 4096);
+            }
+        };
+        cycles(87);
+        kernel->loopEnabled = false;
+        cycles(3);
+        kernel->length = 2;
+        kernel->setTempo(191);
+        kernel->start();
+        cycles(3);
+        kernel->loopEnabled = true;
+        kernel->start();
+        cycles(20);
+        stopAll(4096);
+        const Keys keys(received);
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "material " << seed;
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "material " << seed;
+    }
+}
+
+// Muted (seqEnabled false) while a note-on event's note and an added note sound, the track
+// sends no note-on and no other event, but still ends both notes: when their ends fall due,
+// at the loop end, at a seek, and at stopPlayingNotes. It ends only what it struck.
+struct MutedEnding {
+    const char *label;
+    double length;                            // of the loop
+    std::function<void(AnyBuffers &)> ending; // once muted
+};
+
+TEST_F(AnyBuffers, AMutedTrackStillEndsTheNotesItBegan)
+{
+    const std::vector<MutedEnding> cases{
+        {"when due", 16, nullptr},
+        {"at the loop end", 2, nullptr},
+        {"at a seek", 16, [](AnyBuffers &f) { f.kernel->seekTo(0.25); }},
+        {"at stopPlayingNotes", 16,
+         [](AnyBuffers &f) {
+             f.kernel->stop();
+             f.kernel->stopPlayingNotes();
+         }},
+    };
+    for (const MutedEnding &c : cases) {
+        restart();
+        kernel->length = c.length;
+        kernel->addMIDIEvent(0x90, 60, 90, 0.5);
+        kernel->addMIDIEvent(0x80, 60, 0, 3.0);
+        kernel->addMIDINote(62, 90, 0.5, 2.5);
+        kernel->addMIDIEvent(0xB0, 7, 99, 1.5);
+        kernel->addMIDINote(64, 90, 1.5, 0.25);
+        startFromTheTop();
+        for (int k = 0; k < 30; ++k) { // past beat 0.5
+            cycle(512, 512);
+        }
+        ASSERT_EQ(noteOnsOf(60) + noteOnsOf(62), 2u);
+        const std::size_t muted = received.size();
+        kernel->seqEnabled = false;
+        if (c.ending) {
+            cycle(512, 512);
+            c.ending(*this);
+        }
+        for (int k = 0; k < 200; ++k) { // past beat 3, and the loop end at 2
+            cycle(512, 512);
+        }
+        std::vector<Delivery> after(received.begin() + std::ptrdiff_t(muted), received.end());
+        std::vector<int> ended;
+        for (const Delivery &d : after) {
+            EXPECT_EQ(d.status & 0xF0, 0x80) << c.label << ": only note-offs while muted, not " << d;
+            ended.push_back(d.data1);
+        }
+        std::sort(ended.begin(), ended.end());
+        EXPECT_EQ(ended, (std::vector<int>{60, 62})) << c.label << ": one ending each";
+        EXPECT_EQ(Keys(received).sounding, (std::map<std::pair<int, int>, std::size_t>{})) << c.label;
+    }
+}
+
+// Hours of music: 14 hours at 120 beats a minute and 44.1 kHz (2.2 × 10^9 samples), 3.5 hours
+// at 192 kHz (2.4 × 10^9), looping or not. Sought a beat before the end, the track plays the
+// note half a beat before it at its frame, for its length.
+TEST_F(AnyBuffers, ATrackOfHoursPlaysItsLastNotes)
+{
+    const double rate = SXSettings::sampleRate();
+    for (const auto &[sampleRate, hours] : {std::pair{44100.0, 14.0}, std::pair{192000.0, 3.5}}) {
+        for (const bool looping : {true, false}) {
+            SXSettings::setSampleRate(sampleRate);
+            restart();
+            SXSettings::setSampleRate(rate);
+            const double length = hours * 3600 * 2; // beats
+            const auto samplesOf = [sampleRate](double beat) {
+                return std::int64_t(beat / 120 * 60 * sampleRate);
+            };
+            ASSERT_GT(samplesOf(length), std::numeric_limits<std::int32_t>::max());
+            kernel->length = length;
+            kernel->loopEnabled = looping;
+            kernel->addMIDINote(60, 90, length - 0.5, 0.25);
+            kernel->seekTo(length - 1);
+            kernel->start();
+            while (at < samplesOf(1.0)) {
+                cycle(512, 512);
+            }
+            // A start from a stand serves its first buffer late; the rest lands where it lies.
+            const std::int64_t from = samplesOf(length - 1) + 512;
+            const std::vector<Delivery> expected{{samplesOf(length - 0.5) - from, 0x90, 60, 90},
+                                                 {samplesOf(length - 0.25) - from, 0x80, 60, 90}};
+            EXPECT_EQ(received, expected)
+                << hours << " hours at " << sampleRate << (looping ? ", looping" : "");
+        }
+    }
+}
+
 // The ledger of keys over a looped file, as above, with some fifteen edits of one kind (or of
-// every kind mixed, and eighty of them mixed over 900 runs) at random cycles over six seconds: in buffers of 64, 512, 1,000 or 4,096
-// frames, of random sizes from 1 to 4,096, or of 512 with a buffer of a random size at each
-// edit. Then stop(), stopPlayingNotes() and one more cycle: no key was struck while it
-// sounded, and none sounds.
-enum class Edit { seek, rewind, playFromStart, stopAndStart, stopPlayingNotes, looping, length, tempo,
-                  lengthThenTheSameTempo, mixed };
+// every kind mixed, and eighty of them mixed over 900 runs; or 2 to 4 edits of the length, the
+// tempo, looping, a seek, a stop, a start and stopPlayingNotes in one gap) at random cycles over
+// six seconds: in buffers of 64, 512, 1,000 or 4,096 frames, of random sizes from 1 to 4,096,
+// or of 512 with a buffer of a random size at each edit; and jumps in buffers of 4,096 with a
+// buffer of 1 to 256 frames at each. Then stop(), stopPlayingNotes() and one more cycle: no key
+// was struck while it sounded, and none sounds. Where no buffer is served late, each note begun
+// past where what went out ends after an edit, and cut by no later edit, sounds its length.
+enum class Edit {
+    seek,
+    rewind,
+    playFromStart,
+    stopAndStart,
+    stopPlayingNotes,
+    looping,
+    length,
+    tempo,
+    lengthThenTheSameTempo,
+    mixed,
+    severalInOneGap,
+    jump
+};
 
 struct EditKind {
     const char *label;
     Edit edit;
     double editsPerRun = 15;
-    int runsPerKind = 10; // of each kind of sizes
+    int runsPerKind = 10;         // of each kind of sizes
+    bool shortAtEachEdit = false; // buffers of 4,096 but for one of 1 to 256 frames at each edit
 };
 
 std::ostream &operator<<(std::ostream &os, const EditKind &k)
@@ -2563,52 +2938,131 @@ class EveryEdit : public AnyBuffers, public ::testing::WithParamInterface<EditKi
         case Edit::mixed:
             make(Edit(random() % std::uint32_t(Edit::mixed)), random, n);
             break;
+        case Edit::severalInOneGap: // a stop and a start apart, with no cycle between
+            for (std::uint32_t k = 2 + random() % 3; k > 0; --k) {
+                switch (random() % 8) {
+                case 0:
+                    kernel->length = someLength(random);
+                    break;
+                case 1:
+                    kernel->setTempo(someTempo(random));
+                    break;
+                case 2:
+                    kernel->setTempo(kernel->tempo());
+                    break;
+                case 3:
+                    kernel->loopEnabled = !kernel->loopEnabled.load();
+                    break;
+                case 4:
+                    kernel->seekTo(0.25 * double(random() % 32));
+                    break;
+                case 5:
+                    kernel->stop();
+                    stoppedInTheGap = true;
+                    break;
+                case 6:
+                    kernel->start();
+                    break;
+                default:
+                    kernel->stopPlayingNotes();
+                    break;
+                }
+            }
+            break;
+        case Edit::jump:
+            make(std::array{Edit::seek, Edit::rewind, Edit::playFromStart, Edit::length}[random() % 4],
+                 random, n);
+            break;
         }
     }
     static double someLength(std::mt19937 &random) { return 1.0 + 0.25 * double(random() % 29); }
+    bool stoppedInTheGap = false;
     static double someTempo(std::mt19937 &random) { return 60.0 + double(random() % 181); }
 };
 
 TEST_P(EveryEdit, StrikesNoKeyTwiceAndLeavesNoneSounding)
 {
     constexpr std::array<AUAudioFrameCount, 4> fixedSizes{64, 512, 1000, 4096};
-    constexpr int kinds = 6; // 4: random sizes; 5: 512, and a random size at each edit
-    const int runsPerKind = GetParam().runsPerKind;
+    const EditKind &edits = GetParam();
+    // 4: random sizes; 5: 512, and a random size at each edit
+    const int kinds = edits.shortAtEachEdit ? 1 : 6;
+    const int runsPerKind = edits.runsPerKind;
     constexpr std::int64_t framesPerRun = 6 * 44100;
-    const double editsPerRun = GetParam().editsPerRun;
+    const double editsPerRun = edits.editsPerRun;
     RunFaults faults;
+    NoteLengths lengths;
     for (int run = 0; run < kinds * runsPerKind; ++run) {
         const int kind = run % kinds;
         std::mt19937 random{std::uint32_t(1000 + run)};
         const auto anySize = [&] { return AUAudioFrameCount(1 + random() % 4096); };
-        const auto size = [&] { return kind < 4 ? fixedSizes[std::size_t(kind)] : kind == 4 ? anySize() : 512u; };
+        const auto size = [&] {
+            return edits.shortAtEachEdit ? 4096u
+                   : kind < 4            ? fixedSizes[std::size_t(kind)]
+                   : kind == 4           ? anySize()
+                                         : 512u;
+        };
+        // No frame is served late where no buffer is larger than the one before, but after a jump.
+        const bool exact = edits.shortAtEachEdit || kind < 4;
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         restart();
-        addFileLikeNotes(*kernel, random);
+        lengths.write(addFileLikeNotes(*kernel, random));
         kernel->length = someLength(random);
         kernel->setTempo(someTempo(random));
         startFromTheTop();
         AUAudioFrameCount n = size();
+        lengths.from(*kernel, exact ? n : std::numeric_limits<std::int64_t>::max());
         bool edited = false;
+        std::int64_t reach = 0; // where what went out ends
         for (std::int64_t played = 0; played < framesPerRun; played += n) {
             AUAudioFrameCount next = size();
             if (edited && kind == 5) {
                 next = anySize();
             }
+            const std::int64_t before = reach;
+            reach = std::max(reach, at + n);
+            if (edited) { // a jump serves a buffer from where what went out ended
+                reach = std::max(reach, std::max(before, at) + n);
+            }
+            // Here an edit comes after a buffer of 4,096 that followed another, and its cycle
+            // (the instrument's next buffer) is short.
+            const bool editsNext = chance(random) < editsPerRun * double(n) / double(framesPerRun);
+            edited = edits.shortAtEachEdit ? played > 0 && n == 4096 && !edited && editsNext : editsNext;
+            if (edited && edits.shortAtEachEdit) {
+                next = AUAudioFrameCount(1 + random() % 256);
+            }
             cycle(n, next);
-            edited = chance(random) < editsPerRun * double(n) / double(framesPerRun);
             if (edited) {
-                make(GetParam().edit, random, next);
+                const bool stood = !kernel->started.load();
+                lengths.cut(at);
+                const std::int64_t heard = at;
+                const double place = kernel->currentPosition();
+                stoppedInTheGap = false;
+                make(edits.edit, random, next);
+                const bool stands = stood || at != heard || !kernel->started.load();
                 if (!kernel->started.load()) { // ended, as a track that does not loop ends
                     startFromTheTop();
                 }
+                // Past where what went out ends, the notes begun sound as written; but not after a
+                // stand (a start from it serves its first buffer late) or a stop (a start owes
+                // what the windows passed). A length that leaves the place where it was is no
+                // jump: the short buffer's window served nothing new, so the next buffer's
+                // first frames come late.
+                const bool jumped = kernel->currentPosition() != place;
+                const std::int64_t from =
+                    edits.shortAtEachEdit && !jumped ? at + 4096 + 1 : std::max(reach, at);
+                lengths.from(*kernel, exact && !stands && !stoppedInTheGap
+                                          ? from
+                                          : std::numeric_limits<std::int64_t>::max());
             }
             n = next;
         }
+        lengths.cut(at);
         stopAll(n);
         faults.take(run, received);
+        lengths.take(run, soundedFrom(0));
     }
     EXPECT_EQ(faults.told, std::vector<std::string>{}) << faults.summary();
+    EXPECT_EQ(lengths.told, std::vector<std::string>{}) << lengths.summary();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
@@ -2616,11 +3070,13 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
                                            EditKind{"PlayFromStart", Edit::playFromStart},
                                            EditKind{"StopAndStart", Edit::stopAndStart},
                                            EditKind{"StopPlayingNotes", Edit::stopPlayingNotes},
-                                           EditKind{"Looping", Edit::looping}, EditKind{"Length", Edit::length},
-                                           EditKind{"Tempo", Edit::tempo},
+                                           EditKind{"Looping", Edit::looping},
+                                           EditKind{"Length", Edit::length}, EditKind{"Tempo", Edit::tempo},
                                            EditKind{"LengthThenTheSameTempo", Edit::lengthThenTheSameTempo},
                                            EditKind{"Mixed", Edit::mixed},
-                                           EditKind{"ManyMixed", Edit::mixed, 80, 150}),
+                                           EditKind{"ManyMixed", Edit::mixed, 80, 150},
+                                           EditKind{"SeveralInOneGap", Edit::severalInOneGap, 15, 20},
+                                           EditKind{"JumpsInShortBuffers", Edit::jump, 15, 300, true}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
@@ -2702,8 +3158,9 @@ TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
         const auto position = std::int64_t(2.9 * 44100); // at 60 beats a minute
         const std::int64_t nextBuffer = (cycle + 1) * N; // what the next cycle serves
         render(20);
-        // Beat 1 is behind the sought beat; beat 3 comes 0.1 beat later at 60 beats a minute.
-        EXPECT_EQ(noteOns(), (std::vector<Delivery>{{nextBuffer + 3 * 44100 - position - N, 0x90, 63, 90}}))
+        // Beat 1 is behind the sought beat; beat 3 comes 0.1 beat later at 60 beats a minute,
+        // counted from the next buffer, where what went out ends.
+        EXPECT_EQ(noteOns(), (std::vector<Delivery>{{nextBuffer + 3 * 44100 - position, 0x90, 63, 90}}))
             << (seekFirst ? "seek first" : "tempo first");
         track->stop();
         track->stopPlayingNotes();
