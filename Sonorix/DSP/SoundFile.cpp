@@ -406,14 +406,10 @@ ReadAt readerOf(int descriptor)
     };
 }
 
-/// The most frames `bytes` of sound can hold in the encoding of `format`, block headers
-/// counted as sound, and a few blocks more (the library decodes a block the file ends in, or
-/// only its header names, as whole). A library's count past that is a damaged header's, whose
-/// decoder would go on decoding nothing.
-sf_count_t mostFrames(int format, int channels, std::uint64_t bytes)
+/// In an encoding of a fixed rate, the most samples a byte holds, block headers counted as
+/// sound; 0 for the others.
+int mostSamplesPerByte(int format)
 {
-    // The fixed-rate encodings: samples a byte at the most.
-    int samplesPerByte = 0;
     switch ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? 0 : format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
@@ -426,43 +422,45 @@ sf_count_t mostFrames(int format, int channels, std::uint64_t bytes)
     case SF_FORMAT_ALAW:
     case SF_FORMAT_DPCM_8:
     case SF_FORMAT_DPCM_16:
-        samplesPerByte = 1;
-        break;
+        return 1;
     case SF_FORMAT_IMA_ADPCM:
     case SF_FORMAT_MS_ADPCM:
     case SF_FORMAT_VOX_ADPCM:
     case SF_FORMAT_G721_32:
     case SF_FORMAT_G723_40:
-        samplesPerByte = 2;
-        break;
+        return 2;
     case SF_FORMAT_G723_24:
-        samplesPerByte = 3;
-        break;
+        return 3;
     case SF_FORMAT_NMS_ADPCM_16:
     case SF_FORMAT_NMS_ADPCM_24:
     case SF_FORMAT_NMS_ADPCM_32:
-        samplesPerByte = 4;
-        break;
+        return 4;
     case SF_FORMAT_GSM610: // 320 in a block of 65 bytes
-        samplesPerByte = 5;
-        break;
+        return 5;
     case SF_FORMAT_DWVW_12:
     case SF_FORMAT_DWVW_16:
     case SF_FORMAT_DWVW_24:
     case SF_FORMAT_DWVW_N: // a bit a sample
-        samplesPerByte = 8;
-        break;
+        return 8;
     default:
-        break;
+        return 0;
     }
-    // Of the others, none packs more frames in a byte than FLAC: a frame of 65535 equal samples
-    // in 12 bytes (8 of header, 2 of constant subframe, 2 of check), 5461.25 a byte. The next is
-    // Ogg Opus, 255 empty packets of 120 ms each on a page of 282 bytes (5209 a byte).
-    constexpr sf_count_t kMostFramesPerByte = 5462;
-    const sf_count_t perByte = samplesPerByte > 0 ? samplesPerByte : kMostFramesPerByte;
+}
+
+/// The most frames `bytes` of sound can hold in the encoding of `format`, and a few blocks more
+/// (the library decodes a block the file ends in, or only its header names, as whole). A
+/// library's count past that is a damaged header's, whose decoder would go on decoding nothing.
+sf_count_t mostFrames(int format, int channels, std::uint64_t bytes)
+{
+    // Of the encodings of no fixed rate, none packs more frames in a byte than FLAC: a frame of
+    // 65535 equal samples in 12 bytes (8 of header, 2 of constant subframe, 2 of check), 5461.25
+    // a byte. The next is Ogg Opus, 255 empty packets of 120 ms each on a page of 282 bytes
+    // (5209 a byte).
+    constexpr sf_count_t kMostFramesPerByte = 5462, kFewBlocks = 8192;
     const auto held = sf_count_t(std::min<std::uint64_t>(bytes, INT64_MAX / kMostFramesPerByte));
-    constexpr sf_count_t kFewBlocks = 8192;
-    return samplesPerByte > 0 ? held * perByte / std::max(channels, 1) + kFewBlocks : held * perByte;
+    const int samplesPerByte = mostSamplesPerByte(format);
+    return samplesPerByte > 0 ? held * samplesPerByte / std::max(channels, 1) + kFewBlocks
+                              : held * kMostFramesPerByte;
 }
 
 } // namespace
@@ -536,21 +534,8 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     sound->seekable_ = info.seekable != 0;
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     sound->floatSamples_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
-    switch ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? 0 : subtype) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_16:
-    case SF_FORMAT_PCM_24:
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW:
-        sound->framesAreBytes_ = true;
-        break;
-    default:
-        break;
-    }
+    // Each frame its own bytes: PCM, floats, G.711.
+    sound->framesAreBytes_ = mostSamplesPerByte(info.format) == 1;
     // The library's own seek lands astray in these (in Ogg, near the end or mid-page; SDS and
     // 24-bit PAF a few frames off): gone to by reading on instead.
     const int major = info.format & SF_FORMAT_TYPEMASK;

@@ -156,7 +156,8 @@ class SoundFile {
     sf_count_t frame_ = 0;
     bool seekable_ = false;
     bool floatSamples_ = false; ///< samples stored as floats, which integer reads convert here
-    bool framesAreBytes_ = false; ///< each frame decoded from its own bytes alone (PCM, floats, G.711)
+    bool framesAreBytes_ =
+        false; ///< a frame a byte or more (PCM, floats, G.711): those before a cut read right
     /// What a read of fewer frames than a chunk left of the chunk it asked the library for, in
     /// the sample type it asked: some decoders miscount short reads (VOX hands over two frames
     /// for one; PAF and SDS stop early, a frame at a time).
