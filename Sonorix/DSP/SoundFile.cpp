@@ -549,7 +549,7 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
                          sizeof(double));
     const sf_count_t most = mostFrames(info.format, info.channels, region);
     // MPEG's count is the library's estimate; a FLAC or Ogg stream written to a pipe has none.
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames == SF_COUNT_MAX) {
+    if (major == SF_FORMAT_MPEG || info.frames == SF_COUNT_MAX) {
         if (!sound->countFrames(most)) {
             error = sound->failure();
             return nullptr;

@@ -51,8 +51,9 @@ bool isWaveFile(const char *path);
 /// The bytes the file library reads through a descriptor: a header of our own (none for other
 /// formats), then `held` bytes of the file from `base` on, then zeros to `region` (the padding of
 /// a short last block). Every move is checked: a seek by any 64-bit value from any origin lands
-/// inside 0...length() or fails and stays put. A read of the file that finds fewer bytes than it
-/// held at open (it was cut, or shrank) hands nothing more over: the file is cut from then on.
+/// inside 0...length() (past the end, at the end) or fails and stays put. A read of the file that
+/// finds fewer bytes than it held at open (it was cut, or shrank) ends where they end, and the
+/// file is cut from then on: nothing more of it is read.
 class VirtualFile {
   public:
     VirtualFile() = default;
@@ -63,7 +64,8 @@ class VirtualFile {
     }
 
     sf_count_t length() const noexcept;
-    /// The new position, or -1 where it would fall outside the bytes (or `whence` is unknown).
+    /// The new position: the end where it would pass it; -1, not moving, where it would fall
+    /// before the start (or `whence` is unknown).
     sf_count_t seek(sf_count_t offset, int whence) noexcept;
     /// Up to `count` bytes from the position on; how many it copied.
     sf_count_t read(void *out, sf_count_t count) noexcept;
@@ -106,9 +108,10 @@ class SoundFile {
     sf_count_t frames() const noexcept { return frames_; }
     /// The frame read next.
     sf_count_t frame() const noexcept { return frame_; }
-    /// Moves to `frame` (at most `frames()`): by the library's seek, or, in an encoding it cannot
-    /// seek in (GSM 6.10, G.721, NMS ADPCM, VOX), by reading on to it, from the first frame again
-    /// only where it lies behind. False where the file ends first or cannot be read again.
+    /// Moves to `frame` (at most `frames()`): by the library's seek, or, where it cannot seek
+    /// (GSM 6.10, G.721, NMS ADPCM, VOX) or its seek lands astray (Ogg, SDS, 24-bit PAF), by
+    /// reading on to it, from the first frame again only where it lies behind. False where the
+    /// file ends first or cannot be read again.
     bool seek(sf_count_t frame);
     /// Reads up to `count` frames from `frame()` on, never more; how many it read. Fewer than
     /// asked before `frames()` means the read failed: `failure()` says why where the file was cut
@@ -156,8 +159,8 @@ class SoundFile {
     sf_count_t frame_ = 0;
     bool seekable_ = false;
     bool floatSamples_ = false; ///< samples stored as floats, which integer reads convert here
-    bool framesAreBytes_ =
-        false; ///< a frame a byte or more (PCM, floats, G.711): those before a cut read right
+    /// A frame a byte or more (PCM, floats, G.711): the frames before a cut read right.
+    bool framesAreBytes_ = false;
     /// What a read of fewer frames than a chunk left of the chunk it asked the library for, in
     /// the sample type it asked: some decoders miscount short reads (VOX hands over two frames
     /// for one; PAF and SDS stop early, a frame at a time).
