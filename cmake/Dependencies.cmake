@@ -1,5 +1,7 @@
 # External libraries, all from Debian packages, attached to the layer that calls them.
 pkg_check_modules(SNDFILE   IMPORTED_TARGET sndfile)
+# MPEG files are counted from their frames' headers by the decoder the file library uses.
+pkg_check_modules(MPG123    REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(SAMPLERATE IMPORTED_TARGET samplerate)
 pkg_check_modules(WAVPACK   IMPORTED_TARGET wavpack)
 # The media stand-in decodes and encodes compressed files with FFmpeg.
@@ -25,7 +27,7 @@ function(sx_link target)
   endif()
 endfunction()
 
-sx_link(sxdsp PkgConfig::KISSFFT PkgConfig::INIH PkgConfig::SNDFILE OpenSSL::Crypto m)
+sx_link(sxdsp PkgConfig::KISSFFT PkgConfig::INIH PkgConfig::SNDFILE PkgConfig::MPG123 OpenSSL::Crypto m)
 if(TARGET sxdsp)
   target_include_directories(sxdsp PUBLIC /usr/include/kissfft)
 endif()

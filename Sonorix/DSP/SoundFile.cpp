@@ -1,6 +1,7 @@
 #include "Sonorix/DSP/SoundFile.hpp"
 
 #include <fcntl.h>
+#include <mpg123.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ constexpr std::uint64_t kLargestFormat = 1 << 16;
 constexpr int kChunkSamples = 4096;
 constexpr const char *kCutWhileOpen = "the file was cut short while it was read";
 constexpr const char *kChangedWhileOpen = "the file has changed since it was opened";
+constexpr const char *kLargeResourceFork = "its resource fork is larger than 16 MB";
 
 /// The unsigned number of `count` bytes at `bytes`.
 std::uint64_t number(const unsigned char *bytes, int count, bool bigEndian)
@@ -463,6 +465,78 @@ sf_count_t mostFrames(int format, int channels, std::uint64_t bytes)
                               : held * kMostFramesPerByte;
 }
 
+
+bool decodesToFloats(int subtype)
+{
+    switch (subtype) {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The read-ahead of `samples` in the one type that holds the encoding's samples exactly:
+/// doubles, floats for the decoders whose samples are floats, else 32-bit integers.
+SoundFile::Ahead readAheadFor(int subtype, std::size_t samples)
+{
+    if (subtype == SF_FORMAT_DOUBLE) {
+        return std::vector<double>(samples);
+    }
+    if (decodesToFloats(subtype)) {
+        return std::vector<float>(samples);
+    }
+    return std::vector<int>(samples);
+}
+
+/// An MPEG file's frames as the decoding library counts them from its frames' headers, the
+/// encoder's delay and padding taken off, without decoding them; none where it finds no stream.
+std::optional<sf_count_t> mpegFrames(int descriptor)
+{
+    struct Source {
+        int descriptor;
+        off_t at;
+    } source{descriptor, 0};
+    const auto read = [](void *self, void *out, std::size_t count) -> ssize_t {
+        auto &from = *static_cast<Source *>(self);
+        const std::size_t got = readFully(from.descriptor, std::uint64_t(from.at), static_cast<unsigned char *>(out), count);
+        from.at += off_t(got);
+        return ssize_t(got);
+    };
+    const auto seek = [](void *self, off_t offset, int whence) -> off_t {
+        auto &from = *static_cast<Source *>(self);
+        struct stat status {};
+        const off_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? from.at
+                           : whence == SEEK_END && ::fstat(from.descriptor, &status) == 0 ? status.st_size
+                                                                                          : -1;
+        if (base < 0 || offset < -base) {
+            return -1;
+        }
+        from.at = base + offset;
+        return from.at;
+    };
+    std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> handle(mpg123_new(nullptr, nullptr), mpg123_delete);
+    if (!handle) {
+        return std::nullopt;
+    }
+    // As the file library decodes it: gapless, at the stream's own rate.
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
+    mpg123_param(handle.get(), MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0.0);
+    if (mpg123_replace_reader_handle(handle.get(), read, seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle.get(), &source) != MPG123_OK) {
+        return std::nullopt;
+    }
+    const off_t length = mpg123_scan(handle.get()) == MPG123_OK ? mpg123_length(handle.get()) : off_t(-1);
+    mpg123_close(handle.get());
+    return length >= 0 ? std::optional<sf_count_t>(length) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read, std::uint64_t fileBytes)
@@ -527,29 +601,27 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     }
     sound->file_ = sound->openThroughLibrary(info);
     if (!sound->file_) {
-        error = sound->bytes_.cut() ? kCutWhileOpen : sf_strerror(nullptr);
+        error = sound->bytes_.cut()           ? kCutWhileOpen
+                : !sound->failure_.empty() ? sound->failure_
+                                           : sf_strerror(nullptr);
         return nullptr;
     }
     sound->opened_ = info;
     sound->seekable_ = info.seekable != 0;
-    const int subtype = info.format & SF_FORMAT_SUBMASK;
-    sound->floatSamples_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
-    // Each frame its own bytes: PCM, floats, G.711.
-    sound->framesAreBytes_ = mostSamplesPerByte(info.format) == 1;
-    // The library's own seek lands astray in these (in Ogg, near the end or mid-page; SDS and
-    // 24-bit PAF a few frames off): gone to by reading on instead.
-    const int major = info.format & SF_FORMAT_TYPEMASK;
-    if (major == SF_FORMAT_OGG || major == SF_FORMAT_SDS ||
-        (major == SF_FORMAT_PAF && subtype == SF_FORMAT_PCM_24)) {
-        sound->seekable_ = false;
-    }
+    const int major = info.format & SF_FORMAT_TYPEMASK, subtype = info.format & SF_FORMAT_SUBMASK;
     // An even number of frames, for VOX's pairs.
     sound->chunk_ = std::max(2, kChunkSamples / std::max(info.channels, 1) / 2 * 2);
-    sound->ahead_.resize(std::size_t(sound->chunk_) * std::size_t(std::max(info.channels, 1)) *
-                         sizeof(double));
+    sound->ahead_ = readAheadFor(subtype, std::size_t(sound->chunk_) * std::size_t(std::max(info.channels, 1)));
+    // Each frame its own bytes: PCM, floats, G.711; not SDS and 24-bit PAF, decoded in blocks.
+    sound->framesAreBytes_ = mostSamplesPerByte(info.format) == 1 && major != SF_FORMAT_SDS &&
+                             !(major == SF_FORMAT_PAF && subtype == SF_FORMAT_PCM_24);
     const sf_count_t most = mostFrames(info.format, info.channels, region);
-    // MPEG's count is the library's estimate; a FLAC or Ogg stream written to a pipe has none.
-    if (major == SF_FORMAT_MPEG || info.frames == SF_COUNT_MAX) {
+    // MPEG's count is the library's estimate, but its frames' headers tell; a FLAC or Ogg
+    // stream written to a pipe has none.
+    const auto counted = major == SF_FORMAT_MPEG ? mpegFrames(descriptor) : std::nullopt;
+    if (counted) {
+        sound->frames_ = std::clamp<sf_count_t>(*counted, 0, most);
+    } else if (major == SF_FORMAT_MPEG || info.frames == SF_COUNT_MAX) {
         if (!sound->countFrames(most)) {
             error = sound->failure();
             return nullptr;
@@ -557,6 +629,7 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     } else {
         sound->frames_ = std::clamp<sf_count_t>(info.frames, 0, most);
     }
+    sound->planSeeks();
     info.frames = sound->frames_;
     return sound;
 }
@@ -611,24 +684,36 @@ SNDFILE *SoundFile::openThroughLibrary(SF_INFO &info)
 
 namespace {
 
-/// Whether a resource fork lies beside the file, where the library looks for one: as AppleDouble
-/// writes it, "._name" or ".AppleDouble/name".
-bool hasResourceFork(const std::string &path)
+/// The sizes of the resource forks beside the file, where the library looks for one: as
+/// AppleDouble writes it, "._name" or ".AppleDouble/name".
+std::vector<std::uintmax_t> resourceForks(const std::string &path)
 {
     const std::filesystem::path file(path), folder = file.parent_path(), name = file.filename();
-    std::error_code error;
-    return std::filesystem::is_regular_file(folder / ("._" + name.string()), error) ||
-           std::filesystem::is_regular_file(folder / ".AppleDouble" / name, error);
+    std::vector<std::uintmax_t> sizes;
+    for (const auto &fork : {folder / ("._" + name.string()), folder / ".AppleDouble" / name}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(fork, error)) {
+            sizes.push_back(std::filesystem::file_size(fork, error));
+        }
+    }
+    return sizes;
 }
 
 } // namespace
 
 /// Only Sound Designer II, whose description lies in a resource fork beside the file that the
 /// library finds by the file's path: opened so only while the path names the file opened, and
-/// nothing else (any other format the library would parse twice).
+/// nothing else (any other format the library would parse twice). The library reads a fork
+/// whole, so one larger than any description needs is refused.
 SNDFILE *SoundFile::openByPath(SF_INFO &info)
 {
-    if (!hasResourceFork(path_) || !isTheFileOpened(path_.c_str())) {
+    constexpr std::uintmax_t kLargestFork = 16 << 20;
+    const auto forks = resourceForks(path_);
+    if (forks.empty() || !isTheFileOpened(path_.c_str())) {
+        return nullptr;
+    }
+    if (std::any_of(forks.begin(), forks.end(), [](std::uintmax_t bytes) { return bytes > kLargestFork; })) {
+        failure_ = kLargeResourceFork;
         return nullptr;
     }
     SF_INFO found{};
@@ -648,6 +733,42 @@ bool SoundFile::isTheFileOpened(const char *path) const
     struct stat status {};
     return ::stat(path, &status) == 0 && std::uint64_t(status.st_dev) == device_ &&
            std::uint64_t(status.st_ino) == inode_;
+}
+
+/// How a seek goes to its frame: by the library's own seek where it lands right, a stretch
+/// before the frame where its decoder needs the frames before (Opus, MPEG) or where it lands
+/// astray near the end (SDS and 24-bit PAF, in their last blocks), and by reading on where it
+/// cannot seek or its seek is not to be trusted (Vorbis).
+void SoundFile::planSeeks()
+{
+    constexpr sf_count_t kOpusPreroll = 4096, kMpegPreroll = 9216, kLastBlocks = 256;
+    const int major = opened_.format & SF_FORMAT_TYPEMASK, subtype = opened_.format & SF_FORMAT_SUBMASK;
+    preroll_ = 0;
+    settledEnd_ = frames_;
+    seeking_ = Seeking::settling;
+    if (!seekable_) {
+        seeking_ = Seeking::fromStart;
+    } else if (subtype == SF_FORMAT_VORBIS) {
+        // Its seek lands astray in the last pages, and where depends on where it stood before.
+        seeking_ = Seeking::fromStart;
+    } else if (subtype == SF_FORMAT_OPUS) {
+        // Its decoder's state settles to the sample within 4,096 frames at every rate, as
+        // measured: at 8 kHz far more than its own pre-roll of 80 ms.
+        preroll_ = kOpusPreroll;
+    } else if (subtype == SF_FORMAT_MPEG_LAYER_I || subtype == SF_FORMAT_MPEG_LAYER_II ||
+               subtype == SF_FORMAT_MPEG_LAYER_III) {
+        // MPEG: the bit reservoir and the filter banks need the frames before, as measured 4,608
+        // frames in MPEG-1 (32 kHz and above), 0.576 s but no more than 9,216 frames below. The
+        // library's seek goes no further than its own estimate of the count.
+        preroll_ = opened_.samplerate >= 32000
+                       ? kMpegPreroll / 2
+                       : std::min<sf_count_t>(kMpegPreroll, sf_count_t(opened_.samplerate) * 576 / 1000);
+        settledEnd_ = std::min(frames_, opened_.frames) - 1;
+    } else if (major == SF_FORMAT_SDS || (major == SF_FORMAT_PAF && subtype == SF_FORMAT_PCM_24)) {
+        settledEnd_ = frames_ - kLastBlocks;
+    } else {
+        seeking_ = Seeking::exact;
+    }
 }
 
 bool SoundFile::rewind()
@@ -690,18 +811,63 @@ bool SoundFile::rewind()
 
 bool SoundFile::countFrames(sf_count_t most)
 {
-    const auto chunk = sf_count_t(scratch_.size()) / std::max(opened_.channels, 1);
+    frames_ = most;
     sf_count_t counted = 0;
-    for (sf_count_t got = 1; got > 0 && counted < most;) {
-        got = sf_readf_float(file_, scratch_.data(), std::min(chunk, most - counted));
-        counted += std::max<sf_count_t>(got, 0);
+    while (fill()) {
+        counted += aheadTo_;
+        frame_ += aheadTo_;
+        aheadFrom_ = aheadTo_ = 0;
     }
-    if (bytes_.cut()) {
-        failure_ = kCutWhileOpen;
+    if (!failure_.empty()) {
         return false;
     }
     frames_ = counted;
     return rewind();
+}
+
+bool SoundFile::fill()
+{
+    aheadFrom_ = aheadTo_ = 0;
+    const sf_count_t ask = std::min(chunk_, frames_ - frame_);
+    if (!file_ || !failure_.empty() || ask <= 0) {
+        return false;
+    }
+    const sf_count_t got = std::visit(
+        [&](auto &samples) -> sf_count_t {
+            using Sample = typename std::decay_t<decltype(samples)>::value_type;
+            if constexpr (std::is_same_v<Sample, int>) {
+                return sf_readf_int(file_, samples.data(), ask);
+            } else if constexpr (std::is_same_v<Sample, float>) {
+                return sf_readf_float(file_, samples.data(), ask);
+            } else {
+                return sf_readf_double(file_, samples.data(), ask);
+            }
+        },
+        ahead_);
+    aheadTo_ = std::clamp<sf_count_t>(got, 0, ask);
+    decoded_.fetch_add(std::uint64_t(aheadTo_), std::memory_order_relaxed);
+    // A file cut under us: where each frame is its own bytes, those before the cut are the
+    // file's; a block decoder's others may come of what its last whole block left behind.
+    if (bytes_.cut()) {
+        failure_ = kCutWhileOpen;
+        if (!framesAreBytes_) {
+            aheadTo_ = 0;
+        }
+    }
+    return aheadTo_ > 0;
+}
+
+sf_count_t SoundFile::landingFor(sf_count_t frame) const noexcept
+{
+    switch (seeking_) {
+    case Seeking::exact:
+        return frame;
+    case Seeking::settling:
+        return std::clamp<sf_count_t>(std::min(frame - preroll_, settledEnd_), 0, frame);
+    case Seeking::fromStart:
+        break;
+    }
+    return 0;
 }
 
 bool SoundFile::seek(sf_count_t frame)
@@ -711,156 +877,105 @@ bool SoundFile::seek(sf_count_t frame)
         return false;
     }
     // Within what was read ahead, even of a file found cut since.
-    if (frame == frame_ || (frame > frame_ && frame < frame_ + aheadTo_ - aheadFrom_)) {
+    const sf_count_t libraryAt = frame_ + aheadTo_ - aheadFrom_;
+    if (frame >= frame_ && frame < libraryAt) {
         aheadFrom_ += frame - frame_;
         frame_ = frame;
+        return true;
+    }
+    if (frame == frame_) {
         return true;
     }
     if (!failure_.empty()) {
         return false;
     }
-    // From where the library stands.
-    frame_ += aheadTo_ - aheadFrom_;
     aheadFrom_ = aheadTo_ = 0;
+    frame_ = libraryAt;
     if (frame == frame_) {
         return true;
     }
-    if (seekable_ && sf_seek(file_, frame, SEEK_SET) == frame) {
-        frame_ = frame;
-        return true;
-    }
-    if (frame < frame_ && !rewind()) {
-        return false;
-    }
-    const auto most = sf_count_t(scratch_.size()) / opened_.channels;
-    while (frame_ < frame) {
-        const sf_count_t want = std::min(frame - frame_, most);
-        if (read(scratch_.data(), want) < want) {
+    // Where the library's own seek lands right, at or a stretch before the frame; reading on
+    // from where it stands is as good where that lies between.
+    const sf_count_t landing = landingFor(frame);
+    if (frame < frame_ || landing > frame_) {
+        if (landing == 0) {
+            if (!rewind()) {
+                return false;
+            }
+        } else if (sf_seek(file_, landing, SEEK_SET) == landing) {
+            frame_ = landing;
+        } else if (!rewind()) { // where a failed seek leaves the library is not told
             return false;
         }
+    }
+    while (frame_ < frame) {
+        if (!fill()) {
+            return false;
+        }
+        const sf_count_t step = std::min(aheadTo_, frame - frame_);
+        aheadFrom_ = step;
+        frame_ += step;
     }
     return true;
 }
 
-bool SoundFile::dropAhead()
-{
-    const sf_count_t at = frame_;
-    frame_ += aheadTo_ - aheadFrom_;
-    aheadFrom_ = aheadTo_ = 0;
-    return seek(at);
-}
-
 namespace {
 
-template <class Sample> Sample fromFloat(double value)
+/// Integers as the library reads them in each type: a 32-bit integer's top 16 bits as a short,
+/// and 1.0 full scale (2^31) as a float or double, rounded as the library rounds it.
+template <class To> To fromInteger(int value)
 {
-    if constexpr (std::is_floating_point_v<Sample>) {
-        return Sample(value);
+    if constexpr (std::is_same_v<To, int>) {
+        return value;
+    } else if constexpr (std::is_same_v<To, short>) {
+        return short(value >> 16);
     } else {
-        // 1.0 is full scale, as the library reads integers as floats.
-        constexpr double kFullScale = double(std::numeric_limits<Sample>::max()) + 1.0;
+        return To(value) * To(0x1p-31);
+    }
+}
+
+/// Floats at their level: 1.0 full scale, beyond it clipped, NaN silence.
+template <class To, class From> To fromFloat(From value)
+{
+    if constexpr (std::is_floating_point_v<To>) {
+        return To(value);
+    } else {
+        constexpr double kFullScale = double(std::numeric_limits<To>::max()) + 1.0;
         if (std::isnan(value)) {
-            return 0; // no level at all
+            return 0;
         }
-        const double scaled = std::nearbyint(value * kFullScale);
-        return Sample(std::clamp(scaled, double(std::numeric_limits<Sample>::min()),
-                                 double(std::numeric_limits<Sample>::max())));
+        const double scaled = std::nearbyint(double(value) * kFullScale);
+        return To(std::clamp(scaled, double(std::numeric_limits<To>::min()),
+                             double(std::numeric_limits<To>::max())));
     }
 }
 
 } // namespace
 
-template <class Sample> sf_count_t SoundFile::readFromLibrary(Sample *out, sf_count_t count)
-{
-    if constexpr (std::is_same_v<Sample, float>) {
-        return sf_readf_float(file_, out, count);
-    } else if constexpr (std::is_same_v<Sample, double>) {
-        return sf_readf_double(file_, out, count);
-    } else {
-        if (floatSamples_) {
-            // The library would truncate floats to integers, or scale its own peak to full scale
-            // after scanning the whole file for it: converted here instead, at their level.
-            const auto chunk = sf_count_t(converted_.size()) / opened_.channels;
-            sf_count_t done = 0;
-            while (done < count) {
-                const sf_count_t got =
-                    sf_readf_double(file_, converted_.data(), std::min(chunk, count - done));
-                if (got <= 0) {
-                    break;
-                }
-                std::transform(converted_.begin(), converted_.begin() + got * opened_.channels,
-                               out + done * opened_.channels, fromFloat<Sample>);
-                done += got;
-            }
-            return done;
-        } else if constexpr (std::is_same_v<Sample, short>) {
-            return sf_readf_short(file_, out, count);
-        } else {
-            return sf_readf_int(file_, out, count);
-        }
-    }
-}
-
-template <class Sample>
-constexpr int typeCode = std::is_same_v<Sample, float>    ? 1
-                         : std::is_same_v<Sample, double> ? 2
-                         : std::is_same_v<Sample, short>  ? 3
-                                                          : 4;
-
-template <class Sample> sf_count_t SoundFile::takeAhead(Sample *out, sf_count_t count) noexcept
-{
-    const sf_count_t taken = std::min(count, aheadTo_ - aheadFrom_);
-    const auto channels = std::size_t(opened_.channels);
-    const auto *ahead = reinterpret_cast<const Sample *>(ahead_.data());
-    std::copy_n(ahead + std::size_t(aheadFrom_) * channels, std::size_t(taken) * channels, out);
-    aheadFrom_ += taken;
-    return taken;
-}
-
 template <class Sample> sf_count_t SoundFile::readFrames(Sample *out, sf_count_t count)
 {
     count = std::min(count, frames_ - frame_);
-    const bool failed = !failure_.empty();
-    if (!file_ || count <= 0 || (failed && aheadFrom_ == aheadTo_)) {
-        return 0;
+    const auto channels = std::size_t(opened_.channels);
+    sf_count_t done = 0;
+    while (done < count && (aheadFrom_ < aheadTo_ || fill())) {
+        const sf_count_t taken = std::min(count - done, aheadTo_ - aheadFrom_);
+        std::visit(
+            [&](const auto &samples) {
+                using From = typename std::decay_t<decltype(samples)>::value_type;
+                const From *from = samples.data() + std::size_t(aheadFrom_) * channels;
+                Sample *to = out + std::size_t(done) * channels;
+                const auto n = std::size_t(taken) * channels;
+                if constexpr (std::is_same_v<From, int>) {
+                    std::transform(from, from + n, to, fromInteger<Sample>);
+                } else {
+                    std::transform(from, from + n, to, fromFloat<Sample, From>);
+                }
+            },
+            ahead_);
+        aheadFrom_ += taken;
+        done += taken;
+        frame_ += taken;
     }
-    // Read ahead in another sample type: the library goes back to where the caller stands.
-    if (aheadFrom_ < aheadTo_ && aheadType_ != typeCode<Sample> && (failed || !dropAhead())) {
-        return 0;
-    }
-    const auto channels = sf_count_t(opened_.channels);
-    sf_count_t done = takeAhead(out, count);
-    if (failed) {
-        frame_ += done;
-        return done; // what was read before the file was found cut
-    }
-    const sf_count_t before = done;
-    // Whole chunks straight into `out`; a last part of one through `ahead_`.
-    bool ended = false;
-    if (const sf_count_t whole = (count - done) / chunk_ * chunk_; whole > 0) {
-        const sf_count_t got =
-            std::clamp<sf_count_t>(readFromLibrary(out + done * channels, whole), 0, whole);
-        done += got;
-        ended = got < whole;
-    }
-    if (done < count && !ended) {
-        auto *ahead = reinterpret_cast<Sample *>(ahead_.data());
-        const sf_count_t ask = std::min(chunk_, frames_ - frame_ - done);
-        aheadFrom_ = 0;
-        aheadTo_ = std::clamp<sf_count_t>(readFromLibrary(ahead, ask), 0, ask);
-        aheadType_ = typeCode<Sample>;
-        done += takeAhead(out + done * channels, count - done);
-    }
-    // A file cut under us: where each frame is its own bytes, those before the cut are the
-    // file's; a decoder's others may come of what its last whole block left behind.
-    if (bytes_.cut()) {
-        failure_ = kCutWhileOpen;
-        if (!framesAreBytes_) {
-            aheadFrom_ = aheadTo_ = 0;
-            done = before;
-        }
-    }
-    frame_ += done;
     return done;
 }
 

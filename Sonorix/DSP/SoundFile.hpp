@@ -94,9 +94,9 @@ class VirtualFile {
 class SoundFile {
   public:
     /// The file at `path`, its format in `info` (its frames counted true); null where it cannot be
-    /// read, `error` saying why. Opening decodes nothing, but where the library only estimates
-    /// the count (MPEG) or has none (a FLAC or Ogg file written to a pipe): then the frames are
-    /// counted once by decoding.
+    /// read, `error` saying why. Opening decodes nothing: an MPEG file's count comes from its
+    /// frames' headers. Only a FLAC or Ogg stream written to a pipe, which has no count at all,
+    /// is counted once by decoding.
     static std::unique_ptr<SoundFile> open(const char *path, SF_INFO &info, std::string &error);
     ~SoundFile();
     SoundFile(const SoundFile &) = delete;
@@ -108,16 +108,20 @@ class SoundFile {
     sf_count_t frames() const noexcept { return frames_; }
     /// The frame read next.
     sf_count_t frame() const noexcept { return frame_; }
-    /// Moves to `frame` (at most `frames()`): by the library's seek, or, where it cannot seek
-    /// (GSM 6.10, G.721, NMS ADPCM, VOX) or its seek lands astray (Ogg, SDS, 24-bit PAF), by
-    /// reading on to it, from the first frame again only where it lies behind. False where the
-    /// file ends first or cannot be read again.
+    /// Moves to `frame` (at most `frames()`), where a read then gives what reading in order gives
+    /// there: by the library's own seek where it lands right; a stretch before the frame, read on
+    /// from there, where its decoder needs the frames before (Opus, MPEG) or it lands astray near
+    /// the end (SDS, 24-bit PAF); by reading on where it cannot seek (GSM 6.10, G.72x, NMS ADPCM,
+    /// VOX, DWVW, DPCM) or its seek lands astray where it stood before (Vorbis), from the first
+    /// frame again only where the frame lies behind. False where the file ends first or cannot be read again.
     bool seek(sf_count_t frame);
     /// Reads up to `count` frames from `frame()` on, never more; how many it read. Fewer than
     /// asked before `frames()` means the read failed: `failure()` says why where the file was cut
     /// or changed while open, after which nothing more is read (of a file cut short, the frames
-    /// before the cut where each frame is its own bytes). Floats read as integers keep their
-    /// level: 1.0 is full scale, beyond it clipped.
+    /// before the cut where each frame is its own bytes). The library reads each file in the one
+    /// type that holds its samples exactly; an integer encoding reads in every type as the
+    /// library reads it in that type, and floats read as integers keep their level: 1.0 is full
+    /// scale, beyond it clipped, NaN silence.
     sf_count_t read(float *out, sf_count_t count);
     sf_count_t read(double *out, sf_count_t count);
     sf_count_t read(short *out, sf_count_t count);
@@ -131,21 +135,31 @@ class SoundFile {
     const std::optional<WaveLayout> &wave() const noexcept { return wave_; }
     /// How often any sound file has been opened afresh to go back: what tests count.
     static std::uint64_t reopened() noexcept { return reopened_.load(); }
+    /// How many frames any sound file has had the library decode: what tests count of a seek's
+    /// cost and of an opening's.
+    static std::uint64_t decoded() noexcept { return decoded_.load(); }
+
+    /// What was read from the library and not handed over yet, in the one type the file is
+    /// read in.
+    using Ahead = std::variant<std::vector<int>, std::vector<float>, std::vector<double>>;
 
   private:
+    enum class Seeking { exact, settling, fromStart };
+
     SoundFile() = default;
     SNDFILE *openThroughLibrary(SF_INFO &info);
     SNDFILE *openByPath(SF_INFO &info);
     bool isTheFileOpened(const char *path) const;
+    void planSeeks();
     bool rewind();
     bool countFrames(sf_count_t most);
+    /// A chunk from the library into the read-ahead, which must be spent; false where none came.
+    bool fill();
+    sf_count_t landingFor(sf_count_t frame) const noexcept;
     template <class Sample> sf_count_t readFrames(Sample *out, sf_count_t count);
-    template <class Sample> sf_count_t readFromLibrary(Sample *out, sf_count_t count);
-    template <class Sample> sf_count_t takeAhead(Sample *out, sf_count_t count) noexcept;
-    /// The library at the frame next handed over, where it read ahead.
-    bool dropAhead();
 
     static inline std::atomic<std::uint64_t> reopened_{0};
+    static inline std::atomic<std::uint64_t> decoded_{0};
 
     SNDFILE *file_ = nullptr;
     int descriptor_ = -1;
@@ -156,21 +170,19 @@ class SoundFile {
     std::optional<WaveLayout> wave_;
     VirtualFile bytes_;
     sf_count_t frames_ = 0;
-    sf_count_t frame_ = 0;
+    sf_count_t frame_ = 0; ///< the frame handed over next; the library stands at the read-ahead's end
     bool seekable_ = false;
-    bool floatSamples_ = false; ///< samples stored as floats, which integer reads convert here
-    /// A frame a byte or more (PCM, floats, G.711): the frames before a cut read right.
+    Seeking seeking_ = Seeking::fromStart;
+    sf_count_t preroll_ = 0;    ///< frames a seek lands before its frame
+    sf_count_t settledEnd_ = 0; ///< the last frame the library's own seek lands right on
+    /// A frame a byte or more, decoded alone (PCM, floats, G.711): the frames before a cut read right.
     bool framesAreBytes_ = false;
-    /// What a read of fewer frames than a chunk left of the chunk it asked the library for, in
-    /// the sample type it asked: some decoders miscount short reads (VOX hands over two frames
-    /// for one; PAF and SDS stop early, a frame at a time).
-    std::vector<std::byte> ahead_;
+    /// The library is asked for whole chunks only: some decoders miscount short reads (VOX hands
+    /// over two frames for one; PAF and SDS stop early, a frame at a time).
+    Ahead ahead_;
     sf_count_t chunk_ = 1;
     sf_count_t aheadFrom_ = 0, aheadTo_ = 0; ///< the frames of `ahead_` not handed over yet
-    int aheadType_ = 0;
     std::string failure_;
-    std::array<float, 4096> scratch_{};    ///< frames read on to a later one, or counted
-    std::array<double, 4096> converted_{}; ///< floats on their way to integers
 };
 
 } // namespace sp

@@ -778,6 +778,22 @@ TEST(WavReaders, ReadSoundDesignerFilesByTheirPath)
     }
 }
 
+// The library reads a resource fork whole: one larger than any description is refused first.
+TEST(WavReaders, RefuseAResourceForkOfAnImplausibleSize)
+{
+    sxtest::ScratchFolder folder;
+    const auto path = folder.path() / "take.sd2";
+    writeSines(path, SF_FORMAT_SD2 | SF_FORMAT_PCM_16, 44100, 1, 3001);
+    const auto fork = folder.path() / "._take.sd2";
+    ASSERT_TRUE(fs::exists(fork)) << "the library wrote its fork elsewhere";
+    fs::resize_file(fork, std::uintmax_t(2000) << 20); // sparse: no disk taken
+    SF_INFO info{};
+    std::string error;
+    EXPECT_EQ(sp::SoundFile::open(path.c_str(), info, error), nullptr);
+    EXPECT_EQ(error, "its resource fork is larger than 16 MB");
+    EXPECT_THROW(AVAudioFile(forReading, path), NSError);
+}
+
 // A file cut while it is open ends the read with an error: no reader decodes what is no longer
 // there. What a reader still hands over is what the file held.
 TEST(WavReaders, AFileCutWhileOpenEndsTheReadWithAnError)
@@ -792,6 +808,8 @@ TEST(WavReaders, AFileCutWhileOpenEndsTheReadWithAnError)
         {"g721.wav", SF_FORMAT_WAV | SF_FORMAT_G721_32},  {"nms.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16},
         {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},   {"alac.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16},
         {"pcm.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},    {"pcm.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        // PCM, but decoded in blocks of several frames
+        {"pcm.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16},    {"pcm24.paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24},
     };
     for (const auto &file : files) {
         const auto path = folder.path() / file.name;

@@ -1,6 +1,10 @@
 // Every format and encoding the file library writes, mono and stereo, through every reader of
 // the framework that takes it: in order with buffers of 1, 1,023 and 4,096 frames and with seeks
-// back and forth, sample for sample as the library itself reads the file by its path. A reader
+// back and forth, sample for sample as the library itself reads the file by its path, in every
+// sample type (an integer encoding as the library reads it in that type, floats at their level,
+// clipped), and cut while it is read. A longer, loud table does the same for the encodings of a
+// fixed rate (past the slack of their bound on the count) and the formats whose seeks land a
+// stretch before their frame. A reader
 // that refuses a file by design (the media decoder by its name, the sampler's loader all but
 // linear PCM in WAV or AIFF) must refuse it, not misread it; a file the library itself does not
 // read (headerless PCM) every reader must refuse.
@@ -35,6 +39,7 @@
 #include <iostream>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +69,10 @@ struct Row {
     int rate = 0;
     fs::path path;
     std::string unwritten; ///< why the library cannot write it, where it cannot
+    sf_count_t frames = kWritten;
+    /// A square wave at full scale, sweeping in pitch, instead of the sines: lossy decoders
+    /// overshoot it, and no stretch of it repeats another.
+    bool loud = false;
 };
 
 /// The file as the library reads it by its path: what every reader is held to.
@@ -73,9 +82,25 @@ struct Decoded {
     int rate = 0;
     sf_count_t frames = 0;                   ///< what it decodes, not what its header says
     std::vector<float> samples;              ///< interleaved
+    std::vector<short> shorts;               ///< as the library reads integers, or floats at their level
+    std::vector<int> ints;
+    std::vector<double> doubles;
     std::vector<sf_count_t> ownReadMisreads; ///< buffer sizes at which the library's own reads differ
     std::vector<sf_count_t> ownSeekMisreads; ///< where the library's own seek lands on other samples
 };
+
+template <class T> const std::vector<T> &samplesOf(const Decoded &library)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return library.samples;
+    } else if constexpr (std::is_same_v<T, double>) {
+        return library.doubles;
+    } else if constexpr (std::is_same_v<T, short>) {
+        return library.shorts;
+    } else {
+        return library.ints;
+    }
+}
 
 /// Why a reader refuses a file: by its own design, or because the library does not read it.
 struct Refusal {
@@ -129,6 +154,14 @@ float sineAt(sf_count_t frame, int channel, int rate)
     return float(level * std::sin(2 * std::numbers::pi * hz * double(frame) / rate));
 }
 
+/// The loud wave: ±1.0, its pitch sweeping from 50 Hz to a quarter of the rate over the file.
+float squareAt(sf_count_t frame, sf_count_t frames, int rate)
+{
+    const double t = double(frame) / rate, span = double(frames) / rate, top = rate / 4.0;
+    const double phase = 2 * std::numbers::pi * (50.0 * t + (top - 50.0) * t * t / (2 * span));
+    return std::sin(phase) >= 0 ? 1.0f : -1.0f;
+}
+
 /// Writes the row's file at the first rate the library writes it at.
 void write(Row &row)
 {
@@ -143,13 +176,17 @@ void write(Row &row)
             error = sf_strerror(nullptr);
             continue;
         }
-        std::vector<float> frames(std::size_t(kWritten * row.channels));
-        for (sf_count_t i = 0; i < kWritten; ++i) {
+        std::vector<float> frames(std::size_t(row.frames * row.channels));
+        for (sf_count_t i = 0; i < row.frames; ++i) {
             for (int c = 0; c < row.channels; ++c) {
-                frames[std::size_t(i * row.channels + c)] = sineAt(i, c, rate);
+                frames[std::size_t(i * row.channels + c)] =
+                    row.loud ? squareAt(i, row.frames, rate) : sineAt(i, c, rate);
             }
         }
-        sf_writef_float(file, frames.data(), kWritten);
+        // In parts: some encoders keep a whole write on the stack.
+        for (sf_count_t i = 0; i < row.frames; i += 4096) {
+            sf_writef_float(file, frames.data() + i * row.channels, std::min<sf_count_t>(4096, row.frames - i));
+        }
         sf_close(file);
         row.rate = rate;
         row.unwritten.clear();
@@ -158,9 +195,12 @@ void write(Row &row)
     row.unwritten = error;
 }
 
-/// Every (container, encoding) pair the library writes with `channels` channels.
-std::vector<Row> everyFormat(const fs::path &folder, int channels)
+/// Every (container, encoding) pair the library writes with `channels` channels, or of those
+/// only the first container of each encoding `taken` takes, `frames` long and loud.
+std::vector<Row> everyFormat(const fs::path &folder, int channels,
+                             const std::function<bool(int format)> &taken = nullptr, sf_count_t frames = kWritten)
 {
+    std::vector<int> encodings;
     int majors = 0, subtypes = 0;
     sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &majors, sizeof majors);
     sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &subtypes, sizeof subtypes);
@@ -183,6 +223,18 @@ std::vector<Row> everyFormat(const fs::path &folder, int channels)
                 })) {
                 continue;
             }
+            if (taken) {
+                const int encoding = row.format & SF_FORMAT_SUBMASK;
+                const bool whole = (row.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_SDS ||
+                                   (row.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_PAF;
+                if (!taken(row.format) ||
+                    (!whole && std::find(encodings.begin(), encodings.end(), encoding) != encodings.end())) {
+                    continue;
+                }
+                encodings.push_back(encoding);
+                row.frames = frames;
+                row.loud = true;
+            }
             row.name = std::string(major.name) + " / " + subtype.name;
             row.path = folder / (fileNamePart(major.name) + "_" + fileNamePart(subtype.name) + "_" +
                                  std::to_string(channels) + "ch." + extensionOf(major, subtype));
@@ -202,8 +254,17 @@ std::vector<sf_count_t> seekTargets(const Decoded &library)
             targets.push_back(target);
         }
     }
-    if (library.frames > 0) {
-        targets.push_back(library.frames - 1);
+    // Through the file and near its end, where blocks and pages end short.
+    for (const sf_count_t back : {sf_count_t(0), library.frames / 3, library.frames / 2 + 1}) {
+        if (back > 0 && back < library.frames && std::find(targets.begin(), targets.end(), back) == targets.end()) {
+            targets.push_back(back);
+        }
+    }
+    for (const sf_count_t fromEnd : {sf_count_t(20000), sf_count_t(1025), sf_count_t(257), sf_count_t(11), sf_count_t(1)}) {
+        if (fromEnd <= library.frames &&
+            std::find(targets.begin(), targets.end(), library.frames - fromEnd) == targets.end()) {
+            targets.push_back(library.frames - fromEnd);
+        }
     }
     return targets;
 }
@@ -227,6 +288,66 @@ std::vector<float> readInOrder(SNDFILE *file, const SF_INFO &info, std::optional
     }
 }
 
+sf_count_t libraryRead(SNDFILE *file, short *out, sf_count_t frames)
+{
+    return sf_readf_short(file, out, frames);
+}
+sf_count_t libraryRead(SNDFILE *file, int *out, sf_count_t frames)
+{
+    return sf_readf_int(file, out, frames);
+}
+sf_count_t libraryRead(SNDFILE *file, double *out, sf_count_t frames)
+{
+    return sf_readf_double(file, out, frames);
+}
+
+/// The file's samples as the library reads them by its path in type `T`, all in one read.
+template <class T> std::vector<T> readAllAs(const fs::path &path)
+{
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return {};
+    }
+    const auto ch = std::size_t(info.channels);
+    std::vector<T> samples((std::size_t(std::max<sf_count_t>(info.frames, 0)) + 4098) * ch);
+    sf_count_t frames = 0;
+    for (sf_count_t got; (got = libraryRead(file, samples.data() + std::size_t(frames) * ch, 4096)) > 0;) {
+        frames += got;
+        samples.resize(std::max(samples.size(), (std::size_t(frames) + 4098) * ch));
+    }
+    sf_close(file);
+    samples.resize(std::size_t(frames) * ch);
+    return samples;
+}
+
+/// Whether the encoding's samples are floats, which integer reads take at their level.
+bool decodesToFloats(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// A float as an integer at its level: 1.0 full scale, beyond it clipped, NaN silence.
+template <class T> T atLevel(double value)
+{
+    constexpr double kFullScale = double(std::numeric_limits<T>::max()) + 1.0;
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return T(std::clamp(std::nearbyint(value * kFullScale), -kFullScale, kFullScale - 1));
+}
+
 /// Reads the file by its path as a user of the library would: all its frames in one read, to
 /// the last frame it decodes.
 Decoded decodeByTheLibrary(const Row &row)
@@ -243,6 +364,16 @@ Decoded decodeByTheLibrary(const Row &row)
     decoded.samples = readInOrder(file, info, std::nullopt);
     const auto ch = std::size_t(info.channels);
     decoded.frames = sf_count_t(decoded.samples.size() / ch);
+    decoded.doubles = readAllAs<double>(row.path);
+    if (decodesToFloats(row.format)) {
+        for (const double sample : decoded.doubles) {
+            decoded.shorts.push_back(atLevel<short>(sample));
+            decoded.ints.push_back(atLevel<int>(sample));
+        }
+    } else {
+        decoded.shorts = readAllAs<short>(row.path);
+        decoded.ints = readAllAs<int>(row.path);
+    }
     // Where the library's own smaller reads and seeks part from that: said beside a reader's
     // misread, which it may only pass on.
     for (const sf_count_t size : kBufferFrames) {
@@ -269,13 +400,51 @@ Decoded decodeByTheLibrary(const Row &row)
     return decoded;
 }
 
-/// How far a sample read after a seek may lie from the same sample read in order: not at all,
-/// but in MPEG audio, whose decoder rebuilds its state from the frames before the target. A
-/// decoder of full accuracy is within 2^-14 of full scale of the true decode, so two of its
-/// decodes lie within 2^-13: far less than a sine moves in a frame.
+/// How far a sample read after a seek may lie from the same sample read in order, of full
+/// scale: not at all, but in MPEG audio, whose filter banks round their sums as the phase they
+/// started decoding in leaves them: a few units of a float's last place at full scale.
 float seekTolerance(const Row &row)
 {
-    return (row.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG ? 0x1p-13f : 0.0f;
+    return (row.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG ? 0x1p-20f : 0.0f;
+}
+
+template <class T> constexpr const char *kTypeName = std::is_same_v<T, float>    ? "float"
+                                                     : std::is_same_v<T, double> ? "double"
+                                                     : std::is_same_v<T, short>  ? "short"
+                                                                                 : "int";
+
+/// Where `got`, read from sample `from` on, first parts from the library's samples of its type
+/// by more than `tolerance` of full scale (and an integer's rounding).
+template <class T>
+std::string compareAs(const std::vector<T> &got, const Decoded &library, std::size_t from, float tolerance)
+{
+    const std::vector<T> &want = samplesOf<T>(library);
+    const double most = std::is_floating_point_v<T>
+                            ? double(tolerance)
+                            : double(tolerance) * (double(std::numeric_limits<T>::max()) + 1.0) + (tolerance > 0);
+    const auto ch = std::size_t(library.channels);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (from + i >= want.size()) {
+            return "reads past the end as " + std::string(kTypeName<T>);
+        }
+        if (!(std::fabs(double(got[i]) - double(want[from + i])) <= most)) {
+            return "frame " + std::to_string((from + i) / ch) + " channel " + std::to_string((from + i) % ch) +
+                   " reads as " + kTypeName<T> + " " + std::to_string(got[i]) + " where the library gives " +
+                   std::to_string(want[from + i]);
+        }
+    }
+    return "";
+}
+
+/// Calls `check` with a sample of each type a reader hands over.
+template <class Check> std::string forEachType(Check &&check)
+{
+    for (auto wrong : {check(float{}), check(double{}), check(short{}), check(int{})}) {
+        if (!wrong.empty()) {
+            return wrong;
+        }
+    }
+    return "";
 }
 
 std::string number(double value)
@@ -348,6 +517,97 @@ bool guardTouched(const std::vector<float> &buffer, std::size_t asked)
 }
 
 // MARK: - The readers
+
+/// Reads `frames` from where `file` stands in type `T`: what differs from the library's there.
+template <class T>
+std::string readAs(sp::SoundFile &file, const Decoded &library, sf_count_t frames, float tolerance)
+{
+    const auto ch = std::size_t(library.channels);
+    const sf_count_t at = file.frame(), expected = std::min(frames, library.frames - at);
+    std::vector<T> got(std::size_t(frames) * ch);
+    const sf_count_t read = file.read(got.data(), frames);
+    if (read != expected) {
+        return "reads " + std::to_string(read) + " frames as " + kTypeName<T> + " of " + std::to_string(expected);
+    }
+    got.resize(std::size_t(read) * ch);
+    return compareAs(got, library, std::size_t(at) * ch, tolerance);
+}
+
+/// In order with buffers of every type in turn, then after each seek in every type.
+std::string readsInEveryType(const Row &row, const Decoded &library)
+{
+    SF_INFO info{};
+    std::string error;
+    auto file = sp::SoundFile::open(row.path.c_str(), info, error);
+    if (!file) {
+        return "refuses it when opened again: " + error;
+    }
+    constexpr sf_count_t kTurns[] = {3, 100, 1023, 1, 4096, 2, 777};
+    for (std::size_t turn = 0; file->frame() < library.frames; ++turn) {
+        const sf_count_t at = file->frame(), size = kTurns[turn % std::size(kTurns)];
+        std::string wrong;
+        switch (turn % 4) {
+        case 0: wrong = readAs<float>(*file, library, size, 0); break;
+        case 1: wrong = readAs<short>(*file, library, size, 0); break;
+        case 2: wrong = readAs<int>(*file, library, size, 0); break;
+        default: wrong = readAs<double>(*file, library, size, 0); break;
+        }
+        if (!wrong.empty()) {
+            return "in order in buffers of every type, at frame " + std::to_string(at) + ": " + wrong;
+        }
+    }
+    for (const sf_count_t target : seekTargets(library)) {
+        auto wrong = forEachType([&](auto sample) -> std::string {
+            using T = decltype(sample);
+            if (!file->seek(target)) {
+                return "it fails";
+            }
+            return readAs<T>(*file, library, kSeekSpan, seekTolerance(row));
+        });
+        if (!wrong.empty()) {
+            return "after seek(" + std::to_string(target) + ")" + seekNote(library, target) + ": " + wrong;
+        }
+    }
+    return "";
+}
+
+/// Cut to nothing once two fifths are read: what is handed over after must be the file's own
+/// frames, and a read that ends early says the file was cut.
+std::string cutWhileRead(const Row &row, const Decoded &library)
+{
+    if ((row.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_SD2) {
+        return ""; // its description lies beside it, by its name
+    }
+    const fs::path copy = row.path.parent_path() / ("cut-" + row.path.filename().string());
+    fs::copy_file(row.path, copy, fs::copy_options::overwrite_existing);
+    SF_INFO info{};
+    std::string error;
+    auto file = sp::SoundFile::open(copy.c_str(), info, error);
+    const auto ch = std::size_t(library.channels);
+    std::vector<float> all;
+    std::string wrong = file ? "" : "refuses a copy of it: " + error;
+    for (bool cut = false; file;) {
+        if (!cut && sf_count_t(all.size() / ch) >= library.frames * 2 / 5) {
+            fs::resize_file(copy, 0);
+            cut = true;
+        }
+        std::vector<float> buffer(1000 * ch);
+        const sf_count_t got = file->read(buffer.data(), 1000);
+        all.insert(all.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(std::size_t(std::max<sf_count_t>(got, 0)) * ch));
+        if (got <= 0) {
+            break;
+        }
+    }
+    if (file && wrong.empty()) {
+        wrong = compare(all, library, 0, false);
+        if (wrong.empty() && sf_count_t(all.size() / ch) < library.frames && !file->failed()) {
+            wrong = "reads " + std::to_string(all.size() / ch) + " frames of " + std::to_string(library.frames) +
+                    " and says nothing failed";
+        }
+    }
+    fs::remove(copy);
+    return wrong.empty() ? "" : "cut to nothing while it is read: " + wrong;
+}
 
 std::string throughSoundFile(const Row &row, const Decoded &library, const std::optional<Refusal> &refusal)
 {
@@ -424,7 +684,7 @@ std::string throughSoundFile(const Row &row, const Decoded &library, const std::
             return where + wrong;
         }
     }
-    return "";
+    return readsInEveryType(row, library) + cutWhileRead(row, library);
 }
 
 /// Where a reader was when it threw. Worded only then: wording it on every read of a frame
@@ -460,6 +720,45 @@ void append(std::vector<float> &all, const AVAudioPCMBuffer &buffer)
             all.push_back(buffer.floatChannelData()[c][i]);
         }
     }
+}
+
+/// After each seek, in each processing format but floats.
+std::string seeksInOtherFormats(const Row &row, const Decoded &library, Place &step)
+{
+    const auto inFormat = [&](auto sample, AVAudioCommonFormat common) -> std::string {
+        using T = decltype(sample);
+        step.is(std::string("opening it as ") + kTypeName<T>);
+        AVAudioFile file(forReading, row.path, common, false);
+        auto buffer = AVAudioPCMBuffer::make(file.processingFormat(), AVAudioFrameCount(kSeekSpan));
+        const auto ch = std::size_t(library.channels);
+        for (const sf_count_t target : seekTargets(library)) {
+            step.is(std::string("as ") + kTypeName<T> + " after setFramePosition(" + std::to_string(target) + ")" +
+                    seekNote(library, target));
+            file.setFramePosition(target);
+            file.read(*buffer);
+            std::vector<T> got;
+            for (AVAudioFrameCount i = 0; i < buffer->frameLength(); ++i) {
+                for (std::size_t c = 0; c < ch; ++c) {
+                    got.push_back(static_cast<const T *>(buffer->audioBufferList()->mBuffers[c].mData)[i]);
+                }
+            }
+            if (sf_count_t(buffer->frameLength()) != std::min(kSeekSpan, library.frames - target)) {
+                return step.text() + ": reads " + std::to_string(buffer->frameLength()) + " frames";
+            }
+            if (auto wrong = compareAs(got, library, std::size_t(target) * ch, seekTolerance(row)); !wrong.empty()) {
+                return step.text() + ": " + wrong;
+            }
+        }
+        return "";
+    };
+    for (auto wrong : {inFormat(short{}, AVAudioCommonFormat::pcmFormatInt16),
+                       inFormat(int{}, AVAudioCommonFormat::pcmFormatInt32),
+                       inFormat(double{}, AVAudioCommonFormat::pcmFormatFloat64)}) {
+        if (!wrong.empty()) {
+            return wrong;
+        }
+    }
+    return "";
 }
 
 std::string throughAVAudioFile(const Row &row, const Decoded &library, const std::optional<Refusal> &refusal)
@@ -525,7 +824,7 @@ std::string throughAVAudioFile(const Row &row, const Decoded &library, const std
                 return step.text() + ": " + wrong;
             }
         }
-        return "";
+        return seeksInOtherFormats(row, library, step);
     } catch (const NSError &error) {
         // Any error will do for a file the library does not read; the refusal is the reader's.
         return refusal ? "" : describe(error) + " " + step.text();
@@ -831,14 +1130,11 @@ std::vector<std::string> runReaders(const std::vector<Case> &cases)
     return results;
 }
 
-class EveryFormatReaders : public testing::TestWithParam<int> {};
-
-TEST_P(EveryFormatReaders, ReadEveryFileTheLibraryReadsAsItDoesAndRefuseOnlyByDesign)
+/// Reads every row through every reader, fails each reader's misreads and prints the table.
+void readTable(std::vector<Row> rows, int channels)
 {
-    const int channels = GetParam();
-    sxtest::ScratchFolder folder;
     std::vector<Case> cases;
-    for (Row &row : everyFormat(folder.path(), channels)) {
+    for (Row &row : rows) {
         Decoded library = row.unwritten.empty() ? decodeByTheLibrary(row) : Decoded{};
         cases.push_back({std::move(row), std::move(library)});
     }
@@ -881,9 +1177,153 @@ TEST_P(EveryFormatReaders, ReadEveryFileTheLibraryReadsAsItDoesAndRefuseOnlyByDe
     std::cout << table.str() << std::flush;
 }
 
+class EveryFormatReaders : public testing::TestWithParam<int> {};
+
+TEST_P(EveryFormatReaders, ReadEveryFileTheLibraryReadsAsItDoesAndRefuseOnlyByDesign)
+{
+    const int channels = GetParam();
+    sxtest::ScratchFolder folder;
+    readTable(everyFormat(folder.path(), channels), channels);
+}
+
+/// The encodings of a fixed rate, whose count is bounded by their bytes, and those whose seeks
+/// land a stretch before their frame: long enough to pass the bound's slack and the seeks'
+/// stretch, loud enough that lossy decoders overshoot full scale.
+bool longAndLoud(int format)
+{
+    const int major = format & SF_FORMAT_TYPEMASK, subtype = format & SF_FORMAT_SUBMASK;
+    constexpr int kEncodings[] = {
+        SF_FORMAT_GSM610,       SF_FORMAT_IMA_ADPCM,    SF_FORMAT_MS_ADPCM, SF_FORMAT_NMS_ADPCM_16,
+        SF_FORMAT_NMS_ADPCM_24, SF_FORMAT_NMS_ADPCM_32, SF_FORMAT_G721_32,  SF_FORMAT_G723_24,
+        SF_FORMAT_G723_40,      SF_FORMAT_DWVW_12,      SF_FORMAT_DWVW_16,  SF_FORMAT_DWVW_24,
+        SF_FORMAT_VOX_ADPCM,    SF_FORMAT_PCM_S8,       SF_FORMAT_PCM_U8,   SF_FORMAT_DPCM_8,
+        SF_FORMAT_DPCM_16,      SF_FORMAT_VORBIS,       SF_FORMAT_OPUS,     SF_FORMAT_MPEG_LAYER_III,
+    };
+    return major == SF_FORMAT_SDS || (major == SF_FORMAT_PAF && subtype == SF_FORMAT_PCM_24) ||
+           std::find(std::begin(kEncodings), std::end(kEncodings), subtype) != std::end(kEncodings);
+}
+
+TEST(LongLoudFormatReaders, ReadEveryFixedRateEncodingPastItsBoundsSlackAndEveryStretchedSeek)
+{
+    sxtest::ScratchFolder folder;
+    readTable(everyFormat(folder.path(), 1, longAndLoud, 100'000), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWrittenFormat, EveryFormatReaders, testing::Values(1, 2),
                          [](const testing::TestParamInfo<int> &info) {
                              return info.param == 1 ? std::string("Mono") : std::string("Stereo");
                          });
+
+/// A file of `frames` loud frames, mono, in `format` at its first rate the library writes.
+Row writeLoud(const fs::path &path, int format, sf_count_t frames)
+{
+    Row row;
+    row.format = format;
+    row.channels = 1;
+    row.path = path;
+    row.frames = frames;
+    row.loud = true;
+    write(row);
+    return row;
+}
+
+// A seek decodes a short stretch before its frame, never the file before it: 100 seeks, each
+// read on for 1,024 frames, in ten minutes of sound have the library decode less than a quarter
+// of the file (in the 75 s SDS holds, a few thousand frames a seek), through the sound file, the audio file and the streaming reader.
+TEST(SoundFileSeeks, DecodeAShortStretchBeforeTheirFrameWhereverTheyLand)
+{
+    sxtest::ScratchFolder folder;
+    constexpr sf_count_t kFrames = 8000 * 600, kSpan = 1024;
+    const struct {
+        const char *name;
+        int format;
+    } files[] = {
+        {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+        {"layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}, {"pcm.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16},
+        {"pcm24.paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const Row row = writeLoud(folder.path() / file.name, file.format, kFrames);
+        ASSERT_TRUE(row.unwritten.empty()) << row.unwritten;
+        SF_INFO info{};
+        std::string error;
+        auto sound = sp::SoundFile::open(row.path.c_str(), info, error);
+        ASSERT_TRUE(sound) << error;
+        // SDS holds no more than 75 s of it: there, a short stretch a seek.
+        const sf_count_t frames = sound->frames(), most = std::max<sf_count_t>(frames / 4, 100 * 8192);
+        ASSERT_GT(frames, kFrames / 10);
+        std::vector<sf_count_t> targets;
+        std::mt19937 random(7);
+        for (int i = 0; i < 100; ++i) {
+            targets.push_back(sf_count_t(random() % std::uint32_t(frames - kSpan)));
+        }
+        std::vector<float> span(kSpan);
+        const auto decodedBy = [&](auto &&seekAndRead) {
+            const std::uint64_t before = sp::SoundFile::decoded();
+            for (const sf_count_t target : targets) {
+                seekAndRead(target);
+            }
+            return sp::SoundFile::decoded() - before;
+        };
+        EXPECT_LT(decodedBy([&](sf_count_t target) {
+                      ASSERT_TRUE(sound->seek(target));
+                      ASSERT_EQ(sound->read(span.data(), kSpan), kSpan);
+                  }),
+                  std::uint64_t(most))
+            << "SoundFile";
+        AVAudioFile audio(forReading, row.path, AVAudioCommonFormat::pcmFormatInt16, false);
+        auto buffer = AVAudioPCMBuffer::make(audio.processingFormat(), AVAudioFrameCount(kSpan));
+        EXPECT_LT(decodedBy([&](sf_count_t target) {
+                      audio.setFramePosition(target);
+                      audio.read(*buffer);
+                      ASSERT_EQ(buffer->frameLength(), AVAudioFrameCount(kSpan));
+                  }),
+                  std::uint64_t(most))
+            << "AVAudioFile";
+        sp_data *sp = nullptr;
+        sp_create(&sp);
+        sp_wavin *reader = nullptr;
+        sp_wavin_create(&reader);
+        ASSERT_EQ(sp_wavin_init(sp, reader, row.path.c_str()), SP_OK);
+        EXPECT_LT(decodedBy([&](sf_count_t target) {
+                      sp_wavin_seek(sp, reader, std::uint64_t(target));
+                      for (sf_count_t i = 0; i < kSpan; ++i) {
+                          sp_wavin_get_sample(sp, reader, span.data(), float(target + i));
+                      }
+                  }),
+                  std::uint64_t(most))
+            << "sp_wavin";
+        sp_wavin_destroy(&reader);
+        sp_destroy(&sp);
+    }
+}
+
+// Opening an MP3 decodes none of it, its count coming from its frames' headers, true to the
+// frames it decodes; probing it decodes nothing either.
+TEST(SoundFileSeeks, OpenAndProbeAnMpegFileWithoutDecodingIt)
+{
+    sxtest::ScratchFolder folder;
+    for (const int rate : {44100, 22050, 8000}) {
+        SCOPED_TRACE(rate);
+        Row row;
+        row.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        row.channels = rate == 44100 ? 2 : 1;
+        row.path = folder.path() / ("take" + std::to_string(rate) + ".mp3");
+        row.frames = rate * 20 + 11;
+        write(row);
+        ASSERT_TRUE(row.unwritten.empty()) << row.unwritten;
+        const auto decodedFrames = sf_count_t(readAllAs<double>(row.path).size()) / row.channels;
+        const std::uint64_t before = sp::SoundFile::decoded();
+        SF_INFO info{};
+        std::string error;
+        auto sound = sp::SoundFile::open(row.path.c_str(), info, error);
+        ASSERT_TRUE(sound) << error;
+        EXPECT_EQ(sound->frames(), decodedFrames);
+        EXPECT_TRUE(MediaDecoder::probe(row.path));
+        EXPECT_EQ(AVAudioFile(forReading, row.path).length(), decodedFrames);
+        EXPECT_EQ(sp::SoundFile::decoded(), before);
+    }
+}
 
 } // namespace
