@@ -2,6 +2,8 @@
 pkg_check_modules(SNDFILE   IMPORTED_TARGET sndfile)
 # MPEG files are counted from their frames' headers by the decoder the file library uses.
 pkg_check_modules(MPG123    REQUIRED IMPORTED_TARGET libmpg123)
+# Vorbis is decoded and sought by its own library, which the file library decodes with too.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(SAMPLERATE IMPORTED_TARGET samplerate)
 pkg_check_modules(WAVPACK   IMPORTED_TARGET wavpack)
 # The media stand-in decodes and encodes compressed files with FFmpeg.
@@ -27,7 +29,7 @@ function(sx_link target)
   endif()
 endfunction()
 
-sx_link(sxdsp PkgConfig::KISSFFT PkgConfig::INIH PkgConfig::SNDFILE PkgConfig::MPG123 OpenSSL::Crypto m)
+sx_link(sxdsp PkgConfig::KISSFFT PkgConfig::INIH PkgConfig::SNDFILE PkgConfig::MPG123 PkgConfig::VORBISFILE OpenSSL::Crypto m)
 if(TARGET sxdsp)
   target_include_directories(sxdsp PUBLIC /usr/include/kissfft)
 endif()

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libmpg123-dev libsamplerate0-dev libwavpack-dev
+  libsndfile1-dev libmpg123-dev libvorbis-dev libsamplerate0-dev libwavpack-dev
   libavformat-dev libavcodec-dev libavutil-dev
   libstk-dev stk libkissfft-dev libinih-dev
   nlohmann-json3-dev libssl-dev libpugixml-dev libfluidsynth-dev

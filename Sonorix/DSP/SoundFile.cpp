@@ -609,6 +609,21 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     sound->opened_ = info;
     sound->seekable_ = info.seekable != 0;
     const int major = info.format & SF_FORMAT_TYPEMASK, subtype = info.format & SF_FORMAT_SUBMASK;
+    if (subtype == SF_FORMAT_VORBIS && !sound->byPath_) {
+        auto vorbis = std::unique_ptr<OggVorbis_File, VorbisDeleter>(new OggVorbis_File{});
+        sound->bytes_.seek(0, SEEK_SET);
+        if (ov_open_callbacks(&sound->bytes_, vorbis.get(), nullptr, 0, VirtualFile::vorbisCallbacks()) != 0) {
+            vorbis.release(); // a failed open leaves nothing to clear
+            error = sound->bytes_.cut() ? kCutWhileOpen : "its Vorbis stream cannot be decoded";
+            return nullptr;
+        }
+        const vorbis_info *stream = ov_info(vorbis.get(), -1);
+        if (!stream || stream->channels != info.channels) {
+            error = "its Vorbis stream cannot be decoded";
+            return nullptr;
+        }
+        sound->vorbis_ = std::move(vorbis);
+    }
     // An even number of frames, for VOX's pairs.
     sound->chunk_ = std::max(2, kChunkSamples / std::max(info.channels, 1) / 2 * 2);
     sound->ahead_ = readAheadFor(subtype, std::size_t(sound->chunk_) * std::size_t(std::max(info.channels, 1)));
@@ -738,7 +753,7 @@ bool SoundFile::isTheFileOpened(const char *path) const
 /// How a seek goes to its frame: by the library's own seek where it lands right, a stretch
 /// before the frame where its decoder needs the frames before (Opus, MPEG) or where it lands
 /// astray near the end (SDS and 24-bit PAF, in their last blocks), and by reading on where it
-/// cannot seek or its seek is not to be trusted (Vorbis).
+/// cannot seek.
 void SoundFile::planSeeks()
 {
     constexpr sf_count_t kOpusPreroll = 4096, kMpegPreroll = 9216, kLastBlocks = 256;
@@ -746,10 +761,9 @@ void SoundFile::planSeeks()
     preroll_ = 0;
     settledEnd_ = frames_;
     seeking_ = Seeking::settling;
-    if (!seekable_) {
-        seeking_ = Seeking::fromStart;
-    } else if (subtype == SF_FORMAT_VORBIS) {
-        // Its seek lands astray in the last pages, and where depends on where it stood before.
+    if (vorbis_) {
+        seeking_ = Seeking::exact;
+    } else if (!seekable_) {
         seeking_ = Seeking::fromStart;
     } else if (subtype == SF_FORMAT_OPUS) {
         // Its decoder's state settles to the sample within 4,096 frames at every rate, as
@@ -774,9 +788,13 @@ void SoundFile::planSeeks()
 bool SoundFile::rewind()
 {
     aheadFrom_ = aheadTo_ = 0;
-    if (file_ && seekable_ && sf_seek(file_, 0, SEEK_SET) == 0) {
+    if (file_ && (vorbis_ || seekable_) && seekLibrary(0)) {
         frame_ = 0;
         return true;
+    }
+    if (vorbis_) {
+        failure_ = bytes_.cut() ? kCutWhileOpen : kChangedWhileOpen;
+        return false;
     }
     if (file_) {
         sf_close(std::exchange(file_, nullptr));
@@ -835,6 +853,11 @@ bool SoundFile::fill()
     const sf_count_t got = std::visit(
         [&](auto &samples) -> sf_count_t {
             using Sample = typename std::decay_t<decltype(samples)>::value_type;
+            if constexpr (std::is_same_v<Sample, float>) {
+                if (vorbis_) {
+                    return readVorbis(samples.data(), ask);
+                }
+            }
             if constexpr (std::is_same_v<Sample, int>) {
                 return sf_readf_int(file_, samples.data(), ask);
             } else if constexpr (std::is_same_v<Sample, float>) {
@@ -855,6 +878,47 @@ bool SoundFile::fill()
         }
     }
     return aheadTo_ > 0;
+}
+
+sf_count_t SoundFile::readVorbis(float *out, sf_count_t count)
+{
+    constexpr int kMostHoles = 64; // a gap in the pages, said once each: read on past it
+    const int channels = opened_.channels;
+    sf_count_t done = 0;
+    for (int holes = 0; done < count && holes < kMostHoles;) {
+        float **pcm = nullptr;
+        int section = 0;
+        const long got = ov_read_float(vorbis_.get(), &pcm, int(std::min<sf_count_t>(count - done, 1 << 20)), &section);
+        if (got == OV_HOLE) {
+            ++holes;
+            continue;
+        }
+        const vorbis_info *stream = got > 0 ? ov_info(vorbis_.get(), section) : nullptr;
+        if (!stream || stream->channels != channels) {
+            break; // the end, an error, or a chained stream of another shape
+        }
+        for (long i = 0; i < got; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                out[std::size_t(done + i) * std::size_t(channels) + std::size_t(c)] = pcm[c][i];
+            }
+        }
+        done += got;
+    }
+    return done;
+}
+
+bool SoundFile::seekLibrary(sf_count_t frame)
+{
+    if (vorbis_) {
+        return ov_pcm_seek(vorbis_.get(), frame) == 0;
+    }
+    return sf_seek(file_, frame, SEEK_SET) == frame;
+}
+
+void SoundFile::VorbisDeleter::operator()(OggVorbis_File *file) const noexcept
+{
+    ov_clear(file);
+    delete file;
 }
 
 sf_count_t SoundFile::landingFor(sf_count_t frame) const noexcept
@@ -902,7 +966,7 @@ bool SoundFile::seek(sf_count_t frame)
             if (!rewind()) {
                 return false;
             }
-        } else if (sf_seek(file_, landing, SEEK_SET) == landing) {
+        } else if (seekLibrary(landing)) {
             frame_ = landing;
         } else if (!rewind()) { // where a failed seek leaves the library is not told
             return false;
@@ -1075,6 +1139,23 @@ sf_count_t VirtualFile::read(void *out, sf_count_t count) noexcept
     }
     position_ += done;
     return done;
+}
+
+ov_callbacks VirtualFile::vorbisCallbacks() noexcept
+{
+    return {
+        [](void *out, std::size_t size, std::size_t count, void *self) -> std::size_t {
+            if (size == 0 || count > std::size_t(INT64_MAX) / size) {
+                return 0;
+            }
+            return std::size_t(static_cast<VirtualFile *>(self)->read(out, sf_count_t(size * count))) / size;
+        },
+        [](void *self, ogg_int64_t offset, int whence) {
+            return static_cast<VirtualFile *>(self)->seek(offset, whence) < 0 ? -1 : 0;
+        },
+        nullptr,
+        [](void *self) { return long(static_cast<VirtualFile *>(self)->tell()); },
+    };
 }
 
 SF_VIRTUAL_IO VirtualFile::callbacks() noexcept

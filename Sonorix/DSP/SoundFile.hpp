@@ -6,6 +6,7 @@
 // the library's header parser, some of whose paths never return on damaged chunks.
 
 #include <sndfile.h>
+#include <vorbis/vorbisfile.h>
 
 #include <array>
 #include <atomic>
@@ -75,6 +76,8 @@ class VirtualFile {
 
     /// The library's callbacks, whose user data is the virtual file.
     static SF_VIRTUAL_IO callbacks() noexcept;
+    /// The same for the Vorbis decoding library.
+    static ov_callbacks vorbisCallbacks() noexcept;
 
   private:
     int descriptor_ = -1; ///< not owned
@@ -109,11 +112,11 @@ class SoundFile {
     /// The frame read next.
     sf_count_t frame() const noexcept { return frame_; }
     /// Moves to `frame` (at most `frames()`), where a read then gives what reading in order gives
-    /// there: by the library's own seek where it lands right; a stretch before the frame, read on
-    /// from there, where its decoder needs the frames before (Opus, MPEG) or it lands astray near
-    /// the end (SDS, 24-bit PAF); by reading on where it cannot seek (GSM 6.10, G.72x, NMS ADPCM,
-    /// VOX, DWVW, DPCM) or its seek lands astray where it stood before (Vorbis), from the first
-    /// frame again only where the frame lies behind. False where the file ends first or cannot be read again.
+    /// there: by the library's own seek where it lands right (in Vorbis, its decoding library's);
+    /// a stretch before the frame, read on from there, where its decoder needs the frames before
+    /// (Opus, MPEG) or it lands astray near the end (SDS, 24-bit PAF); by reading on where it
+    /// cannot seek (GSM 6.10, G.72x, NMS ADPCM, VOX, DWVW, DPCM), from the first frame again only
+    /// where the frame lies behind. False where the file ends first or cannot be read again.
     bool seek(sf_count_t frame);
     /// Reads up to `count` frames from `frame()` on, never more; how many it read. Fewer than
     /// asked before `frames()` means the read failed: `failure()` says why where the file was cut
@@ -155,6 +158,9 @@ class SoundFile {
     bool countFrames(sf_count_t most);
     /// A chunk from the library into the read-ahead, which must be spent; false where none came.
     bool fill();
+    sf_count_t readVorbis(float *out, sf_count_t count);
+    /// The library's own seek (in Vorbis, its decoding library's): whether it landed.
+    bool seekLibrary(sf_count_t frame);
     sf_count_t landingFor(sf_count_t frame) const noexcept;
     template <class Sample> sf_count_t readFrames(Sample *out, sf_count_t count);
 
@@ -180,6 +186,13 @@ class SoundFile {
     /// The library is asked for whole chunks only: some decoders miscount short reads (VOX hands
     /// over two frames for one; PAF and SDS stop early, a frame at a time).
     Ahead ahead_;
+    /// Vorbis is decoded by its own library, whose seek lands on its frame (the file library's
+    /// lands astray near the end, and where depends on where it stood): it reads `bytes_`
+    /// once the file library has opened the file, and the file library reads them no more.
+    struct VorbisDeleter {
+        void operator()(OggVorbis_File *file) const noexcept;
+    };
+    std::unique_ptr<OggVorbis_File, VorbisDeleter> vorbis_;
     sf_count_t chunk_ = 1;
     sf_count_t aheadFrom_ = 0, aheadTo_ = 0; ///< the frames of `ahead_` not handed over yet
     std::string failure_;

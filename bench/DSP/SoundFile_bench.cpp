@@ -1,12 +1,19 @@
 // Opening a WAV file through the walk that finds its format and sound: a file of 8 MB made of a
 // million empty chunks before its sound, and a plain one; and a float WAV of 2 GiB through the
-// platform's audio file, which opens it without reading its sound.
+// platform's audio file, which opens it without reading its sound; and 100 seeks, each read on
+// for 1,024 frames, in ten minutes of sound at 8 kHz, against reading the file once in order
+// (`of_a_read`: what the seeks cost of that read).
 
 #include "Platform/AVFoundation/AVAudioFile.hpp"
 #include "Platform/Foundation/NSError.hpp"
 #include "Sonorix/DSP/SoundFile.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include <cstdint>
 #include <filesystem>
@@ -67,7 +74,62 @@ void openLargeFloatWav(benchmark::State &state)
     std::filesystem::remove(path);
 }
 
+void seekHundredTimes(benchmark::State &state)
+{
+    const int format = int(state.range(0));
+    constexpr sf_count_t kFrames = 8000 * 600, kSpan = 1024;
+    const auto path = std::filesystem::temp_directory_path() / ("sx-bench-seeks-" + std::to_string(format));
+    {
+        SF_INFO info{0, 8000, 1, format, 0, 0};
+        SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (!file) {
+            state.SkipWithError(sf_strerror(nullptr));
+            return;
+        }
+        std::vector<float> part(4096);
+        double phase = 0;
+        for (sf_count_t i = 0; i < kFrames; i += sf_count_t(part.size())) {
+            for (auto &sample : part) {
+                phase += 2 * 3.14159265358979 * (100.0 + 3000.0 * double(i) / kFrames) / 8000;
+                sample = float(0.9 * std::sin(phase));
+            }
+            sf_writef_float(file, part.data(), sf_count_t(part.size()));
+        }
+        sf_close(file);
+    }
+    SF_INFO info{};
+    std::string error;
+    auto sound = sp::SoundFile::open(path.c_str(), info, error);
+    if (!sound) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<float> span(kSpan);
+    const auto started = std::chrono::steady_clock::now();
+    while (sound->read(span.data(), kSpan) > 0) {
+    }
+    const double inOrder = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            sound->seek(sf_count_t(random() % std::uint32_t(sound->frames() - kSpan)));
+            benchmark::DoNotOptimize(sound->read(span.data(), kSpan));
+        }
+    }
+    state.counters["of_a_read"] =
+        benchmark::Counter(double(state.iterations()) * inOrder, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
+BENCHMARK(seekHundredTimes)
+    ->ArgName("format")
+    ->Arg(SF_FORMAT_OGG | SF_FORMAT_OPUS)
+    ->Arg(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
+    ->Arg(SF_FORMAT_SDS | SF_FORMAT_PCM_16)
+    ->Arg(SF_FORMAT_PAF | SF_FORMAT_PCM_24)
+    ->Arg(SF_FORMAT_OGG | SF_FORMAT_VORBIS)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(openWav)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(openLargeFloatWav)->Unit(benchmark::kMicrosecond);

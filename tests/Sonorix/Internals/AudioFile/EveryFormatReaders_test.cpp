@@ -1238,7 +1238,7 @@ TEST(SoundFileSeeks, DecodeAShortStretchBeforeTheirFrameWhereverTheyLand)
         const char *name;
         int format;
     } files[] = {
-        {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}, {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
         {"layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}, {"pcm.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16},
         {"pcm24.paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24},
     };
