@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <mpg123.h>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -537,6 +539,24 @@ std::optional<sf_count_t> mpegFrames(int descriptor)
     return length >= 0 ? std::optional<sf_count_t>(length) : std::nullopt;
 }
 
+/// The Vorbis decoding library's callbacks, whose user data is a virtual file.
+ov_callbacks vorbisCallbacks() noexcept
+{
+    return {
+        [](void *out, std::size_t size, std::size_t count, void *self) -> std::size_t {
+            if (size == 0 || count > std::size_t(INT64_MAX) / size) {
+                return 0;
+            }
+            return std::size_t(static_cast<VirtualFile *>(self)->read(out, sf_count_t(size * count))) / size;
+        },
+        [](void *self, ogg_int64_t offset, int whence) {
+            return static_cast<VirtualFile *>(self)->seek(offset, whence) < 0 ? -1 : 0;
+        },
+        nullptr,
+        [](void *self) { return long(static_cast<VirtualFile *>(self)->tell()); },
+    };
+}
+
 } // namespace
 
 std::optional<std::variant<WaveLayout, std::string>> walkWave(const ReadAt &read, std::uint64_t fileBytes)
@@ -612,7 +632,7 @@ std::unique_ptr<SoundFile> SoundFile::open(const char *path, SF_INFO &info, std:
     if (subtype == SF_FORMAT_VORBIS && !sound->byPath_) {
         auto vorbis = std::unique_ptr<OggVorbis_File, VorbisDeleter>(new OggVorbis_File{});
         sound->bytes_.seek(0, SEEK_SET);
-        if (ov_open_callbacks(&sound->bytes_, vorbis.get(), nullptr, 0, VirtualFile::vorbisCallbacks()) != 0) {
+        if (ov_open_callbacks(&sound->bytes_, vorbis.get(), nullptr, 0, vorbisCallbacks()) != 0) {
             vorbis.release(); // a failed open leaves nothing to clear
             error = sound->bytes_.cut() ? kCutWhileOpen : "its Vorbis stream cannot be decoded";
             return nullptr;
@@ -1139,23 +1159,6 @@ sf_count_t VirtualFile::read(void *out, sf_count_t count) noexcept
     }
     position_ += done;
     return done;
-}
-
-ov_callbacks VirtualFile::vorbisCallbacks() noexcept
-{
-    return {
-        [](void *out, std::size_t size, std::size_t count, void *self) -> std::size_t {
-            if (size == 0 || count > std::size_t(INT64_MAX) / size) {
-                return 0;
-            }
-            return std::size_t(static_cast<VirtualFile *>(self)->read(out, sf_count_t(size * count))) / size;
-        },
-        [](void *self, ogg_int64_t offset, int whence) {
-            return static_cast<VirtualFile *>(self)->seek(offset, whence) < 0 ? -1 : 0;
-        },
-        nullptr,
-        [](void *self) { return long(static_cast<VirtualFile *>(self)->tell()); },
-    };
 }
 
 SF_VIRTUAL_IO VirtualFile::callbacks() noexcept

@@ -6,7 +6,6 @@
 // the library's header parser, some of whose paths never return on damaged chunks.
 
 #include <sndfile.h>
-#include <vorbis/vorbisfile.h>
 
 #include <array>
 #include <atomic>
@@ -19,6 +18,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+struct OggVorbis_File;
 
 namespace sp {
 
@@ -76,8 +77,6 @@ class VirtualFile {
 
     /// The library's callbacks, whose user data is the virtual file.
     static SF_VIRTUAL_IO callbacks() noexcept;
-    /// The same for the Vorbis decoding library.
-    static ov_callbacks vorbisCallbacks() noexcept;
 
   private:
     int descriptor_ = -1; ///< not owned
