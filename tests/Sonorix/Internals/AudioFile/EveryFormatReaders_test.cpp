@@ -533,11 +533,24 @@ std::string readAs(sp::SoundFile &file, const Decoded &library, sf_count_t frame
     return compareAs(got, library, std::size_t(at) * ch, tolerance);
 }
 
-/// In order with buffers of every type in turn, then after each seek in every type.
+/// In order in each type alone, then with buffers of every type in turn, then after each seek
+/// in every type.
 std::string readsInEveryType(const Row &row, const Decoded &library)
 {
     SF_INFO info{};
     std::string error;
+    auto alone = forEachType([&](auto sample) -> std::string {
+        using T = decltype(sample);
+        auto file = sp::SoundFile::open(row.path.c_str(), info, error);
+        std::string wrong = file ? "" : "refuses it when opened again: " + error;
+        while (file && wrong.empty() && file->frame() < library.frames) {
+            wrong = readAs<T>(*file, library, 4096, 0);
+        }
+        return wrong.empty() ? "" : std::string("in order as ") + kTypeName<T> + ": " + wrong;
+    });
+    if (!alone.empty()) {
+        return alone;
+    }
     auto file = sp::SoundFile::open(row.path.c_str(), info, error);
     if (!file) {
         return "refuses it when opened again: " + error;
