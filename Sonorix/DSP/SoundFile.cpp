@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint64_t kAllOnes = 0xFFFFFFFF;
 constexpr std::size_t kBlockBytes = 1 << 16;
 constexpr std::uint64_t kLargestFormat = 1 << 16;
-constexpr int kChunkSamples = 4096;
+constexpr int kChunkSamples = 1024;
 constexpr const char *kCutWhileOpen = "the file was cut short while it was read";
 constexpr const char *kChangedWhileOpen = "the file has changed since it was opened";
 constexpr const char *kLargeResourceFork = "its resource fork is larger than 16 MB";
@@ -780,6 +780,7 @@ void SoundFile::planSeeks()
     const int major = opened_.format & SF_FORMAT_TYPEMASK, subtype = opened_.format & SF_FORMAT_SUBMASK;
     preroll_ = 0;
     settledEnd_ = frames_;
+    onChunks_ = false;
     seeking_ = Seeking::settling;
     if (vorbis_) {
         seeking_ = Seeking::exact;
@@ -800,6 +801,9 @@ void SoundFile::planSeeks()
         settledEnd_ = std::min(frames_, opened_.frames) - 1;
     } else if (major == SF_FORMAT_SDS || (major == SF_FORMAT_PAF && subtype == SF_FORMAT_PCM_24)) {
         settledEnd_ = frames_ - kLastBlocks;
+        // From a chunk's first frame, the reads on to the end ask what reading in order asks:
+        // these decode their last short block right only so.
+        onChunks_ = true;
     } else {
         seeking_ = Seeking::exact;
     }
@@ -946,8 +950,10 @@ sf_count_t SoundFile::landingFor(sf_count_t frame) const noexcept
     switch (seeking_) {
     case Seeking::exact:
         return frame;
-    case Seeking::settling:
-        return std::clamp<sf_count_t>(std::min(frame - preroll_, settledEnd_), 0, frame);
+    case Seeking::settling: {
+        const sf_count_t landing = std::clamp<sf_count_t>(std::min(frame - preroll_, settledEnd_), 0, frame);
+        return onChunks_ ? landing / chunk_ * chunk_ : landing;
+    }
     case Seeking::fromStart:
         break;
     }

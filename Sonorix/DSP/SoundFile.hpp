@@ -180,6 +180,7 @@ class SoundFile {
     Seeking seeking_ = Seeking::fromStart;
     sf_count_t preroll_ = 0;    ///< frames a seek lands before its frame
     sf_count_t settledEnd_ = 0; ///< the last frame the library's own seek lands right on
+    bool onChunks_ = false;     ///< a seek lands on a chunk's first frame
     /// A frame a byte or more, decoded alone (PCM, floats, G.711): the frames before a cut read right.
     bool framesAreBytes_ = false;
     /// The library is asked for whole chunks only: some decoders miscount short reads (VOX hands
