@@ -106,6 +106,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::atomic<double> length{4.0};
     std::atomic<std::int32_t> maximumPlayCount{0};
     bool resetted = false;
+    /// For tests: the render step calls it once a cycle, between reading whether a seek came and
+    /// reading where to, where a caller's seek can land.
+    void (*seekReadPause)(SXSequencerEngineDSPKernel &) = nullptr;
     ParameterRamper startPointRamper{1.0f};
 
   private:
@@ -168,6 +171,12 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void waitServedEnd(std::int64_t now, std::int64_t frames) noexcept;
     /// Takes a stopPlayingNotes asked since the last cycle that could send; whether there was one.
     bool takeNoteStops(std::uint32_t noteStops) noexcept;
+    /// Releases the pedals the track pressed, at `offset` or after the latest note-off since.
+    void releasePedals(std::uint32_t offset) noexcept;
+    /// Takes a seek read whole, into the position; whether there was one.
+    bool takeSeek() noexcept;
+    /// Shows callers where the track stands, unless a seek not yet taken stands there.
+    void publishPosition() noexcept;
 
     /// RAII edit on the control side: a mutex between callers, then the flag the render step tries.
     struct Edit {
@@ -185,11 +194,19 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::vector<MIDIEvent> events_;
     std::vector<MIDINote> notes_;
     std::vector<PlayingNote> playingNotes_;
+    // A seek: where to, in samples of its tempo, under a count that is odd while it is written.
+    std::mutex seekLock_;
     std::atomic<std::uint32_t> seeks_{0};
+    std::atomic<std::int64_t> seekPosition_{0};
+    std::atomic<double> seekTempo_{120.0};
     std::atomic<std::uint32_t> stops_{0};
     std::atomic<std::uint32_t> noteStops_{0};
     /// The tempo whose samples `positionInSamples` counts: a seek's, or the last cycle's.
     std::atomic<double> positionTempo_{120.0};
+    // Render side: where the track stands, in samples of `posTempo_`; callers see it in
+    // `positionInSamples`.
+    std::int64_t position_ = 0;
+    double posTempo_ = 120.0;
     // Render side only: the tempo, the loop length and the end of the window served last (in
     // beats from the next cycle's loop start, and in samples past the next cycle's position),
     // whether one was served, seeks and stops seen, what the windows sent ahead and the place
@@ -230,6 +247,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // the track stopped at its end, where it stands until started past it.
     Keys struck_;
     bool standsEnded_ = false;
+    // Render side: by channel, the pedals whose last word delivered pressed them; whether
+    // stopPlayingNotes asks their release; and the latest offset of a note-off before it.
+    std::bitset<16 * 3> pressed_;
+    bool releaseDue_ = false;
+    std::uint32_t latestEnd_ = 0;
     // Render side: what the next cycle that may send ends first, as a seek, stopPlayingNotes,
     // looping switched past what was served, or a length change that moved the position or put
     // the loop end inside what was served or out of it ask: every note, or those of note-on
