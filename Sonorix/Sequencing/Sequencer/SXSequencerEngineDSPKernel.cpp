@@ -512,7 +512,18 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                                    (!wentOutAtTheOldTempo(item, 1) || (owes && !sent_.take(item)))
                              : t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
                                    (t >= start - lengthSamples || !sent_.take(item));
-        if (due && t < std::min(end - lengthSamples, owedFrom) && inLoop(item, t)) {
+        if (due && t < end - lengthSamples && inLoop(item, t)) {
+            at = u;
+            return true;
+        }
+        return false;
+    };
+    // A loop shorter than the window: every pass it reaches plays, the third and later plainly.
+    const std::int64_t lastPass = wraps && lengthSamples > 0 ? (end - 1) / lengthSamples : 0;
+    auto dueInLaterPass = [&](const MIDIEvent &item, std::int64_t pass, std::int64_t &at) {
+        const std::int64_t t = samples(item.beat);
+        const std::int64_t u = pass * lengthSamples + t;
+        if (u >= start && u < end && inLoop(item, t)) {
             at = u;
             return true;
         }
@@ -566,19 +577,33 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 sent_.add(event, placeOf(at));
             }
         }
-        if (looping && start <= lengthSamples && end > lengthSamples) {
+        const auto endAtLoopEnd = [&](std::int64_t loopEnd) {
             Keys held;
             for (const PlayingNote &p : playingNotes_) {
-                if (noteOffSample(p) >= lengthSamples) {
+                if (noteOffSample(p) >= loopEnd) {
                     held.set(std::size_t(noteIndex(p.note.noteOff)));
                 }
             }
-            endEventNotes({}, held, offsetOf(lengthSamples));
+            endEventNotes({}, held, offsetOf(loopEnd));
+        };
+        if (looping && start <= lengthSamples && end > lengthSamples) {
+            endAtLoopEnd(lengthSamples);
         }
         for (std::size_t i = 0; wraps && i < events_.size(); ++i) {
             if (dueInNextPass(events_[i], at)) {
                 sendEvent(events_[i], offsetOf(at));
                 sent_.add(events_[i], placeOf(at));
+            }
+        }
+        for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
+            if (start <= pass * lengthSamples) {
+                endAtLoopEnd(pass * lengthSamples);
+            }
+            for (const MIDIEvent &event : events_) {
+                if (dueInLaterPass(event, pass, at)) {
+                    sendEvent(event, offsetOf(at));
+                    sent_.add(event, placeOf(at));
+                }
             }
         }
         for (std::size_t i = 0; i < playingNotes_.size();) {
@@ -590,19 +615,16 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 ++i;
             }
         }
-        for (const MIDINote &note : notes_) {
-            const bool pastLoopEnd = !dueInThisPass(note.noteOn, at);
-            if (pastLoopEnd && !(wraps && dueInNextPass(note.noteOn, at))) {
-                continue;
-            }
+        // Strikes a note due at `at` in the window, in the pass `later` ones past this one.
+        const auto strike = [&](const MIDINote &note, std::int64_t at, std::int64_t later) {
             const std::uint32_t offset = offsetOf(at);
             const double place = placeOf(at);
             if (note.noteOn.data2 == 0) {
                 send(note.noteOff, offset);
                 sent_.add(note.noteOn, place);
-                continue;
+                return;
             }
-            const std::int64_t pass = passes_ + (pastLoopEnd ? 1 : 0);
+            const std::int64_t pass = passes_ + later;
             const PlayingNote started{note, shape_, pass, moved_ + double(pass) * lengthBeats};
             const std::int64_t t = noteOffSample(started);
             if (t < end) {
@@ -614,6 +636,19 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 send(note.noteOn, offset);
                 playingNotes_.push_back(started);
                 sent_.add(note.noteOn, place);
+            }
+        };
+        for (const MIDINote &note : notes_) {
+            if (dueInThisPass(note.noteOn, at)) {
+                strike(note, at, 0);
+            }
+            if (wraps && dueInNextPass(note.noteOn, at)) {
+                strike(note, at, 1);
+            }
+            for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
+                if (dueInLaterPass(note.noteOn, pass, at)) {
+                    strike(note, at, pass);
+                }
             }
         }
         if (!looping && end > lengthSamples) { // nothing sounds past the end
