@@ -22,7 +22,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -3454,6 +3456,436 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
                                            EditKind{"SeveralInOneGap", Edit::severalInOneGap, 15, 20},
                                            EditKind{"JumpsInShortBuffers", Edit::jump, 15, 300, true}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// ---- a model of the track, note by note ----
+
+// A plain model of what a listener hears from a looping track, note by note. The track plays
+// stretches: a place in the loop at a frame, and the places after it frame by frame at the
+// stretch's tempo, pass after pass. A seek, a rewind, playFromStart and playAfterDelay start a
+// stretch where what went out ends, at the beat sought (a delay's beats before beat 0); a new
+// tempo starts one at the beat served up to; a stop holds the places while its frames go by.
+// Each note sounds once a pass, for its own length; a note-on event's note ends at the loop end
+// at the latest; a jump ends what sounds where its stretch starts, stopPlayingNotes at once.
+// The model knows buffers of one size only, where what went out ends where the next buffer
+// starts.
+class TrackModel {
+  public:
+    struct Note {
+        int channel, key;
+        double on, off; // beats
+        bool event;     // a note-on and a note-off event, rather than an added note
+    };
+    struct Heard {
+        int channel, key;
+        std::int64_t on, off;
+        friend bool operator<(const Heard &a, const Heard &b)
+        {
+            return std::tie(a.on, a.channel, a.key, a.off) < std::tie(b.on, b.channel, b.key, b.off);
+        }
+    };
+
+    TrackModel(std::vector<Note> notes, double length, double tempo)
+        : notes_(std::move(notes)), length_(length), tempo_(tempo)
+    {
+    }
+    void seekTo(double beat) { sought_ = {beat, tempo_}; }
+    void start() { playing_ = true; }
+    void stop() { playing_ = false; }
+    void setTempo(double tempo) { tempo_ = tempo; }
+    void stopPlayingNotes() { noteStop_ = true; }
+
+    /// The cycle that serves the buffer at frame `at`, of `frames`.
+    void cycle(std::int64_t at, std::int64_t frames)
+    {
+        if (noteStop_) { // at once, playing or not
+            endAll(at);
+            noteStop_ = false;
+        }
+        if (!playing_) {
+            return;
+        }
+        if (sought_) {
+            endAll(std::max(served_, at));
+            // Sought at one tempo, played at another: the same beat.
+            const std::int64_t set = samples(sought_->first, sought_->second);
+            place_ = sought_->second == tempo_ ? set : samples(sought_->second / 60.0 * (double(set) / 44100.0), tempo_);
+            from_ = std::max(served_, at);
+            stretchTempo_ = tempo_;
+            struck_.clear();
+            passBase_ = 0;
+            rebase_.reset();
+            sought_.reset();
+        } else if (!begun_) {
+            from_ = at;
+            stretchTempo_ = tempo_;
+        } else {
+            // A stop held the places while its frames went by.
+            from_ += at - served_;
+            if (tempo_ != stretchTempo_) {
+                rebaseAt(at);
+            }
+        }
+        begun_ = true;
+        serve(at, at + frames);
+        served_ = at + frames;
+        lastFrames_ = frames;
+    }
+    /// What sounded, ended or not (-1), in time order.
+    std::vector<Heard> heard() const
+    {
+        auto all = heard_;
+        for (const Sounding &s : sounding_) {
+            all.push_back({s.note->channel, s.note->key, s.on, -1});
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+  private:
+    struct Sounding {
+        const Note *note;
+        std::int64_t pass, on; // the pass of the stretch it began in, and its frame
+    };
+    static std::int64_t samples(double beat, double tempo) { return std::int64_t(beat / tempo * 60.0 * 44100); }
+    std::int64_t loop() const { return samples(length_, stretchTempo_); }
+    /// The frame of a place of the stretch's tempo in its pass `pass`.
+    std::int64_t frameOf(std::int64_t pass, std::int64_t sample) const
+    {
+        return from_ + pass * loop() + sample - place_;
+    }
+    std::int64_t offOf(const Sounding &s) const
+    {
+        const std::int64_t off = samples(s.note->off, stretchTempo_);
+        return frameOf(s.pass, s.note->event ? std::min(off, loop()) : off);
+    }
+    void endAll(std::int64_t frame)
+    {
+        for (const Sounding &s : sounding_) {
+            heard_.push_back({s.note->channel, s.note->key, s.on, std::max(frame, s.on)});
+        }
+        sounding_.clear();
+    }
+    /// A new tempo from the beat served up to, counted in the pass where the last buffer
+    /// served began: what lies about that beat went out or not by where the old tempo put it
+    /// (the first tempo since that beat was reached).
+    void rebaseAt(std::int64_t at)
+    {
+        const std::int64_t served = place_ + (at - from_);
+        const std::int64_t began = served - lastFrames_;
+        const std::int64_t pass = began > 0 ? began / loop() : 0;
+        const std::int64_t local = served - pass * loop();
+        for (Sounding &s : sounding_) {
+            s.pass -= pass;
+        }
+        if (!rebase_) {
+            rebase_ = Rebase{stretchTempo_, local};
+        }
+        passBase_ += pass;
+        const double beat = double(local) / (60.0 * 44100.0 / stretchTempo_);
+        stretchTempo_ = tempo_;
+        place_ = samples(beat, tempo_);
+        from_ = at;
+        rebase_->firstWindow = true;
+    }
+    void serve(std::int64_t from, std::int64_t to)
+    {
+        // Endings first, then what strikes, as the render step sends them.
+        for (std::size_t i = 0; i < sounding_.size();) {
+            if (const std::int64_t off = offOf(sounding_[i]); off < to) {
+                heard_.push_back({sounding_[i].note->channel, sounding_[i].note->key, sounding_[i].on,
+                                  std::max(off, sounding_[i].on)});
+                sounding_.erase(sounding_.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+        const std::int64_t L = loop();
+        const std::int64_t first = std::max<std::int64_t>(0, place_ + from - from_) / L;
+        const std::int64_t last = std::max<std::int64_t>(0, place_ + to - 1 - from_) / L;
+        for (std::int64_t pass = first; pass <= last; ++pass) {
+            for (const Note &n : notes_) {
+                const std::int64_t t = samples(n.on, stretchTempo_);
+                if (t >= L || struck_.contains({&n, passBase_ + pass})) {
+                    continue;
+                }
+                std::int64_t frame = frameOf(pass, t);
+                if (pass == 0 && rebase_ && std::abs(t - place_) <= 16) {
+                    // About the beat served up to: the old tempo tells whether it went out.
+                    if (samples(n.on, rebase_->tempo) < rebase_->servedLocal ||
+                        (frame < from && !rebase_->firstWindow)) {
+                        continue;
+                    }
+                    frame = std::max(frame, from);
+                } else if (frame < from || frame >= to) {
+                    continue;
+                }
+                struck_.insert({&n, passBase_ + pass});
+                const Sounding s{&n, pass, frame};
+                if (offOf(s) < to) {
+                    heard_.push_back({n.channel, n.key, frame, std::max(offOf(s), frame)});
+                } else {
+                    sounding_.push_back(s);
+                }
+            }
+        }
+        if (rebase_) {
+            rebase_->firstWindow = false;
+            if (place_ + to - from_ > place_ + 16) {
+                rebase_.reset(); // served past the beat it was about
+            }
+        }
+    }
+
+    struct Rebase {
+        double tempo;
+        std::int64_t servedLocal;
+        bool firstWindow = true;
+    };
+    std::vector<Note> notes_;
+    double length_, tempo_;
+    bool playing_ = false, begun_ = false, noteStop_ = false;
+    std::optional<std::pair<double, double>> sought_; // beat, and the tempo then
+    std::int64_t from_ = 0, place_ = 0, served_ = 0, passBase_ = 0, lastFrames_ = 0;
+    double stretchTempo_ = 120;
+    std::optional<Rebase> rebase_;
+    std::vector<Sounding> sounding_;
+    std::vector<Heard> heard_;
+    std::set<std::pair<const Note *, std::int64_t>> struck_; // each note once a pass
+};
+
+// Material for the model: added notes on channel 1 and note-on and note-off events on channel 2,
+// on a grid of 1/48 beat, none overlapping on its key and each ending before the loop end, and
+// sustain pedals down and up on channel 2 between them.
+std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, double length, std::mt19937 &random)
+{
+    const auto grid = [](double beat) { return std::round(beat * 48) / 48; };
+    std::uniform_real_distribution<double> gap(0.02, 0.6), held(0.02, 0.8);
+    std::vector<TrackModel::Note> notes;
+    for (int key = 36; key < 96; key += 1 + int(random() % 4)) {
+        const bool event = random() % 2 == 0;
+        for (double on = grid(gap(random) - 0.02);;) {
+            const double off = grid(on + held(random));
+            if (off >= length) {
+                break;
+            }
+            const auto velocity = std::uint8_t(1 + random() % 127);
+            if (event) {
+                kernel.addMIDIEvent(0x91, std::uint8_t(key), velocity, on);
+                kernel.addMIDIEvent(random() % 3 == 0 ? 0x91 : 0x81, std::uint8_t(key), 0, off);
+            } else {
+                kernel.addMIDINote(std::uint8_t(key), velocity, on, off - on);
+            }
+            notes.push_back({event ? 1 : 0, key, on, off, event});
+            on = grid(off + gap(random));
+        }
+    }
+    for (double down = grid(gap(random)); down + 0.1 < length; down = grid(down + 2 * gap(random) + 0.1)) {
+        kernel.addMIDIEvent(0xB1, 64, 127, down);
+        kernel.addMIDIEvent(0xB1, 64, 0, grid(down + gap(random)));
+    }
+    return notes;
+}
+
+// Every note the kernel sends, against the model: each run loops model material (1 to 8 beats,
+// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, with some fifteen
+// edits of a kind at random cycles over three seconds, then stop(), stopPlayingNotes() and one
+// more cycle. Every note sounds where the model places it and for as long, once; none is left
+// sounding and no pedal is left down. Among the edits: seeks, rewinds, playFromStart,
+// playAfterDelay (under a buffer too), stops and starts, stopPlayingNotes, tempos from 1 to
+// 999 beats a minute and chains of them, and several of these in one gap.
+enum class ModelEdit { seek, rewind, playFromStart, playAfterDelay, stopAndStart, stopPlayingNotes, tempo, mixed, severalInOneGap };
+
+struct ModelEditKind {
+    const char *label;
+    ModelEdit edit;
+};
+
+std::ostream &operator<<(std::ostream &os, const ModelEditKind &k)
+{
+    return os << k.label;
+}
+
+class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamInterface<ModelEditKind> {
+  public:
+    void make(ModelEdit edit, std::mt19937 &random, TrackModel &model, AUAudioFrameCount n)
+    {
+        const auto seek = [&](double beat) {
+            kernel->seekTo(beat);
+            model.seekTo(beat);
+        };
+        const auto tempo = [&](double bpm) {
+            kernel->setTempo(bpm);
+            model.setTempo(bpm);
+        };
+        switch (edit) {
+        case ModelEdit::seek:
+            seek(0.125 * double(random() % 64));
+            break;
+        case ModelEdit::rewind:
+            kernel->rewind();
+            model.seekTo(0);
+            break;
+        case ModelEdit::playFromStart:
+            seek(0);
+            kernel->start();
+            model.start();
+            break;
+        case ModelEdit::playAfterDelay: // of a few frames to a few buffers
+            seek(-beatOf(std::int64_t(random() % 3 == 0 ? random() % 64 : random() % 20000)) * kernel->tempo() / 120);
+            kernel->start();
+            model.start();
+            break;
+        case ModelEdit::stopAndStart:
+            kernel->stop();
+            model.stop();
+            for (std::uint32_t k = random() % 3; k > 0; --k) {
+                model.cycle(at, n);
+                cycle(n, n);
+            }
+            kernel->start();
+            model.start();
+            break;
+        case ModelEdit::stopPlayingNotes:
+            kernel->stopPlayingNotes();
+            model.stopPlayingNotes();
+            break;
+        case ModelEdit::tempo: // a chain of one to three, from 1 to 999 beats a minute
+            for (std::uint32_t k = 1 + random() % 3; k > 0; --k) {
+                tempo(random() % 8 == 0 ? 1.0 + double(random() % 3) : 1.0 + double(random() % 999));
+            }
+            break;
+        case ModelEdit::mixed:
+            make(ModelEdit(random() % std::uint32_t(ModelEdit::mixed)), random, model, n);
+            break;
+        case ModelEdit::severalInOneGap:
+            for (std::uint32_t k = 2 + random() % 4; k > 0; --k) {
+                switch (random() % 7) {
+                case 0:
+                    tempo(20.0 + double(random() % 400));
+                    break;
+                case 1:
+                    tempo(kernel->tempo());
+                    break;
+                case 2:
+                    seek(0.125 * double(random() % 64));
+                    break;
+                case 3:
+                    kernel->stop();
+                    model.stop();
+                    break;
+                case 4:
+                case 5:
+                    kernel->start();
+                    model.start();
+                    break;
+                default:
+                    kernel->stopPlayingNotes();
+                    model.stopPlayingNotes();
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    /// What the kernel sent, as notes by channel and key, ended or not (-1), in time order.
+    std::vector<TrackModel::Heard> heard() const
+    {
+        std::vector<TrackModel::Heard> notes;
+        for (const Sounded &n : soundedFrom(0)) {
+            notes.push_back({n.channel, n.key, n.on, n.off});
+        }
+        std::sort(notes.begin(), notes.end());
+        return notes;
+    }
+};
+
+std::string told(const TrackModel::Heard &h)
+{
+    return "channel " + std::to_string(h.channel + 1) + " key " + std::to_string(h.key) + " " +
+           std::to_string(h.on) + " to " + std::to_string(h.off);
+}
+
+TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
+{
+    constexpr std::array<AUAudioFrameCount, 4> sizes{64, 512, 1000, 4096};
+    constexpr int runsPerSize = 10;
+    constexpr std::int64_t framesPerRun = 3 * 44100;
+    constexpr double editsPerRun = 15;
+    const ModelEdit edit = GetParam().edit;
+    std::vector<std::string> faults;
+    std::size_t notes = 0, wrong = 0;
+    for (int run = 0; run < int(sizes.size()) * runsPerSize; ++run) {
+        const AUAudioFrameCount n = sizes[std::size_t(run) % sizes.size()];
+        std::mt19937 random{std::uint32_t(7000 + run)};
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        restart();
+        const double length = 1.0 + 0.25 * double(random() % 29);
+        const double tempo = 60.0 + double(random() % 181);
+        kernel->length = length;
+        kernel->setTempo(tempo);
+        TrackModel model(addModelNotes(*kernel, length, random), length, tempo);
+        startFromTheTop();
+        model.seekTo(0);
+        model.start();
+        for (std::int64_t played = 0; played < framesPerRun; played += n) {
+            model.cycle(at, n);
+            cycle(n, n);
+            if (chance(random) < editsPerRun * double(n) / double(framesPerRun)) {
+                make(edit, random, model, n);
+            }
+        }
+        kernel->stop();
+        kernel->stopPlayingNotes();
+        model.stop();
+        model.stopPlayingNotes();
+        model.cycle(at, n);
+        cycle(n, kLargest);
+        hear(kLargest);
+        const auto expected = model.heard();
+        auto extra = heard();
+        notes += expected.size();
+        // A place and a note's beat each cut to whole samples: their distance in frames may be
+        // a frame more or less than the samples of the note's beat after the place.
+        const auto near = [](std::int64_t a, std::int64_t b) { return a >= b - 1 && a <= b + 1; };
+        std::vector<TrackModel::Heard> missing;
+        for (const TrackModel::Heard &e : expected) {
+            const auto found = std::find_if(extra.begin(), extra.end(), [&](const TrackModel::Heard &g) {
+                return g.channel == e.channel && g.key == e.key && near(g.on, e.on) &&
+                       (e.off == -1 ? g.off == -1 : near(g.off, e.off));
+            });
+            if (found == extra.end()) {
+                missing.push_back(e);
+            } else {
+                extra.erase(found);
+            }
+        }
+        wrong += missing.size();
+        if ((!missing.empty() || !extra.empty()) && faults.size() < 10) {
+            faults.push_back("run " + std::to_string(run) + " in buffers of " + std::to_string(n) + ": " +
+                             std::to_string(missing.size()) + " placed elsewhere (first " +
+                             (missing.empty() ? "" : told(missing.front())) + "), " + std::to_string(extra.size()) +
+                             " not placed so (first " + (extra.empty() ? "" : told(extra.front())) + ")");
+        }
+        const Keys keys(received);
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "run " << run;
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "run " << run;
+        const auto pedal = std::find_if(received.rbegin(), received.rend(),
+                                        [](const Delivery &d) { return d.status == 0xB1 && d.data1 == 64; });
+        EXPECT_TRUE(pedal == received.rend() || pedal->data2 < 64) << "run " << run << ": the pedal left down";
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{}) << wrong << " of " << notes << " notes not where the model places them";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequencing, EveryNoteAgainstTheModel,
+    ::testing::Values(ModelEditKind{"Seek", ModelEdit::seek}, ModelEditKind{"Rewind", ModelEdit::rewind},
+                      ModelEditKind{"PlayFromStart", ModelEdit::playFromStart},
+                      ModelEditKind{"PlayAfterDelay", ModelEdit::playAfterDelay},
+                      ModelEditKind{"StopAndStart", ModelEdit::stopAndStart},
+                      ModelEditKind{"StopPlayingNotes", ModelEdit::stopPlayingNotes},
+                      ModelEditKind{"Tempo", ModelEdit::tempo}, ModelEditKind{"Mixed", ModelEdit::mixed},
+                      ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
 // past the next buffer before it (the buffers shrank) then ends, at a stop, on its own frame.
