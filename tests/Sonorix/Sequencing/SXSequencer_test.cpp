@@ -2610,6 +2610,26 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
              }
          },
          52, 2, 4096},
+        // A beat's track that does not loop stands just past its end, which no cycle has seen
+        // yet, when a longer length and a new tempo come in one gap: it goes on from there, and
+        // does not play its first beat again.
+        {"a longer length and a new tempo just past the end of a track that does not loop",
+         [](AnyBuffers &f) {
+             f.kernel->loopEnabled = false;
+             f.kernel->length = 1;
+             f.kernel->addMIDINote(60, 90, 0.25, 0.1);
+             f.startFromTheTop();
+             while (f.kernel->positionInSamples.load() < 22050) {
+                 f.cycle(512, 512);
+             }
+             ASSERT_TRUE(f.kernel->started.load());
+             f.kernel->length = 2;
+             f.kernel->setTempo(100);
+             for (int k = 0; k < 100; ++k) {
+                 f.cycle(512, 512);
+             }
+         },
+         60, 1, 512},
         // A track that does not loop, past its end when the tempo is set: it stays ended.
         {"the same tempo past the end of a track that does not loop", pastTheEndAtTempo(120), 60, 1, 512},
         {"another tempo past the end of a track that does not loop", pastTheEndAtTempo(100), 60, 1, 512},
@@ -2648,22 +2668,25 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
 }
 
 // Eight notes 1,378 frames apart, each 1,000 long (keys 60 to 67, as note-on and note-off
-// events), three cycles of 4,096 frames, then a jump to where the first lies, then cycles of 64
-// (the buffer shrinks) or of 4,096. What went out ends at frame 3 × 4,096: the eight notes
-// follow from there, each at its distance from the place jumped to and its own length, none
-// piled onto one frame; so for a seek, a rewind, playFromStart, playAfterDelay (the first note
-// the delay later), a length that moves the place in the loop, and looping switched on where
-// the last window ran past the loop end (the next pass starts there).
+// events), three cycles of 4,096 frames (four for the length), then a jump to where the first
+// lies, then cycles of 64 (the buffer shrinks) or of 4,096. What went out ends at frame
+// 3 × 4,096: the eight notes follow from there, each at its distance from the place jumped to
+// and its own length, none piled onto one frame, and the note sounding from before (key 80, an
+// added note) ends there;
+// so for a seek, a rewind, playFromStart, playAfterDelay (the first note the delay later), a
+// length that moves the place in the loop, and looping switched on where the last window ran
+// past the loop end (the next pass starts there).
 struct WholeJump {
     const char *label;
     std::int64_t first; // the first note's sample
     std::function<void(AnyBuffers &)> arrange, jump;
     std::int64_t delay = 0; // frames from the stretch's start to the first note
+    int cycles = 3;         // of 4,096 before the jump
 };
 
 TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
 {
-    constexpr std::int64_t apart = 1378, held = 1000, wentOut = 3 * 4096;
+    constexpr std::int64_t apart = 1378, held = 1000;
     const std::vector<WholeJump> cases{
         {"a seek", 22050, nullptr, [](AnyBuffers &f) { f.kernel->seekTo(1.0); }},
         {"a rewind", 0, nullptr, [](AnyBuffers &f) { f.kernel->rewind(); }},
@@ -2674,9 +2697,9 @@ TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
              f.kernel->start();
          },
          5512},
-        // Standing at 12,288, a loop of 12,188 frames puts the place at 100.
+        // Standing at 12,288 after four cycles, a loop of 12,188 frames puts the place at 100.
         {"a length that moves the place", 100, nullptr,
-         [](AnyBuffers &f) { f.kernel->length = (12188 + 0.5) / 22050; }},
+         [](AnyBuffers &f) { f.kernel->length = (12188 + 0.5) / 22050; }, 0, 4},
         // A track of 12,000 frames that does not loop: the third window served past its end.
         {"looping switched on past the loop end", 0,
          [](AnyBuffers &f) {
@@ -2687,6 +2710,7 @@ TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
     };
     for (const WholeJump &c : cases) {
         for (const AUAudioFrameCount after : {64u, 4096u}) {
+            const std::int64_t wentOut = c.cycles * 4096;
             restart();
             kernel->length = 16;
             if (c.arrange) {
@@ -2696,9 +2720,12 @@ TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
                 kernel->addMIDIEvent(0x90, std::uint8_t(60 + k), 90, beatOf(c.first + k * apart));
                 kernel->addMIDIEvent(0x80, std::uint8_t(60 + k), 0, beatOf(c.first + k * apart + held));
             }
+            if (!c.arrange) { // a track that does not loop ends it at its own end
+                kernel->addMIDINote(80, 90, beatOf(wentOut - 788), beatOf(4000));
+            }
             startFromTheTop();
-            for (int k = 0; k < 3; ++k) {
-                cycle(4096, k < 2 ? 4096 : after);
+            for (int k = 0; k < c.cycles; ++k) {
+                cycle(4096, k < c.cycles - 1 ? 4096 : after);
             }
             c.jump(*this);
             while (at < wentOut + c.delay + 8 * apart + held) {
@@ -2721,6 +2748,13 @@ TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
                 EXPECT_EQ(std::tie(got[k].key, got[k].on, got[k].off),
                           std::tie(expected[k].key, expected[k].on, expected[k].off))
                     << what << ": note " << k;
+            }
+            if (!c.arrange) {
+                const auto sounding = soundedFrom(0);
+                const auto before = std::find_if(sounding.begin(), sounding.end(),
+                                                 [](const Sounded &n) { return n.key == 80; });
+                ASSERT_NE(before, sounding.end()) << what;
+                EXPECT_EQ(before->off, wentOut) << what << ": the note sounding at the jump";
             }
             const Keys keys(received);
             EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
