@@ -121,8 +121,9 @@ TEST_F(Sequencing, ABeatZeroNoteSoundsAfterAStartAndEveryPassOfTheLoop)
     render(3 * 88200 / int(N) + 2); // a 4-beat loop of 88,200 samples, three passes
     const std::int64_t L = 88200;
     // On the loop's first sample each pass, the first included.
-    EXPECT_EQ(noteOns(), (std::vector<Delivery>{{0, 0x90, 60, 90}, {L, 0x90, 60, 90}, {2 * L, 0x90, 60, 90},
-                                               {3 * L, 0x90, 60, 90}}));
+    EXPECT_EQ(noteOns(),
+              (std::vector<Delivery>{
+                  {0, 0x90, 60, 90}, {L, 0x90, 60, 90}, {2 * L, 0x90, 60, 90}, {3 * L, 0x90, 60, 90}}));
 }
 
 TEST_F(Sequencing, EventsComeBeforeNoteOffsBeforeNoteOnsAndVelocityZeroOnlyEnds)
@@ -673,7 +674,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sequencing, AShortNote,
     ::testing::Values(
         ShortNote{"InOneWindow", 1.0, 0.01, 60, {{22050, 22270}}},
-        ShortNote{"InTheNextPassPastTheLoopEnd", 0.01, 0.01, 88200 / int(N) + 3, {{220, 441}, {88420, 88641}}},
+        ShortNote{
+            "InTheNextPassPastTheLoopEnd", 0.01, 0.01, 88200 / int(N) + 3, {{220, 441}, {88420, 88641}}},
         ShortNote{"WithADurationBelowZero", 1.0, -0.01, 60, {{22050, 22050}}}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -841,15 +843,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {33075 + 61 * 512 - 22050, 0x80, 60, 90}}},
         // never stopped: a note added while playing where the window already passed waits for
         // its next pass, as one taken down from a live performance has just sounded
-        StopAndStart{"AddedInTheStretchServedWhilePlaying",
-                     44,
-                     0,
-                     [](SXSequencerTrack &t) { t.add(64, 90, 0, 1.00390625, 0.0625); },
-                     {{22050, 0x90, 60, 90},
-                      {25667, 0x90, 62, 90},
-                      {27045, 0x80, 62, 90},
-                      {33075, 0x80, 60, 90}},
-                     false}),
+        StopAndStart{
+            "AddedInTheStretchServedWhilePlaying",
+            44,
+            0,
+            [](SXSequencerTrack &t) { t.add(64, 90, 0, 1.00390625, 0.0625); },
+            {{22050, 0x90, 60, 90}, {25667, 0x90, 62, 90}, {27045, 0x80, 62, 90}, {33075, 0x80, 60, 90}},
+            false}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // ---- stops among cycles of changing sizes ----
@@ -2994,15 +2994,23 @@ struct ShortLoop {
     const char *label;
     double tempo;
     std::function<double(AUAudioFrameCount)> length; // beats
-    std::vector<double> notes;                        // beats, each a key from 60 on
-    double held;                                      // beats
+    std::vector<double> notes;                       // beats, each a key from 60 on
+    double held;                                     // beats
 };
 
 TEST_F(AnyBuffers, EveryPassOfAShortLoopPlays)
 {
     const std::vector<ShortLoop> cases{
-        {"a beat at 999 beats a minute", 999, [](AUAudioFrameCount) { return 1.0; }, {0, 0.25, 0.5, 0.75}, 0.1},
-        {"a buffer and a frame", 120, [](AUAudioFrameCount size) { return beatOf(size + 1); }, {0}, beatOf(10)},
+        {"a beat at 999 beats a minute",
+         999,
+         [](AUAudioFrameCount) { return 1.0; },
+         {0, 0.25, 0.5, 0.75},
+         0.1},
+        {"a buffer and a frame",
+         120,
+         [](AUAudioFrameCount size) { return beatOf(size + 1); },
+         {0},
+         beatOf(10)},
     };
     for (const ShortLoop &c : cases) {
         for (const AUAudioFrameCount size : {64u, 512u, 2048u, 4096u}) {
@@ -3090,8 +3098,8 @@ TEST_F(AnyBuffers, LoopingSwitchedOffPlaysTheRestOfThePassInAnyPass)
                     expected.emplace_back(60 + k, p * loop + k * apart, p * loop + k * apart + 1837);
                 }
             }
-            EXPECT_EQ(placed(soundedFrom(0)), expected) << "switched off in pass " << pass << ", buffers of "
-                                                        << size;
+            EXPECT_EQ(placed(soundedFrom(0)), expected)
+                << "switched off in pass " << pass << ", buffers of " << size;
         }
     }
 }
@@ -3181,12 +3189,14 @@ TEST_F(AnyBuffers, WhatATrackPressedItReleases)
                 stopAll(size);
                 const std::string what = std::string(c.label) + ", controller " + std::to_string(pedal) +
                                          ", buffers of " + std::to_string(size);
-                const auto release = std::find_if(received.begin() + ended, received.end(),
-                                                  [pedal](const Delivery &d) { return d.status == 0xB1 && d.data1 == pedal; });
+                const auto release =
+                    std::find_if(received.begin() + ended, received.end(),
+                                 [pedal](const Delivery &d) { return d.status == 0xB1 && d.data1 == pedal; });
                 ASSERT_NE(release, received.end()) << what;
                 EXPECT_LT(release->data2, 64) << what << ": released";
-                const auto noteOff = std::find_if(received.begin() + ended, received.end(),
-                                                  [](const Delivery &d) { return d.status == 0x81 && d.data1 == 62; });
+                const auto noteOff =
+                    std::find_if(received.begin() + ended, received.end(),
+                                 [](const Delivery &d) { return d.status == 0x81 && d.data1 == 62; });
                 EXPECT_TRUE(!c.notesStopped || noteOff < release) << what << ": after the note-offs";
                 EXPECT_EQ(Keys(received).sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
             }
@@ -3228,8 +3238,8 @@ TEST_F(AnyBuffers, ASeekInsideTheRenderStepsReadsStrikesNothingTwice)
                 }
                 stopAll(size);
                 const std::string what = std::string(pending ? "beside a pending seek, " : "") +
-                                         (added ? "an added note" : "a note-on event's note") + ", buffers of " +
-                                         std::to_string(size);
+                                         (added ? "an added note" : "a note-on event's note") +
+                                         ", buffers of " + std::to_string(size);
                 const Keys keys(received);
                 EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
                 EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
@@ -3542,7 +3552,9 @@ class TrackModel {
             endAll(std::max(served_, at));
             // Sought at one tempo, played at another: the same beat.
             const std::int64_t set = samples(sought_->first, sought_->second);
-            place_ = sought_->second == tempo_ ? set : samples(sought_->second / 60.0 * (double(set) / 44100.0), tempo_);
+            place_ = sought_->second == tempo_
+                         ? set
+                         : samples(sought_->second / 60.0 * (double(set) / 44100.0), tempo_);
             from_ = std::max(served_, at);
             stretchTempo_ = tempo_;
             struck_.clear();
@@ -3580,7 +3592,10 @@ class TrackModel {
         const Note *note;
         std::int64_t pass, on; // the pass of the stretch it began in, and its frame
     };
-    static std::int64_t samples(double beat, double tempo) { return std::int64_t(beat / tempo * 60.0 * 44100); }
+    static std::int64_t samples(double beat, double tempo)
+    {
+        return std::int64_t(beat / tempo * 60.0 * 44100);
+    }
     std::int64_t loop() const { return samples(length_, stretchTempo_); }
     /// The frame of a place of the stretch's tempo in its pass `pass`.
     std::int64_t frameOf(std::int64_t pass, std::int64_t sample) const
@@ -3690,7 +3705,8 @@ class TrackModel {
 // Material for the model: added notes on channel 1 and note-on and note-off events on channel 2,
 // on a grid of 1/48 beat, none overlapping on its key and each ending before the loop end, and
 // sustain pedals down and up on channel 2 between them.
-std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, double length, std::mt19937 &random)
+std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, double length,
+                                            std::mt19937 &random)
 {
     const auto grid = [](double beat) { return std::round(beat * 48) / 48; };
     std::uniform_real_distribution<double> gap(0.02, 0.6), held(0.02, 0.8);
@@ -3727,7 +3743,17 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 // sounding and no pedal is left down. Among the edits: seeks, rewinds, playFromStart,
 // playAfterDelay (under a buffer too), stops and starts, stopPlayingNotes, tempos from 1 to
 // 999 beats a minute and chains of them, and several of these in one gap.
-enum class ModelEdit { seek, rewind, playFromStart, playAfterDelay, stopAndStart, stopPlayingNotes, tempo, mixed, severalInOneGap };
+enum class ModelEdit {
+    seek,
+    rewind,
+    playFromStart,
+    playAfterDelay,
+    stopAndStart,
+    stopPlayingNotes,
+    tempo,
+    mixed,
+    severalInOneGap
+};
 
 struct ModelEditKind {
     const char *label;
@@ -3765,7 +3791,8 @@ class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamI
             model.start();
             break;
         case ModelEdit::playAfterDelay: // of a few frames to a few buffers
-            seek(-beatOf(std::int64_t(random() % 3 == 0 ? random() % 64 : random() % 20000)) * kernel->tempo() / 120);
+            seek(-beatOf(std::int64_t(random() % 3 == 0 ? random() % 64 : random() % 20000)) *
+                 kernel->tempo() / 120);
             kernel->start();
             model.start();
             break;
@@ -3897,29 +3924,33 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         if ((!missing.empty() || !extra.empty()) && faults.size() < 10) {
             faults.push_back("run " + std::to_string(run) + " in buffers of " + std::to_string(n) + ": " +
                              std::to_string(missing.size()) + " placed elsewhere (first " +
-                             (missing.empty() ? "" : told(missing.front())) + "), " + std::to_string(extra.size()) +
-                             " not placed so (first " + (extra.empty() ? "" : told(extra.front())) + ")");
+                             (missing.empty() ? "" : told(missing.front())) + "), " +
+                             std::to_string(extra.size()) + " not placed so (first " +
+                             (extra.empty() ? "" : told(extra.front())) + ")");
         }
         const Keys keys(received);
         EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "run " << run;
         EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "run " << run;
         const auto pedal = std::find_if(received.rbegin(), received.rend(),
                                         [](const Delivery &d) { return d.status == 0xB1 && d.data1 == 64; });
-        EXPECT_TRUE(pedal == received.rend() || pedal->data2 < 64) << "run " << run << ": the pedal left down";
+        EXPECT_TRUE(pedal == received.rend() || pedal->data2 < 64)
+            << "run " << run << ": the pedal left down";
     }
-    EXPECT_EQ(faults, std::vector<std::string>{}) << wrong << " of " << notes << " notes not where the model places them";
+    EXPECT_EQ(faults, std::vector<std::string>{})
+        << wrong << " of " << notes << " notes not where the model places them";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequencing, EveryNoteAgainstTheModel,
-    ::testing::Values(ModelEditKind{"Seek", ModelEdit::seek}, ModelEditKind{"Rewind", ModelEdit::rewind},
-                      ModelEditKind{"PlayFromStart", ModelEdit::playFromStart},
-                      ModelEditKind{"PlayAfterDelay", ModelEdit::playAfterDelay},
-                      ModelEditKind{"StopAndStart", ModelEdit::stopAndStart},
-                      ModelEditKind{"StopPlayingNotes", ModelEdit::stopPlayingNotes},
-                      ModelEditKind{"Tempo", ModelEdit::tempo}, ModelEditKind{"Mixed", ModelEdit::mixed},
-                      ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
+                         ::testing::Values(ModelEditKind{"Seek", ModelEdit::seek},
+                                           ModelEditKind{"Rewind", ModelEdit::rewind},
+                                           ModelEditKind{"PlayFromStart", ModelEdit::playFromStart},
+                                           ModelEditKind{"PlayAfterDelay", ModelEdit::playAfterDelay},
+                                           ModelEditKind{"StopAndStart", ModelEdit::stopAndStart},
+                                           ModelEditKind{"StopPlayingNotes", ModelEdit::stopPlayingNotes},
+                                           ModelEditKind{"Tempo", ModelEdit::tempo},
+                                           ModelEditKind{"Mixed", ModelEdit::mixed},
+                                           ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
 // past the next buffer before it (the buffers shrank) then ends, at a stop, on its own frame.
@@ -3998,7 +4029,7 @@ TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
         }
         EXPECT_NEAR(track->currentPosition(), 2.9, 1e-12);
         const auto position = std::int64_t(2.9 * 44100); // at 60 beats a minute
-        const std::int64_t nextBuffer = cycle * N; // what the next cycle serves
+        const std::int64_t nextBuffer = cycle * N;       // what the next cycle serves
         render(20);
         // Beat 1 is behind the sought beat; beat 3 comes 0.1 beat later at 60 beats a minute,
         // counted from the next buffer, where what went out ends.
