@@ -2049,6 +2049,16 @@ struct AnyBuffers : Sequencing {
     }
     /// The beat whose sample at 120 beats a minute is `t`, well inside that sample.
     static double beatOf(std::int64_t t) { return (double(t) + 0.05) / 22050; }
+    /// A note on channel 1: an added note, or a note-on and a note-off event.
+    void addNote(bool added, std::uint8_t key, std::uint8_t velocity, double beat, double duration)
+    {
+        if (added) {
+            kernel->addMIDINote(key, velocity, beat, duration);
+        } else {
+            kernel->addMIDIEvent(0x90, key, velocity, beat);
+            kernel->addMIDIEvent(0x80, key, 0, beat + duration);
+        }
+    }
     std::size_t noteOnsOf(int key) const
     {
         const auto ons = noteOns();
@@ -3114,14 +3124,9 @@ TEST_F(AnyBuffers, ALengthThatWrapsThePlaceStrikesNoSoundingKeyAgain)
         for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
             restart();
             kernel->length = 2;
-            if (added) {
-                kernel->addMIDINote(60, 100, 0.25, 1.0);
-            } else {
-                kernel->addMIDIEvent(0x90, 60, 100, 0.25);
-                kernel->addMIDIEvent(0x80, 60, 0, 1.25);
-            }
+            addNote(added, 60, 100, 0.25, 1.0);
             startFromTheTop();
-            while (at < 88200 + 11025) {
+            while (at < 44100 + 11025) {
                 cycle(size, size);
             }
             kernel->length = 2.4;
@@ -3207,21 +3212,18 @@ TEST_F(AnyBuffers, WhatATrackPressedItReleases)
 // A seek from another thread can land inside a render cycle, between the render step's reading
 // whether a seek came and its reading where to; here it lands there through the kernel's pause
 // point, once no seek is pending and once while another is. The cycle sees the seek whole or
-// not at all: the note sounding at beat 0.6, sought back to 0.45 just before it, is struck
-// again only after it ended, and nothing is left sounding.
+// not at all: the note sounding at beat 0.6, sought back to a buffer and a half before it
+// (where a cycle that took the place but not the seek would serve it), is struck again only
+// after it ended, and nothing is left sounding.
 TEST_F(AnyBuffers, ASeekInsideTheRenderStepsReadsStrikesNothingTwice)
 {
+    static double sought = 0; // for the pause point, which takes nothing else
     for (const bool pending : {false, true}) {
         for (const bool added : {true, false}) {
             for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
                 restart();
                 kernel->length = 16;
-                if (added) {
-                    kernel->addMIDINote(60, 90, 0.5, 0.5);
-                } else {
-                    kernel->addMIDIEvent(0x90, 60, 90, 0.5);
-                    kernel->addMIDIEvent(0x80, 60, 0, 1.0);
-                }
+                addNote(added, 60, 90, 0.5, 0.5);
                 startFromTheTop();
                 while (at < 13230) {
                     cycle(size, size);
@@ -3229,9 +3231,10 @@ TEST_F(AnyBuffers, ASeekInsideTheRenderStepsReadsStrikesNothingTwice)
                 if (pending) {
                     kernel->seekTo(0.3);
                 }
+                sought = beatOf(11025 - 3 * std::int64_t(size) / 2);
                 kernel->seekReadPause = [](SXSequencerEngineDSPKernel &k) {
                     k.seekReadPause = nullptr;
-                    k.seekTo(0.45);
+                    k.seekTo(sought);
                 };
                 while (at < 4 * 22050) {
                     cycle(size, size);
