@@ -642,7 +642,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             if (dueInThisPass(note.noteOn, at)) {
                 strike(note, at, 0);
             }
-            if (wraps && dueInNextPass(note.noteOn, at)) {
+            if (!wraps) {
+                continue;
+            }
+            if (dueInNextPass(note.noteOn, at)) {
                 strike(note, at, 1);
             }
             for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
