@@ -418,8 +418,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     standsEnded_ = false;
 
     // Items go out one buffer ahead, offsets counting from the next buffer, up to this cycle's
-    // size past it, from where the last window ended. A start from a stand also serves this
-    // buffer, whose items go out at offset 0, so none is lost.
+    // size past it, from where the last window ended.
     // A jump (a seek, a length that moves the place in the loop, looping switched where the
     // last window ran past the loop end) moves its stretch whole: the place jumped to (for
     // looping switched, the loop end) plays at the frame where what went out ends, or the
@@ -429,12 +428,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const bool jumps = setAfresh || wrapped || switched || !goesOn;
     std::int64_t pos = posMod(position_, lengthSamples);
     const std::int64_t jumpedTo = switched ? lengthSamples : pos;
-    const bool shifts = jumps;
     std::int64_t lead = 0; // frames past the next buffer's first
     if (jumps) {
         startRebased_ = false;
-    }
-    if (shifts) {
         // From a stand where nothing from before still goes out, the next buffer's first frame.
         if (servedEndFrame_ > now) {
             lead = std::max<std::int64_t>(0, servedEndFrame_ + servedEndWait_ - (now + N));
@@ -445,8 +441,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         moved_ += double(back) / samplesPerBeat; // the added notes sounding keep their frames
     }
     const std::int64_t next = pos + N;
-    const std::int64_t start = jumps ? jumpedTo : goesOn ? pos + servedAhead_ : pos;
-    const std::int64_t end = shifts ? start + N : std::max(start, pos + 2 * N);
+    const std::int64_t start = jumps ? jumpedTo : pos + servedAhead_;
+    const std::int64_t end = jumps ? start + N : std::max(start, pos + 2 * N);
     // A start that goes on still owes what the windows before the stop passed ahead of where
     // the track stood and did not send: the beats served ahead, in samples of this tempo.
     // While playing, a note added where the window passed waits for its next pass, as one

@@ -13,23 +13,29 @@
 // windows before the stop passed ahead of where the track stands but did not send (added
 // since, or unlike all they sent in beat, status and data) goes out at the start. A stop
 // counts though no cycle saw the track stand. A seek, playing or not, serves from the beat
-// sought.
+// sought. A window serves every pass of the loop that falls in it, however short the loop.
+// A seek is one store: its position and tempo go under a count that is odd while they are
+// written, and a cycle takes a seek only read whole, or leaves it to the next.
 //
 // The windows serve one line of frames: a jump (a seek, looping switched where the stretch
-// served ran past the loop end, a length that moves the place in the loop) moves its stretch
-// whole to where what went out ends, every item at its distance from the place jumped to, and
-// what sounds from before ends there first. setTempo and the length store what they are given;
-// where the track stands is the render step's own, in samples of the tempo it was set or last
-// served at, an ended track's too: started again, it goes on from there. Positions and lengths
-// in samples are 64 bits: hours of music at any rate.
+// served ran past the loop end, a length that moves the place in the loop, a start from a
+// stand) moves its stretch whole to where what went out ends, or to the next buffer's first
+// frame when nothing from before still goes out, every item at its distance from the place
+// jumped to, and what sounds from before ends there first. setTempo and the length store what
+// they are given; where the track stands is the render step's own, in samples of the tempo it
+// was set or last served at, an ended track's too: started again, it goes on from there.
+// Positions and lengths in samples are 64 bits: hours of music at any rate.
 //
 // A sounding note keeps its note-off at its own end (position plus duration), counted in the
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
 // changes under it, so it ends on time whatever the length, looping and tempo do meanwhile.
 // A note-on event that went out gets a note-off once the track holds no note-off event for
-// its key any more, at the loop end while looping (nothing at or past it sounds), or at the
-// end. A seek, and stopPlayingNotes, end every note the track sounds; a key an added note
-// still holds is left to that note's end. What a window served from past the loop end ends at
+// its key any more, at the loop end while looping, or at the end; nothing at or past the loop
+// end or the end sounds. A seek, a length that wraps the place, and stopPlayingNotes end every
+// note the track sounds; a key an added note still holds is left to that note's end.
+// stopPlayingNotes then releases the pedals the track pressed (sustain, sostenuto, soft), and
+// a muted track still sends its endings and those releases. Looping switched off plays the
+// rest of the pass the track is in. What a window served from past the loop end ends at
 // once when a new length moves the end out of the stretch served, as that pass no longer
 // comes there.
 //
