@@ -3130,7 +3130,7 @@ TEST_F(AnyBuffers, ALengthThatWrapsThePlaceStrikesNoSoundingKeyAgain)
                 cycle(size, size);
             }
             kernel->length = 2.4;
-            for (int k = 0; at < 4 * 88200; ++k) {
+            while (at < 4 * 88200) {
                 cycle(size, size);
             }
             stopAll(size);
