@@ -234,6 +234,22 @@ void SXSequencerEngineDSPKernel::endNextPassNotes(std::uint32_t offset) noexcept
     std::erase_if(playingNotes_, fromNextPass);
 }
 
+void SXSequencerEngineDSPKernel::endPastEndNotes(std::uint32_t offset) noexcept
+{
+    const auto pastTheEnd = [this](const PlayingNote &p) {
+        return p.shape == pastEndShape_ && p.pass == pastEndPass_ && p.note.noteOn.beat >= pastEndFrom_;
+    };
+    Keys ended;
+    for (const PlayingNote &p : playingNotes_) {
+        const auto key = std::size_t(noteIndex(p.note.noteOff));
+        if (pastTheEnd(p) && !ended[key]) {
+            sendEnd(p.note.noteOff, offset);
+            ended.set(key);
+        }
+    }
+    std::erase_if(playingNotes_, pastTheEnd);
+}
+
 void SXSequencerEngineDSPKernel::keepRoomInRecord()
 {
     const std::size_t room = 2 * (events_.size() + notes_.size()) + kMaximumPlayingNotes;
@@ -374,6 +390,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const bool servedPastEnd =
             goesOn && looping && posMod(position, servedLengthSamples) + servedAhead_ > servedLengthSamples;
         endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed || servedPastEnd;
+        // The added notes that stretch struck past the new end are of a stretch no pass plays.
+        if (endServed && !wrapped && !endPastEndDue_) {
+            endPastEndDue_ = true;
+            pastEndShape_ = shape_;
+            pastEndPass_ = passes_;
+            pastEndFrom_ = lengthBeats;
+        }
         if (servedPastEnd && !endNextPassDue_) {
             endNextPassDue_ = true;
             nextPassShape_ = shape_;
@@ -405,7 +428,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             if (std::exchange(releaseDue_, false)) {
                 releasePedals(0);
             }
-            endAllDue_ = endEventNotesDue_ = endNextPassDue_ = false;
+            endAllDue_ = endEventNotesDue_ = endNextPassDue_ = endPastEndDue_ = false;
         }
         standsEnded_ = true;
         waitServedEnd(now, N);
@@ -549,6 +572,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         }
         if (endNextPassDue_) {
             endNextPassNotes(endsAt);
+        }
+        if (std::exchange(endPastEndDue_, false)) {
+            endPastEndNotes(endsAt);
         }
         if (std::exchange(releaseDue_, false)) {
             releasePedals(endsAt);

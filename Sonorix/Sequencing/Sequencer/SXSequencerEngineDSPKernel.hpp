@@ -170,6 +170,10 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     /// Ends at `offset` the added notes started in the pass `nextPass_` of the shape
     /// `nextPassShape_` and later: ahead of the loop end, which a new length moved.
     void endNextPassNotes(std::uint32_t offset) noexcept;
+    /// Ends at `offset` the added notes struck in the pass `pastEndPass_` of the shape
+    /// `pastEndShape_` at or past the beat `pastEndFrom_`: past a new end, which a new length
+    /// put inside the stretch served.
+    void endPastEndNotes(std::uint32_t offset) noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
     /// A cycle that stands still while what went out still sounds: its end waits with the
@@ -267,6 +271,10 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // Render side: a length change moved the loop end from inside the stretch served last, so
     // the added notes that stretch began in the next pass end at the next cycle that may send.
     bool endNextPassDue_ = false;
+    bool endPastEndDue_ = false;
+    std::uint32_t pastEndShape_ = 0;
+    std::int64_t pastEndPass_ = 0;
+    double pastEndFrom_ = 0.0;
     std::uint32_t nextPassShape_ = 0;
     std::int64_t nextPass_ = 0;
     // The ledger, render side: by channel and key, the frame of the last note-on served, counted

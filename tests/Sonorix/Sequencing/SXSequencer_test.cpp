@@ -2640,6 +2640,23 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
              }
          },
          60, 1, 512},
+        // Cycles of 4,096 served to 20,480 when the loop becomes 18,000 frames: the added note
+        // the last window struck past the new end, at 18,100 and a beat long, is of a stretch
+        // no pass plays, and ends there; key 64 comes again at beat 0.05 of the pass after.
+        {"a length whose end lands inside the stretch served, past an added note struck there",
+         [](AnyBuffers &f) {
+             f.kernel->addMIDINote(64, 90, 0.05, 0.1);
+             f.kernel->addMIDINote(64, 90, beatOf(18100), 1.0);
+             f.startFromTheTop();
+             for (int k = 0; k < 5; ++k) {
+                 f.cycle(4096, 4096);
+             }
+             f.kernel->length = beatOf(18000);
+             for (int k = 0; k < 6; ++k) {
+                 f.cycle(4096, 4096);
+             }
+         },
+         64, 3, 4096},
         // A track that does not loop, past its end when the tempo is set: it stays ended.
         {"the same tempo past the end of a track that does not loop", pastTheEndAtTempo(120), 60, 1, 512},
         {"another tempo past the end of a track that does not loop", pastTheEndAtTempo(100), 60, 1, 512},
