@@ -3530,8 +3530,11 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // tempo starts one at the beat served up to; a stop holds the places while its frames go by.
 // Each note sounds once a pass, for its own length; a note-on event's note ends at the loop end
 // at the latest; a jump ends what sounds where its stretch starts, stopPlayingNotes at once.
-// The model knows buffers of one size only, where what went out ends where the next buffer
-// starts.
+// A new length takes the place the track stands at (counted from where it was last set) into
+// the new loop: where that moves it, a jump; where not, the added notes sounding keep their
+// ends, but those past the new end, and the note-on events' notes end where the loop end now
+// lies inside what went out. The model knows buffers of one size only, where what went out
+// ends where the next buffer starts, and no tempo after a length while a note it kept sounds.
 class TrackModel {
   public:
     struct Note {
@@ -3549,13 +3552,14 @@ class TrackModel {
     };
 
     TrackModel(std::vector<Note> notes, double length, double tempo)
-        : notes_(std::move(notes)), length_(length), tempo_(tempo)
+        : notes_(std::move(notes)), length_(length), newLength_(length), tempo_(tempo)
     {
     }
     void seekTo(double beat) { sought_ = {beat, tempo_}; }
     void start() { playing_ = true; }
     void stop() { playing_ = false; }
     void setTempo(double tempo) { tempo_ = tempo; }
+    void setLength(double length) { newLength_ = length; }
     void stopPlayingNotes() { noteStop_ = true; }
 
     /// The cycle that serves the buffer at frame `at`, of `frames`.
@@ -3577,6 +3581,8 @@ class TrackModel {
                          : samples(sought_->second / 60.0 * (double(set) / 44100.0), tempo_);
             from_ = std::max(served_, at);
             stretchTempo_ = tempo_;
+            length_ = newLength_;
+            base_ = place_ > 0 ? place_ - wrapped(place_, loop()) : 0;
             struck_.clear();
             passBase_ = 0;
             rebase_.reset();
@@ -3584,11 +3590,18 @@ class TrackModel {
         } else if (!begun_) {
             from_ = at;
             stretchTempo_ = tempo_;
+            length_ = newLength_;
         } else {
             // A stop held the places while its frames went by.
             from_ += at - served_;
+            for (Sounding &s : sounding_) {
+                s.kept += s.kept >= 0 ? at - served_ : 0;
+            }
             if (tempo_ != stretchTempo_) {
                 rebaseAt(at);
+            }
+            if (newLength_ != length_) {
+                lengthAt(at, frames);
             }
         }
         begun_ = true;
@@ -3610,8 +3623,14 @@ class TrackModel {
   private:
     struct Sounding {
         const Note *note;
-        std::int64_t pass, on; // the pass of the stretch it began in, and its frame
+        std::int64_t pass, on;  // the pass of the stretch it began in, and its frame
+        std::int64_t kept = -1; // the frame of its end, where a new length kept it
     };
+    /// A place in a loop of `loop` samples, as the track wraps where it stands.
+    static std::int64_t wrapped(std::int64_t place, std::int64_t loop)
+    {
+        return place == 0 || loop == 0 ? 0 : place < 0 ? place : place % loop;
+    }
     static std::int64_t samples(double beat, double tempo)
     {
         return std::int64_t(beat / tempo * 60.0 * 44100);
@@ -3624,6 +3643,9 @@ class TrackModel {
     }
     std::int64_t offOf(const Sounding &s) const
     {
+        if (s.kept >= 0) {
+            return s.kept;
+        }
         const std::int64_t off = samples(s.note->off, stretchTempo_);
         return frameOf(s.pass, s.note->event ? std::min(off, loop()) : off);
     }
@@ -3633,6 +3655,43 @@ class TrackModel {
             heard_.push_back({s.note->channel, s.note->key, s.on, std::max(frame, s.on)});
         }
         sounding_.clear();
+    }
+    /// A new length at the cycle serving the buffer at `at`, of `frames`.
+    void lengthAt(std::int64_t at, std::int64_t frames)
+    {
+        const std::int64_t old = loop(), now = samples(newLength_, stretchTempo_);
+        const std::int64_t standing = place_ + (at - from_) - frames; // in the stretch's count
+        const std::int64_t stands = standing - base_;                 // since the place was set
+        const std::int64_t there = wrapped(stands, now);
+        if (there != wrapped(stands, old)) { // a jump
+            endAll(at);
+            place_ = there;
+            base_ = 0;
+        } else {
+            const bool endInside = there + frames > now;
+            const bool pastOldEnd = wrapped(stands, old) + frames > old;
+            const std::int64_t pass = standing > 0 ? standing / old : 0;
+            for (std::size_t i = 0; i < sounding_.size();) {
+                Sounding &s = sounding_[i];
+                const bool pastNewEnd = endInside && s.note->on >= newLength_;
+                if (s.note->event ? endInside || pastOldEnd : (pastOldEnd && s.pass > pass) || pastNewEnd) {
+                    heard_.push_back({s.note->channel, s.note->key, s.on, std::max(at, s.on)});
+                    sounding_.erase(sounding_.begin() + std::ptrdiff_t(i));
+                    continue;
+                }
+                const std::int64_t off = samples(s.note->off, stretchTempo_);
+                s.kept = s.note->event ? from_ + s.pass * old - place_ + std::min(off, now) : offOf(s);
+                s.pass -= pass; // counted from the pass the track stands in
+                ++i;
+            }
+            place_ = there + frames;
+            base_ = there - stands;
+        }
+        from_ = at;
+        length_ = newLength_;
+        struck_.clear();
+        passBase_ = 0;
+        rebase_.reset();
     }
     /// A new tempo from the beat served up to, counted in the pass where the last buffer
     /// served began: what lies about that beat went out or not by where the old tempo put it
@@ -3653,6 +3712,7 @@ class TrackModel {
         const double beat = double(local) / (60.0 * 44100.0 / stretchTempo_);
         stretchTempo_ = tempo_;
         place_ = samples(beat, tempo_);
+        base_ = 0;
         from_ = at;
         rebase_->firstWindow = true;
     }
@@ -3711,10 +3771,11 @@ class TrackModel {
         bool firstWindow = true;
     };
     std::vector<Note> notes_;
-    double length_, tempo_;
+    double length_, newLength_, tempo_;
     bool playing_ = false, begun_ = false, noteStop_ = false;
     std::optional<std::pair<double, double>> sought_; // beat, and the tempo then
     std::int64_t from_ = 0, place_ = 0, served_ = 0, passBase_ = 0, lastFrames_ = 0;
+    std::int64_t base_ = 0; // what the track's position counts beyond the place: whole loops
     double stretchTempo_ = 120;
     std::optional<Rebase> rebase_;
     std::vector<Sounding> sounding_;
@@ -3723,10 +3784,11 @@ class TrackModel {
 };
 
 // Material for the model: added notes on channel 1 and note-on and note-off events on channel 2,
-// on a grid of 1/48 beat, none overlapping on its key and each ending before the loop end, and
-// sustain pedals down and up on channel 2 between them.
+// on a grid of 1/48 beat, none overlapping on its key and each ending before the loop end (or
+// inside its beat, for loops of whole beats that may change), and sustain pedals down and up on
+// channel 2 between them.
 std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, double length,
-                                            std::mt19937 &random)
+                                            std::mt19937 &random, bool inItsBeat = false)
 {
     const auto grid = [](double beat) { return std::round(beat * 48) / 48; };
     std::uniform_real_distribution<double> gap(0.02, 0.6), held(0.02, 0.8);
@@ -3734,7 +3796,11 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
     for (int key = 36; key < 96; key += 1 + int(random() % 4)) {
         const bool event = random() % 2 == 0;
         for (double on = grid(gap(random) - 0.02);;) {
-            const double off = grid(on + held(random));
+            double off = grid(on + held(random));
+            if (inItsBeat && (off = std::min(off, std::floor(on) + 47.0 / 48)) <= on) {
+                on = std::floor(on) + 1; // no room left in the beat
+                continue;
+            }
             if (off >= length) {
                 break;
             }
@@ -3762,7 +3828,8 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 // more cycle. Every note sounds where the model places it and for as long, once; none is left
 // sounding and no pedal is left down. Among the edits: seeks, rewinds, playFromStart,
 // playAfterDelay (under a buffer too), stops and starts, stopPlayingNotes, tempos from 1 to
-// 999 beats a minute and chains of them, and several of these in one gap.
+// 999 beats a minute and chains of them, several of these in one gap, and lengths of whole
+// beats, alone and among seeks, stops and stopPlayingNotes.
 enum class ModelEdit {
     seek,
     rewind,
@@ -3772,7 +3839,9 @@ enum class ModelEdit {
     stopPlayingNotes,
     tempo,
     mixed,
-    severalInOneGap
+    severalInOneGap,
+    length,
+    lengthAmongJumps
 };
 
 struct ModelEditKind {
@@ -3838,6 +3907,17 @@ class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamI
         case ModelEdit::mixed:
             make(ModelEdit(random() % std::uint32_t(ModelEdit::mixed)), random, model, n);
             break;
+        case ModelEdit::length: { // whole beats, which no note crosses
+            const double length = 1.0 + double(random() % 8);
+            kernel->length = length;
+            model.setLength(length);
+            break;
+        }
+        case ModelEdit::lengthAmongJumps:
+            make(std::array{ModelEdit::length, ModelEdit::length, ModelEdit::seek, ModelEdit::rewind,
+                            ModelEdit::stopAndStart, ModelEdit::stopPlayingNotes}[random() % 6],
+                 random, model, n);
+            break;
         case ModelEdit::severalInOneGap:
             for (std::uint32_t k = 2 + random() % 4; k > 0; --k) {
                 switch (random() % 7) {
@@ -3900,11 +3980,12 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         std::mt19937 random{std::uint32_t(7000 + run)};
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         restart();
-        const double length = 1.0 + 0.25 * double(random() % 29);
+        const bool lengths = edit == ModelEdit::length || edit == ModelEdit::lengthAmongJumps;
+        const double length = lengths ? 1.0 + double(random() % 8) : 1.0 + 0.25 * double(random() % 29);
         const double tempo = 60.0 + double(random() % 181);
         kernel->length = length;
         kernel->setTempo(tempo);
-        TrackModel model(addModelNotes(*kernel, length, random), length, tempo);
+        TrackModel model(addModelNotes(*kernel, lengths ? 8.0 : length, random, lengths), length, tempo);
         startFromTheTop();
         model.seekTo(0);
         model.start();
@@ -3969,7 +4050,9 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                                            ModelEditKind{"StopPlayingNotes", ModelEdit::stopPlayingNotes},
                                            ModelEditKind{"Tempo", ModelEdit::tempo},
                                            ModelEditKind{"Mixed", ModelEdit::mixed},
-                                           ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap}),
+                                           ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap},
+                      ModelEditKind{"Length", ModelEdit::length},
+                      ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
