@@ -218,36 +218,32 @@ void SXSequencerEngineDSPKernel::endAllNotes(std::uint32_t offset) noexcept
     endEventNotes({}, {}, offset);
 }
 
-void SXSequencerEngineDSPKernel::endNextPassNotes(std::uint32_t offset) noexcept
+template <class Which> void SXSequencerEngineDSPKernel::endAddedNotes(const Which &which, std::uint32_t offset) noexcept
 {
-    const auto fromNextPass = [this](const PlayingNote &p) {
-        return p.shape == nextPassShape_ && p.pass >= nextPass_;
-    };
     Keys ended;
     for (const PlayingNote &p : playingNotes_) {
         const auto key = std::size_t(noteIndex(p.note.noteOff));
-        if (fromNextPass(p) && !ended[key]) {
+        if (which(p) && !ended[key]) {
             sendEnd(p.note.noteOff, offset);
             ended.set(key);
         }
     }
-    std::erase_if(playingNotes_, fromNextPass);
+    std::erase_if(playingNotes_, which);
+}
+
+void SXSequencerEngineDSPKernel::endNextPassNotes(std::uint32_t offset) noexcept
+{
+    endAddedNotes([this](const PlayingNote &p) { return p.shape == nextPassShape_ && p.pass >= nextPass_; },
+                  offset);
 }
 
 void SXSequencerEngineDSPKernel::endPastEndNotes(std::uint32_t offset) noexcept
 {
-    const auto pastTheEnd = [this](const PlayingNote &p) {
-        return p.shape == pastEndShape_ && p.pass == pastEndPass_ && p.note.noteOn.beat >= pastEndFrom_;
-    };
-    Keys ended;
-    for (const PlayingNote &p : playingNotes_) {
-        const auto key = std::size_t(noteIndex(p.note.noteOff));
-        if (pastTheEnd(p) && !ended[key]) {
-            sendEnd(p.note.noteOff, offset);
-            ended.set(key);
-        }
-    }
-    std::erase_if(playingNotes_, pastTheEnd);
+    endAddedNotes(
+        [this](const PlayingNote &p) {
+            return p.shape == pastEndShape_ && p.pass == pastEndPass_ && p.note.noteOn.beat >= pastEndFrom_;
+        },
+        offset);
 }
 
 void SXSequencerEngineDSPKernel::keepRoomInRecord()

@@ -167,6 +167,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void endOrphanedNotes() noexcept;
     /// Ends every note the track sounds, with one note-off a key, at `offset`.
     void endAllNotes(std::uint32_t offset) noexcept;
+    /// Ends at `offset` the added notes `which` picks, with one note-off a key.
+    template <class Which> void endAddedNotes(const Which &which, std::uint32_t offset) noexcept;
     /// Ends at `offset` the added notes started in the pass `nextPass_` of the shape
     /// `nextPassShape_` and later: ahead of the loop end, which a new length moved.
     void endNextPassNotes(std::uint32_t offset) noexcept;
