@@ -37,7 +37,7 @@ void BM_SequencerEngineFirstCycleOfAStartAfterAStop(benchmark::State &state)
         }
         kernel.seekTo(0);
         kernel.start();
-        for (int k = 0; k < 43; ++k) { // the 43rd serves 22016 to 22528
+        for (int k = 0; k < 44; ++k) { // the 44th serves 22016 to 22528
             kernel.process(512, 0);
         }
         kernel.stop();

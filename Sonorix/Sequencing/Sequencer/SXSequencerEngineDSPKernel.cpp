@@ -39,6 +39,19 @@ bool endsANote(const MIDIEvent &e) noexcept
     return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0);
 }
 
+// The pedals a track presses and must release: sustain, sostenuto and soft.
+constexpr std::array<std::uint8_t, 3> kPedals{64, 66, 67};
+
+/// The channel and pedal of a pedal's controller change, as an index; -1 for other events.
+int pedalIndex(const MIDIEvent &e) noexcept
+{
+    if ((e.status >> 4) != 0xB) {
+        return -1;
+    }
+    const auto pedal = std::find(kPedals.begin(), kPedals.end(), e.data1);
+    return pedal == kPedals.end() ? -1 : (e.status & 0x0F) * 3 + int(pedal - kPedals.begin());
+}
+
 } // namespace
 
 void SXSequencerEngineDSPKernel::SentRecord::add(const MIDIEvent &item, double place) noexcept
@@ -119,11 +132,17 @@ void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offs
         std::int64_t &last = lastNoteOn_[std::size_t(key)];
         last = std::max(last, base_ + offset);
     }
-    // Muted, the track still ends the notes it struck, or they would sound for good.
-    if (seqEnabled.load(std::memory_order_relaxed) || (ends && struck_[std::size_t(key)])) {
+    const int pedal = pedalIndex(event);
+    const bool releases = pedal >= 0 && event.data2 < 64 && pressed_[std::size_t(pedal)];
+    // Muted, the track still ends the notes it struck and releases the pedals it pressed, or
+    // they would sound for good.
+    if (seqEnabled.load(std::memory_order_relaxed) || (ends && struck_[std::size_t(key)]) || releases) {
         MusicDeviceMIDIEvent(targetAU.load(std::memory_order_acquire), event.status, event.data1, event.data2, offset);
         if (key >= 0) {
             struck_.set(std::size_t(key), !ends);
+        }
+        if (pedal >= 0) {
+            pressed_.set(std::size_t(pedal), event.data2 >= 64);
         }
     }
 }
@@ -131,7 +150,21 @@ void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offs
 void SXSequencerEngineDSPKernel::sendEnd(const MIDIEvent &noteOff, std::uint32_t offset) noexcept
 {
     const std::int64_t last = lastNoteOn_[std::size_t(noteIndex(noteOff))];
-    send(noteOff, last > base_ + offset ? std::uint32_t(last - base_) : offset);
+    const std::uint32_t at = last > base_ + offset ? std::uint32_t(last - base_) : offset;
+    latestEnd_ = std::max(latestEnd_, at);
+    send(noteOff, at);
+}
+
+void SXSequencerEngineDSPKernel::releasePedals(std::uint32_t offset) noexcept
+{
+    // After the note-offs, so that no note it ended rings on under the pedal.
+    const std::uint32_t at = std::max(offset, latestEnd_);
+    for (std::size_t pedal = 0; pedal < pressed_.size(); ++pedal) {
+        if (pressed_[pedal]) {
+            send({std::uint8_t(0xB0 | pedal / 3), kPedals[pedal % 3], 0, 0.0}, at);
+        }
+    }
+    latestEnd_ = 0;
 }
 
 void SXSequencerEngineDSPKernel::sendEvent(const MIDIEvent &event, std::uint32_t offset) noexcept
@@ -185,20 +218,32 @@ void SXSequencerEngineDSPKernel::endAllNotes(std::uint32_t offset) noexcept
     endEventNotes({}, {}, offset);
 }
 
-void SXSequencerEngineDSPKernel::endNextPassNotes(std::uint32_t offset) noexcept
+template <class Which> void SXSequencerEngineDSPKernel::endAddedNotes(const Which &which, std::uint32_t offset) noexcept
 {
-    const auto fromNextPass = [this](const PlayingNote &p) {
-        return p.shape == nextPassShape_ && p.pass >= nextPass_;
-    };
     Keys ended;
     for (const PlayingNote &p : playingNotes_) {
         const auto key = std::size_t(noteIndex(p.note.noteOff));
-        if (fromNextPass(p) && !ended[key]) {
+        if (which(p) && !ended[key]) {
             sendEnd(p.note.noteOff, offset);
             ended.set(key);
         }
     }
-    std::erase_if(playingNotes_, fromNextPass);
+    std::erase_if(playingNotes_, which);
+}
+
+void SXSequencerEngineDSPKernel::endNextPassNotes(std::uint32_t offset) noexcept
+{
+    endAddedNotes([this](const PlayingNote &p) { return p.shape == nextPassShape_ && p.pass >= nextPass_; },
+                  offset);
+}
+
+void SXSequencerEngineDSPKernel::endPastEndNotes(std::uint32_t offset) noexcept
+{
+    endAddedNotes(
+        [this](const PlayingNote &p) {
+            return p.shape == pastEndShape_ && p.pass == pastEndPass_ && p.note.noteOn.beat >= pastEndFrom_;
+        },
+        offset);
 }
 
 void SXSequencerEngineDSPKernel::keepRoomInRecord()
@@ -222,7 +267,7 @@ bool SXSequencerEngineDSPKernel::takeNoteStops(std::uint32_t noteStops) noexcept
         return false;
     }
     seenNoteStops_ = noteStops;
-    endAllDue_ = true;
+    endAllDue_ = releaseDue_ = true;
     return true;
 }
 
@@ -242,6 +287,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             if (std::exchange(endAllDue_, false)) {
                 endAllNotes(0);
             }
+            if (std::exchange(releaseDue_, false)) {
+                releasePedals(0);
+            }
         }
         waitServedEnd(now, N);
         now_ = now + N;
@@ -249,7 +297,6 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         return;
     }
     const double tempo = tempo_.load(std::memory_order_relaxed);
-    const double positionTempo = positionTempo_.load(std::memory_order_relaxed);
     const double samplesPerBeat = 60.0 * double(sampleRate) / tempo;
     const auto samples = [tempo, this](double beat) { return std::int64_t(samplesOf(beat, tempo)); };
     const double lengthBeats = length.load(std::memory_order_relaxed);
@@ -260,8 +307,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // The tempo changed since the last cycle: what was served ahead went at the old tempo, so
     // this window starts at the beat served up to, in samples of the new tempo. A seek since
     // then sets the position instead.
-    const std::uint32_t seeks = seeks_.load(std::memory_order_acquire);
-    const bool sought = seeks != seenSeeks_;
+    const bool sought = takeSeek();
     // A stop and a start between two cycles are a stop all the same.
     const std::uint32_t stops = stops_.load(std::memory_order_acquire);
     const bool stillPlaying = wasPlaying && stops == seenStops_;
@@ -270,8 +316,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // what was served ahead already, and the position waited meanwhile. A seek serves from
     // the beat sought, playing or not.
     // A track that does not loop and has passed its end stays ended, whatever the tempo now.
-    const bool ended =
-        !looping && positionInSamples.load(std::memory_order_relaxed) >= samplesOf(lengthBeats, positionTempo);
+    // Looping switched off plays the rest of the pass the track is in, whichever pass: the pass
+    // of the loop as it was served, whose length a new one may move in turn.
+    if (!looping && servedLooping_ && hasServed_ && position_ > 0) {
+        position_ = posMod(position_, samplesOf(servedLength_, posTempo_));
+    }
+    const bool ended = !looping && position_ >= samplesOf(lengthBeats, posTempo_);
     // Started again once it no longer stands past its end, an ended track goes on from where
     // it stands, as from a seek there: nothing it served before its end is owed.
     const bool restarts = standsEnded_ && !ended;
@@ -281,27 +331,25 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     if (!goesOn) {
         startRebased_ = false;
         // Set at another tempo: the same beat at this one. A seek since keeps its own.
-        if (positionTempo != tempo && !ended) {
-            std::int64_t set = positionInSamples.load(std::memory_order_relaxed);
-            const double beat = positionTempo / 60.0 * (double(set) / double(sampleRate));
-            positionInSamples.compare_exchange_strong(set, std::int64_t(beat / tempo * 60.0 * double(sampleRate)),
-                                                      std::memory_order_relaxed);
+        if (posTempo_ != tempo && !ended) {
+            const double beat = posTempo_ / 60.0 * (double(position_) / double(sampleRate));
+            position_ = std::int64_t(beat / tempo * 60.0 * double(sampleRate));
         }
     }
     if (!ended) {
-        positionTempo_.store(tempo, std::memory_order_relaxed);
+        posTempo_ = tempo;
     }
     if (goesOn && tempo != servedTempo_ && !ended) {
         std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         // A track that does not loop and stands past its end (a new length lets it go on) is
         // not wrapped: it goes on past where it stood.
-        const std::int64_t stand = positionInSamples.load(std::memory_order_relaxed);
+        const std::int64_t stand = position_;
         if (const std::int64_t passed = stand - posMod(stand, samplesOf(servedLength_, lastTempo));
             !looping && passed > 0) {
             rebased = samples(servedEndBeat_ + double(passed) * lastTempo / 60.0 / double(sampleRate)) -
                       servedAhead_;
         }
-        positionInSamples.store(rebased, std::memory_order_relaxed);
+        position_ = rebased;
         if (!startRebased_) {
             startRebased_ = true;
             rebasedTempo_ = servedTempo_;
@@ -323,7 +371,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // events sound may no longer come before they are struck again, so those notes end.
     bool wrapped = false;
     if (lengthBeats != servedLength_) {
-        const std::int64_t position = positionInSamples.load(std::memory_order_relaxed);
+        const std::int64_t position = position_;
         const std::int64_t jump =
             setAfresh ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
@@ -338,6 +386,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const bool servedPastEnd =
             goesOn && looping && posMod(position, servedLengthSamples) + servedAhead_ > servedLengthSamples;
         endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed || servedPastEnd;
+        // The added notes that stretch struck past the new end are of a stretch no pass plays.
+        if (endServed && !wrapped && !endPastEndDue_) {
+            endPastEndDue_ = true;
+            pastEndShape_ = shape_;
+            pastEndPass_ = passes_;
+            pastEndFrom_ = lengthBeats;
+        }
         if (servedPastEnd && !endNextPassDue_) {
             endNextPassDue_ = true;
             nextPassShape_ = shape_;
@@ -351,26 +406,30 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // Looping switched where the stretch served ran past the loop end: past it, the track no
     // longer plays what went out, so what sounds ends where that ends.
     const bool switched = goesOn && looping != servedLooping_ && servedPastEnd_;
-    seenSeeks_ = seeks;
     servedTempo_ = tempo;
     servedLooping_ = looping;
     // A seek moves the track elsewhere: what sounds ends before anything at the beat sought.
-    endAllDue_ = endAllDue_ || setAfresh || switched;
+    // So does a length that wraps the place: its notes, added or not, are the stretch's left.
+    endAllDue_ = endAllDue_ || setAfresh || switched || wrapped;
 
     rendering_.store(true, std::memory_order_seq_cst);
     const bool free = !editing_.load(std::memory_order_seq_cst);
 
-    if (ended || (positionInSamples.load(std::memory_order_relaxed) >= lengthSamples && !looping)) {
+    if (ended || (position_ >= lengthSamples && !looping)) {
         // At the end: the sounding notes end here too, so none is left hanging.
         if (free) {
             base_ = now + N;
             takeNoteStops(noteStops);
             endAllNotes(0);
-            endAllDue_ = endEventNotesDue_ = endNextPassDue_ = false;
+            if (std::exchange(releaseDue_, false)) {
+                releasePedals(0);
+            }
+            endAllDue_ = endEventNotesDue_ = endNextPassDue_ = endPastEndDue_ = false;
         }
         standsEnded_ = true;
         waitServedEnd(now, N);
         now_ = now + N;
+        publishPosition();
         rendering_.store(false, std::memory_order_release);
         started = isPlaying = false;
         return;
@@ -378,33 +437,31 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     standsEnded_ = false;
 
     // Items go out one buffer ahead, offsets counting from the next buffer, up to this cycle's
-    // size past it, from where the last window ended. A start from a stand also serves this
-    // buffer, whose items go out at offset 0, so none is lost.
+    // size past it, from where the last window ended.
     // A jump (a seek, a length that moves the place in the loop, looping switched where the
     // last window ran past the loop end) moves its stretch whole: the place jumped to (for
     // looping switched, the loop end) plays at the frame where what went out ends, or the
     // next buffer's first when that comes later; the position moves with it, so the rest keeps
     // its distance. Shifted, never clamped: no two stretches share frames, none piles up.
-    const bool jumps = setAfresh || wrapped || switched;
-    const std::int64_t stands = positionInSamples.load(std::memory_order_relaxed);
-    std::int64_t pos = posMod(stands, lengthSamples);
+    // A start from a stand is a jump too: its place plays at the next buffer's first frame.
+    const bool jumps = setAfresh || wrapped || switched || !goesOn;
+    std::int64_t pos = posMod(position_, lengthSamples);
     const std::int64_t jumpedTo = switched ? lengthSamples : pos;
-    const bool shifts = jumps && servedEndFrame_ > now; // else nothing from before still goes out
-    std::int64_t lead = 0;                              // frames past the next buffer's first
+    std::int64_t lead = 0; // frames past the next buffer's first
     if (jumps) {
         startRebased_ = false;
-    }
-    if (shifts) {
-        lead = std::max<std::int64_t>(0, servedEndFrame_ + servedEndWait_ - (now + N));
+        // From a stand where nothing from before still goes out, the next buffer's first frame.
+        if (servedEndFrame_ > now) {
+            lead = std::max<std::int64_t>(0, servedEndFrame_ + servedEndWait_ - (now + N));
+        }
         const std::int64_t back = pos - (jumpedTo - lead - N);
         pos -= back;
-        std::int64_t expected = stands;
-        positionInSamples.compare_exchange_strong(expected, pos, std::memory_order_relaxed);
+        position_ = pos;
         moved_ += double(back) / samplesPerBeat; // the added notes sounding keep their frames
     }
     const std::int64_t next = pos + N;
-    const std::int64_t start = jumps ? jumpedTo : goesOn ? pos + servedAhead_ : pos;
-    const std::int64_t end = shifts ? start + N : std::max(start, pos + 2 * N);
+    const std::int64_t start = jumps ? jumpedTo : pos + servedAhead_;
+    const std::int64_t end = jumps ? start + N : std::max(start, pos + 2 * N);
     // A start that goes on still owes what the windows before the stop passed ahead of where
     // the track stood and did not send: the beats served ahead, in samples of this tempo.
     // While playing, a note added where the window passed waits for its next pass, as one
@@ -434,7 +491,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // the loop, but a note-off event on the loop end still ends its note there.
     const bool wraps = looping && end > lengthSamples;
     auto inLoop = [&](const MIDIEvent &item, std::int64_t t) {
-        return !looping || t < lengthSamples || (t == lengthSamples && endsANote(item));
+        return t < lengthSamples || (t == lengthSamples && endsANote(item));
     };
     // After a tempo change, the frames of the items about where the served beats end at the
     // new tempo may fall either side of it: whether each went out is where the old tempo put
@@ -470,7 +527,18 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                                    (!wentOutAtTheOldTempo(item, 1) || (owes && !sent_.take(item)))
                              : t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
                                    (t >= start - lengthSamples || !sent_.take(item));
-        if (due && t < std::min(end - lengthSamples, owedFrom) && inLoop(item, t)) {
+        if (due && t < end - lengthSamples && inLoop(item, t)) {
+            at = u;
+            return true;
+        }
+        return false;
+    };
+    // A loop shorter than the window: every pass it reaches plays, the third and later plainly.
+    const std::int64_t lastPass = wraps && lengthSamples > 0 ? (end - 1) / lengthSamples : 0;
+    auto dueInLaterPass = [&](const MIDIEvent &item, std::int64_t pass, std::int64_t &at) {
+        const std::int64_t t = samples(item.beat);
+        const std::int64_t u = pass * lengthSamples + t;
+        if (u >= start && u < end && inLoop(item, t)) {
             at = u;
             return true;
         }
@@ -501,6 +569,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         if (endNextPassDue_) {
             endNextPassNotes(endsAt);
         }
+        if (std::exchange(endPastEndDue_, false)) {
+            endPastEndNotes(endsAt);
+        }
+        if (std::exchange(releaseDue_, false)) {
+            releasePedals(endsAt);
+        }
         endEventNotesDue_ = endNextPassDue_ = false;
         if (eventsRemoved_) {
             endOrphanedNotes();
@@ -521,19 +595,33 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 sent_.add(event, placeOf(at));
             }
         }
-        if (looping && start <= lengthSamples && end > lengthSamples) {
+        const auto endAtLoopEnd = [&](std::int64_t loopEnd) {
             Keys held;
             for (const PlayingNote &p : playingNotes_) {
-                if (noteOffSample(p) >= lengthSamples) {
+                if (noteOffSample(p) >= loopEnd) {
                     held.set(std::size_t(noteIndex(p.note.noteOff)));
                 }
             }
-            endEventNotes({}, held, offsetOf(lengthSamples));
+            endEventNotes({}, held, offsetOf(loopEnd));
+        };
+        if (looping && start <= lengthSamples && end > lengthSamples) {
+            endAtLoopEnd(lengthSamples);
         }
         for (std::size_t i = 0; wraps && i < events_.size(); ++i) {
             if (dueInNextPass(events_[i], at)) {
                 sendEvent(events_[i], offsetOf(at));
                 sent_.add(events_[i], placeOf(at));
+            }
+        }
+        for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
+            if (start <= pass * lengthSamples) {
+                endAtLoopEnd(pass * lengthSamples);
+            }
+            for (const MIDIEvent &event : events_) {
+                if (dueInLaterPass(event, pass, at)) {
+                    sendEvent(event, offsetOf(at));
+                    sent_.add(event, placeOf(at));
+                }
             }
         }
         for (std::size_t i = 0; i < playingNotes_.size();) {
@@ -545,31 +633,47 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 ++i;
             }
         }
-        for (const MIDINote &note : notes_) {
-            const bool pastLoopEnd = !dueInThisPass(note.noteOn, at);
-            if (pastLoopEnd && !(wraps && dueInNextPass(note.noteOn, at))) {
-                continue;
-            }
+        // Strikes a note due at `at` in the window, in the pass `later` ones past this one.
+        const auto strike = [&](const MIDINote &note, std::int64_t at, std::int64_t later) {
             const std::uint32_t offset = offsetOf(at);
             const double place = placeOf(at);
             if (note.noteOn.data2 == 0) {
                 send(note.noteOff, offset);
                 sent_.add(note.noteOn, place);
-                continue;
+                return;
             }
-            const std::int64_t pass = passes_ + (pastLoopEnd ? 1 : 0);
+            const std::int64_t pass = passes_ + later;
             const PlayingNote started{note, shape_, pass, moved_ + double(pass) * lengthBeats};
             const std::int64_t t = noteOffSample(started);
             if (t < end) {
                 // Shorter than the rest of the window: it ends here, after its note-on.
                 send(note.noteOn, offset);
-                send(note.noteOff, std::max(offset, offsetOf(t)));
+                send(note.noteOff, std::max(offset, offsetOf(looping ? t : std::min(t, lengthSamples))));
                 sent_.add(note.noteOn, place);
             } else if (playingNotes_.size() < kMaximumPlayingNotes) { // reserved: never grows here
                 send(note.noteOn, offset);
                 playingNotes_.push_back(started);
                 sent_.add(note.noteOn, place);
             }
+        };
+        for (const MIDINote &note : notes_) {
+            if (dueInThisPass(note.noteOn, at)) {
+                strike(note, at, 0);
+            }
+            if (!wraps) {
+                continue;
+            }
+            if (dueInNextPass(note.noteOn, at)) {
+                strike(note, at, 1);
+            }
+            for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
+                if (dueInLaterPass(note.noteOn, pass, at)) {
+                    strike(note, at, pass);
+                }
+            }
+        }
+        if (!looping && end > lengthSamples) { // nothing sounds past the end
+            endAllNotes(offsetOf(lengthSamples));
         }
     }
     // The next cycle's window starts past the loop end when this buffer reaches it.
@@ -594,7 +698,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     }
     now_ = now + N;
     rendering_.store(false, std::memory_order_release);
-    positionInSamples.fetch_add(N, std::memory_order_relaxed);
+    position_ += N;
+    publishPosition();
     wasPlaying = playing;
 }
 
@@ -636,10 +741,47 @@ void SXSequencerEngineDSPKernel::clear()
 
 void SXSequencerEngineDSPKernel::seekTo(double beat)
 {
+    std::lock_guard<std::mutex> lock(seekLock_);
     const double tempo = tempo_.load();
+    const std::int64_t position = samplesOf(beat, tempo);
+    // Odd while the seek is written: the render step takes a seek only read whole. All in one
+    // order (sequentially consistent), so that a read of any part of it sees the count move.
+    const std::uint32_t seeks = seeks_.load();
+    seeks_.store(seeks + 1);
+    seekPosition_.store(position);
+    seekTempo_.store(tempo);
+    seeks_.store(seeks + 2);
     positionTempo_.store(tempo);
-    positionInSamples.store(samplesOf(beat, tempo));
-    seeks_.fetch_add(1, std::memory_order_release);
+    positionInSamples.store(position);
+}
+
+bool SXSequencerEngineDSPKernel::takeSeek() noexcept
+{
+    const std::uint32_t seeks = seeks_.load();
+    if (seekReadPause) {
+        seekReadPause(*this);
+    }
+    if (seeks == seenSeeks_ || (seeks & 1) != 0) {
+        return false; // none, or one being written: the next cycle takes it
+    }
+    const std::int64_t position = seekPosition_.load();
+    const double tempo = seekTempo_.load();
+    if (seeks_.load() != seeks) {
+        return false; // another came meanwhile: the next cycle takes that one whole
+    }
+    seenSeeks_ = seeks;
+    position_ = position;
+    posTempo_ = tempo;
+    return true;
+}
+
+void SXSequencerEngineDSPKernel::publishPosition() noexcept
+{
+    // A seek since stands as the caller set it until a cycle takes it.
+    if (seeks_.load(std::memory_order_acquire) == seenSeeks_) {
+        positionTempo_.store(posTempo_, std::memory_order_relaxed);
+        positionInSamples.store(position_, std::memory_order_relaxed);
+    }
 }
 
 void SXSequencerEngineDSPKernel::startRamp(uint64_t address, float value, uint32_t duration) noexcept

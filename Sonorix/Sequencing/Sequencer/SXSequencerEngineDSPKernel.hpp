@@ -13,23 +13,29 @@
 // windows before the stop passed ahead of where the track stands but did not send (added
 // since, or unlike all they sent in beat, status and data) goes out at the start. A stop
 // counts though no cycle saw the track stand. A seek, playing or not, serves from the beat
-// sought.
+// sought. A window serves every pass of the loop that falls in it, however short the loop.
+// A seek is one store: its position and tempo go under a count that is odd while they are
+// written, and a cycle takes a seek only read whole, or leaves it to the next.
 //
 // The windows serve one line of frames: a jump (a seek, looping switched where the stretch
-// served ran past the loop end, a length that moves the place in the loop) moves its stretch
-// whole to where what went out ends, every item at its distance from the place jumped to, and
-// what sounds from before ends there first. setTempo and the length store what they are given;
-// where the track stands is the render step's own, in samples of the tempo it was set or last
-// served at, an ended track's too: started again, it goes on from there. Positions and lengths
-// in samples are 64 bits: hours of music at any rate.
+// served ran past the loop end, a length that moves the place in the loop, a start from a
+// stand) moves its stretch whole to where what went out ends, or to the next buffer's first
+// frame when nothing from before still goes out, every item at its distance from the place
+// jumped to, and what sounds from before ends there first. setTempo and the length store what
+// they are given; where the track stands is the render step's own, in samples of the tempo it
+// was set or last served at, an ended track's too: started again, it goes on from there.
+// Positions and lengths in samples are 64 bits: hours of music at any rate.
 //
 // A sounding note keeps its note-off at its own end (position plus duration), counted in the
 // loop's frame: the loop passes since it started, and the moves of the frame when the length
 // changes under it, so it ends on time whatever the length, looping and tempo do meanwhile.
 // A note-on event that went out gets a note-off once the track holds no note-off event for
-// its key any more, at the loop end while looping (nothing at or past it sounds), or at the
-// end. A seek, and stopPlayingNotes, end every note the track sounds; a key an added note
-// still holds is left to that note's end. What a window served from past the loop end ends at
+// its key any more, at the loop end while looping, or at the end; nothing at or past the loop
+// end or the end sounds. A seek, a length that wraps the place, and stopPlayingNotes end every
+// note the track sounds; a key an added note still holds is left to that note's end.
+// stopPlayingNotes then releases the pedals the track pressed (sustain, sostenuto, soft), and
+// a muted track still sends its endings and those releases. Looping switched off plays the
+// rest of the pass the track is in. What a window served from past the loop end ends at
 // once when a new length moves the end out of the stretch served, as that pass no longer
 // comes there.
 //
@@ -106,6 +112,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::atomic<double> length{4.0};
     std::atomic<std::int32_t> maximumPlayCount{0};
     bool resetted = false;
+    /// For tests: the render step calls it once a cycle, between reading whether a seek came and
+    /// reading where to, where a caller's seek can land.
+    void (*seekReadPause)(SXSequencerEngineDSPKernel &) = nullptr;
     ParameterRamper startPointRamper{1.0f};
 
   private:
@@ -158,9 +167,15 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void endOrphanedNotes() noexcept;
     /// Ends every note the track sounds, with one note-off a key, at `offset`.
     void endAllNotes(std::uint32_t offset) noexcept;
+    /// Ends at `offset` the added notes `which` picks, with one note-off a key.
+    template <class Which> void endAddedNotes(const Which &which, std::uint32_t offset) noexcept;
     /// Ends at `offset` the added notes started in the pass `nextPass_` of the shape
     /// `nextPassShape_` and later: ahead of the loop end, which a new length moved.
     void endNextPassNotes(std::uint32_t offset) noexcept;
+    /// Ends at `offset` the added notes struck in the pass `pastEndPass_` of the shape
+    /// `pastEndShape_` at or past the beat `pastEndFrom_`: past a new end, which a new length
+    /// put inside the stretch served.
+    void endPastEndNotes(std::uint32_t offset) noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
     /// A cycle that stands still while what went out still sounds: its end waits with the
@@ -168,6 +183,12 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void waitServedEnd(std::int64_t now, std::int64_t frames) noexcept;
     /// Takes a stopPlayingNotes asked since the last cycle that could send; whether there was one.
     bool takeNoteStops(std::uint32_t noteStops) noexcept;
+    /// Releases the pedals the track pressed, at `offset` or after the latest note-off since.
+    void releasePedals(std::uint32_t offset) noexcept;
+    /// Takes a seek read whole, into the position; whether there was one.
+    bool takeSeek() noexcept;
+    /// Shows callers where the track stands, unless a seek not yet taken stands there.
+    void publishPosition() noexcept;
 
     /// RAII edit on the control side: a mutex between callers, then the flag the render step tries.
     struct Edit {
@@ -185,11 +206,19 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::vector<MIDIEvent> events_;
     std::vector<MIDINote> notes_;
     std::vector<PlayingNote> playingNotes_;
+    // A seek: where to, in samples of its tempo, under a count that is odd while it is written.
+    std::mutex seekLock_;
     std::atomic<std::uint32_t> seeks_{0};
+    std::atomic<std::int64_t> seekPosition_{0};
+    std::atomic<double> seekTempo_{120.0};
     std::atomic<std::uint32_t> stops_{0};
     std::atomic<std::uint32_t> noteStops_{0};
     /// The tempo whose samples `positionInSamples` counts: a seek's, or the last cycle's.
     std::atomic<double> positionTempo_{120.0};
+    // Render side: where the track stands, in samples of `posTempo_`; callers see it in
+    // `positionInSamples`.
+    std::int64_t position_ = 0;
+    double posTempo_ = 120.0;
     // Render side only: the tempo, the loop length and the end of the window served last (in
     // beats from the next cycle's loop start, and in samples past the next cycle's position),
     // whether one was served, seeks and stops seen, what the windows sent ahead and the place
@@ -230,6 +259,11 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // the track stopped at its end, where it stands until started past it.
     Keys struck_;
     bool standsEnded_ = false;
+    // Render side: by channel, the pedals whose last word delivered pressed them; whether
+    // stopPlayingNotes asks their release; and the latest offset of a note-off before it.
+    std::bitset<16 * 3> pressed_;
+    bool releaseDue_ = false;
+    std::uint32_t latestEnd_ = 0;
     // Render side: what the next cycle that may send ends first, as a seek, stopPlayingNotes,
     // looping switched past what was served, or a length change that moved the position or put
     // the loop end inside what was served or out of it ask: every note, or those of note-on
@@ -239,6 +273,10 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // Render side: a length change moved the loop end from inside the stretch served last, so
     // the added notes that stretch began in the next pass end at the next cycle that may send.
     bool endNextPassDue_ = false;
+    bool endPastEndDue_ = false;
+    std::uint32_t pastEndShape_ = 0;
+    std::int64_t pastEndPass_ = 0;
+    double pastEndFrom_ = 0.0;
     std::uint32_t nextPassShape_ = 0;
     std::int64_t nextPass_ = 0;
     // The ledger, render side: by channel and key, the frame of the last note-on served, counted

@@ -17,7 +17,8 @@ namespace {
 // A caller thread playing, stopping, seeking, stopping the notes, switching looping and editing
 // against a render thread rendering cycles of 1 to 1,024 frames, the kernel's and then its
 // instrument's: what the caller writes, the render step reads through atomics or once no edit
-// runs. Once the caller has stopped the track and its notes, nothing is left sounding.
+// runs. Once the caller has stopped the track and its notes, nothing is left sounding and the
+// sustain pedal its events press is up.
 TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRenderStep)
 {
     SXSequencerEngineDSPKernel kernel;
@@ -25,11 +26,14 @@ TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRender
     // note-ons that came.
     std::bitset<16 * 128> sounding;
     std::size_t noteOns = 0;
+    bool pedalDown = false;
     sxtest::TimedMIDIRecorder instrument([&](std::int64_t, std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
         if (const int type = s >> 4; type == 0x8 || type == 0x9) {
             const bool on = type == 0x9 && d2 > 0;
             sounding.set(std::size_t((s & 0x0F) * 128 + d1), on);
             noteOns += on ? 1 : 0;
+        } else if (s == 0xB0 && d1 == 64) {
+            pedalDown = d2 >= 64;
         }
     });
     kernel.targetAU = &instrument;
@@ -67,6 +71,8 @@ TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRender
         case 4:
             kernel.addMIDIEvent(0x90, key, 100, beat);
             kernel.addMIDIEvent(0x80, key, 0, beat + 0.6);
+            kernel.addMIDIEvent(0xB0, 64, 127, beat + 0.1);
+            kernel.addMIDIEvent(0xB0, 64, 0, beat + 0.5);
             break;
         case 5:
             kernel.addMIDINote(key, 90, beat, 0.8);
@@ -109,6 +115,7 @@ TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRender
     }
     EXPECT_GT(noteOns, 0u);
     EXPECT_EQ(sounding.count(), 0u);
+    EXPECT_FALSE(pedalDown);
 }
 
 } // namespace

@@ -22,7 +22,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -56,14 +58,15 @@ struct Sequencing : sxtest::GraphFixture {
     SXSequencerEngine &engine() { return *track->internalAU; }
     SXCallbackInstrumentAudioUnit &target() { return *instrument->internalAU; }
 
-    /// Engine cycle k serves the next buffer, which the instrument then renders.
+    /// Engine cycle k serves the next buffer, which the instrument then renders; the instrument
+    /// counts its frames from the first buffer it renders, where a start from a stand plays.
     void render(int cycles)
     {
         for (int k = 0; k < cycles; ++k) {
             sxtest::renderCycle(engine(), N, double(cycle * N));
             ++cycle;
             for (AUAudioFrameCount i = 0; i < N; ++i) {
-                frame = std::int64_t(cycle * N + i);
+                frame = std::int64_t((cycle - 1) * N + i);
                 sxtest::renderCycle(target(), 1, double(frame));
             }
         }
@@ -117,9 +120,10 @@ TEST_F(Sequencing, ABeatZeroNoteSoundsAfterAStartAndEveryPassOfTheLoop)
     track->playFromStart();
     render(3 * 88200 / int(N) + 2); // a 4-beat loop of 88,200 samples, three passes
     const std::int64_t L = 88200;
-    // Late in the first buffer only, then on the loop's first sample each pass.
-    EXPECT_EQ(noteOns(), (std::vector<Delivery>{{N, 0x90, 60, 90}, {L, 0x90, 60, 90}, {2 * L, 0x90, 60, 90},
-                                               {3 * L, 0x90, 60, 90}}));
+    // On the loop's first sample each pass, the first included.
+    EXPECT_EQ(noteOns(),
+              (std::vector<Delivery>{
+                  {0, 0x90, 60, 90}, {L, 0x90, 60, 90}, {2 * L, 0x90, 60, 90}, {3 * L, 0x90, 60, 90}}));
 }
 
 TEST_F(Sequencing, EventsComeBeforeNoteOffsBeforeNoteOnsAndVelocityZeroOnlyEnds)
@@ -131,7 +135,7 @@ TEST_F(Sequencing, EventsComeBeforeNoteOffsBeforeNoteOnsAndVelocityZeroOnlyEnds)
     track->playFromStart();
     render(90);
     const std::int64_t beat = 22050;
-    EXPECT_EQ(received, (std::vector<Delivery>{{N, 0x90, 62, 80},
+    EXPECT_EQ(received, (std::vector<Delivery>{{0, 0x90, 62, 80},
                                                {beat, 0xB2, 7, 99},
                                                {beat, 0x80, 62, 80},
                                                {beat, 0x90, 64, 80},
@@ -157,7 +161,8 @@ TEST_F(Sequencing, ATempoChangeKeepsTheBeat)
     EXPECT_DOUBLE_EQ(track->currentPosition(), 2.0);
     track->play();
     render(1);
-    EXPECT_EQ(engine().kernel().positionInSamples.load(), 88200 + std::int64_t(N)) << "beat 2 at 60 beats a minute";
+    // Beat 2 plays at the first frame of the buffer now heard.
+    EXPECT_EQ(engine().kernel().positionInSamples.load(), 88200) << "beat 2 at 60 beats a minute";
 }
 
 TEST_F(Sequencing, PlayingAfterADelayWaitsThatManyBeats)
@@ -214,9 +219,10 @@ struct SequencingInTheEngine : sxtest::GraphFixture {
     }
 };
 
+// Cycles of one frame: beat 0 plays at the first frame of the buffer after the cycle that starts.
 TEST_F(SequencingInTheEngine, EitherRenderOrderGivesTheSameSamples)
 {
-    const std::vector<Delivery> expected{{11025, 0x90, 64, 100}, {16537, 0x80, 64, 100}};
+    const std::vector<Delivery> expected{{1 + 11025, 0x90, 64, 100}, {1 + 16537, 0x80, 64, 100}};
     EXPECT_EQ(play(true), expected);
     EXPECT_EQ(play(false), expected);
 }
@@ -299,12 +305,11 @@ TEST_P(EighthNotes, EveryNoteEndsAtItsEndInEightSeconds)
         }
     });
     track->playFromStart();
-    render(8 * 44100 / int(N));
+    render(8 * 44100 / int(N) + 1);
     std::vector<Delivery> expected;
     for (int i = 0; i < 32; ++i) {
         const int key = 60 + i % 12;
-        expected.push_back(
-            {std::max<std::int64_t>(i * 11025, N), 0x90, key, 100}); // a start serves beat 0 late
+        expected.push_back({i * 11025, 0x90, key, 100});
         expected.push_back({i * 11025 + 5512, 0x80, key, 100});
     }
     if (loop) {
@@ -361,8 +366,8 @@ TEST_P(ATempoChange, SoundsEveryNoteOnceAndTheRestAtTheNewTempo)
     }
     track->playFromStart();
     render(345);
-    // Served so far: up to the end of the buffer after this one, at 120 beats a minute.
-    const std::int64_t servedEnd = (cycle + 1) * N;
+    // Served so far: up to the end of the buffer the instrument heard last, at 120 beats a minute.
+    const std::int64_t servedEnd = cycle * N;
     if (stoppedCycles > 0) {
         track->stop();
     }
@@ -446,14 +451,16 @@ class RenderSizes : public Sequencing, public ::testing::WithParamInterface<Size
             }
         }
     }
-    /// The frame at which an item due at `t` sounds.
+    /// The frame at which an item due at `t` sounds: the first cycle serves beat 0 at the first
+    /// frame of the buffer after it, and each cycle after it up to twice its size ahead.
     std::int64_t heard(std::int64_t t) const
     {
+        const auto first = std::int64_t(sizes[0]);
         std::int64_t reach = 0;
         for (std::size_t k = 0; k < sizes.size(); ++k) {
-            reach = std::max(reach, starts[k] + 2 * std::int64_t(sizes[k]));
+            reach = std::max(reach, k == 0 ? first : starts[k] + 2 * std::int64_t(sizes[k]) - first);
             if (t < reach) {
-                return std::max(t, starts[k] + std::int64_t(sizes[k]));
+                return std::max(t + first, starts[k] + std::int64_t(sizes[k]));
             }
         }
         return -1;
@@ -484,6 +491,7 @@ TEST_P(RenderSizes, EveryNoteSoundsOnceAPassAtItsFrames)
     std::vector<Delivery> got;
     std::copy_if(received.begin(), received.end(), std::back_inserter(got),
                  [&](const Delivery &d) { return d.sample < 2 * L; });
+    std::erase_if(expected, [&](const Delivery &d) { return d.sample >= 2 * L; });
     // Items of one frame come in the engine's order; compare them in the order of the notes.
     const auto byFrameThenNote = [](const Delivery &a, const Delivery &b) {
         return std::tie(a.sample, a.data1, a.status) < std::tie(b.sample, b.data1, b.status);
@@ -583,17 +591,19 @@ INSTANTIATE_TEST_SUITE_P(
                     [](std::size_t k, std::mt19937 &) { return AUAudioFrameCount(4096 >> (k % 13)); }}),
     [](const auto &info) { return std::string(info.param.label); });
 
-// The loop length set while a note sounds moves the play position into the new loop; the
-// note still ends its duration after it began.
+// The loop length set while a note sounds moves the play position into the new loop. Where the
+// place in the loop stays, the note still ends its duration after it began; where it wraps
+// elsewhere, a jump, the note ends where what went out ends, as at a seek.
 struct LengthChange {
     const char *label;
     double length, position, duration, newLength, changeAt;
+    bool wraps = false;
 };
 
 class ALengthChangeWhileANoteSounds : public Sequencing,
                                       public ::testing::WithParamInterface<LengthChange> {};
 
-TEST_P(ALengthChangeWhileANoteSounds, LeavesItsEndInPlace)
+TEST_P(ALengthChangeWhileANoteSounds, EndsItInPlaceOrAtTheJump)
 {
     const auto &c = GetParam();
     track->setLength(c.length);
@@ -601,16 +611,17 @@ TEST_P(ALengthChangeWhileANoteSounds, LeavesItsEndInPlace)
     track->playFromStart();
     render(int(c.changeAt * 22050 / N) + 1);
     track->setLength(c.newLength);
+    const std::int64_t wentOut = cycle * N;
     const auto on = std::int64_t(c.position * 22050);
-    const auto off = std::int64_t((c.position + c.duration) * 22050);
+    const auto off = c.wraps ? wentOut : std::int64_t((c.position + c.duration) * 22050);
     render(int(off / N) + 4 - int(cycle));
     EXPECT_EQ(received, (std::vector<Delivery>{{on, 0x90, 60, 90}, {off, 0x80, 60, 90}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequencing, ALengthChangeWhileANoteSounds,
-    ::testing::Values(LengthChange{"Shorter", 8, 7.0, 0.5, 4, 7.2},
-                      LengthChange{"LongerAfterTheNoteCrossedTheLoopEnd", 4, 3.0, 2.0, 8, 4.5},
+    ::testing::Values(LengthChange{"Shorter", 8, 7.0, 0.5, 4, 7.2, true},
+                      LengthChange{"LongerAfterTheNoteCrossedTheLoopEnd", 4, 3.0, 2.0, 8, 4.5, true},
                       LengthChange{"ShorterAfterTheNoteCrossedTheLoopEnd", 4, 3.0, 2.0, 2, 4.5}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -622,8 +633,8 @@ TEST_F(Sequencing, ASlowerTempoJustPastTheLoopEndKeepsTheEndOfANoteAcrossIt)
     track->add(60, 90, 0, 3.5, 1.0);
     track->playFromStart();
     const std::int64_t L = 88200;
-    render(int(L / N)); // the last window served runs past the loop end
-    const std::int64_t servedEnd = (cycle + 1) * N;
+    render(int(L / N) + 1); // the last window served runs past the loop end
+    const std::int64_t servedEnd = cycle * N;
     ASSERT_GT(servedEnd, L);
     ASSERT_LT(servedEnd, L + std::int64_t(N));
     track->setTempo(60);
@@ -663,8 +674,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sequencing, AShortNote,
     ::testing::Values(
         ShortNote{"InOneWindow", 1.0, 0.01, 60, {{22050, 22270}}},
-        // a start serves the first buffer late, its end with it
-        ShortNote{"InTheNextPassPastTheLoopEnd", 0.01, 0.01, 88200 / int(N) + 3, {{N, N}, {88420, 88641}}},
+        ShortNote{
+            "InTheNextPassPastTheLoopEnd", 0.01, 0.01, 88200 / int(N) + 3, {{220, 441}, {88420, 88641}}},
         ShortNote{"WithADurationBelowZero", 1.0, -0.01, 60, {{22050, 22050}}}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -707,18 +718,18 @@ TEST_P(AStopAndAStart, SoundsEveryNoteOnceFromWhereItStood)
 INSTANTIATE_TEST_SUITE_P(
     Sequencing, AStopAndAStart,
     ::testing::Values(
-        // cycle 42 served 22050; both notes end a buffer late
+        // cycle 43 served 22050; both notes end a buffer late
         StopAndStart{"RightAfterANoteOn",
-                     43,
+                     44,
                      1,
                      nullptr,
                      {{22050, 0x90, 60, 90},
                       {25667 + 512, 0x90, 62, 90},
                       {27045 + 512, 0x80, 62, 90},
                       {33075 + 512, 0x80, 60, 90}}},
-        // cycle 49 served 25667 while the first note sounds
+        // cycle 50 served 25667 while the first note sounds
         StopAndStart{"WithANoteSounding",
-                     50,
+                     51,
                      2,
                      nullptr,
                      {{22050, 0x90, 60, 90},
@@ -726,24 +737,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {27045 + 1024, 0x80, 62, 90},
                       {33075 + 1024, 0x80, 60, 90}}},
         // stopped with the first note sounding, sought back to beat 0.75 (sample 16537), which
-        // the start serves as frame 61 × 512: the note sounding at the stop ends in the first
-        // buffer it serves, and everything from the beat sought comes again
+        // the start serves as frame 62 × 512: the note sounding at the stop ends there, and
+        // everything from the beat sought comes again
         StopAndStart{"AfterASeekBack",
-                     60,
+                     61,
                      1,
                      [](SXSequencerTrack &t) { t.seek(0.75); },
                      {{22050, 0x90, 60, 90},
                       {25667, 0x90, 62, 90},
                       {27045, 0x80, 62, 90},
                       {62 * 512, 0x80, 60, 90},
-                      {22050 + 61 * 512 - 16537, 0x90, 60, 90},
-                      {25667 + 61 * 512 - 16537, 0x90, 62, 90},
-                      {27045 + 61 * 512 - 16537, 0x80, 62, 90},
-                      {33075 + 61 * 512 - 16537, 0x80, 60, 90}}},
+                      {22050 + 62 * 512 - 16537, 0x90, 60, 90},
+                      {25667 + 62 * 512 - 16537, 0x90, 62, 90},
+                      {27045 + 62 * 512 - 16537, 0x80, 62, 90},
+                      {33075 + 62 * 512 - 16537, 0x80, 60, 90}}},
         // sought to the first note's own beat, which the start serves at once, as frame 62 × 512,
         // after the note's note-off
         StopAndStart{"AfterASeekToANote",
-                     60,
+                     61,
                      1,
                      [](SXSequencerTrack &t) { t.seek(1.0); },
                      {{22050, 0x90, 60, 90},
@@ -751,14 +762,14 @@ INSTANTIATE_TEST_SUITE_P(
                       {27045, 0x80, 62, 90},
                       {62 * 512, 0x80, 60, 90},
                       {62 * 512, 0x90, 60, 90},
-                      {25667 + 62 * 512 - 22562, 0x90, 62, 90},
-                      {27045 + 62 * 512 - 22562, 0x80, 62, 90},
-                      {33075 + 62 * 512 - 22562, 0x80, 60, 90}}},
-        // cycle 42 served up to 22528: an event and a note added there at 22136, which that
+                      {25667 + 62 * 512 - 22050, 0x90, 62, 90},
+                      {27045 + 62 * 512 - 22050, 0x80, 62, 90},
+                      {33075 + 62 * 512 - 22050, 0x80, 60, 90}}},
+        // cycle 43 served up to 22528: an event and a note added there at 22136, which that
         // window passed before they were there, come at the start of the first buffer (frame
         // 45 × 512); a note at 22997 comes on its own frame, a buffer late as the rest
         StopAndStart{"AddedInAndPastTheStretchServedLast",
-                     43,
+                     44,
                      1,
                      [](SXSequencerTrack &t) {
                          t.add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), 7, 99, 1.00390625);
@@ -778,7 +789,7 @@ INSTANTIATE_TEST_SUITE_P(
         // twice as many samples at the new tempo, and the note still lies in it; from the
         // served end on, samples of the new tempo, less 22016, give the frames
         StopAndStart{"AddedInTheStretchServedLastThenASlowerTempo",
-                     43,
+                     44,
                      1,
                      [](SXSequencerTrack &t) {
                          t.add(64, 90, 0, 1.00390625, 0.0625); // to 47028 at 60
@@ -793,7 +804,7 @@ INSTANTIATE_TEST_SUITE_P(
         // both notes sounding and removed while stopped, the first added again behind the
         // position: both still end as they would have, and neither sounds again
         StopAndStart{"RemovedWhileSoundingAndAddedAgainBehind",
-                     50,
+                     51,
                      2,
                      [](SXSequencerTrack &t) {
                          t.removeNote(1.0);
@@ -807,7 +818,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a stop and a start with no cycle between: the note added in the stretch served
         // last comes at the start of the first buffer, frame 44 × 512; nothing waited
         StopAndStart{"AddedInTheStretchServedWithNoCycleStopped",
-                     43,
+                     44,
                      0,
                      [](SXSequencerTrack &t) { t.add(64, 90, 0, 1.00390625, 0.0625); },
                      {{22050, 0x90, 60, 90},
@@ -819,7 +830,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the same with a seek to the first note's own beat: what went out ends at frame
         // 61 × 512, where the start serves it, and the rest at its distance from it
         StopAndStart{"AfterASeekToANoteWithNoCycleStopped",
-                     60,
+                     61,
                      0,
                      [](SXSequencerTrack &t) { t.seek(1.0); },
                      {{22050, 0x90, 60, 90},
@@ -832,15 +843,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {33075 + 61 * 512 - 22050, 0x80, 60, 90}}},
         // never stopped: a note added while playing where the window already passed waits for
         // its next pass, as one taken down from a live performance has just sounded
-        StopAndStart{"AddedInTheStretchServedWhilePlaying",
-                     43,
-                     0,
-                     [](SXSequencerTrack &t) { t.add(64, 90, 0, 1.00390625, 0.0625); },
-                     {{22050, 0x90, 60, 90},
-                      {25667, 0x90, 62, 90},
-                      {27045, 0x80, 62, 90},
-                      {33075, 0x80, 60, 90}},
-                     false}),
+        StopAndStart{
+            "AddedInTheStretchServedWhilePlaying",
+            44,
+            0,
+            [](SXSequencerTrack &t) { t.add(64, 90, 0, 1.00390625, 0.0625); },
+            {{22050, 0x90, 60, 90}, {25667, 0x90, 62, 90}, {27045, 0x80, 62, 90}, {33075, 0x80, 60, 90}},
+            false}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // ---- stops among cycles of changing sizes ----
@@ -921,11 +930,13 @@ struct ChangingSizes : Sequencing {
         }
         return count;
     }
-    /// Where the sequence stands after `cycles`, and the end of what it served by then.
+    /// Where the sequence stands after `cycles`, and the end of what it served by then. Started
+    /// from a stand, it plays its place at the first buffer's first frame: as if it stood a
+    /// buffer before it.
     static std::pair<std::int64_t, std::int64_t> stretchAfter(AUAudioFrameCount (*size)(std::size_t),
                                                               std::size_t cycles)
     {
-        std::int64_t standing = 0, reach = 0;
+        std::int64_t standing = -std::int64_t(size(0)), reach = 0;
         for (std::size_t k = 0; k < cycles; ++k) {
             reach = std::max(reach, standing + 2 * std::int64_t(size(k)));
             standing += size(k);
@@ -1214,7 +1225,7 @@ TEST_F(Sequencing, WhatIsAddedWhileStoppedPastTheLoopEndOfTheStretchServedLastSo
 {
     track->add(60, 90, 0, 0.01, 0.0625); // 220 to 1598
     track->playFromStart();
-    render(172);
+    render(173);
     track->stop();
     track->add(64, 90, 0, 0.00390625, 0.0625); // 86 to 1464
     track->add(SXMIDIStatus(SXMIDIStatusType::controllerChange, 0), 7, 99, 0.00390625);
@@ -1222,7 +1233,7 @@ TEST_F(Sequencing, WhatIsAddedWhileStoppedPastTheLoopEndOfTheStretchServedLastSo
     track->play();
     render(10);
     const std::int64_t L = 88200;
-    EXPECT_EQ(received, (std::vector<Delivery>{{N, 0x90, 60, 90},
+    EXPECT_EQ(received, (std::vector<Delivery>{{220, 0x90, 60, 90},
                                                {1598, 0x80, 60, 90},
                                                {L + 220, 0x90, 60, 90},
                                                {174 * 512, 0xB0, 7, 99},
@@ -1242,7 +1253,7 @@ TEST_F(Sequencing, ANoteTheWindowBeforeTheStopDidNotSendComesThoughAnEarlierOneS
     track->playFromStart();
     render(40);
     track->removeNote(0.5);
-    render(67);
+    render(68);
     track->stop();
     track->add(60, 90, 0, 0.5, 0.0625);
     render(1);
@@ -1280,7 +1291,7 @@ TEST(SequencerEngineKernel, AWindowOfMoreEventsThanItRecordsNeverAllocates)
     EXPECT_EQ(playing.c + stopped.c + started.c, 0u);
 }
 
-// Notes a sample or three around where the track stands at the stop, at 22,016 after 43
+// Notes a sample or three around where the track stands at the stop, at 22,016 after 44
 // cycles, the tempo changed while stopped: all of them sounded before the stop, and the start
 // sends none again, however the new tempo rounds their samples.
 TEST_F(Sequencing, NotesAtTheStandSoundOnceWhateverTheTempoAfterTheStop)
@@ -1293,7 +1304,7 @@ TEST_F(Sequencing, NotesAtTheStandSoundOnceWhateverTheTempoAfterTheStop)
             const double beat = (22016.0 + at) / 22050;
             track->add(60, 90, 0, beat, 0.01);
             track->playFromStart();
-            render(43);
+            render(44);
             track->stop();
             track->setTempo(tempo);
             render(1);
@@ -1317,7 +1328,7 @@ TEST_F(Sequencing, AfterADenseWindowANoteAddedWhileStoppedComesAndNoneTwice)
                    std::uint8_t(i / 128), 1.0);
     }
     track->playFromStart();
-    render(43);
+    render(44);
     track->stop();
     track->add(20, 127, 0, 1.0, 0.25);
     render(1);
@@ -1351,7 +1362,7 @@ TEST_F(Sequencing, ASeekWhilePlayingSoundsTheNoteAtTheBeatSought)
             track->playFromStart();
             render(playedFirst);
             track->seek(sought);
-            const std::int64_t nextBuffer = (cycle + 1) * N;
+            const std::int64_t nextBuffer = cycle * N;
             render(20);
             const auto late = std::int64_t(6.0 * 22050) - std::int64_t(sought * 22050);
             EXPECT_EQ(noteOns(), (std::vector<Delivery>{{nextBuffer + late, 0x90, 60, 90}}))
@@ -1380,7 +1391,7 @@ TEST_F(Sequencing, ASeekWhileStoppedIntoTheStretchServedSoundsItsNoteAgain)
         received.clear();
         track->setTempo(120);
         track->playFromStart();
-        render(43);
+        render(44);
         track->stop();
         edit(*track);
         render(1);
@@ -1419,7 +1430,7 @@ TEST_P(ANoteOnEvent, GetsItsNoteOffWhenItsOwnCanNoLongerCome)
     track->add(SXMIDIStatus(SXMIDIStatusType::noteOn, 0), 60, 90, c.on);
     track->add(SXMIDIStatus(SXMIDIStatusType::noteOff, 0), 60, 0, c.on + 0.5);
     track->playFromStart();
-    render(43); // served to 22528
+    render(44); // served to 22528
     if (c.whileStopped) {
         track->stop();
     }
@@ -1534,21 +1545,24 @@ class EveryNote : public ChangingSizes,
             ChangingSizes::play(1);
         }
     }
-    /// Plays until the frames played since the fixture began reach `beat`.
+    /// Where the track stands after the frames played: the first cycle serves its place a
+    /// buffer ahead.
+    std::int64_t stands() const { return standing - std::int64_t(size(0)); }
+    /// Plays until the track stands at `beat`.
     void playTo(double beat)
     {
-        while (double(standing) < beat * samplesPerBeat) {
+        while (double(stands()) < beat * samplesPerBeat) {
             play(1);
         }
     }
-    void playFor(double beats) { playTo(double(standing) / samplesPerBeat + beats); }
-    /// Plays until the last window served past `beat` (a window reaches a buffer past the
-    /// frames played).
+    void playFor(double beats) { playTo(double(stands()) / samplesPerBeat + beats); }
+    /// Plays until the last window served past `beat` (a window reaches a buffer past where
+    /// the track stands).
     void playUntilServedPast(double beat)
     {
         do {
             play(1);
-        } while (double(standing + last) <= beat * samplesPerBeat);
+        } while (double(stands() + last) <= beat * samplesPerBeat);
     }
     /// A note as a loaded file gives it: a note-on and a note-off event.
     void addEventNote(int channel, int key, double on, double off)
@@ -1584,7 +1598,9 @@ TEST_P(EveryNote, EndsAndNoKeyIsStruckWhileItSounds)
     c.run(*this);
     track->stop();
     track->stopPlayingNotes();
-    standStill(1);
+    // The instrument takes all that was served, as far as a window's size past its buffer: a
+    // note-off goes out after its key's last note-on.
+    standStill(1 + 4096 / 300);
     const Keys keys(received);
     EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "left sounding";
     if (!c.overlapsOnAKey) {
@@ -2033,6 +2049,16 @@ struct AnyBuffers : Sequencing {
     }
     /// The beat whose sample at 120 beats a minute is `t`, well inside that sample.
     static double beatOf(std::int64_t t) { return (double(t) + 0.05) / 22050; }
+    /// A note on channel 1: an added note, or a note-on and a note-off event.
+    void addNote(bool added, std::uint8_t key, std::uint8_t velocity, double beat, double duration)
+    {
+        if (added) {
+            kernel->addMIDINote(key, velocity, beat, duration);
+        } else {
+            kernel->addMIDIEvent(0x90, key, velocity, beat);
+            kernel->addMIDIEvent(0x80, key, 0, beat + duration);
+        }
+    }
     std::size_t noteOnsOf(int key) const
     {
         const auto ons = noteOns();
@@ -2086,7 +2112,7 @@ TEST_F(AnyBuffers, AStopWhereTheBufferShrinksLeavesNoKeySounding)
         for (const bool added : {false, true}) {
             restart();
             kernel->length = 16;
-            const double on = beatOf(5 * std::int64_t(served) - 100); // in the window of cycle 3
+            const double on = beatOf(5 * std::int64_t(served) - 100); // in the window of cycle 4
             if (added) {
                 kernel->addMIDINote(67, 90, on, 8.0);
             } else {
@@ -2094,8 +2120,8 @@ TEST_F(AnyBuffers, AStopWhereTheBufferShrinksLeavesNoKeySounding)
                 kernel->addMIDIEvent(0x80, 67, 0, on + 8.0);
             }
             startFromTheTop();
-            for (int k = 0; k < 4; ++k) {
-                cycle(served, k < 3 ? served : next);
+            for (int k = 0; k < 5; ++k) {
+                cycle(served, k < 4 ? served : next);
             }
             ASSERT_EQ(noteOnsOf(67), 0u) << "the note-on still waits";
             stopAll(next);
@@ -2114,13 +2140,13 @@ TEST_F(AnyBuffers, StopPlayingNotesWhilePlayingEndsTheNotesTheLastCycleServed)
     for (const auto [served, next] : {Shrink{512, 512}, Shrink{4096, 64}}) {
         restart();
         kernel->length = 16;
-        const double on = beatOf(5 * std::int64_t(served) - 100); // in the window of cycle 3
+        const double on = beatOf(5 * std::int64_t(served) - 100); // in the window of cycle 4
         kernel->addMIDIEvent(0x90, 60, 90, on);
         kernel->addMIDIEvent(0x80, 60, 0, on + 4.0);
         kernel->addMIDINote(62, 90, on, 4.0);
         startFromTheTop();
-        for (int k = 0; k < 4; ++k) {
-            cycle(served, k < 3 ? served : next);
+        for (int k = 0; k < 5; ++k) {
+            cycle(served, k < 4 ? served : next);
         }
         kernel->stopPlayingNotes();
         for (AUAudioFrameCount heard = 0; heard < 2 * served; heard += next) {
@@ -2148,7 +2174,7 @@ TEST_F(AnyBuffers, ALoopLengthenedAfterAWindowServedPastItsEndStrikesNoKeyTwice)
     kernel->addMIDINote(64, 90, 0.0, 1.0);
     kernel->addMIDINote(64, 90, 3.25, 0.5);
     startFromTheTop();
-    const int crossing = 3 * 22050 / int(n) - 1; // serves [16 × 4,096, 17 × 4,096)
+    const int crossing = 3 * 22050 / int(n); // serves [16 × 4,096, 17 × 4,096)
     for (int k = 0; k <= crossing; ++k) {
         cycle(n, n);
     }
@@ -2501,13 +2527,15 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
              f.kernel->addMIDIEvent(0x90, 67, 90, beatOf(9000));
              f.startFromTheTop();
              f.cycle(4096, 4096);
+             f.cycle(4096, 4096);
              f.cycle(4096, 64);
              f.kernel->seekTo(0.1);
              f.cycle(64, 64);
          },
          67, 3, 64},
-        // Three beats (66,150 frames) in cycles of 4,096: the window of the cycle at 61,440
-        // served past the end as a track that does not loop, striking key 60 at beat 3.05.
+        // Three beats (66,150 frames) in cycles of 4,096: the window of the cycle at 65,536
+        // served past the end as a track that does not loop, which sounds nothing there (key 60
+        // at beat 3.05 stays silent).
         {"looping switched on after a window served past the loop end",
          [](AnyBuffers &f) {
              f.kernel->length = 3;
@@ -2516,7 +2544,7 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
              f.kernel->addMIDIEvent(0x90, 60, 90, 3.05);
              f.kernel->addMIDIEvent(0x80, 60, 0, 3.5);
              f.startFromTheTop();
-             for (int k = 0; k < 15; ++k) {
+             for (int k = 0; k < 16; ++k) {
                  f.cycle(4096, 4096);
              }
              f.kernel->loopEnabled = false;
@@ -2526,7 +2554,7 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
                  f.cycle(4096, 4096);
              }
          },
-         60, 3, 4096},
+         60, 2, 4096},
         // At beat 2.8, key 62 sounding since 2.5, the loop becomes two beats: the place moves to
         // 0.8, before the key's note-on at beat 1. The tempo set again as it was hid the move.
         {"a length then the same tempo",
@@ -2567,9 +2595,9 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
              }
          },
          50, 1, 64},
-        // A beat's loop that does not loop, served past its end (key 52 struck at beat 1.1), then
-        // looping on: the next pass starts where what went out ends, its beat 0.1 the third
-        // strike. A stop and a start there owe nothing of the stretch before the jump.
+        // A beat's loop that does not loop, served past its end (key 52 at beat 1.1 silent there),
+        // then looping on: the next pass starts where what went out ends, its beat 0.1 the
+        // second strike. A stop and a start there owe nothing of the stretch before the jump.
         {"a stop and a start after looping switched on",
          [](AnyBuffers &f) {
              f.kernel->loopEnabled = false;
@@ -2579,8 +2607,8 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
              f.kernel->addMIDIEvent(0x90, 52, 90, 1.1);
              f.kernel->addMIDIEvent(0x80, 52, 0, 1.3);
              f.startFromTheTop();
-             for (int k = 0; k < 5; ++k) { // the last serves 20,480 to 24,576, past the end
-                 f.cycle(4096, k < 4 ? 4096 : 64);
+             for (int k = 0; k < 6; ++k) { // the last serves 20,480 to 24,576, past the end
+                 f.cycle(4096, k < 5 ? 4096 : 64);
              }
              f.kernel->loopEnabled = true;
              f.cycle(64, 64);
@@ -2591,7 +2619,44 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
                  f.cycle(4096, 4096);
              }
          },
-         52, 3, 4096},
+         52, 2, 4096},
+        // A beat's track that does not loop stands just past its end, which no cycle has seen
+        // yet, when a longer length and a new tempo come in one gap: it goes on from there, and
+        // does not play its first beat again.
+        {"a longer length and a new tempo just past the end of a track that does not loop",
+         [](AnyBuffers &f) {
+             f.kernel->loopEnabled = false;
+             f.kernel->length = 1;
+             f.kernel->addMIDINote(60, 90, 0.25, 0.1);
+             f.startFromTheTop();
+             while (f.kernel->positionInSamples.load() < 22050) {
+                 f.cycle(512, 512);
+             }
+             ASSERT_TRUE(f.kernel->started.load());
+             f.kernel->length = 2;
+             f.kernel->setTempo(100);
+             for (int k = 0; k < 100; ++k) {
+                 f.cycle(512, 512);
+             }
+         },
+         60, 1, 512},
+        // Cycles of 4,096 served to 20,480 when the loop becomes 18,000 frames: the added note
+        // the last window struck past the new end, at 18,100 and a beat long, is of a stretch
+        // no pass plays, and ends there; key 64 comes again at beat 0.05 of the pass after.
+        {"a length whose end lands inside the stretch served, past an added note struck there",
+         [](AnyBuffers &f) {
+             f.kernel->addMIDINote(64, 90, 0.05, 0.1);
+             f.kernel->addMIDINote(64, 90, beatOf(18100), 1.0);
+             f.startFromTheTop();
+             for (int k = 0; k < 5; ++k) {
+                 f.cycle(4096, 4096);
+             }
+             f.kernel->length = beatOf(18000);
+             for (int k = 0; k < 6; ++k) {
+                 f.cycle(4096, 4096);
+             }
+         },
+         64, 3, 4096},
         // A track that does not loop, past its end when the tempo is set: it stays ended.
         {"the same tempo past the end of a track that does not loop", pastTheEndAtTempo(120), 60, 1, 512},
         {"another tempo past the end of a track that does not loop", pastTheEndAtTempo(100), 60, 1, 512},
@@ -2630,22 +2695,25 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
 }
 
 // Eight notes 1,378 frames apart, each 1,000 long (keys 60 to 67, as note-on and note-off
-// events), three cycles of 4,096 frames, then a jump to where the first lies, then cycles of 64
-// (the buffer shrinks) or of 4,096. What went out ends at frame 3 × 4,096: the eight notes
-// follow from there, each at its distance from the place jumped to and its own length, none
-// piled onto one frame; so for a seek, a rewind, playFromStart, playAfterDelay (the first note
-// the delay later), a length that moves the place in the loop, and looping switched on where
-// the last window ran past the loop end (the next pass starts there).
+// events), three cycles of 4,096 frames (four for the length), then a jump to where the first
+// lies, then cycles of 64 (the buffer shrinks) or of 4,096. What went out ends at frame
+// 3 × 4,096: the eight notes follow from there, each at its distance from the place jumped to
+// and its own length, none piled onto one frame, and the note sounding from before (key 80, an
+// added note) ends there;
+// so for a seek, a rewind, playFromStart, playAfterDelay (the first note the delay later), a
+// length that moves the place in the loop, and looping switched on where the last window ran
+// past the loop end (the next pass starts there).
 struct WholeJump {
     const char *label;
     std::int64_t first; // the first note's sample
     std::function<void(AnyBuffers &)> arrange, jump;
     std::int64_t delay = 0; // frames from the stretch's start to the first note
+    int cycles = 3;         // of 4,096 before the jump
 };
 
 TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
 {
-    constexpr std::int64_t apart = 1378, held = 1000, wentOut = 3 * 4096;
+    constexpr std::int64_t apart = 1378, held = 1000;
     const std::vector<WholeJump> cases{
         {"a seek", 22050, nullptr, [](AnyBuffers &f) { f.kernel->seekTo(1.0); }},
         {"a rewind", 0, nullptr, [](AnyBuffers &f) { f.kernel->rewind(); }},
@@ -2656,19 +2724,20 @@ TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
              f.kernel->start();
          },
          5512},
-        // Standing at 12,288, a loop of 12,188 frames puts the place at 100.
+        // Standing at 12,288 after four cycles, a loop of 12,188 frames puts the place at 100.
         {"a length that moves the place", 100, nullptr,
-         [](AnyBuffers &f) { f.kernel->length = (12188 + 0.5) / 22050; }},
-        // A track of 14,000 frames that does not loop: the third window served past its end.
+         [](AnyBuffers &f) { f.kernel->length = (12188 + 0.5) / 22050; }, 0, 4},
+        // A track of 12,000 frames that does not loop: the third window served past its end.
         {"looping switched on past the loop end", 0,
          [](AnyBuffers &f) {
              f.kernel->loopEnabled = false;
-             f.kernel->length = (14000 + 0.5) / 22050;
+             f.kernel->length = (12000 + 0.5) / 22050;
          },
          [](AnyBuffers &f) { f.kernel->loopEnabled = true; }},
     };
     for (const WholeJump &c : cases) {
         for (const AUAudioFrameCount after : {64u, 4096u}) {
+            const std::int64_t wentOut = c.cycles * 4096;
             restart();
             kernel->length = 16;
             if (c.arrange) {
@@ -2678,9 +2747,12 @@ TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
                 kernel->addMIDIEvent(0x90, std::uint8_t(60 + k), 90, beatOf(c.first + k * apart));
                 kernel->addMIDIEvent(0x80, std::uint8_t(60 + k), 0, beatOf(c.first + k * apart + held));
             }
+            if (!c.arrange) { // a track that does not loop ends it at its own end
+                kernel->addMIDINote(80, 90, beatOf(wentOut - 788), beatOf(4000));
+            }
             startFromTheTop();
-            for (int k = 0; k < 3; ++k) {
-                cycle(4096, k < 2 ? 4096 : after);
+            for (int k = 0; k < c.cycles; ++k) {
+                cycle(4096, k < c.cycles - 1 ? 4096 : after);
             }
             c.jump(*this);
             while (at < wentOut + c.delay + 8 * apart + held) {
@@ -2703,6 +2775,13 @@ TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
                 EXPECT_EQ(std::tie(got[k].key, got[k].on, got[k].off),
                           std::tie(expected[k].key, expected[k].on, expected[k].off))
                     << what << ": note " << k;
+            }
+            if (!c.arrange) {
+                const auto sounding = soundedFrom(0);
+                const auto before = std::find_if(sounding.begin(), sounding.end(),
+                                                 [](const Sounded &n) { return n.key == 80; });
+                ASSERT_NE(before, sounding.end()) << what;
+                EXPECT_EQ(before->off, wentOut) << what << ": the note sounding at the jump";
             }
             const Keys keys(received);
             EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
@@ -2827,6 +2906,369 @@ TEST_F(AnyBuffers, AMutedTrackStillEndsTheNotesItBegan)
     }
 }
 
+// ---- every start, every pass ----
+
+// Notes as they should sound: key, note-on frame, note-off frame.
+using Placed = std::tuple<int, std::int64_t, std::int64_t>;
+
+std::vector<Placed> placed(const std::vector<AnyBuffers::Sounded> &sounded)
+{
+    std::vector<Placed> notes;
+    for (const AnyBuffers::Sounded &n : sounded) {
+        notes.emplace_back(n.key, n.on, n.off);
+    }
+    return notes;
+}
+
+// A start from a stand moves its stretch whole, as a jump while playing does: the place started
+// from plays at the next buffer's first frame (a playAfterDelay's delay later, even a delay of a
+// frame), and every note after it at its distance and for its length. Eight notes 1,378 frames
+// apart and 1,000 long, as note-on and note-off events, in a 16-beat loop.
+struct StandStart {
+    const char *label;
+    std::function<std::int64_t(AUAudioFrameCount)> notesAt; // the first note's sample
+    /// Leaves the track started from a stand; the sample of the place it starts from.
+    std::function<std::int64_t(AnyBuffers &, AUAudioFrameCount)> start;
+};
+
+TEST_F(AnyBuffers, AStartFromAStandMovesItsStretchWhole)
+{
+    constexpr std::int64_t apart = 1378, held = 1000;
+    const auto fromZero = [](AUAudioFrameCount) { return std::int64_t(0); };
+    const auto afterDelay = [](std::int64_t frames) {
+        return [frames](AnyBuffers &f, AUAudioFrameCount) {
+            f.kernel->seekTo(-beatOf(frames)); // the position lands `frames` before 0
+            f.kernel->start();
+            return -frames;
+        };
+    };
+    // A one-beat track that does not loop stands, once ended, at the first cycle's start at or
+    // past 22,050.
+    const auto endedAt = [](AUAudioFrameCount size) { return (22050 + size - 1) / size * size; };
+    const std::vector<StandStart> cases{
+        {"the first play", fromZero,
+         [](AnyBuffers &f, AUAudioFrameCount) {
+             f.kernel->start();
+             return std::int64_t(0);
+         }},
+        {"playFromStart", fromZero,
+         [](AnyBuffers &f, AUAudioFrameCount) {
+             f.startFromTheTop();
+             return std::int64_t(0);
+         }},
+        {"playAfterDelay of 0 frames", fromZero, afterDelay(0)},
+        {"playAfterDelay of 1 frame", fromZero, afterDelay(1)},
+        {"playAfterDelay of 100 frames", fromZero, afterDelay(100)},
+        {"playAfterDelay of a quarter beat", fromZero, afterDelay(5512)},
+        {"a seek and a start after a stop longer than what went out", fromZero,
+         [](AnyBuffers &f, AUAudioFrameCount size) {
+             f.startFromTheTop();
+             for (int k = 0; k < 3; ++k) {
+                 f.cycle(size, size);
+             }
+             f.kernel->stop();
+             f.kernel->stopPlayingNotes();
+             for (int k = 0; k < 3; ++k) {
+                 f.cycle(size, size);
+             }
+             f.kernel->seekTo(0);
+             f.kernel->start();
+             return std::int64_t(0);
+         }},
+        {"an ended track started again", endedAt,
+         [endedAt](AnyBuffers &f, AUAudioFrameCount size) {
+             f.kernel->loopEnabled = false;
+             f.kernel->length = 1;
+             f.startFromTheTop();
+             while (f.kernel->started.load()) {
+                 f.cycle(size, size);
+             }
+             EXPECT_EQ(f.kernel->positionInSamples.load(), endedAt(size));
+             f.kernel->length = 16;
+             f.kernel->start();
+             return endedAt(size);
+         }},
+    };
+    for (const StandStart &c : cases) {
+        for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+            restart();
+            kernel->length = 16;
+            const std::int64_t first = c.notesAt(size);
+            for (int k = 0; k < 8; ++k) {
+                kernel->addMIDIEvent(0x90, std::uint8_t(60 + k), 90, beatOf(first + k * apart));
+                kernel->addMIDIEvent(0x80, std::uint8_t(60 + k), 0, beatOf(first + k * apart + held));
+            }
+            const std::int64_t place = c.start(*this, size);
+            const std::int64_t from = at;
+            while (at < from + first - place + 8 * apart + held) {
+                cycle(size, size);
+            }
+            stopAll(size);
+            std::vector<Placed> expected;
+            for (int k = 0; k < 8; ++k) {
+                const std::int64_t on = from + first - place + k * apart;
+                expected.emplace_back(60 + k, on, on + held);
+            }
+            EXPECT_EQ(placed(soundedFrom(from)), expected) << c.label << ", buffers of " << size;
+        }
+    }
+}
+
+// Every pass of a loop plays, however short the loop against the buffer: each note at its
+// frame in every pass, from the first play. A beat's loop at 999 beats a minute (2,648 frames)
+// with a note every quarter beat, and a loop of one buffer and a frame with a note on its start.
+struct ShortLoop {
+    const char *label;
+    double tempo;
+    std::function<double(AUAudioFrameCount)> length; // beats
+    std::vector<double> notes;                       // beats, each a key from 60 on
+    double held;                                     // beats
+};
+
+TEST_F(AnyBuffers, EveryPassOfAShortLoopPlays)
+{
+    const std::vector<ShortLoop> cases{
+        {"a beat at 999 beats a minute",
+         999,
+         [](AUAudioFrameCount) { return 1.0; },
+         {0, 0.25, 0.5, 0.75},
+         0.1},
+        {"a buffer and a frame",
+         120,
+         [](AUAudioFrameCount size) { return beatOf(size + 1); },
+         {0},
+         beatOf(10)},
+    };
+    for (const ShortLoop &c : cases) {
+        for (const AUAudioFrameCount size : {64u, 512u, 2048u, 4096u}) {
+            restart();
+            kernel->setTempo(c.tempo);
+            kernel->length = c.length(size);
+            for (std::size_t i = 0; i < c.notes.size(); ++i) {
+                kernel->addMIDINote(std::uint8_t(60 + i), 90, c.notes[i], c.held);
+            }
+            const auto samples = [&c](double beat) { return NoteLengths::samplesOf(beat, c.tempo); };
+            const std::int64_t loop = samples(kernel->length.load());
+            const std::int64_t passes = std::max<std::int64_t>(41, 44100 / loop);
+            startFromTheTop();
+            while (at < passes * loop + 4 * std::int64_t(size)) {
+                cycle(size, size);
+            }
+            stopAll(size);
+            std::vector<Placed> expected;
+            for (std::int64_t pass = 0; pass < passes; ++pass) {
+                for (std::size_t i = 0; i < c.notes.size(); ++i) {
+                    const std::int64_t on = pass * loop + samples(c.notes[i]);
+                    expected.emplace_back(int(60 + i), on, pass * loop + samples(c.notes[i] + c.held));
+                }
+            }
+            auto got = placed(soundedFrom(0));
+            got.resize(std::min(got.size(), expected.size()));
+            EXPECT_EQ(got, expected) << c.label << ", buffers of " << size;
+        }
+    }
+}
+
+// A track that does not loop sounds nothing at or past its length: a beat's track with a note
+// every 1/16 beat to beat 1.5 plays the sixteen before beat 1, each at its frame.
+TEST_F(AnyBuffers, NothingAtOrPastTheLengthOfATrackThatDoesNotLoopSounds)
+{
+    for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+        restart();
+        kernel->loopEnabled = false;
+        kernel->length = 1;
+        for (int k = 0; k < 24; ++k) {
+            kernel->addMIDINote(std::uint8_t(60 + k), 90, k / 16.0, 1 / 32.0);
+        }
+        startFromTheTop();
+        while (kernel->started.load()) {
+            cycle(size, size);
+        }
+        for (int k = 0; k < 4; ++k) {
+            cycle(size, size);
+        }
+        stopAll(size);
+        std::vector<Placed> expected;
+        for (int k = 0; k < 16; ++k) {
+            expected.emplace_back(60 + k, NoteLengths::samplesOf(k / 16.0, 120),
+                                  NoteLengths::samplesOf(k / 16.0 + 1 / 32.0, 120));
+        }
+        EXPECT_EQ(placed(soundedFrom(0)), expected) << "buffers of " << size;
+    }
+}
+
+// Looping switched off plays the rest of the pass the track is in, in any pass, then ends: a
+// two-beat loop with a note every sixth of a beat, switched off at beat 0.5 of the first or the
+// third pass.
+TEST_F(AnyBuffers, LoopingSwitchedOffPlaysTheRestOfThePassInAnyPass)
+{
+    constexpr std::int64_t loop = 44100, apart = 3675;
+    for (const int pass : {1, 3}) {
+        for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+            restart();
+            kernel->length = 2;
+            for (int k = 0; k < 12; ++k) {
+                kernel->addMIDINote(std::uint8_t(60 + k), 90, k / 6.0, 1 / 12.0);
+            }
+            startFromTheTop();
+            while (at < (pass - 1) * loop + 11025) {
+                cycle(size, size);
+            }
+            kernel->loopEnabled = false;
+            for (int k = 0; kernel->started.load() && k < 1000; ++k) {
+                cycle(size, size);
+            }
+            stopAll(size);
+            std::vector<Placed> expected;
+            for (int p = 0; p < pass; ++p) {
+                for (int k = 0; k < 12; ++k) {
+                    expected.emplace_back(60 + k, p * loop + k * apart, p * loop + k * apart + 1837);
+                }
+            }
+            EXPECT_EQ(placed(soundedFrom(0)), expected)
+                << "switched off in pass " << pass << ", buffers of " << size;
+        }
+    }
+}
+
+// A length that wraps the place ends the notes of the stretch it leaves, added notes as well as
+// note-on events', before the track plays on from the new place: a two-beat loop, the note at
+// beat 0.25 sounding for a beat, the length set to 2.4 at beat 0.5 of the second pass (the place
+// moves to beat 0.1). No key is struck while it sounds; the note sounds again from the new place.
+TEST_F(AnyBuffers, ALengthThatWrapsThePlaceStrikesNoSoundingKeyAgain)
+{
+    for (const bool added : {true, false}) {
+        for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+            restart();
+            kernel->length = 2;
+            addNote(added, 60, 100, 0.25, 1.0);
+            startFromTheTop();
+            while (at < 44100 + 11025) {
+                cycle(size, size);
+            }
+            kernel->length = 2.4;
+            while (at < 4 * 88200) {
+                cycle(size, size);
+            }
+            stopAll(size);
+            const std::string what = std::string(added ? "an added note" : "a note-on event's note") +
+                                     ", buffers of " + std::to_string(size);
+            const Keys keys(received);
+            EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
+            EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+            EXPECT_GE(noteOnsOf(60), 4u) << what;
+        }
+    }
+}
+
+// What a track pressed it releases: a sustain, sostenuto or soft pedal down at beat 0.25 and up
+// at 1.5 under notes, the track muted at beat 1 (its pedal's release still goes out), stopped
+// and its notes stopped, or its notes stopped while it plays. The pedal's next word is a
+// release, after the note-offs where the notes were stopped; nothing is left sounding.
+struct PedalEnding {
+    const char *label;
+    std::function<void(AnyBuffers &)> end;
+    bool notesStopped = true; // the release comes after every note-off
+};
+
+TEST_F(AnyBuffers, WhatATrackPressedItReleases)
+{
+    const std::vector<PedalEnding> cases{
+        {"muted", [](AnyBuffers &f) { f.kernel->seqEnabled = false; }, false},
+        {"stopped with its notes",
+         [](AnyBuffers &f) {
+             f.kernel->stop();
+             f.kernel->stopPlayingNotes();
+         }},
+        {"its notes stopped while playing", [](AnyBuffers &f) { f.kernel->stopPlayingNotes(); }},
+        {"muted, then its notes stopped",
+         [](AnyBuffers &f) {
+             f.kernel->seqEnabled = false;
+             f.cycle(64, 64);
+             f.kernel->stop();
+             f.kernel->stopPlayingNotes();
+         }},
+    };
+    for (const PedalEnding &c : cases) {
+        for (const std::uint8_t pedal : {64, 66, 67}) {
+            for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+                restart();
+                kernel->length = 16;
+                kernel->addMIDIEvent(0xB1, pedal, 127, 0.25);
+                kernel->addMIDIEvent(0xB1, pedal, 0, 1.5);
+                kernel->addMIDINote(60, 90, 0.3, 0.5);
+                kernel->addMIDIEvent(0x91, 62, 90, 0.5);
+                kernel->addMIDIEvent(0x81, 62, 0, 3.0);
+                startFromTheTop();
+                while (at < 22050) {
+                    cycle(size, size);
+                }
+                const auto ended = std::ptrdiff_t(received.size());
+                c.end(*this);
+                while (at < 4 * 22050) {
+                    cycle(size, size);
+                }
+                stopAll(size);
+                const std::string what = std::string(c.label) + ", controller " + std::to_string(pedal) +
+                                         ", buffers of " + std::to_string(size);
+                const auto release =
+                    std::find_if(received.begin() + ended, received.end(),
+                                 [pedal](const Delivery &d) { return d.status == 0xB1 && d.data1 == pedal; });
+                ASSERT_NE(release, received.end()) << what;
+                EXPECT_LT(release->data2, 64) << what << ": released";
+                const auto noteOff =
+                    std::find_if(received.begin() + ended, received.end(),
+                                 [](const Delivery &d) { return d.status == 0x81 && d.data1 == 62; });
+                EXPECT_TRUE(!c.notesStopped || noteOff < release) << what << ": after the note-offs";
+                EXPECT_EQ(Keys(received).sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+            }
+        }
+    }
+}
+
+// A seek from another thread can land inside a render cycle, between the render step's reading
+// whether a seek came and its reading where to; here it lands there through the kernel's pause
+// point, once no seek is pending and once while another is. The cycle sees the seek whole or
+// not at all: the note sounding at beat 0.6, sought back to a buffer and a half before it
+// (where a cycle that took the place but not the seek would serve it), is struck again only
+// after it ended, and nothing is left sounding.
+TEST_F(AnyBuffers, ASeekInsideTheRenderStepsReadsStrikesNothingTwice)
+{
+    static double sought = 0; // for the pause point, which takes nothing else
+    for (const bool pending : {false, true}) {
+        for (const bool added : {true, false}) {
+            for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+                restart();
+                kernel->length = 16;
+                addNote(added, 60, 90, 0.5, 0.5);
+                startFromTheTop();
+                while (at < 13230) {
+                    cycle(size, size);
+                }
+                if (pending) {
+                    kernel->seekTo(0.3);
+                }
+                sought = beatOf(11025 - 3 * std::int64_t(size) / 2);
+                kernel->seekReadPause = [](SXSequencerEngineDSPKernel &k) {
+                    k.seekReadPause = nullptr;
+                    k.seekTo(sought);
+                };
+                while (at < 4 * 22050) {
+                    cycle(size, size);
+                }
+                stopAll(size);
+                const std::string what = std::string(pending ? "beside a pending seek, " : "") +
+                                         (added ? "an added note" : "a note-on event's note") +
+                                         ", buffers of " + std::to_string(size);
+                const Keys keys(received);
+                EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
+                EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+                EXPECT_EQ(noteOnsOf(60), 2u) << what;
+            }
+        }
+    }
+}
+
 // Hours of music: 14 hours at 120 beats a minute and 44.1 kHz (2.2 × 10^9 samples), 3.5 hours
 // at 192 kHz (2.4 × 10^9), looping or not. Sought a beat before the end, the track plays the
 // note half a beat before it at its frame, for its length.
@@ -2851,8 +3293,8 @@ TEST_F(AnyBuffers, ATrackOfHoursPlaysItsLastNotes)
             while (at < samplesOf(1.0)) {
                 cycle(512, 512);
             }
-            // A start from a stand serves its first buffer late; the rest lands where it lies.
-            const std::int64_t from = samplesOf(length - 1) + 512;
+            // A start from a stand plays its place at the first buffer's first frame.
+            const std::int64_t from = samplesOf(length - 1);
             const std::vector<Delivery> expected{{samplesOf(length - 0.5) - from, 0x90, 60, 90},
                                                  {samplesOf(length - 0.25) - from, 0x80, 60, 90}};
             EXPECT_EQ(received, expected)
@@ -3079,6 +3521,540 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
                                            EditKind{"JumpsInShortBuffers", Edit::jump, 15, 300, true}),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// ---- a model of the track, note by note ----
+
+// A plain model of what a listener hears from a looping track, note by note. The track plays
+// stretches: a place in the loop at a frame, and the places after it frame by frame at the
+// stretch's tempo, pass after pass. A seek, a rewind, playFromStart and playAfterDelay start a
+// stretch where what went out ends, at the beat sought (a delay's beats before beat 0); a new
+// tempo starts one at the beat served up to; a stop holds the places while its frames go by.
+// Each note sounds once a pass, for its own length; a note-on event's note ends at the loop end
+// at the latest; a jump ends what sounds where its stretch starts, stopPlayingNotes at once.
+// A new length takes the place the track stands at (counted from where it was last set) into
+// the new loop: where that moves it, a jump; where not, the added notes sounding keep their
+// ends, but those past the new end, and the note-on events' notes end where the loop end now
+// lies inside what went out. The model knows buffers of one size only, where what went out
+// ends where the next buffer starts, and no tempo after a length while a note it kept sounds.
+class TrackModel {
+  public:
+    struct Note {
+        int channel, key;
+        double on, off; // beats
+        bool event;     // a note-on and a note-off event, rather than an added note
+    };
+    struct Heard {
+        int channel, key;
+        std::int64_t on, off;
+        friend bool operator<(const Heard &a, const Heard &b)
+        {
+            return std::tie(a.on, a.channel, a.key, a.off) < std::tie(b.on, b.channel, b.key, b.off);
+        }
+    };
+
+    TrackModel(std::vector<Note> notes, double length, double tempo)
+        : notes_(std::move(notes)), length_(length), newLength_(length), tempo_(tempo)
+    {
+    }
+    void seekTo(double beat) { sought_ = {beat, tempo_}; }
+    void start() { playing_ = true; }
+    void stop() { playing_ = false; }
+    void setTempo(double tempo) { tempo_ = tempo; }
+    void setLength(double length) { newLength_ = length; }
+    void stopPlayingNotes() { noteStop_ = true; }
+
+    /// The cycle that serves the buffer at frame `at`, of `frames`.
+    void cycle(std::int64_t at, std::int64_t frames)
+    {
+        if (noteStop_) { // at once, playing or not
+            endAll(at);
+            noteStop_ = false;
+        }
+        if (!playing_) {
+            return;
+        }
+        if (sought_) {
+            endAll(std::max(served_, at));
+            // Sought at one tempo, played at another: the same beat.
+            const std::int64_t set = samples(sought_->first, sought_->second);
+            place_ = sought_->second == tempo_
+                         ? set
+                         : samples(sought_->second / 60.0 * (double(set) / 44100.0), tempo_);
+            from_ = std::max(served_, at);
+            stretchTempo_ = tempo_;
+            length_ = newLength_;
+            base_ = place_ > 0 ? place_ - wrapped(place_, loop()) : 0;
+            struck_.clear();
+            passBase_ = 0;
+            rebase_.reset();
+            sought_.reset();
+        } else if (!begun_) {
+            from_ = at;
+            stretchTempo_ = tempo_;
+            length_ = newLength_;
+        } else {
+            // A stop held the places while its frames went by.
+            from_ += at - served_;
+            for (Sounding &s : sounding_) {
+                s.kept += s.kept >= 0 ? at - served_ : 0;
+            }
+            if (tempo_ != stretchTempo_) {
+                rebaseAt(at);
+            }
+            if (newLength_ != length_) {
+                lengthAt(at, frames);
+            }
+        }
+        begun_ = true;
+        serve(at, at + frames);
+        served_ = at + frames;
+        lastFrames_ = frames;
+    }
+    /// What sounded, ended or not (-1), in time order.
+    std::vector<Heard> heard() const
+    {
+        auto all = heard_;
+        for (const Sounding &s : sounding_) {
+            all.push_back({s.note->channel, s.note->key, s.on, -1});
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+  private:
+    struct Sounding {
+        const Note *note;
+        std::int64_t pass, on;  // the pass of the stretch it began in, and its frame
+        std::int64_t kept = -1; // the frame of its end, where a new length kept it
+    };
+    /// A place in a loop of `loop` samples, as the track wraps where it stands.
+    static std::int64_t wrapped(std::int64_t place, std::int64_t loop)
+    {
+        return place == 0 || loop == 0 ? 0 : place < 0 ? place : place % loop;
+    }
+    static std::int64_t samples(double beat, double tempo)
+    {
+        return std::int64_t(beat / tempo * 60.0 * 44100);
+    }
+    std::int64_t loop() const { return samples(length_, stretchTempo_); }
+    /// The frame of a place of the stretch's tempo in its pass `pass`.
+    std::int64_t frameOf(std::int64_t pass, std::int64_t sample) const
+    {
+        return from_ + pass * loop() + sample - place_;
+    }
+    std::int64_t offOf(const Sounding &s) const
+    {
+        if (s.kept >= 0) {
+            return s.kept;
+        }
+        const std::int64_t off = samples(s.note->off, stretchTempo_);
+        return frameOf(s.pass, s.note->event ? std::min(off, loop()) : off);
+    }
+    void endAll(std::int64_t frame)
+    {
+        for (const Sounding &s : sounding_) {
+            heard_.push_back({s.note->channel, s.note->key, s.on, std::max(frame, s.on)});
+        }
+        sounding_.clear();
+    }
+    /// A new length at the cycle serving the buffer at `at`, of `frames`.
+    void lengthAt(std::int64_t at, std::int64_t frames)
+    {
+        const std::int64_t old = loop(), now = samples(newLength_, stretchTempo_);
+        const std::int64_t standing = place_ + (at - from_) - frames; // in the stretch's count
+        const std::int64_t stands = standing - base_;                 // since the place was set
+        const std::int64_t there = wrapped(stands, now);
+        if (there != wrapped(stands, old)) { // a jump
+            endAll(at);
+            place_ = there;
+            base_ = 0;
+        } else {
+            const bool endInside = there + frames > now;
+            const bool pastOldEnd = wrapped(stands, old) + frames > old;
+            const std::int64_t pass = standing > 0 ? standing / old : 0;
+            for (std::size_t i = 0; i < sounding_.size();) {
+                Sounding &s = sounding_[i];
+                const bool pastNewEnd = endInside && s.note->on >= newLength_;
+                if (s.note->event ? endInside || pastOldEnd : (pastOldEnd && s.pass > pass) || pastNewEnd) {
+                    heard_.push_back({s.note->channel, s.note->key, s.on, std::max(at, s.on)});
+                    sounding_.erase(sounding_.begin() + std::ptrdiff_t(i));
+                    continue;
+                }
+                const std::int64_t off = samples(s.note->off, stretchTempo_);
+                s.kept = s.note->event ? from_ + s.pass * old - place_ + std::min(off, now) : offOf(s);
+                s.pass -= pass; // counted from the pass the track stands in
+                ++i;
+            }
+            place_ = there + frames;
+            base_ = there - stands;
+        }
+        from_ = at;
+        length_ = newLength_;
+        struck_.clear();
+        passBase_ = 0;
+        rebase_.reset();
+    }
+    /// A new tempo from the beat served up to, counted in the pass where the last buffer
+    /// served began: what lies about that beat went out or not by where the old tempo put it
+    /// (the first tempo since that beat was reached).
+    void rebaseAt(std::int64_t at)
+    {
+        const std::int64_t served = place_ + (at - from_);
+        const std::int64_t began = served - lastFrames_;
+        const std::int64_t pass = began > 0 ? began / loop() : 0;
+        const std::int64_t local = served - pass * loop();
+        for (Sounding &s : sounding_) {
+            s.pass -= pass;
+        }
+        if (!rebase_) {
+            rebase_ = Rebase{stretchTempo_, local};
+        }
+        passBase_ += pass;
+        const double beat = double(local) / (60.0 * 44100.0 / stretchTempo_);
+        stretchTempo_ = tempo_;
+        place_ = samples(beat, tempo_);
+        base_ = 0;
+        from_ = at;
+        rebase_->firstWindow = true;
+    }
+    void serve(std::int64_t from, std::int64_t to)
+    {
+        // Endings first, then what strikes, as the render step sends them.
+        for (std::size_t i = 0; i < sounding_.size();) {
+            if (const std::int64_t off = offOf(sounding_[i]); off < to) {
+                heard_.push_back({sounding_[i].note->channel, sounding_[i].note->key, sounding_[i].on,
+                                  std::max(off, sounding_[i].on)});
+                sounding_.erase(sounding_.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+        const std::int64_t L = loop();
+        const std::int64_t first = std::max<std::int64_t>(0, place_ + from - from_) / L;
+        const std::int64_t last = std::max<std::int64_t>(0, place_ + to - 1 - from_) / L;
+        for (std::int64_t pass = first; pass <= last; ++pass) {
+            for (const Note &n : notes_) {
+                const std::int64_t t = samples(n.on, stretchTempo_);
+                if (t >= L || struck_.contains({&n, passBase_ + pass})) {
+                    continue;
+                }
+                std::int64_t frame = frameOf(pass, t);
+                if (pass == 0 && rebase_ && std::abs(t - place_) <= 16) {
+                    // About the beat served up to: the old tempo tells whether it went out.
+                    if (samples(n.on, rebase_->tempo) < rebase_->servedLocal ||
+                        (frame < from && !rebase_->firstWindow)) {
+                        continue;
+                    }
+                    frame = std::max(frame, from);
+                } else if (frame < from || frame >= to) {
+                    continue;
+                }
+                struck_.insert({&n, passBase_ + pass});
+                const Sounding s{&n, pass, frame};
+                if (offOf(s) < to) {
+                    heard_.push_back({n.channel, n.key, frame, std::max(offOf(s), frame)});
+                } else {
+                    sounding_.push_back(s);
+                }
+            }
+        }
+        if (rebase_) {
+            rebase_->firstWindow = false;
+            if (place_ + to - from_ > place_ + 16) {
+                rebase_.reset(); // served past the beat it was about
+            }
+        }
+    }
+
+    struct Rebase {
+        double tempo;
+        std::int64_t servedLocal;
+        bool firstWindow = true;
+    };
+    std::vector<Note> notes_;
+    double length_, newLength_, tempo_;
+    bool playing_ = false, begun_ = false, noteStop_ = false;
+    std::optional<std::pair<double, double>> sought_; // beat, and the tempo then
+    std::int64_t from_ = 0, place_ = 0, served_ = 0, passBase_ = 0, lastFrames_ = 0;
+    std::int64_t base_ = 0; // what the track's position counts beyond the place: whole loops
+    double stretchTempo_ = 120;
+    std::optional<Rebase> rebase_;
+    std::vector<Sounding> sounding_;
+    std::vector<Heard> heard_;
+    std::set<std::pair<const Note *, std::int64_t>> struck_; // each note once a pass
+};
+
+// Material for the model: added notes on channel 1 and note-on and note-off events on channel 2,
+// on a grid of 1/48 beat, none overlapping on its key and each ending before the loop end (or
+// inside its beat, for loops of whole beats that may change), and sustain pedals down and up on
+// channel 2 between them.
+std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, double length,
+                                            std::mt19937 &random, bool inItsBeat = false)
+{
+    const auto grid = [](double beat) { return std::round(beat * 48) / 48; };
+    std::uniform_real_distribution<double> gap(0.02, 0.6), held(0.02, 0.8);
+    std::vector<TrackModel::Note> notes;
+    for (int key = 36; key < 96; key += 1 + int(random() % 4)) {
+        const bool event = random() % 2 == 0;
+        for (double on = grid(gap(random) - 0.02);;) {
+            double off = grid(on + held(random));
+            if (inItsBeat && (off = std::min(off, std::floor(on) + 47.0 / 48)) <= on) {
+                on = std::floor(on) + 1; // no room left in the beat
+                continue;
+            }
+            if (off >= length) {
+                break;
+            }
+            const auto velocity = std::uint8_t(1 + random() % 127);
+            if (event) {
+                kernel.addMIDIEvent(0x91, std::uint8_t(key), velocity, on);
+                kernel.addMIDIEvent(random() % 3 == 0 ? 0x91 : 0x81, std::uint8_t(key), 0, off);
+            } else {
+                kernel.addMIDINote(std::uint8_t(key), velocity, on, off - on);
+            }
+            notes.push_back({event ? 1 : 0, key, on, off, event});
+            on = grid(off + gap(random));
+        }
+    }
+    for (double down = grid(gap(random)); down + 0.1 < length; down = grid(down + 2 * gap(random) + 0.1)) {
+        kernel.addMIDIEvent(0xB1, 64, 127, down);
+        kernel.addMIDIEvent(0xB1, 64, 0, grid(down + gap(random)));
+    }
+    return notes;
+}
+
+// Every note the kernel sends, against the model: each run loops model material (1 to 8 beats,
+// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, with some fifteen
+// edits of a kind at random cycles over three seconds, then stop(), stopPlayingNotes() and one
+// more cycle. Every note sounds where the model places it and for as long, once; none is left
+// sounding and no pedal is left down. Among the edits: seeks, rewinds, playFromStart,
+// playAfterDelay (under a buffer too), stops and starts, stopPlayingNotes, tempos from 1 to
+// 999 beats a minute and chains of them, several of these in one gap, and lengths of whole
+// beats, alone and among seeks, stops and stopPlayingNotes.
+enum class ModelEdit {
+    seek,
+    rewind,
+    playFromStart,
+    playAfterDelay,
+    stopAndStart,
+    stopPlayingNotes,
+    tempo,
+    mixed,
+    severalInOneGap,
+    length,
+    lengthAmongJumps
+};
+
+struct ModelEditKind {
+    const char *label;
+    ModelEdit edit;
+};
+
+std::ostream &operator<<(std::ostream &os, const ModelEditKind &k)
+{
+    return os << k.label;
+}
+
+class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamInterface<ModelEditKind> {
+  public:
+    void make(ModelEdit edit, std::mt19937 &random, TrackModel &model, AUAudioFrameCount n)
+    {
+        const auto seek = [&](double beat) {
+            kernel->seekTo(beat);
+            model.seekTo(beat);
+        };
+        const auto tempo = [&](double bpm) {
+            kernel->setTempo(bpm);
+            model.setTempo(bpm);
+        };
+        switch (edit) {
+        case ModelEdit::seek:
+            seek(0.125 * double(random() % 64));
+            break;
+        case ModelEdit::rewind:
+            kernel->rewind();
+            model.seekTo(0);
+            break;
+        case ModelEdit::playFromStart:
+            seek(0);
+            kernel->start();
+            model.start();
+            break;
+        case ModelEdit::playAfterDelay: // of a few frames to a few buffers
+            seek(-beatOf(std::int64_t(random() % 3 == 0 ? random() % 64 : random() % 20000)) *
+                 kernel->tempo() / 120);
+            kernel->start();
+            model.start();
+            break;
+        case ModelEdit::stopAndStart:
+            kernel->stop();
+            model.stop();
+            for (std::uint32_t k = random() % 3; k > 0; --k) {
+                model.cycle(at, n);
+                cycle(n, n);
+            }
+            kernel->start();
+            model.start();
+            break;
+        case ModelEdit::stopPlayingNotes:
+            kernel->stopPlayingNotes();
+            model.stopPlayingNotes();
+            break;
+        case ModelEdit::tempo: // a chain of one to three, from 1 to 999 beats a minute
+            for (std::uint32_t k = 1 + random() % 3; k > 0; --k) {
+                tempo(random() % 8 == 0 ? 1.0 + double(random() % 3) : 1.0 + double(random() % 999));
+            }
+            break;
+        case ModelEdit::mixed:
+            make(ModelEdit(random() % std::uint32_t(ModelEdit::mixed)), random, model, n);
+            break;
+        case ModelEdit::length: { // whole beats, which no note crosses
+            const double length = 1.0 + double(random() % 8);
+            kernel->length = length;
+            model.setLength(length);
+            break;
+        }
+        case ModelEdit::lengthAmongJumps:
+            make(std::array{ModelEdit::length, ModelEdit::length, ModelEdit::seek, ModelEdit::rewind,
+                            ModelEdit::stopAndStart, ModelEdit::stopPlayingNotes}[random() % 6],
+                 random, model, n);
+            break;
+        case ModelEdit::severalInOneGap:
+            for (std::uint32_t k = 2 + random() % 4; k > 0; --k) {
+                switch (random() % 7) {
+                case 0:
+                    tempo(20.0 + double(random() % 400));
+                    break;
+                case 1:
+                    tempo(kernel->tempo());
+                    break;
+                case 2:
+                    seek(0.125 * double(random() % 64));
+                    break;
+                case 3:
+                    kernel->stop();
+                    model.stop();
+                    break;
+                case 4:
+                case 5:
+                    kernel->start();
+                    model.start();
+                    break;
+                default:
+                    kernel->stopPlayingNotes();
+                    model.stopPlayingNotes();
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    /// What the kernel sent, as notes by channel and key, ended or not (-1), in time order.
+    std::vector<TrackModel::Heard> heard() const
+    {
+        std::vector<TrackModel::Heard> notes;
+        for (const Sounded &n : soundedFrom(0)) {
+            notes.push_back({n.channel, n.key, n.on, n.off});
+        }
+        std::sort(notes.begin(), notes.end());
+        return notes;
+    }
+};
+
+std::string told(const TrackModel::Heard &h)
+{
+    return "channel " + std::to_string(h.channel + 1) + " key " + std::to_string(h.key) + " " +
+           std::to_string(h.on) + " to " + std::to_string(h.off);
+}
+
+TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
+{
+    constexpr std::array<AUAudioFrameCount, 4> sizes{64, 512, 1000, 4096};
+    constexpr int runsPerSize = 10;
+    constexpr std::int64_t framesPerRun = 3 * 44100;
+    constexpr double editsPerRun = 15;
+    const ModelEdit edit = GetParam().edit;
+    std::vector<std::string> faults;
+    std::size_t notes = 0, wrong = 0;
+    for (int run = 0; run < int(sizes.size()) * runsPerSize; ++run) {
+        const AUAudioFrameCount n = sizes[std::size_t(run) % sizes.size()];
+        std::mt19937 random{std::uint32_t(7000 + run)};
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        restart();
+        const bool lengths = edit == ModelEdit::length || edit == ModelEdit::lengthAmongJumps;
+        const double length = lengths ? 1.0 + double(random() % 8) : 1.0 + 0.25 * double(random() % 29);
+        const double tempo = 60.0 + double(random() % 181);
+        kernel->length = length;
+        kernel->setTempo(tempo);
+        TrackModel model(addModelNotes(*kernel, lengths ? 8.0 : length, random, lengths), length, tempo);
+        startFromTheTop();
+        model.seekTo(0);
+        model.start();
+        for (std::int64_t played = 0; played < framesPerRun; played += n) {
+            model.cycle(at, n);
+            cycle(n, n);
+            if (chance(random) < editsPerRun * double(n) / double(framesPerRun)) {
+                make(edit, random, model, n);
+            }
+        }
+        kernel->stop();
+        kernel->stopPlayingNotes();
+        model.stop();
+        model.stopPlayingNotes();
+        model.cycle(at, n);
+        cycle(n, kLargest);
+        hear(kLargest);
+        const auto expected = model.heard();
+        auto extra = heard();
+        notes += expected.size();
+        // A place and a note's beat each cut to whole samples: their distance in frames may be
+        // a frame more or less than the samples of the note's beat after the place.
+        const auto near = [](std::int64_t a, std::int64_t b) { return a >= b - 1 && a <= b + 1; };
+        std::vector<TrackModel::Heard> missing;
+        for (const TrackModel::Heard &e : expected) {
+            const auto found = std::find_if(extra.begin(), extra.end(), [&](const TrackModel::Heard &g) {
+                return g.channel == e.channel && g.key == e.key && near(g.on, e.on) &&
+                       (e.off == -1 ? g.off == -1 : near(g.off, e.off));
+            });
+            if (found == extra.end()) {
+                missing.push_back(e);
+            } else {
+                extra.erase(found);
+            }
+        }
+        wrong += missing.size();
+        if ((!missing.empty() || !extra.empty()) && faults.size() < 10) {
+            faults.push_back("run " + std::to_string(run) + " in buffers of " + std::to_string(n) + ": " +
+                             std::to_string(missing.size()) + " placed elsewhere (first " +
+                             (missing.empty() ? "" : told(missing.front())) + "), " +
+                             std::to_string(extra.size()) + " not placed so (first " +
+                             (extra.empty() ? "" : told(extra.front())) + ")");
+        }
+        const Keys keys(received);
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "run " << run;
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "run " << run;
+        const auto pedal = std::find_if(received.rbegin(), received.rend(),
+                                        [](const Delivery &d) { return d.status == 0xB1 && d.data1 == 64; });
+        EXPECT_TRUE(pedal == received.rend() || pedal->data2 < 64)
+            << "run " << run << ": the pedal left down";
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{})
+        << wrong << " of " << notes << " notes not where the model places them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
+                         ::testing::Values(ModelEditKind{"Seek", ModelEdit::seek},
+                                           ModelEditKind{"Rewind", ModelEdit::rewind},
+                                           ModelEditKind{"PlayFromStart", ModelEdit::playFromStart},
+                                           ModelEditKind{"PlayAfterDelay", ModelEdit::playAfterDelay},
+                                           ModelEditKind{"StopAndStart", ModelEdit::stopAndStart},
+                                           ModelEditKind{"StopPlayingNotes", ModelEdit::stopPlayingNotes},
+                                           ModelEditKind{"Tempo", ModelEdit::tempo},
+                                           ModelEditKind{"Mixed", ModelEdit::mixed},
+                                           ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap},
+                      ModelEditKind{"Length", ModelEdit::length},
+                      ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
 // past the next buffer before it (the buffers shrank) then ends, at a stop, on its own frame.
 // And two note-ons of one key in one window, listed out of time order: the stop's note-off
@@ -3091,7 +4067,7 @@ TEST_F(AnyBuffers, AStopEndsAKeyAfterItsLastNoteOnWhateverCameBetween)
             hear(1);
         }
     };
-    const std::int64_t on = 3 * 4096 + 3000; // in the window of the third cycle, past its next buffer
+    const std::int64_t on = 3 * 4096 + 3000; // in the window of the fourth cycle, past its next buffer
     for (const bool heldCycle : {false, true}) {
         restart();
         kernel->length = 16;
@@ -3100,9 +4076,9 @@ TEST_F(AnyBuffers, AStopEndsAKeyAfterItsLastNoteOnWhateverCameBetween)
             kernel->addMIDIEvent(0x90, 65, 90, beatOf(on - 2000)); // earlier, listed later
         }
         startFromTheTop();
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             kernel->process(4096, 0);
-            hearFrames(k < 2 ? 4096 : 64);
+            hearFrames(k < 3 ? 4096 : 64);
         }
         if (heldCycle) {
             sxtest::AllocationHold hold;
@@ -3156,7 +4132,7 @@ TEST_F(Sequencing, ASeekBesideATempoChangeGoesToTheSoughtBeat)
         }
         EXPECT_NEAR(track->currentPosition(), 2.9, 1e-12);
         const auto position = std::int64_t(2.9 * 44100); // at 60 beats a minute
-        const std::int64_t nextBuffer = (cycle + 1) * N; // what the next cycle serves
+        const std::int64_t nextBuffer = cycle * N;       // what the next cycle serves
         render(20);
         // Beat 1 is behind the sought beat; beat 3 comes 0.1 beat later at 60 beats a minute,
         // counted from the next buffer, where what went out ends.
@@ -3182,7 +4158,7 @@ TEST_F(Sequencing, EditsRemoveByBeatAndClearKeepsSoundingNotesPending)
     track->clear();
     track->stop();
     track->stopPlayingNotes();
-    const std::int64_t nextBuffer = (cycle + 1) * N;
+    const std::int64_t nextBuffer = cycle * N;
     render(1);
     EXPECT_EQ(received, (std::vector<Delivery>{{5512, 0x90, 60, 90}, {nextBuffer, 0x80, 60, 90}}));
 }
@@ -3285,7 +4261,7 @@ TEST_F(MultiTrack, LoadingGivesEveryTrackTheLongestLengthSoLateNotesPlay)
 }
 
 // Forty notes a tick apart from tick 470 (samples 21589 to 23389), the same file loaded again
-// while stopped after 43 cycles, around the stretch the last window served: each note sounds
+// while stopped after 44 cycles, around the stretch the last window served: each note sounds
 // and ends once.
 TEST_F(MultiTrack, LoadingTheSameFileWhileStoppedSoundsEachNoteOnce)
 {
@@ -3306,7 +4282,7 @@ TEST_F(MultiTrack, LoadingTheSameFileWhileStoppedSoundsEachNoteOnce)
         received.clear();
         cycle = 0;
         sequencer.playFromStart();
-        render(43);
+        render(44);
         sequencer.stop();
         sequencer.load(song);
         render(stoppedCycles);
