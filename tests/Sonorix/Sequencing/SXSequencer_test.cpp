@@ -3533,8 +3533,10 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // A new length takes the place the track stands at (counted from where it was last set) into
 // the new loop: where that moves it, a jump; where not, the added notes sounding keep their
 // ends, but those past the new end, and the note-on events' notes end where the loop end now
-// lies inside what went out. The model knows buffers of one size only, where what went out
-// ends where the next buffer starts, and no tempo after a length while a note it kept sounds.
+// lies inside what went out. Buffers may change size: each window runs from where the last
+// one ended to its cycle's size past the next buffer's first frame, and what falls before that
+// frame goes out on it, late; a stand shifts the line by its frames. Its tempo knows buffers
+// of one size only, and no tempo after a length while a note it kept sounds.
 class TrackModel {
   public:
     struct Note {
@@ -3557,7 +3559,13 @@ class TrackModel {
     }
     void seekTo(double beat) { sought_ = {beat, tempo_}; }
     void start() { playing_ = true; }
-    void stop() { playing_ = false; }
+    void stop()
+    {
+        if (playing_ && begun_) {
+            stoodFrom_ = served_;
+        }
+        playing_ = false;
+    }
     void setTempo(double tempo) { tempo_ = tempo; }
     void setLength(double length) { newLength_ = length; }
     void stopPlayingNotes() { noteStop_ = true; }
@@ -3570,16 +3578,27 @@ class TrackModel {
             noteStop_ = false;
         }
         if (!playing_) {
+            // A stand shifts the line by its frames; the end of what went out waits with it
+            // while that end still lies ahead.
+            stood_ += frames;
+            if (stoodFrom_ > at - frames) {
+                waited_ += frames;
+            }
             return;
         }
+        const std::int64_t stood = std::exchange(stood_, 0), waited = std::exchange(waited_, 0);
+        stoodFrom_ = std::numeric_limits<std::int64_t>::min();
+        at_ = at;
         if (sought_) {
+            served_ += waited;
             endAll(std::max(served_, at));
             // Sought at one tempo, played at another: the same beat.
             const std::int64_t set = samples(sought_->first, sought_->second);
             place_ = sought_->second == tempo_
                          ? set
                          : samples(sought_->second / 60.0 * (double(set) / 44100.0), tempo_);
-            from_ = std::max(served_, at);
+            from_ = served_ = std::max(served_, at);
+            jumped_ = true;
             stretchTempo_ = tempo_;
             length_ = newLength_;
             base_ = place_ > 0 ? place_ - wrapped(place_, loop()) : 0;
@@ -3588,26 +3607,32 @@ class TrackModel {
             rebase_.reset();
             sought_.reset();
         } else if (!begun_) {
-            from_ = at;
+            from_ = served_ = at;
             stretchTempo_ = tempo_;
             length_ = newLength_;
         } else {
             // A stop held the places while its frames went by.
-            from_ += at - served_;
+            from_ += stood;
+            served_ += stood;
             for (Sounding &s : sounding_) {
-                s.kept += s.kept >= 0 ? at - served_ : 0;
+                s.kept += s.kept >= 0 ? stood : 0;
             }
             if (tempo_ != stretchTempo_) {
-                rebaseAt(at);
+                rebaseAt();
             }
             if (newLength_ != length_) {
                 lengthAt(at, frames);
             }
         }
         begun_ = true;
-        serve(at, at + frames);
-        served_ = at + frames;
-        lastFrames_ = frames;
+        // The window runs from where the last one ended to this cycle's size past the next
+        // buffer's first frame (a jump's, its size from where it lands); what falls before
+        // that first frame goes out on it, late.
+        const std::int64_t to = jumped_ ? served_ + frames : std::max(served_, at + frames);
+        jumped_ = false;
+        lastFrom_ = served_;
+        serve(served_, to);
+        served_ = to;
     }
     /// What sounded, ended or not (-1), in time order.
     std::vector<Heard> heard() const
@@ -3661,15 +3686,19 @@ class TrackModel {
     {
         const std::int64_t old = loop(), now = samples(newLength_, stretchTempo_);
         const std::int64_t standing = place_ + (at - from_) - frames; // in the stretch's count
+        const std::int64_t ahead = served_ - (at - frames);           // what went out past it
         const std::int64_t stands = standing - base_;                 // since the place was set
         const std::int64_t there = wrapped(stands, now);
         if (there != wrapped(stands, old)) { // a jump
-            endAll(at);
+            served_ = std::max(served_, at);
+            endAll(served_);
             place_ = there;
             base_ = 0;
+            from_ = served_;
+            jumped_ = true;
         } else {
-            const bool endInside = there + frames > now;
-            const bool pastOldEnd = wrapped(stands, old) + frames > old;
+            const bool endInside = there + ahead > now;
+            const bool pastOldEnd = wrapped(stands, old) + ahead > old;
             const std::int64_t pass = standing > 0 ? standing / old : 0;
             for (std::size_t i = 0; i < sounding_.size();) {
                 Sounding &s = sounding_[i];
@@ -3684,10 +3713,10 @@ class TrackModel {
                 s.pass -= pass; // counted from the pass the track stands in
                 ++i;
             }
-            place_ = there + frames;
+            place_ = there + ahead;
             base_ = there - stands;
+            from_ = served_;
         }
-        from_ = at;
         length_ = newLength_;
         struck_.clear();
         passBase_ = 0;
@@ -3696,10 +3725,10 @@ class TrackModel {
     /// A new tempo from the beat served up to, counted in the pass where the last buffer
     /// served began: what lies about that beat went out or not by where the old tempo put it
     /// (the first tempo since that beat was reached).
-    void rebaseAt(std::int64_t at)
+    void rebaseAt()
     {
-        const std::int64_t served = place_ + (at - from_);
-        const std::int64_t began = served - lastFrames_;
+        const std::int64_t served = place_ + (served_ - from_);
+        const std::int64_t began = place_ + (lastFrom_ - from_);
         const std::int64_t pass = began > 0 ? began / loop() : 0;
         const std::int64_t local = served - pass * loop();
         for (Sounding &s : sounding_) {
@@ -3713,7 +3742,7 @@ class TrackModel {
         stretchTempo_ = tempo_;
         place_ = samples(beat, tempo_);
         base_ = 0;
-        from_ = at;
+        from_ = served_;
         rebase_->firstWindow = true;
     }
     void serve(std::int64_t from, std::int64_t to)
@@ -3722,7 +3751,7 @@ class TrackModel {
         for (std::size_t i = 0; i < sounding_.size();) {
             if (const std::int64_t off = offOf(sounding_[i]); off < to) {
                 heard_.push_back({sounding_[i].note->channel, sounding_[i].note->key, sounding_[i].on,
-                                  std::max(off, sounding_[i].on)});
+                                  std::max({off, sounding_[i].on, at_})});
                 sounding_.erase(sounding_.begin() + std::ptrdiff_t(i));
             } else {
                 ++i;
@@ -3748,6 +3777,7 @@ class TrackModel {
                 } else if (frame < from || frame >= to) {
                     continue;
                 }
+                frame = std::max(frame, at_); // late
                 struck_.insert({&n, passBase_ + pass});
                 const Sounding s{&n, pass, frame};
                 if (offOf(s) < to) {
@@ -3774,7 +3804,12 @@ class TrackModel {
     double length_, newLength_, tempo_;
     bool playing_ = false, begun_ = false, noteStop_ = false;
     std::optional<std::pair<double, double>> sought_; // beat, and the tempo then
-    std::int64_t from_ = 0, place_ = 0, served_ = 0, passBase_ = 0, lastFrames_ = 0;
+    std::int64_t from_ = 0, place_ = 0, passBase_ = 0;
+    std::int64_t at_ = 0;                // the next buffer's first frame
+    std::int64_t served_ = 0, lastFrom_ = 0; // where what went out ends, and the last window began
+    std::int64_t stood_ = 0, waited_ = 0; // the frames of the stand cycles, and those it waited
+    std::int64_t stoodFrom_ = std::numeric_limits<std::int64_t>::min(); // what went out ended then
+    bool jumped_ = false;
     std::int64_t base_ = 0; // what the track's position counts beyond the place: whole loops
     double stretchTempo_ = 120;
     std::optional<Rebase> rebase_;
@@ -3823,13 +3858,15 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 }
 
 // Every note the kernel sends, against the model: each run loops model material (1 to 8 beats,
-// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, with some fifteen
-// edits of a kind at random cycles over three seconds, then stop(), stopPlayingNotes() and one
-// more cycle. Every note sounds where the model places it and for as long, once; none is left
-// sounding and no pedal is left down. Among the edits: seeks, rewinds, playFromStart,
-// playAfterDelay (under a buffer too), stops and starts, stopPlayingNotes, tempos from 1 to
-// 999 beats a minute and chains of them, several of these in one gap, and lengths of whole
-// beats, alone and among seeks, stops and stopPlayingNotes.
+// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, and, where no tempo
+// changes, of random sizes from 1 to 4,096, of 512 with a random size at each edit, or of
+// 4,096 with 1 to 256 frames at each; with some fifteen edits of a kind at random cycles over
+// three seconds, then stop(), stopPlayingNotes() and one more cycle. Every note sounds where
+// the model places it and for as long, once; none is left sounding and no pedal is left down.
+// Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a buffer too), stops
+// and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and chains of them, several
+// of these in one gap, and lengths of whole beats, alone and among seeks, stops and
+// stopPlayingNotes.
 enum class ModelEdit {
     seek,
     rewind,
@@ -3847,6 +3884,7 @@ enum class ModelEdit {
 struct ModelEditKind {
     const char *label;
     ModelEdit edit;
+    bool changingSizes = true; // besides buffers of one size; the model's tempo knows only those
 };
 
 std::ostream &operator<<(std::ostream &os, const ModelEditKind &k)
@@ -3968,16 +4006,25 @@ std::string told(const TrackModel::Heard &h)
 
 TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
 {
-    constexpr std::array<AUAudioFrameCount, 4> sizes{64, 512, 1000, 4096};
-    constexpr int runsPerSize = 10;
+    constexpr std::array<AUAudioFrameCount, 4> fixedSizes{64, 512, 1000, 4096};
+    // 4: random sizes; 5: 512, and a random size at each edit; 6: 4,096, and 1 to 256 at each
+    const int modes = GetParam().changingSizes ? 7 : 4;
+    constexpr int runsPerMode = 10;
     constexpr std::int64_t framesPerRun = 3 * 44100;
     constexpr double editsPerRun = 15;
     const ModelEdit edit = GetParam().edit;
     std::vector<std::string> faults;
     std::size_t notes = 0, wrong = 0;
-    for (int run = 0; run < int(sizes.size()) * runsPerSize; ++run) {
-        const AUAudioFrameCount n = sizes[std::size_t(run) % sizes.size()];
+    for (int run = 0; run < modes * runsPerMode; ++run) {
+        const int mode = run % modes;
         std::mt19937 random{std::uint32_t(7000 + run)};
+        const auto size = [&](bool edited) {
+            return mode < 4 ? fixedSizes[std::size_t(mode)]
+                   : mode == 4 || (mode == 5 && edited) ? AUAudioFrameCount(1 + random() % 4096)
+                   : mode == 5                          ? 512u
+                   : edited                             ? AUAudioFrameCount(1 + random() % 256)
+                                                        : 4096u;
+        };
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         restart();
         const bool lengths = edit == ModelEdit::length || edit == ModelEdit::lengthAmongJumps;
@@ -3989,12 +4036,16 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         startFromTheTop();
         model.seekTo(0);
         model.start();
+        AUAudioFrameCount n = size(false);
         for (std::int64_t played = 0; played < framesPerRun; played += n) {
+            const bool edited = chance(random) < editsPerRun * double(n) / double(framesPerRun);
+            const AUAudioFrameCount next = size(edited);
             model.cycle(at, n);
-            cycle(n, n);
-            if (chance(random) < editsPerRun * double(n) / double(framesPerRun)) {
-                make(edit, random, model, n);
+            cycle(n, next);
+            if (edited) {
+                make(edit, random, model, next);
             }
+            n = next;
         }
         kernel->stop();
         kernel->stopPlayingNotes();
@@ -4023,7 +4074,7 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         }
         wrong += missing.size();
         if ((!missing.empty() || !extra.empty()) && faults.size() < 10) {
-            faults.push_back("run " + std::to_string(run) + " in buffers of " + std::to_string(n) + ": " +
+            faults.push_back("run " + std::to_string(run) + " in buffer mode " + std::to_string(mode) + ": " +
                              std::to_string(missing.size()) + " placed elsewhere (first " +
                              (missing.empty() ? "" : told(missing.front())) + "), " +
                              std::to_string(extra.size()) + " not placed so (first " +
@@ -4048,9 +4099,9 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                                            ModelEditKind{"PlayAfterDelay", ModelEdit::playAfterDelay},
                                            ModelEditKind{"StopAndStart", ModelEdit::stopAndStart},
                                            ModelEditKind{"StopPlayingNotes", ModelEdit::stopPlayingNotes},
-                                           ModelEditKind{"Tempo", ModelEdit::tempo},
-                                           ModelEditKind{"Mixed", ModelEdit::mixed},
-                                           ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap},
+                                           ModelEditKind{"Tempo", ModelEdit::tempo, false},
+                                           ModelEditKind{"Mixed", ModelEdit::mixed, false},
+                                           ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap, false},
                       ModelEditKind{"Length", ModelEdit::length},
                       ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps}),
                          [](const auto &info) { return std::string(info.param.label); });
