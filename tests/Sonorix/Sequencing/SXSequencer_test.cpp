@@ -3535,8 +3535,11 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // ends, but those past the new end, and the note-on events' notes end where the loop end now
 // lies inside what went out. Buffers may change size: each window runs from where the last
 // one ended to its cycle's size past the next buffer's first frame, and what falls before that
-// frame goes out on it, late; a stand shifts the line by its frames. Its tempo knows buffers
-// of one size only, and no tempo after a length while a note it kept sounds.
+// frame goes out on it, late; a stand shifts the line by its frames. A track that does not
+// loop plays to the end of the pass it was in when looping went off (a seek's pass, or the
+// first), then ends its notes and stands; looping switched where the last window ran past
+// that end is a jump, the end playing where what went out ends. Its tempo and its looping know
+// buffers of one size only, and no tempo after a length while a note it kept sounds.
 class TrackModel {
   public:
     struct Note {
@@ -3569,6 +3572,7 @@ class TrackModel {
     void setTempo(double tempo) { tempo_ = tempo; }
     void setLength(double length) { newLength_ = length; }
     void stopPlayingNotes() { noteStop_ = true; }
+    void setLooping(bool on) { looping_ = on; }
 
     /// The cycle that serves the buffer at frame `at`, of `frames`.
     void cycle(std::int64_t at, std::int64_t frames)
@@ -3602,6 +3606,9 @@ class TrackModel {
             stretchTempo_ = tempo_;
             length_ = newLength_;
             base_ = place_ > 0 ? place_ - wrapped(place_, loop()) : 0;
+            endPlace_ = (place_ > 0 ? place_ / loop() + 1 : 1) * loop();
+            servedLooping_ = looping_; // the beat sought plays, whatever looping did
+            servedPastEnd_ = false;
             struck_.clear();
             passBase_ = 0;
             rebase_.reset();
@@ -3610,6 +3617,7 @@ class TrackModel {
             from_ = served_ = at;
             stretchTempo_ = tempo_;
             length_ = newLength_;
+            endPlace_ = loop();
         } else {
             // A stop held the places while its frames went by.
             from_ += stood;
@@ -3625,6 +3633,29 @@ class TrackModel {
             }
         }
         begun_ = true;
+        const std::int64_t standing = place_ + (at - frames - from_);
+        const std::int64_t passEnd = ((standing > 0 ? standing / loop() : 0) + 1) * loop();
+        if (looping_ != servedLooping_) {
+            if (servedPastEnd_) { // a jump: the end of the pass plays where what went out ends
+                served_ = std::max(served_, at);
+                endAll(served_);
+                place_ = servedLooping_ ? passEnd : endPlace_;
+                from_ = served_;
+                jumped_ = true;
+                struck_.clear();
+            }
+            // Switched off, the rest of the pass plays.
+            endPlace_ = servedLooping_ ? passEnd : endPlace_;
+            servedLooping_ = looping_;
+        }
+        if (!servedLooping_ && standing >= endPlace_) { // ended: it stands from here
+            endAll(at);
+            playing_ = false;
+            stoodFrom_ = served_;
+            stood_ = frames;
+            waited_ = stoodFrom_ > at - frames ? frames : 0;
+            return;
+        }
         // The window runs from where the last one ended to this cycle's size past the next
         // buffer's first frame (a jump's, its size from where it lands); what falls before
         // that first frame goes out on it, late.
@@ -3632,6 +3663,7 @@ class TrackModel {
         jumped_ = false;
         lastFrom_ = served_;
         serve(served_, to);
+        servedPastEnd_ = place_ + (to - from_) > (servedLooping_ ? passEnd : endPlace_);
         served_ = to;
     }
     /// What sounded, ended or not (-1), in time order.
@@ -3763,7 +3795,8 @@ class TrackModel {
         for (std::int64_t pass = first; pass <= last; ++pass) {
             for (const Note &n : notes_) {
                 const std::int64_t t = samples(n.on, stretchTempo_);
-                if (t >= L || struck_.contains({&n, passBase_ + pass})) {
+                if (t >= L || struck_.contains({&n, passBase_ + pass}) ||
+                    (!servedLooping_ && pass * L + t >= endPlace_)) {
                     continue;
                 }
                 std::int64_t frame = frameOf(pass, t);
@@ -3810,6 +3843,8 @@ class TrackModel {
     std::int64_t stood_ = 0, waited_ = 0; // the frames of the stand cycles, and those it waited
     std::int64_t stoodFrom_ = std::numeric_limits<std::int64_t>::min(); // what went out ended then
     bool jumped_ = false;
+    bool looping_ = true, servedLooping_ = true, servedPastEnd_ = false;
+    std::int64_t endPlace_ = 0; // where a track that does not loop ends, in the stretch's count
     std::int64_t base_ = 0; // what the track's position counts beyond the place: whole loops
     double stretchTempo_ = 120;
     std::optional<Rebase> rebase_;
@@ -3858,15 +3893,16 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 }
 
 // Every note the kernel sends, against the model: each run loops model material (1 to 8 beats,
-// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, and, where no tempo
-// changes, of random sizes from 1 to 4,096, of 512 with a random size at each edit, or of
-// 4,096 with 1 to 256 frames at each; with some fifteen edits of a kind at random cycles over
-// three seconds, then stop(), stopPlayingNotes() and one more cycle. Every note sounds where
-// the model places it and for as long, once; none is left sounding and no pedal is left down.
-// Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a buffer too), stops
-// and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and chains of them, several
-// of these in one gap, and lengths of whole beats, alone and among seeks, stops and
-// stopPlayingNotes.
+// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, and, where neither
+// the tempo nor looping changes, of random sizes from 1 to 4,096, of 512 with a random size at
+// each edit, or of 4,096 with 1 to 256 frames at each; with some fifteen edits of a kind at
+// random cycles over three seconds, then stop(), stopPlayingNotes() and one more cycle. Every
+// note sounds where the model places it and for as long, once; none is left sounding and no
+// pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
+// buffer too), stops and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and
+// chains of them, several of these in one gap, lengths of whole beats, alone and among seeks,
+// stops and stopPlayingNotes, and looping switched among seeks and stops, in tracks begun
+// looping or not (an ended track is played from the start again).
 enum class ModelEdit {
     seek,
     rewind,
@@ -3878,13 +3914,14 @@ enum class ModelEdit {
     mixed,
     severalInOneGap,
     length,
-    lengthAmongJumps
+    lengthAmongJumps,
+    looping
 };
 
 struct ModelEditKind {
     const char *label;
     ModelEdit edit;
-    bool changingSizes = true; // besides buffers of one size; the model's tempo knows only those
+    bool changingSizes = true; // besides buffers of one size; its tempo and looping know only those
 };
 
 std::ostream &operator<<(std::ostream &os, const ModelEditKind &k)
@@ -3955,6 +3992,16 @@ class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamI
             make(std::array{ModelEdit::length, ModelEdit::length, ModelEdit::seek, ModelEdit::rewind,
                             ModelEdit::stopAndStart, ModelEdit::stopPlayingNotes}[random() % 6],
                  random, model, n);
+            break;
+        case ModelEdit::looping: // switched, among seeks inside the length and stops
+            if (random() % 2 == 0) {
+                kernel->loopEnabled = !kernel->loopEnabled.load();
+                model.setLooping(kernel->loopEnabled.load());
+            } else if (random() % 2 == 0) {
+                seek(0.125 * double(random() % std::uint32_t(8 * kernel->length.load())));
+            } else {
+                make(ModelEdit::stopAndStart, random, model, n);
+            }
             break;
         case ModelEdit::severalInOneGap:
             for (std::uint32_t k = 2 + random() % 4; k > 0; --k) {
@@ -4033,6 +4080,10 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         kernel->length = length;
         kernel->setTempo(tempo);
         TrackModel model(addModelNotes(*kernel, lengths ? 8.0 : length, random, lengths), length, tempo);
+        if (edit == ModelEdit::looping && random() % 2 == 0) {
+            kernel->loopEnabled = false;
+            model.setLooping(false);
+        }
         startFromTheTop();
         model.seekTo(0);
         model.start();
@@ -4042,6 +4093,12 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
             const AUAudioFrameCount next = size(edited);
             model.cycle(at, n);
             cycle(n, next);
+            // Ended, as a track that does not loop ends (other kinds may leave it stopped).
+            if (edit == ModelEdit::looping && !kernel->started.load()) {
+                startFromTheTop();
+                model.seekTo(0);
+                model.start();
+            }
             if (edited) {
                 make(edit, random, model, next);
             }
@@ -4103,7 +4160,8 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                                            ModelEditKind{"Mixed", ModelEdit::mixed, false},
                                            ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap, false},
                       ModelEditKind{"Length", ModelEdit::length},
-                      ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps}),
+                      ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
+                      ModelEditKind{"Looping", ModelEdit::looping, false}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
