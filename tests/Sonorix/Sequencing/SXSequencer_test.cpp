@@ -3573,6 +3573,7 @@ class TrackModel {
     void setLength(double length) { newLength_ = length; }
     void stopPlayingNotes() { noteStop_ = true; }
     void setLooping(bool on) { looping_ = on; }
+    void setMuted(bool muted) { muted_ = muted; }
 
     /// The cycle that serves the buffer at frame `at`, of `frames`.
     void cycle(std::int64_t at, std::int64_t frames)
@@ -3812,6 +3813,9 @@ class TrackModel {
                 }
                 frame = std::max(frame, at_); // late
                 struck_.insert({&n, passBase_ + pass});
+                if (muted_) { // its pass goes by unheard; what sounds still ends
+                    continue;
+                }
                 const Sounding s{&n, pass, frame};
                 if (offOf(s) < to) {
                     heard_.push_back({n.channel, n.key, frame, std::max(offOf(s), frame)});
@@ -3843,7 +3847,7 @@ class TrackModel {
     std::int64_t stood_ = 0, waited_ = 0; // the frames of the stand cycles, and those it waited
     std::int64_t stoodFrom_ = std::numeric_limits<std::int64_t>::min(); // what went out ended then
     bool jumped_ = false;
-    bool looping_ = true, servedLooping_ = true, servedPastEnd_ = false;
+    bool looping_ = true, servedLooping_ = true, servedPastEnd_ = false, muted_ = false;
     std::int64_t endPlace_ = 0; // where a track that does not loop ends, in the stretch's count
     std::int64_t base_ = 0; // what the track's position counts beyond the place: whole loops
     double stretchTempo_ = 120;
@@ -3894,15 +3898,16 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 
 // Every note the kernel sends, against the model: each run loops model material (1 to 8 beats,
 // 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, and, where neither
-// the tempo nor looping changes, of random sizes from 1 to 4,096, of 512 with a random size at
-// each edit, or of 4,096 with 1 to 256 frames at each; with some fifteen edits of a kind at
-// random cycles over three seconds, then stop(), stopPlayingNotes() and one more cycle. Every
-// note sounds where the model places it and for as long, once; none is left sounding and no
-// pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
+// the tempo, looping nor mute changes, of random sizes from 1 to 4,096, of 512 with a random
+// size at each edit, or of 4,096 with 1 to 256 frames at each; with some fifteen edits of a
+// kind at random cycles over three seconds, then stop(), stopPlayingNotes() and one more cycle.
+// Every note sounds where the model places it and for as long, once; none is left sounding and
+// no pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
 // buffer too), stops and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and
 // chains of them, several of these in one gap, lengths of whole beats, alone and among seeks,
-// stops and stopPlayingNotes, and looping switched among seeks and stops, in tracks begun
-// looping or not (an ended track is played from the start again).
+// stops and stopPlayingNotes, looping switched among seeks and stops, in tracks begun looping
+// or not (an ended track is played from the start again), and mute switched among seeks, stops
+// and stopPlayingNotes.
 enum class ModelEdit {
     seek,
     rewind,
@@ -3915,13 +3920,14 @@ enum class ModelEdit {
     severalInOneGap,
     length,
     lengthAmongJumps,
-    looping
+    looping,
+    mute
 };
 
 struct ModelEditKind {
     const char *label;
     ModelEdit edit;
-    bool changingSizes = true; // besides buffers of one size; its tempo and looping know only those
+    bool changingSizes = true; // besides buffers of one size
 };
 
 std::ostream &operator<<(std::ostream &os, const ModelEditKind &k)
@@ -4001,6 +4007,16 @@ class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamI
                 seek(0.125 * double(random() % std::uint32_t(8 * kernel->length.load())));
             } else {
                 make(ModelEdit::stopAndStart, random, model, n);
+            }
+            break;
+        case ModelEdit::mute: // switched, among seeks and stops
+            if (random() % 2 == 0) {
+                kernel->seqEnabled = !kernel->seqEnabled.load();
+                model.setMuted(!kernel->seqEnabled.load());
+            } else {
+                make(std::array{ModelEdit::seek, ModelEdit::stopAndStart,
+                                ModelEdit::stopPlayingNotes}[random() % 3],
+                     random, model, n);
             }
             break;
         case ModelEdit::severalInOneGap:
@@ -4161,7 +4177,9 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                                            ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap, false},
                       ModelEditKind{"Length", ModelEdit::length},
                       ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
-                      ModelEditKind{"Looping", ModelEdit::looping, false}),
+                      ModelEditKind{"Looping", ModelEdit::looping, false},
+                      // Changing sizes: a pedal pressed past a shrunk buffer is released before it.
+                      ModelEditKind{"Mute", ModelEdit::mute, false}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
