@@ -13,6 +13,7 @@ SXSequencerEngineDSPKernel::SXSequencerEngineDSPKernel()
 {
     playingNotes_.reserve(kMaximumPlayingNotes);
     lastNoteOn_.fill(-1); // before any frame
+    lastPress_.fill(-1);
 }
 
 namespace {
@@ -143,6 +144,10 @@ void SXSequencerEngineDSPKernel::send(const MIDIEvent &event, std::uint32_t offs
         }
         if (pedal >= 0) {
             pressed_.set(std::size_t(pedal), event.data2 >= 64);
+            if (event.data2 >= 64) {
+                std::int64_t &last = lastPress_[std::size_t(pedal)];
+                last = std::max(last, base_ + offset);
+            }
         }
     }
 }
@@ -157,11 +162,14 @@ void SXSequencerEngineDSPKernel::sendEnd(const MIDIEvent &noteOff, std::uint32_t
 
 void SXSequencerEngineDSPKernel::releasePedals(std::uint32_t offset) noexcept
 {
-    // After the note-offs, so that no note it ended rings on under the pedal.
+    // After the note-offs, so that no note it ended rings on under the pedal, and after the
+    // pedal's own press, which may have gone out past a buffer that has since shrunk.
     const std::uint32_t at = std::max(offset, latestEnd_);
     for (std::size_t pedal = 0; pedal < pressed_.size(); ++pedal) {
         if (pressed_[pedal]) {
-            send({std::uint8_t(0xB0 | pedal / 3), kPedals[pedal % 3], 0, 0.0}, at);
+            const std::int64_t last = lastPress_[pedal];
+            const std::uint32_t when = last > base_ + at ? std::uint32_t(last - base_) : at;
+            send({std::uint8_t(0xB0 | pedal / 3), kPedals[pedal % 3], 0, 0.0}, when);
         }
     }
     latestEnd_ = 0;

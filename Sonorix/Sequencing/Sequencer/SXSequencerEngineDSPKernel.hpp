@@ -285,6 +285,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // last cycle served starts; `base_` is where offset 0 of what goes out now lands; the
     // windows served up to `servedEndFrame_`, where a jump's stretch starts.
     std::array<std::int64_t, 16 * 128> lastNoteOn_{};
+    /// The same for each pedal's last press delivered.
+    std::array<std::int64_t, 16 * 3> lastPress_{};
     std::int64_t now_ = 0;
     std::int64_t base_ = 0;
     std::int64_t servedEndFrame_ = 0;

@@ -4178,8 +4178,7 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                       ModelEditKind{"Length", ModelEdit::length},
                       ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
                       ModelEditKind{"Looping", ModelEdit::looping, false},
-                      // Changing sizes: a pedal pressed past a shrunk buffer is released before it.
-                      ModelEditKind{"Mute", ModelEdit::mute, false}),
+                      ModelEditKind{"Mute", ModelEdit::mute}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
