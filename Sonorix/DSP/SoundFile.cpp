@@ -517,7 +517,8 @@ std::optional<sf_count_t> mpegFrames(int descriptor)
                            : whence == SEEK_CUR ? from.at
                            : whence == SEEK_END && ::fstat(from.descriptor, &status) == 0 ? status.st_size
                                                                                           : -1;
-        if (base < 0 || offset < -base) {
+        // Offsets come of the file's own bytes: neither sum may wrap.
+        if (base < 0 || offset < -base || offset > std::numeric_limits<off_t>::max() - base) {
             return -1;
         }
         from.at = base + offset;
@@ -917,7 +918,7 @@ sf_count_t SoundFile::readVorbis(float *out, sf_count_t count)
             ++holes;
             continue;
         }
-        const vorbis_info *stream = got > 0 ? ov_info(vorbis_.get(), section) : nullptr;
+        const vorbis_info *stream = got > 0 && got <= count - done ? ov_info(vorbis_.get(), section) : nullptr;
         if (!stream || stream->channels != channels) {
             break; // the end, an error, or a chained stream of another shape
         }
