@@ -239,19 +239,15 @@ template <class Which> void SXSequencerEngineDSPKernel::endAddedNotes(const Whic
     std::erase_if(playingNotes_, which);
 }
 
-void SXSequencerEngineDSPKernel::endNextPassNotes(std::uint32_t offset) noexcept
+std::int64_t SXSequencerEngineDSPKernel::sampleOf(const PlayingNote &p, double beat, double tempo,
+                                                 double lengthBeats) const noexcept
 {
-    endAddedNotes([this](const PlayingNote &p) { return p.shape == nextPassShape_ && p.pass >= nextPass_; },
-                  offset);
-}
-
-void SXSequencerEngineDSPKernel::endPastEndNotes(std::uint32_t offset) noexcept
-{
-    endAddedNotes(
-        [this](const PlayingNote &p) {
-            return p.shape == pastEndShape_ && p.pass == pastEndPass_ && p.note.noteOn.beat >= pastEndFrom_;
-        },
-        offset);
+    // In the shape it started in, the passes are whole loop lengths in samples, as the position
+    // wraps.
+    if (p.shape == shape_) {
+        return samplesOf(beat, tempo) - (passes_ - p.pass) * samplesOf(lengthBeats, tempo);
+    }
+    return samplesOf(beat - (moved_ + double(passes_) * lengthBeats - p.moved), tempo);
 }
 
 void SXSequencerEngineDSPKernel::keepRoomInRecord()
@@ -394,17 +390,15 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const bool servedPastEnd =
             goesOn && looping && posMod(position, servedLengthSamples) + servedAhead_ > servedLengthSamples;
         endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed || servedPastEnd;
-        // The added notes that stretch struck past the new end are of a stretch no pass plays.
-        if (endServed && !wrapped && !endPastEndDue_) {
-            endPastEndDue_ = true;
-            pastEndShape_ = shape_;
-            pastEndPass_ = passes_;
-            pastEndFrom_ = lengthBeats;
-        }
-        if (servedPastEnd && !endNextPassDue_) {
-            endNextPassDue_ = true;
-            nextPassShape_ = shape_;
-            nextPass_ = passes_ + 1;
+        // The added notes that stretch struck past the new end, or past the old one, are of a
+        // stretch no pass plays; whatever shape they began in, their place in this pass tells.
+        if (!wrapped && (endServed || servedPastEnd)) {
+            const std::int64_t cutFrom = endServed ? lengthSamples : servedLengthSamples;
+            for (PlayingNote &p : playingNotes_) {
+                if (sampleOf(p, p.note.noteOn.beat, tempo, servedLength_) >= cutFrom) {
+                    p.cut = endCutDue_ = true;
+                }
+            }
         }
         moved_ += double(passes_) * servedLength_ - double(jump) / samplesPerBeat;
         passes_ = 0;
@@ -432,7 +426,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             if (std::exchange(releaseDue_, false)) {
                 releasePedals(0);
             }
-            endAllDue_ = endEventNotesDue_ = endNextPassDue_ = endPastEndDue_ = false;
+            endAllDue_ = endEventNotesDue_ = endCutDue_ = false;
         }
         standsEnded_ = true;
         waitServedEnd(now, N);
@@ -553,14 +547,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         return false;
     };
     // A note-off falls due once, at its note's end in the frame of the current pass; one that
-    // the window has already passed (a seek, a duration below zero) goes out at once. In the
-    // shape it started in, the passes are whole loop lengths in samples, as the position wraps.
+    // the window has already passed (a seek, a duration below zero) goes out at once.
     auto noteOffSample = [&](const PlayingNote &p) {
-        const double beat = p.note.noteOff.beat;
-        if (p.shape == shape_) {
-            return samples(beat) - (passes_ - p.pass) * lengthSamples;
-        }
-        return samples(beat - (moved_ + double(passes_) * lengthBeats - p.moved));
+        return sampleOf(p, p.note.noteOff.beat, tempo, lengthBeats);
     };
 
     if (free) {
@@ -574,16 +563,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         } else if (endEventNotesDue_) {
             endEventNotes({}, {}, endsAt);
         }
-        if (endNextPassDue_) {
-            endNextPassNotes(endsAt);
-        }
-        if (std::exchange(endPastEndDue_, false)) {
-            endPastEndNotes(endsAt);
+        if (std::exchange(endCutDue_, false)) {
+            endAddedNotes([](const PlayingNote &p) { return p.cut; }, endsAt);
         }
         if (std::exchange(releaseDue_, false)) {
             releasePedals(endsAt);
         }
-        endEventNotesDue_ = endNextPassDue_ = false;
+        endEventNotesDue_ = false;
         if (eventsRemoved_) {
             endOrphanedNotes();
             eventsRemoved_ = false;
@@ -664,17 +650,20 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 sent_.add(note.noteOn, place);
             }
         };
+        // Pass by pass, so that a key's notes go out in time order even where they share the
+        // late frame of a grown buffer.
         for (const MIDINote &note : notes_) {
             if (dueInThisPass(note.noteOn, at)) {
                 strike(note, at, 0);
             }
-            if (!wraps) {
-                continue;
+        }
+        for (std::size_t i = 0; wraps && i < notes_.size(); ++i) {
+            if (dueInNextPass(notes_[i].noteOn, at)) {
+                strike(notes_[i], at, 1);
             }
-            if (dueInNextPass(note.noteOn, at)) {
-                strike(note, at, 1);
-            }
-            for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
+        }
+        for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
+            for (const MIDINote &note : notes_) {
                 if (dueInLaterPass(note.noteOn, pass, at)) {
                     strike(note, at, pass);
                 }

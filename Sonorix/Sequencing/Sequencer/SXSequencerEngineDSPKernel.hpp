@@ -125,6 +125,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
         std::uint32_t shape = 0;
         std::int64_t pass = 0;
         double moved = 0.0;
+        /// Struck in a stretch that no pass plays any more (a new length moved the loop end
+        /// across it): it ends at the next cycle that may send.
+        bool cut = false;
     };
 
     /// Render side: the events and note-ons the windows since the last seek sent that lie
@@ -169,13 +172,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     void endAllNotes(std::uint32_t offset) noexcept;
     /// Ends at `offset` the added notes `which` picks, with one note-off a key.
     template <class Which> void endAddedNotes(const Which &which, std::uint32_t offset) noexcept;
-    /// Ends at `offset` the added notes started in the pass `nextPass_` of the shape
-    /// `nextPassShape_` and later: ahead of the loop end, which a new length moved.
-    void endNextPassNotes(std::uint32_t offset) noexcept;
-    /// Ends at `offset` the added notes struck in the pass `pastEndPass_` of the shape
-    /// `pastEndShape_` at or past the beat `pastEndFrom_`: past a new end, which a new length
-    /// put inside the stretch served.
-    void endPastEndNotes(std::uint32_t offset) noexcept;
+    /// The sample of `beat` of a note begun in the loop's frame `p` gives, in the current one,
+    /// whose length is `lengthBeats`.
+    std::int64_t sampleOf(const PlayingNote &p, double beat, double tempo, double lengthBeats) const noexcept;
     /// Under an edit: room in the record for twice the track's items.
     void keepRoomInRecord();
     /// A cycle that stands still while what went out still sounds: its end waits with the
@@ -270,15 +269,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     // events.
     bool endAllDue_ = false;
     bool endEventNotesDue_ = false;
-    // Render side: a length change moved the loop end from inside the stretch served last, so
-    // the added notes that stretch began in the next pass end at the next cycle that may send.
-    bool endNextPassDue_ = false;
-    bool endPastEndDue_ = false;
-    std::uint32_t pastEndShape_ = 0;
-    std::int64_t pastEndPass_ = 0;
-    double pastEndFrom_ = 0.0;
-    std::uint32_t nextPassShape_ = 0;
-    std::int64_t nextPass_ = 0;
+    // Render side: some added notes are cut.
+    bool endCutDue_ = false;
     // The ledger, render side: by channel and key, the frame of the last note-on served, counted
     // in frames rendered; what was served past where the target stands may not have reached it
     // yet. `now_` counts the frames rendered before the current cycle, where the buffer the

@@ -3069,6 +3069,47 @@ TEST_F(AnyBuffers, EveryPassOfAShortLoopPlays)
     }
 }
 
+// A buffer larger than the one before has its part no window reached served late, on the next
+// buffer's first frame; there the notes of one key still go out in time order, this pass before
+// the next. A beat's loop, key 60 struck short at beat 0.95 and long at beat 0 (the next pass
+// when the late part takes in the loop end), listed either way round.
+TEST_F(AnyBuffers, AGrownBufferSendsTheNotesItServesLateInTheirOrder)
+{
+    for (const bool longFirst : {true, false}) {
+        for (const AUAudioFrameCount size : {64u, 512u, 1000u}) {
+            restart();
+            kernel->length = 1.0;
+            const auto addLong = [&] { kernel->addMIDINote(60, 1, 0.0, 0.5); };
+            const auto addShort = [&] { kernel->addMIDINote(60, 2, 0.95, 0.03); };
+            if (longFirst) {
+                addLong();
+                addShort();
+            } else {
+                addShort();
+                addLong();
+            }
+            startFromTheTop();
+            cycle(size, size);
+            while (kernel->positionInSamples.load() <= 22050 - std::int64_t(kLargest)) {
+                cycle(size, size);
+            }
+            const std::int64_t late = at;
+            cycle(kLargest, kLargest); // serves both late, 0.95 and the next pass's 0
+            stopAll(kLargest);
+            const std::string label =
+                std::string(longFirst ? "long note listed first" : "short note listed first") + ", buffers of " +
+                std::to_string(size);
+            EXPECT_EQ(Keys(received).struckAgain, std::vector<std::string>{}) << label;
+            const auto notes = soundedFrom(late);
+            ASSERT_GE(notes.size(), 2u) << label;
+            EXPECT_EQ(notes[0].velocity, 2) << label;
+            EXPECT_EQ(notes[1].velocity, 1) << label;
+            EXPECT_EQ(notes[0].on, late) << label;
+            EXPECT_EQ(notes[1].on, late) << label;
+        }
+    }
+}
+
 // A track that does not loop sounds nothing at or past its length: a beat's track with a note
 // every 1/16 beat to beat 1.5 plays the sixteen before beat 1, each at its frame.
 TEST_F(AnyBuffers, NothingAtOrPastTheLengthOfATrackThatDoesNotLoopSounds)
@@ -3158,6 +3199,37 @@ TEST_F(AnyBuffers, ALengthThatWrapsThePlaceStrikesNoSoundingKeyAgain)
             EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
             EXPECT_GE(noteOnsOf(60), 4u) << what;
         }
+    }
+}
+
+// A length that puts the loop end inside the stretch already served ends what that stretch
+// struck past the new end, however many lengths came between. An 8-beat loop served past beat 3,
+// where key 60 is struck for half a beat; the length set to 7 (nothing past it served), a cycle
+// of a frame, then 3: the next pass strikes key 60 at beat 0.25, which the note of beat 3 must
+// not still hold.
+TEST_F(AnyBuffers, ALoopShortenedPastWhatWasServedAfterAnotherLengthStrikesNoKeyTwice)
+{
+    for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+        restart();
+        kernel->length = 8;
+        kernel->addMIDINote(60, 1, 3.0, 0.5);
+        kernel->addMIDINote(60, 2, 0.25, 0.1);
+        startFromTheTop();
+        while (kernel->positionInSamples.load() + std::int64_t(size) <= 3 * 22050) {
+            cycle(size, size);
+        }
+        kernel->length = 7;
+        cycle(1, 1);
+        kernel->length = 3;
+        while (at < 4 * 66150) {
+            cycle(size, size);
+        }
+        stopAll(size);
+        const std::string what = "buffers of " + std::to_string(size);
+        const Keys keys(received);
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+        EXPECT_GE(noteOnsOf(60), 5u) << what;
     }
 }
 
