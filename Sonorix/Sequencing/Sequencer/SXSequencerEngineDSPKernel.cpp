@@ -393,6 +393,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // The added notes that stretch struck past the new end, or past the old one, are of a
         // stretch no pass plays; whatever shape they began in, their place in this pass tells.
         if (!wrapped && (endServed || servedPastEnd)) {
+            // Nor does a start after a stop owe what the new loop holds there: playing on, the
+            // track never sends it.
+            keptFromPlace_ = std::max(keptFromPlace_, servedEndPlace_);
             const std::int64_t cutFrom = endServed ? lengthSamples : servedLengthSamples;
             for (PlayingNote &p : playingNotes_) {
                 if (sampleOf(p, p.note.noteOn.beat, tempo, servedLength_) >= cutFrom) {

@@ -3233,6 +3233,42 @@ TEST_F(AnyBuffers, ALoopShortenedPastWhatWasServedAfterAnotherLengthStrikesNoKey
     }
 }
 
+// The stretch served past the loop end belongs to a pass that a longer loop no longer plays
+// there: what the new loop holds in it is skipped, playing on or stopped and started again. A
+// 4-beat loop served past its end, the length set to 8, then a stop and a start: of key 61,
+// struck every 32 frames for 16 from beat 4, none sounds piled on the start's first frame.
+TEST_F(AnyBuffers, AStartAfterALoopLengthenedPastWhatWasServedOwesNothingOfTheNewLoop)
+{
+    for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+        restart();
+        kernel->length = 4;
+        for (std::int64_t t = 88200; t < 88200 + 8192; t += 32) {
+            kernel->addMIDINote(61, 90, beatOf(t), beatOf(16) - beatOf(0));
+        }
+        startFromTheTop();
+        while (kernel->positionInSamples.load() + std::int64_t(size) <= 88200) {
+            cycle(size, size);
+        }
+        kernel->length = 8;
+        cycle(1, 1);
+        kernel->stop();
+        cycle(size, size);
+        kernel->start();
+        while (at < 6 * 22050) {
+            cycle(size, size);
+        }
+        stopAll(size);
+        std::size_t notes = 0;
+        for (const Sounded &n : soundedFrom(0)) {
+            if (n.key == 61) {
+                ++notes;
+                EXPECT_NEAR(double(n.off - n.on), 16.0, 1.0) << "buffers of " << size << ", at " << n.on;
+            }
+        }
+        EXPECT_GT(notes, 100u) << "buffers of " << size;
+    }
+}
+
 // What a track pressed it releases: a sustain, sostenuto or soft pedal down at beat 0.25 and up
 // at 1.5 under notes, the track muted at beat 1 (its pedal's release still goes out), stopped
 // and its notes stopped, or its notes stopped while it plays. The pedal's next word is a
