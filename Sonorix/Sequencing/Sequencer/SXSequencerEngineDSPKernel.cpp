@@ -408,9 +408,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         ++shape_;
         servedLength_ = lengthBeats;
     }
-    // Looping switched where the stretch served ran past the loop end: past it, the track no
-    // longer plays what went out, so what sounds ends where that ends.
-    const bool switched = goesOn && looping != servedLooping_ && servedPastEnd_;
+    // Looping switched where the stretch served ran past the end of the pass the track stands
+    // in (of the track, where it did not loop): past it, the track no longer plays what went
+    // out, so what sounds ends where that ends.
+    const std::int64_t stands = servedLooping_ ? posMod(position_, lengthSamples) : position_;
+    const bool switched = goesOn && looping != servedLooping_ && stands + servedAhead_ > lengthSamples;
     servedTempo_ = tempo;
     servedLooping_ = looping;
     // A seek moves the track elsewhere: what sounds ends before anything at the beat sought.
@@ -690,7 +692,6 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     servedEndSample_ = end - passes * lengthSamples;
     servedEndBeat_ = double(servedEndSample_) / samplesPerBeat;
     servedEndPlace_ = placeOf(end);
-    servedPastEnd_ = end > lengthSamples;
     hasServed_ = true;
     if (free) {
         servedEndFrame_ = std::max(servedEndFrame_ + servedEndWait_, now + N + end - next);

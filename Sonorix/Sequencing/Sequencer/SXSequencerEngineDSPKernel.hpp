@@ -231,9 +231,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::uint32_t seenSeeks_ = 0;
     std::uint32_t seenStops_ = 0;
     std::uint32_t seenNoteStops_ = 0;
-    // Render side: whether the last window was served looping, and ran past the loop end.
+    // Render side: whether the last window was served looping.
     bool servedLooping_ = true;
-    bool servedPastEnd_ = false;
     SentRecord sent_;
     double servedEndPlace_ = 0.0;
     /// The place before which the record keeps nothing: all there is done with.

@@ -3144,7 +3144,9 @@ TEST_F(AnyBuffers, NothingAtOrPastTheLengthOfATrackThatDoesNotLoopSounds)
 TEST_F(AnyBuffers, LoopingSwitchedOffPlaysTheRestOfThePassInAnyPass)
 {
     constexpr std::int64_t loop = 44100, apart = 3675;
-    for (const int pass : {1, 3}) {
+    // At beat 0.5 of the pass, or as soon as the track stands in it: the window before ran past
+    // the loop end, the one after lies inside the pass.
+    for (const auto &[pass, justIn] : {std::pair{1, false}, {3, false}, {2, true}, {3, true}}) {
         for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
             restart();
             kernel->length = 2;
@@ -3152,7 +3154,7 @@ TEST_F(AnyBuffers, LoopingSwitchedOffPlaysTheRestOfThePassInAnyPass)
                 kernel->addMIDINote(std::uint8_t(60 + k), 90, k / 6.0, 1 / 12.0);
             }
             startFromTheTop();
-            while (at < (pass - 1) * loop + 11025) {
+            while (justIn ? kernel->positionInSamples.load() < (pass - 1) * loop : at < (pass - 1) * loop + 11025) {
                 cycle(size, size);
             }
             kernel->loopEnabled = false;
@@ -3166,8 +3168,8 @@ TEST_F(AnyBuffers, LoopingSwitchedOffPlaysTheRestOfThePassInAnyPass)
                     expected.emplace_back(60 + k, p * loop + k * apart, p * loop + k * apart + 1837);
                 }
             }
-            EXPECT_EQ(placed(soundedFrom(0)), expected)
-                << "switched off in pass " << pass << ", buffers of " << size;
+            EXPECT_EQ(placed(soundedFrom(0)), expected) << "switched off in pass " << pass
+                                                        << (justIn ? " as it began" : "") << ", buffers of " << size;
         }
     }
 }
@@ -3717,7 +3719,6 @@ class TrackModel {
             base_ = place_ > 0 ? place_ - wrapped(place_, loop()) : 0;
             endPlace_ = (place_ > 0 ? place_ / loop() + 1 : 1) * loop();
             servedLooping_ = looping_; // the beat sought plays, whatever looping did
-            servedPastEnd_ = false;
             struck_.clear();
             passBase_ = 0;
             rebase_.reset();
@@ -3745,7 +3746,9 @@ class TrackModel {
         const std::int64_t standing = place_ + (at - frames - from_);
         const std::int64_t passEnd = ((standing > 0 ? standing / loop() : 0) + 1) * loop();
         if (looping_ != servedLooping_) {
-            if (servedPastEnd_) { // a jump: the end of the pass plays where what went out ends
+            // What went out ran past the end of the pass the track stands in (of the track, where
+            // it did not loop): a jump, the end of the pass plays where what went out ends.
+            if (place_ + (served_ - from_) > (servedLooping_ ? passEnd : endPlace_)) {
                 served_ = std::max(served_, at);
                 endAll(served_);
                 place_ = servedLooping_ ? passEnd : endPlace_;
@@ -3772,7 +3775,6 @@ class TrackModel {
         jumped_ = false;
         lastFrom_ = served_;
         serve(served_, to);
-        servedPastEnd_ = place_ + (to - from_) > (servedLooping_ ? passEnd : endPlace_);
         served_ = to;
     }
     /// What sounded, ended or not (-1), in time order.
@@ -3955,7 +3957,7 @@ class TrackModel {
     std::int64_t stood_ = 0, waited_ = 0; // the frames of the stand cycles, and those it waited
     std::int64_t stoodFrom_ = std::numeric_limits<std::int64_t>::min(); // what went out ended then
     bool jumped_ = false;
-    bool looping_ = true, servedLooping_ = true, servedPastEnd_ = false, muted_ = false;
+    bool looping_ = true, servedLooping_ = true, muted_ = false;
     std::int64_t endPlace_ = 0; // where a track that does not loop ends, in the stretch's count
     std::int64_t base_ = 0; // what the track's position counts beyond the place: whole loops
     double stretchTempo_ = 120;
