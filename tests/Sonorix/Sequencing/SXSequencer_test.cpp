@@ -3732,6 +3732,7 @@ class TrackModel {
             // A stop held the places while its frames went by.
             from_ += stood;
             served_ += stood;
+            lastFrom_ += stood;
             for (Sounding &s : sounding_) {
                 s.kept += s.kept >= 0 ? stood : 0;
             }
