@@ -3915,7 +3915,7 @@ class TrackModel {
                 if (pass == 0 && rebase_ && std::abs(t - place_) <= 16) {
                     // About the beat served up to: the old tempo tells whether it went out.
                     if (samples(n.on, rebase_->tempo) < rebase_->servedLocal ||
-                        (frame < from && !rebase_->firstWindow)) {
+                        (frame < from && !rebase_->firstWindow) || frame >= to) {
                         continue;
                     }
                     frame = std::max(frame, from);
