@@ -690,7 +690,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     }
     servedAhead_ = end - next;
     servedEndSample_ = end - passes * lengthSamples;
-    servedEndBeat_ = double(servedEndSample_) / samplesPerBeat;
+    // Past the loop end, the passes count whole loops of samples, as the position wraps: a loop
+    // is a little shorter than its beats.
+    const std::int64_t endPasses = looping && lengthSamples > 0 ? servedEndSample_ / lengthSamples : 0;
+    servedEndBeat_ =
+        double(endPasses) * lengthBeats + double(servedEndSample_ - endPasses * lengthSamples) / samplesPerBeat;
     servedEndPlace_ = placeOf(end);
     hasServed_ = true;
     if (free) {

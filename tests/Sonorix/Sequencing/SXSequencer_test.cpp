@@ -2245,6 +2245,34 @@ TEST_F(AnyBuffers, ATempoChangeServesNoNoteAgain)
     }
 }
 
+// A loop is a whole number of samples, a little shorter than its beats: where the stretch served
+// ran past the loop end, a tempo change goes on from the beat served up to in the next pass as
+// the samples count it. A loop of 1.25 beats at 834 beats a minute (3,965 samples, 0.83 short),
+// a note added just behind the served end in the next pass, then 1 beat a minute, where one
+// sample of before is 834: the note waits for its next pass, as the windows passed it.
+TEST_F(AnyBuffers, ATempoChangePastTheLoopEndGoesOnFromTheSampleServed)
+{
+    for (const AUAudioFrameCount size : {512u, 1000u, 2048u}) {
+        restart();
+        kernel->length = 1.25;
+        kernel->setTempo(834);
+        const auto loop = std::int64_t(1.25 / 834 * 60 * 44100);
+        startFromTheTop();
+        cycle(size, size);
+        while (kernel->positionInSamples.load() % loop + std::int64_t(size) <= loop) {
+            cycle(size, size);
+        }
+        const std::int64_t servedEnd = kernel->positionInSamples.load() % loop + size - loop; // in the next pass
+        kernel->addMIDINote(70, 90, (double(servedEnd) - 0.5) * 834 / 60 / 44100, 0.01);
+        kernel->setTempo(1);
+        for (int k = 0; k < 20; ++k) {
+            cycle(size, size);
+        }
+        stopAll(size);
+        EXPECT_EQ(noteOnsOf(70), 0u) << "buffers of " << size << ", served to sample " << servedEnd;
+    }
+}
+
 // A seek while a note sounds, and an edit from another thread held (in its first allocation)
 // over the cycle that sees the seek: that cycle sends nothing, and the note ends in the first
 // cycle after the edit, before anything from the beat sought.
@@ -3732,12 +3760,11 @@ class TrackModel {
             // A stop held the places while its frames went by.
             from_ += stood;
             served_ += stood;
-            lastFrom_ += stood;
             for (Sounding &s : sounding_) {
                 s.kept += s.kept >= 0 ? stood : 0;
             }
             if (tempo_ != stretchTempo_) {
-                rebaseAt();
+                rebaseAt(at - frames);
             }
             if (newLength_ != length_) {
                 lengthAt(at, frames);
@@ -3774,7 +3801,6 @@ class TrackModel {
         // that first frame goes out on it, late.
         const std::int64_t to = jumped_ ? served_ + frames : std::max(served_, at + frames);
         jumped_ = false;
-        lastFrom_ = served_;
         serve(served_, to);
         served_ = to;
     }
@@ -3867,12 +3893,12 @@ class TrackModel {
         rebase_.reset();
     }
     /// A new tempo from the beat served up to, counted in the pass where the last buffer
-    /// served began: what lies about that beat went out or not by where the old tempo put it
-    /// (the first tempo since that beat was reached).
-    void rebaseAt()
+    /// served began, at `bufferBegan`: what lies about that beat went out or not by where the old
+    /// tempo put it (the first tempo since that beat was reached).
+    void rebaseAt(std::int64_t bufferBegan)
     {
         const std::int64_t served = place_ + (served_ - from_);
-        const std::int64_t began = place_ + (lastFrom_ - from_);
+        const std::int64_t began = place_ + (bufferBegan - from_);
         const std::int64_t pass = began > 0 ? began / loop() : 0;
         const std::int64_t local = served - pass * loop();
         for (Sounding &s : sounding_) {
@@ -3880,9 +3906,14 @@ class TrackModel {
         }
         if (!rebase_) {
             rebase_ = Rebase{stretchTempo_, local};
+        } else { // counted in the pass it stands in now
+            rebase_->servedLocal -= pass * samples(length_, rebase_->tempo);
         }
         passBase_ += pass;
-        const double beat = double(local) / (60.0 * 44100.0 / stretchTempo_);
+        // Into later passes by whole loops of samples, as the track wraps.
+        const std::int64_t later = servedLooping_ ? local / loop() : 0;
+        const double beat =
+            double(later) * length_ + double(local - later * loop()) / (60.0 * 44100.0 / stretchTempo_);
         stretchTempo_ = tempo_;
         place_ = samples(beat, tempo_);
         base_ = 0;
@@ -3954,7 +3985,7 @@ class TrackModel {
     std::optional<std::pair<double, double>> sought_; // beat, and the tempo then
     std::int64_t from_ = 0, place_ = 0, passBase_ = 0;
     std::int64_t at_ = 0;                // the next buffer's first frame
-    std::int64_t served_ = 0, lastFrom_ = 0; // where what went out ends, and the last window began
+    std::int64_t served_ = 0; // where what went out ends
     std::int64_t stood_ = 0, waited_ = 0; // the frames of the stand cycles, and those it waited
     std::int64_t stoodFrom_ = std::numeric_limits<std::int64_t>::min(); // what went out ended then
     bool jumped_ = false;
@@ -4008,9 +4039,9 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 }
 
 // Every note the kernel sends, against the model: each run loops model material (1 to 8 beats,
-// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, and, where neither
-// the tempo, looping nor mute changes, of random sizes from 1 to 4,096, of 512 with a random
-// size at each edit, or of 4,096 with 1 to 256 frames at each; with some fifteen edits of a
+// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, and, but for several
+// edits in one gap and looping, of random sizes from 1 to 4,096, of 512 with a random size at
+// each edit, or of 4,096 with 1 to 256 frames at each; with some fifteen edits of a
 // kind at random cycles over three seconds, then stop(), stopPlayingNotes() and one more cycle.
 // Every note sounds where the model places it and for as long, once; none is left sounding and
 // no pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
@@ -4283,8 +4314,8 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                                            ModelEditKind{"PlayAfterDelay", ModelEdit::playAfterDelay},
                                            ModelEditKind{"StopAndStart", ModelEdit::stopAndStart},
                                            ModelEditKind{"StopPlayingNotes", ModelEdit::stopPlayingNotes},
-                                           ModelEditKind{"Tempo", ModelEdit::tempo, false},
-                                           ModelEditKind{"Mixed", ModelEdit::mixed, false},
+                                           ModelEditKind{"Tempo", ModelEdit::tempo},
+                                           ModelEditKind{"Mixed", ModelEdit::mixed},
                                            ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap, false},
                       ModelEditKind{"Length", ModelEdit::length},
                       ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
