@@ -509,10 +509,20 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         return startRebased_ && t >= rebasedStart_ - kPlaceSlackFrames &&
                t <= rebasedStart_ + kPlaceSlackFrames;
     };
+    auto atTheOldTempo = [&](const MIDIEvent &item, int pass) {
+        return samplesOf(item.beat, rebasedTempo_) + pass * samplesOf(lengthBeats, rebasedTempo_);
+    };
     auto wentOutAtTheOldTempo = [&](const MIDIEvent &item, int pass) {
-        const std::int64_t old =
-            samplesOf(item.beat, rebasedTempo_) + pass * samplesOf(lengthBeats, rebasedTempo_);
-        return old < rebasedEnd_;
+        return atTheOldTempo(item, pass) < rebasedEnd_;
+    };
+    // What a window serves about that end goes out as well: another tempo before the windows
+    // have served past it does not serve it again. Taken in once the window is served, so that
+    // all it holds at one place is judged alike.
+    std::int64_t servedAboutTheEnd = rebasedEnd_;
+    auto serveAboutTheServedEnd = [&](const MIDIEvent &item, int pass, std::int64_t t) {
+        if (aboutTheServedEnd(t)) {
+            servedAboutTheEnd = std::max(servedAboutTheEnd, atTheOldTempo(item, pass) + 1);
+        }
     };
     auto dueInThisPass = [&](const MIDIEvent &item, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
@@ -521,6 +531,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                                    (!wentOutAtTheOldTempo(item, 0) || (owes && !sent_.take(item)))
                              : t >= owedFrom && (t >= start || !sent_.take(item));
         if (due && t < end && inLoop(item, t)) {
+            serveAboutTheServedEnd(item, 0, t);
             at = t;
             return true;
         }
@@ -535,6 +546,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                              : t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
                                    (t >= start - lengthSamples || !sent_.take(item));
         if (due && t < end - lengthSamples && inLoop(item, t)) {
+            serveAboutTheServedEnd(item, 1, u);
             at = u;
             return true;
         }
@@ -677,6 +689,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         if (!looping && end > lengthSamples) { // nothing sounds past the end
             endAllNotes(offsetOf(lengthSamples));
         }
+        rebasedEnd_ = servedAboutTheEnd;
     }
     // The next cycle's window starts past the loop end when this buffer reaches it.
     const std::int64_t passes = lengthSamples > 0 && next >= lengthSamples ? next / lengthSamples : 0;

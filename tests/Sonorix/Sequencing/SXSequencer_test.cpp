@@ -2273,6 +2273,35 @@ TEST_F(AnyBuffers, ATempoChangePastTheLoopEndGoesOnFromTheSampleServed)
     }
 }
 
+// Where the windows after a tempo change have not yet served well past the beat served up to,
+// another change still judges what lies about that beat by the first tempo: what the windows
+// in between served there went out all the same. A note on the served end, buffers of a few
+// frames, two tempo changes one cycle apart: it sounds once.
+TEST_F(AnyBuffers, TwoTempoChangesAboutTheBeatServedStrikeItsNoteOnce)
+{
+    for (const AUAudioFrameCount size : {4u, 8u}) {
+        for (const auto &[first, second] : {std::pair{121.0, 122.0}, {119.0, 117.0}}) {
+            restart();
+            kernel->length = 4;
+            const std::int64_t on = 22048;
+            kernel->addMIDINote(60, 90, beatOf(on), 0.1);
+            startFromTheTop();
+            while (kernel->positionInSamples.load() + std::int64_t(size) < on) {
+                cycle(size, size);
+            }
+            kernel->setTempo(first);
+            cycle(size, size);
+            kernel->setTempo(second);
+            for (int k = 0; k < 64; ++k) {
+                cycle(size, size);
+            }
+            stopAll(size);
+            EXPECT_EQ(Keys(received).struckAgain, std::vector<std::string>{});
+            EXPECT_EQ(noteOnsOf(60), 1u) << "buffers of " << size << ", to " << first << " then " << second;
+        }
+    }
+}
+
 // A seek while a note sounds, and an edit from another thread held (in its first allocation)
 // over the cycle that sees the seek: that cycle sends nothing, and the note ends in the first
 // cycle after the edit, before anything from the beat sought.
@@ -3943,9 +3972,10 @@ class TrackModel {
                     continue;
                 }
                 std::int64_t frame = frameOf(pass, t);
-                if (pass == 0 && rebase_ && std::abs(t - place_) <= 16) {
+                if (rebase_ && std::abs(pass * L + t - place_) <= 16) {
                     // About the beat served up to: the old tempo tells whether it went out.
-                    if (samples(n.on, rebase_->tempo) < rebase_->servedLocal ||
+                    if (samples(n.on, rebase_->tempo) + pass * samples(length_, rebase_->tempo) <
+                            rebase_->servedLocal ||
                         (frame < from && !rebase_->firstWindow) || frame >= to) {
                         continue;
                     }
