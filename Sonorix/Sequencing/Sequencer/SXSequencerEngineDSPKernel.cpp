@@ -396,7 +396,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             // Nor does a start after a stop owe what the new loop holds there: playing on, the
             // track never sends it.
             keptFromPlace_ = std::max(keptFromPlace_, servedEndPlace_);
-            const std::int64_t cutFrom = endServed ? lengthSamples : servedLengthSamples;
+            const std::int64_t cutFrom = std::min(endServed ? lengthSamples : servedLengthSamples,
+                                                  servedPastEnd ? servedLengthSamples : lengthSamples);
             for (PlayingNote &p : playingNotes_) {
                 if (sampleOf(p, p.note.noteOn.beat, tempo, servedLength_) >= cutFrom) {
                     p.cut = endCutDue_ = true;

@@ -3292,6 +3292,37 @@ TEST_F(AnyBuffers, ALoopShortenedPastWhatWasServedAfterAnotherLengthStrikesNoKey
     }
 }
 
+// A loop lengthened to an end that still lies inside the stretch served past the old end: what
+// that stretch struck of the next pass ends where what went out ends, though it lies before the
+// new end, as no pass plays it there. A 4-beat loop served E frames past its end, key 62 struck
+// at E/3 into the next pass for half a beat, the loop lengthened by 2E/3.
+TEST_F(AnyBuffers, ALoopLengthenedInsideWhatWasServedPastItsEndEndsWhatThatStruck)
+{
+    for (const AUAudioFrameCount size : {64u, 512u, 4096u}) {
+        restart();
+        const std::int64_t past = size - 88200 % size; // served past the old end
+        kernel->length = 4;
+        kernel->addMIDINote(62, 90, beatOf(past / 3), 0.5);
+        startFromTheTop();
+        while (kernel->positionInSamples.load() + std::int64_t(size) <= 88200) {
+            cycle(size, size);
+        }
+        ASSERT_EQ(kernel->positionInSamples.load() + std::int64_t(size) - 88200, past);
+        kernel->length = 4 + beatOf(2 * past / 3);
+        while (at < 3 * 88200) {
+            cycle(size, size);
+        }
+        stopAll(size);
+        const Keys keys(received);
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "buffers of " << size;
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "buffers of " << size;
+        const auto notes = soundedFrom(88200);
+        ASSERT_FALSE(notes.empty()) << "buffers of " << size;
+        EXPECT_EQ(notes.front().on, 88200 + past / 3) << "buffers of " << size;
+        EXPECT_EQ(notes.front().off, 88200 + past) << "buffers of " << size;
+    }
+}
+
 // The stretch served past the loop end belongs to a pass that a longer loop no longer plays
 // there: what the new loop holds in it is skipped, playing on or stopped and started again. A
 // 4-beat loop served past its end, the length set to 8, then a stop and a start: of key 61,
@@ -3717,6 +3748,7 @@ class TrackModel {
     struct Heard {
         int channel, key;
         std::int64_t on, off;
+        std::int64_t slack = 0; // frames the end may lie off, from tempos changed while it was kept
         friend bool operator<(const Heard &a, const Heard &b)
         {
             return std::tie(a.on, a.channel, a.key, a.off) < std::tie(b.on, b.channel, b.key, b.off);
@@ -3849,6 +3881,7 @@ class TrackModel {
         const Note *note;
         std::int64_t pass, on;  // the pass of the stretch it began in, and its frame
         std::int64_t kept = -1; // the frame of its end, where a new length kept it
+        double slack = 0;       // and how far that may lie off, each tempo since scaling a sample
     };
     /// A place in a loop of `loop` samples, as the track wraps where it stands.
     static std::int64_t wrapped(std::int64_t place, std::int64_t loop)
@@ -3932,6 +3965,10 @@ class TrackModel {
         const std::int64_t local = served - pass * loop();
         for (Sounding &s : sounding_) {
             s.pass -= pass;
+            if (s.kept >= 0) { // its end keeps its beats past the beat served up to
+                s.kept = served_ + std::int64_t(double(s.kept - served_) * stretchTempo_ / tempo_);
+                s.slack = (s.slack + 1) * stretchTempo_ / tempo_;
+            }
         }
         if (!rebase_) {
             rebase_ = Rebase{stretchTempo_, local};
@@ -3955,7 +3992,7 @@ class TrackModel {
         for (std::size_t i = 0; i < sounding_.size();) {
             if (const std::int64_t off = offOf(sounding_[i]); off < to) {
                 heard_.push_back({sounding_[i].note->channel, sounding_[i].note->key, sounding_[i].on,
-                                  std::max({off, sounding_[i].on, at_})});
+                                  std::max({off, sounding_[i].on, at_}), std::int64_t(std::ceil(sounding_[i].slack))});
                 sounding_.erase(sounding_.begin() + std::ptrdiff_t(i));
             } else {
                 ++i;
@@ -4076,8 +4113,8 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 // Every note sounds where the model places it and for as long, once; none is left sounding and
 // no pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
 // buffer too), stops and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and
-// chains of them, several of these in one gap, lengths of whole beats, alone and among seeks,
-// stops and stopPlayingNotes, looping switched among seeks and stops, in tracks begun looping
+// chains of them, several of these in one gap, lengths of whole beats, alone, among seeks,
+// stops and stopPlayingNotes, and among tempos, looping switched among seeks and stops, in tracks begun looping
 // or not (an ended track is played from the start again), and mute switched among seeks, stops
 // and stopPlayingNotes.
 enum class ModelEdit {
@@ -4092,6 +4129,7 @@ enum class ModelEdit {
     severalInOneGap,
     length,
     lengthAmongJumps,
+    lengthAmongTempos,
     looping,
     mute
 };
@@ -4166,6 +4204,9 @@ class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamI
             model.setLength(length);
             break;
         }
+        case ModelEdit::lengthAmongTempos:
+            make(random() % 2 == 0 ? ModelEdit::length : ModelEdit::tempo, random, model, n);
+            break;
         case ModelEdit::lengthAmongJumps:
             make(std::array{ModelEdit::length, ModelEdit::length, ModelEdit::seek, ModelEdit::rewind,
                             ModelEdit::stopAndStart, ModelEdit::stopPlayingNotes}[random() % 6],
@@ -4262,7 +4303,8 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         };
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         restart();
-        const bool lengths = edit == ModelEdit::length || edit == ModelEdit::lengthAmongJumps;
+        const bool lengths = edit == ModelEdit::length || edit == ModelEdit::lengthAmongJumps ||
+                             edit == ModelEdit::lengthAmongTempos;
         const double length = lengths ? 1.0 + double(random() % 8) : 1.0 + 0.25 * double(random() % 29);
         const double tempo = 60.0 + double(random() % 181);
         kernel->length = length;
@@ -4304,12 +4346,14 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         notes += expected.size();
         // A place and a note's beat each cut to whole samples: their distance in frames may be
         // a frame more or less than the samples of the note's beat after the place.
-        const auto near = [](std::int64_t a, std::int64_t b) { return a >= b - 1 && a <= b + 1; };
+        const auto near = [](std::int64_t a, std::int64_t b, std::int64_t slack = 0) {
+            return a >= b - 1 - slack && a <= b + 1 + slack;
+        };
         std::vector<TrackModel::Heard> missing;
         for (const TrackModel::Heard &e : expected) {
             const auto found = std::find_if(extra.begin(), extra.end(), [&](const TrackModel::Heard &g) {
                 return g.channel == e.channel && g.key == e.key && near(g.on, e.on) &&
-                       (e.off == -1 ? g.off == -1 : near(g.off, e.off));
+                       (e.off == -1 ? g.off == -1 : near(g.off, e.off, e.slack));
             });
             if (found == extra.end()) {
                 missing.push_back(e);
@@ -4349,6 +4393,7 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                                            ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap, false},
                       ModelEditKind{"Length", ModelEdit::length},
                       ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
+                      ModelEditKind{"LengthAmongTempos", ModelEdit::lengthAmongTempos},
                       ModelEditKind{"Looping", ModelEdit::looping, false},
                       ModelEditKind{"Mute", ModelEdit::mute}),
                          [](const auto &info) { return std::string(info.param.label); });
