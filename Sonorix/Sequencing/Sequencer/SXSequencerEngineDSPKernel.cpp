@@ -461,6 +461,8 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // From a stand where nothing from before still goes out, the next buffer's first frame.
         if (servedEndFrame_ > now) {
             lead = std::max<std::int64_t>(0, servedEndFrame_ + servedEndWait_ - (now + N));
+        } else {
+            servedEndWait_ = 0; // all of it played: the next jump starts where this stretch ends
         }
         const std::int64_t back = pos - (jumpedTo - lead - N);
         pos -= back;

@@ -3071,6 +3071,61 @@ TEST_F(AnyBuffers, AStartFromAStandMovesItsStretchWhole)
     }
 }
 
+// A stand that outlasts what went out leaves nothing waiting behind it: the start from it plays
+// at the next buffer's first frame, and a seek in the cycle after where that start's window
+// ended, not a stand's buffer later. Cycles of 4,096, a stand of one (stopped, or ended as a
+// track of 1.5 beats that does not loop), then a start from the top and a seek to beat 1 in
+// cycles of 64: key 60 (beat 0) sounds from the start's frame to the seek's, 64 frames on,
+// where key 62 (beat 1) sounds for its length.
+struct StandOutlasted {
+    const char *label;
+    std::function<void(AnyBuffers &)> stand; // ends with the stand's cycle, before cycles of 64
+};
+
+TEST_F(AnyBuffers, ASeekAfterAStartFromAStandStartsWhereTheStartsWindowEnded)
+{
+    constexpr std::int64_t held = 1000;
+    const std::vector<StandOutlasted> cases{
+        {"stopped",
+         [](AnyBuffers &f) {
+             f.startFromTheTop();
+             for (int k = 0; k < 3; ++k) {
+                 f.cycle(4096, 4096);
+             }
+             f.kernel->stop();
+             f.kernel->stopPlayingNotes();
+             f.cycle(4096, 64);
+         }},
+        {"ended at its end",
+         [](AnyBuffers &f) {
+             f.kernel->loopEnabled = false;
+             f.kernel->length = 1.5;
+             f.startFromTheTop();
+             for (int k = 0; k < 11; ++k) { // the last finds it past its end, 33,075
+                 f.cycle(4096, k < 10 ? 4096 : 64);
+             }
+             EXPECT_FALSE(f.kernel->started.load()) << "at the end";
+         }},
+    };
+    for (const StandOutlasted &c : cases) {
+        restart();
+        kernel->addMIDINote(60, 90, 0.0, 0.5);
+        kernel->addMIDINote(62, 90, 1.0, (double(held) + 0.5) / 22050);
+        c.stand(*this);
+        const std::int64_t from = at;
+        startFromTheTop();
+        cycle(64, 64);
+        kernel->seekTo(1.0);
+        while (at < from + 64 + 2 * held) {
+            cycle(64, 64);
+        }
+        stopAll(64);
+        EXPECT_EQ(placed(soundedFrom(from)),
+                  (std::vector<Placed>{{60, from, from + 64}, {62, from + 64, from + 64 + held}}))
+            << c.label;
+    }
+}
+
 // Every pass of a loop plays, however short the loop against the buffer: each note at its
 // frame in every pass, from the first play. A beat's loop at 999 beats a minute (2,648 frames)
 // with a note every quarter beat, and a loop of one buffer and a frame with a note on its start.
@@ -3733,11 +3788,13 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // ends, but those past the new end, and the note-on events' notes end where the loop end now
 // lies inside what went out. Buffers may change size: each window runs from where the last
 // one ended to its cycle's size past the next buffer's first frame, and what falls before that
-// frame goes out on it, late; a stand shifts the line by its frames. A track that does not
-// loop plays to the end of the pass it was in when looping went off (a seek's pass, or the
-// first), then ends its notes and stands; looping switched where the last window ran past
-// that end is a jump, the end playing where what went out ends. Its tempo and its looping know
-// buffers of one size only, and no tempo after a length while a note it kept sounds.
+// frame goes out on it, late; a stand shifts the line by its frames, and what went out waits
+// with it while some of it still goes out: a jump after a stand it outlasted plays at the next
+// buffer's first frame. A track that does not loop plays to the end of the pass it was in when
+// looping went off (a seek's pass, or the first), then ends its notes and stands; looping
+// switched where the last window ran past that end is a jump, the end playing where what went
+// out ends. Its tempo knows buffers of one size only, and no tempo after a length while a note
+// it kept sounds.
 class TrackModel {
   public:
     struct Note {
@@ -3791,10 +3848,14 @@ class TrackModel {
             return;
         }
         const std::int64_t stood = std::exchange(stood_, 0), waited = std::exchange(waited_, 0);
-        stoodFrom_ = std::numeric_limits<std::int64_t>::min();
+        const std::int64_t stoodFrom = std::exchange(stoodFrom_, std::numeric_limits<std::int64_t>::min());
         at_ = at;
         if (sought_) {
-            served_ += waited;
+            // After a stand, what went out waited with it only if some of it still goes out: all
+            // played before this cycle's buffer, the place sought plays at the next buffer's first.
+            if (stoodFrom != std::numeric_limits<std::int64_t>::min()) {
+                served_ = stoodFrom > at - frames ? served_ + waited : at;
+            }
             endAll(std::max(served_, at));
             // Sought at one tempo, played at another: the same beat.
             const std::int64_t set = samples(sought_->first, sought_->second);
@@ -3852,7 +3913,7 @@ class TrackModel {
         if (!servedLooping_ && standing >= endPlace_) { // ended: it stands from here
             endAll(at);
             playing_ = false;
-            stoodFrom_ = served_;
+            stoodFrom_ = wentOut_; // what went out, not where a start would have gone on from
             stood_ = frames;
             waited_ = stoodFrom_ > at - frames ? frames : 0;
             return;
@@ -3863,7 +3924,7 @@ class TrackModel {
         const std::int64_t to = jumped_ ? served_ + frames : std::max(served_, at + frames);
         jumped_ = false;
         serve(served_, to);
-        served_ = to;
+        served_ = wentOut_ = to;
     }
     /// What sounded, ended or not (-1), in time order.
     std::vector<Heard> heard() const
@@ -4055,6 +4116,7 @@ class TrackModel {
     std::int64_t served_ = 0; // where what went out ends
     std::int64_t stood_ = 0, waited_ = 0; // the frames of the stand cycles, and those it waited
     std::int64_t stoodFrom_ = std::numeric_limits<std::int64_t>::min(); // what went out ended then
+    std::int64_t wentOut_ = 0; // where the last window served ended
     bool jumped_ = false;
     bool looping_ = true, servedLooping_ = true, muted_ = false;
     std::int64_t endPlace_ = 0; // where a track that does not loop ends, in the stretch's count
@@ -4107,9 +4169,9 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 
 // Every note the kernel sends, against the model: each run loops model material (1 to 8 beats,
 // 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, and, but for several
-// edits in one gap and looping, of random sizes from 1 to 4,096, of 512 with a random size at
-// each edit, or of 4,096 with 1 to 256 frames at each; with some fifteen edits of a
-// kind at random cycles over three seconds, then stop(), stopPlayingNotes() and one more cycle.
+// edits in one gap, of random sizes from 1 to 4,096, of 512 with a random size at each edit, or
+// of 4,096 with 1 to 256 frames at each; with some fifteen edits of a kind at random cycles
+// over three seconds, then stop(), stopPlayingNotes() and one more cycle.
 // Every note sounds where the model places it and for as long, once; none is left sounding and
 // no pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
 // buffer too), stops and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and
@@ -4394,7 +4456,7 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                       ModelEditKind{"Length", ModelEdit::length},
                       ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
                       ModelEditKind{"LengthAmongTempos", ModelEdit::lengthAmongTempos},
-                      ModelEditKind{"Looping", ModelEdit::looping, false},
+                      ModelEditKind{"Looping", ModelEdit::looping},
                       ModelEditKind{"Mute", ModelEdit::mute}),
                          [](const auto &info) { return std::string(info.param.label); });
 
