@@ -4003,6 +4003,7 @@ class TrackModel {
                 }
                 const std::int64_t off = samples(s.note->off, stretchTempo_);
                 s.kept = s.note->event ? from_ + s.pass * old - place_ + std::min(off, now) : offOf(s);
+                s.slack = std::max(s.slack, 1.0);
                 s.pass -= pass; // counted from the pass the track stands in
                 ++i;
             }
@@ -4028,7 +4029,8 @@ class TrackModel {
             s.pass -= pass;
             if (s.kept >= 0) { // its end keeps its beats past the beat served up to
                 s.kept = served_ + std::int64_t(double(s.kept - served_) * stretchTempo_ / tempo_);
-                s.slack = (s.slack + 1) * stretchTempo_ / tempo_;
+                // Both this and the track's end are cut to whole samples at each tempo.
+                s.slack = (s.slack + 1) * stretchTempo_ / tempo_ + 1;
             }
         }
         if (!rebase_) {
