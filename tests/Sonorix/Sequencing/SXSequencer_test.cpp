@@ -4132,10 +4132,10 @@ class TrackModel {
 
 // Material for the model: added notes on channel 1 and note-on and note-off events on channel 2,
 // on a grid of 1/48 beat, none overlapping on its key and each ending before the loop end (or
-// inside its beat, for loops of whole beats that may change), and sustain pedals down and up on
-// channel 2 between them.
+// inside its cell of `cell` beats, for loops of whole cells that may change), and sustain pedals
+// down and up on channel 2 between them.
 std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, double length,
-                                            std::mt19937 &random, bool inItsBeat = false)
+                                            std::mt19937 &random, double cell = 0)
 {
     const auto grid = [](double beat) { return std::round(beat * 48) / 48; };
     std::uniform_real_distribution<double> gap(0.02, 0.6), held(0.02, 0.8);
@@ -4144,8 +4144,9 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
         const bool event = random() % 2 == 0;
         for (double on = grid(gap(random) - 0.02);;) {
             double off = grid(on + held(random));
-            if (inItsBeat && (off = std::min(off, std::floor(on) + 47.0 / 48)) <= on) {
-                on = std::floor(on) + 1; // no room left in the beat
+            const double cellEnd = cell > 0 ? (std::floor(on / cell) + 1) * cell : 0;
+            if (cell > 0 && (off = std::min(off, cellEnd - 1.0 / 48)) <= on) {
+                on = cellEnd; // no room left in the cell
                 continue;
             }
             if (off >= length) {
@@ -4178,7 +4179,7 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 // no pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
 // buffer too), stops and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and
 // chains of them, several of these in one gap, lengths of whole beats, alone, among seeks,
-// stops and stopPlayingNotes, and among tempos, looping switched among seeks and stops, in tracks begun looping
+// stops and stopPlayingNotes, and among tempos, lengths of quarter beats, looping switched among seeks and stops, in tracks begun looping
 // or not (an ended track is played from the start again), and mute switched among seeks, stops
 // and stopPlayingNotes.
 enum class ModelEdit {
@@ -4194,6 +4195,7 @@ enum class ModelEdit {
     length,
     lengthAmongJumps,
     lengthAmongTempos,
+    quarterLength,
     looping,
     mute
 };
@@ -4264,6 +4266,12 @@ class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamI
             break;
         case ModelEdit::length: { // whole beats, which no note crosses
             const double length = 1.0 + double(random() % 8);
+            kernel->length = length;
+            model.setLength(length);
+            break;
+        }
+        case ModelEdit::quarterLength: { // notes cross the loop end
+            const double length = 1.0 + 0.25 * double(random() % 29);
             kernel->length = length;
             model.setLength(length);
             break;
@@ -4368,12 +4376,13 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         restart();
         const bool lengths = edit == ModelEdit::length || edit == ModelEdit::lengthAmongJumps ||
-                             edit == ModelEdit::lengthAmongTempos;
+                             edit == ModelEdit::lengthAmongTempos || edit == ModelEdit::quarterLength;
         const double length = lengths ? 1.0 + double(random() % 8) : 1.0 + 0.25 * double(random() % 29);
         const double tempo = 60.0 + double(random() % 181);
         kernel->length = length;
         kernel->setTempo(tempo);
-        TrackModel model(addModelNotes(*kernel, lengths ? 8.0 : length, random, lengths), length, tempo);
+        const double cell = edit == ModelEdit::quarterLength ? 0.25 : lengths ? 1.0 : 0.0;
+        TrackModel model(addModelNotes(*kernel, lengths ? 8.0 : length, random, cell), length, tempo);
         if (edit == ModelEdit::looping && random() % 2 == 0) {
             kernel->loopEnabled = false;
             model.setLooping(false);
@@ -4458,6 +4467,7 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                       ModelEditKind{"Length", ModelEdit::length},
                       ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
                       ModelEditKind{"LengthAmongTempos", ModelEdit::lengthAmongTempos},
+                      ModelEditKind{"QuarterLength", ModelEdit::quarterLength},
                       ModelEditKind{"Looping", ModelEdit::looping},
                       ModelEditKind{"Mute", ModelEdit::mute}),
                          [](const auto &info) { return std::string(info.param.label); });
