@@ -3989,6 +3989,8 @@ class TrackModel {
             base_ = 0;
             from_ = served_;
             jumped_ = true;
+            struck_.clear();
+            rebase_.reset();
         } else {
             const bool endInside = there + ahead > now;
             const bool pastOldEnd = wrapped(stands, old) + ahead > old;
@@ -4010,11 +4012,21 @@ class TrackModel {
             place_ = there + ahead;
             base_ = there - stands;
             from_ = served_;
+            // The place does not move: what the pass it stands in struck stays struck, and what
+            // lies about the beat a tempo change served up to is judged as before.
+            std::set<std::pair<const Note *, std::int64_t>> struck;
+            for (const auto &[note, inPass] : struck_) {
+                if (inPass == passBase_ + pass) {
+                    struck.insert({note, 0});
+                }
+            }
+            struck_ = std::move(struck);
+            if (rebase_) {
+                rebase_->servedLocal -= pass * samples(length_, rebase_->tempo);
+            }
         }
         length_ = newLength_;
-        struck_.clear();
         passBase_ = 0;
-        rebase_.reset();
     }
     /// A new tempo from the beat served up to, counted in the pass where the last buffer
     /// served began, at `bufferBegan`: what lies about that beat went out or not by where the old
@@ -4179,7 +4191,8 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 // no pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
 // buffer too), stops and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and
 // chains of them, several of these in one gap, lengths of whole beats, alone, among seeks,
-// stops and stopPlayingNotes, and among tempos, lengths of quarter beats, looping switched among seeks and stops, in tracks begun looping
+// stops and stopPlayingNotes, and among tempos, lengths of quarter beats, each run begun from
+// the top, after a delay or from a beat inside the length, looping switched among seeks and stops, in tracks begun looping
 // or not (an ended track is played from the start again), and mute switched among seeks, stops
 // and stopPlayingNotes.
 enum class ModelEdit {
@@ -4387,8 +4400,15 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
             kernel->loopEnabled = false;
             model.setLooping(false);
         }
-        startFromTheTop();
-        model.seekTo(0);
+        // The first start: from the top, after a delay of a frame to a few buffers, or from a beat
+        // inside the length.
+        const int start = (run / modes) % 3;
+        const double from = start == 0   ? 0.0
+                            : start == 1 ? -beatOf(1 + (run * 97) % 5000) * tempo / 120
+                                         : std::fmod(0.375 * double(run / modes), length);
+        kernel->seekTo(from);
+        kernel->start();
+        model.seekTo(from);
         model.start();
         AUAudioFrameCount n = size(false);
         for (std::int64_t played = 0; played < framesPerRun; played += n) {
