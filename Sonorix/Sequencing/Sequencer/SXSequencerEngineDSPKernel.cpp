@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -332,6 +333,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const bool setAfresh = sought || restarts;
     const bool goesOn = !setAfresh && (stillPlaying || hasServed_);
     const double lastTempo = servedTempo_;
+    // A tempo change this cycle: the end of what went out, in samples of the old tempo in this
+    // window's frame, and the old loop's samples.
+    std::optional<std::int64_t> oldServedEnd;
+    std::int64_t oldLoop = 0;
     if (!goesOn) {
         startRebased_ = false;
         // Set at another tempo: the same beat at this one. A seek since keeps its own.
@@ -344,13 +349,18 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         posTempo_ = tempo;
     }
     if (goesOn && tempo != servedTempo_ && !ended) {
-        std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
+        // The passes before the beat served up to count in whole loops of this tempo, as the
+        // position wraps: counted in beats, the old loop's part of a sample would move the beat.
+        oldLoop = samplesOf(servedLength_, lastTempo);
+        oldServedEnd = servedEndSample_;
+        std::int64_t rebased =
+            servedEndPasses_ * servedLengthSamples + samples(servedEndBeat_) - servedAhead_;
         // A track that does not loop and stands past its end (a new length lets it go on) is
         // not wrapped: it goes on past where it stood.
         const std::int64_t stand = position_;
-        if (const std::int64_t passed = stand - posMod(stand, samplesOf(servedLength_, lastTempo));
-            !looping && passed > 0) {
-            rebased = samples(servedEndBeat_ + double(passed) * lastTempo / 60.0 / double(sampleRate)) -
+        if (const std::int64_t passed = stand - posMod(stand, oldLoop); !looping && passed > 0) {
+            const std::int64_t before = servedEndPasses_ * oldLoop + passed;
+            rebased = samples(servedEndBeat_ + double(before) * lastTempo / 60.0 / double(sampleRate)) -
                       servedAhead_;
         }
         position_ = rebased;
@@ -366,6 +376,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             passes_ += moved;
             rebasedEnd_ -= moved * samplesOf(servedLength_, rebasedTempo_);
             rebasedStart_ -= moved * servedLengthSamples;
+            *oldServedEnd -= moved * oldLoop;
         }
     }
     // A new length wraps the same position elsewhere: the sounding notes move with it, so each
@@ -477,12 +488,31 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // Places along the playback, from the served end, which a tempo change keeps in beats.
     const double startPlace = servedEndPlace_;
     std::int64_t owedFrom = owes ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
+    // The same at the old tempo, where a tempo change came with the start: there the samples of
+    // where the owed stretch begins and of an item just before it may be one, and which came
+    // first is where the old tempo put them.
+    std::optional<std::int64_t> oldOwedFrom;
+    if (owes && oldServedEnd) {
+        oldOwedFrom = *oldServedEnd - servedAhead_;
+    }
     // What the record let go, as behind where the track stood, is done with, though a tempo
     // change since put the stand before it again.
     if (const double doneUpTo = double(start) + (keptFromPlace_ - startPlace) * samplesPerBeat;
         owes && doneUpTo > double(owedFrom)) {
         owedFrom = std::min(start, std::int64_t(std::ceil(doneUpTo)));
+        if (oldOwedFrom) { // a place the windows began at, on a whole sample of the old tempo
+            const double samplesPerOldBeat = 60.0 * double(sampleRate) / lastTempo;
+            const double old = double(*oldServedEnd) + (keptFromPlace_ - startPlace) * samplesPerOldBeat;
+            oldOwedFrom = std::max(*oldOwedFrom, std::int64_t(std::llround(old)));
+        }
     }
+    // Whether the windows before the stop passed an item, at sample `t` of pass `pass`.
+    auto passedBeforeTheStop = [&](const MIDIEvent &item, std::int64_t t, int pass) {
+        if (oldOwedFrom) {
+            return samplesOf(item.beat, lastTempo) + pass * oldLoop >= *oldOwedFrom;
+        }
+        return t >= owedFrom;
+    };
     const auto offsetOf = [next](std::int64_t t) {
         return std::uint32_t(std::max<std::int64_t>(0, t - next));
     };
@@ -518,8 +548,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t t = samples(item.beat);
         const bool due = aboutTheServedEnd(t)
                              ? (t >= start || firstAfterRebase) &&
-                                   (!wentOutAtTheOldTempo(item, 0) || (owes && !sent_.take(item)))
-                             : t >= owedFrom && (t >= start || !sent_.take(item));
+                                   (!wentOutAtTheOldTempo(item, 0) ||
+                                    (owes && passedBeforeTheStop(item, t, 0) && !sent_.take(item)))
+                             : t >= start || (passedBeforeTheStop(item, t, 0) && !sent_.take(item));
         if (due && t < end && inLoop(item, t)) {
             at = t;
             return true;
@@ -531,9 +562,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t u = lengthSamples + t;
         const bool due = aboutTheServedEnd(u)
                              ? (u >= start || firstAfterRebase) &&
-                                   (!wentOutAtTheOldTempo(item, 1) || (owes && !sent_.take(item)))
-                             : t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
-                                   (t >= start - lengthSamples || !sent_.take(item));
+                                   (!wentOutAtTheOldTempo(item, 1) ||
+                                    (owes && passedBeforeTheStop(item, u, 1) && !sent_.take(item)))
+                             : t >= 0 && (u >= start ||
+                                          (passedBeforeTheStop(item, u, 1) && !sent_.take(item)));
         if (due && t < end - lengthSamples && inLoop(item, t)) {
             at = u;
             return true;
@@ -690,7 +722,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     }
     servedAhead_ = end - next;
     servedEndSample_ = end - passes * lengthSamples;
-    servedEndBeat_ = double(servedEndSample_) / samplesPerBeat;
+    servedEndPasses_ =
+        looping && lengthSamples > 0 && servedEndSample_ > 0 ? servedEndSample_ / lengthSamples : 0;
+    servedEndBeat_ = double(servedEndSample_ - servedEndPasses_ * lengthSamples) / samplesPerBeat;
     servedEndPlace_ = placeOf(end);
     hasServed_ = true;
     if (free) {

@@ -219,13 +219,15 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     std::int64_t position_ = 0;
     double posTempo_ = 120.0;
     // Render side only: the tempo, the loop length and the end of the window served last (in
-    // beats from the next cycle's loop start, and in samples past the next cycle's position),
+    // beats into the pass it lies in, that many passes past the next cycle's loop start, and in
+    // samples past the next cycle's position),
     // whether one was served, seeks and stops seen, what the windows sent ahead and the place
     // of the served end; and the loop's frame: its passes since the length last changed (which
     // gives it a new shape), and the beats it moved before that.
     double servedTempo_ = 0.0;
     double servedLength_ = 0.0;
     double servedEndBeat_ = 0.0;
+    std::int64_t servedEndPasses_ = 0;
     std::int64_t servedAhead_ = 0;
     bool hasServed_ = false;
     std::uint32_t seenSeeks_ = 0;
