@@ -465,13 +465,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const bool jumps = setAfresh || wrapped || switched || !goesOn;
     std::int64_t pos = posMod(position_, lengthSamples);
     const std::int64_t jumpedTo = switched ? lengthSamples : pos;
+    // Where what went out ends: later by the frames a stand waited while it still went out, or,
+    // once none of it still goes out, already past.
+    const std::int64_t outEnd = servedEndFrame_ > now ? servedEndFrame_ + servedEndWait_ : now;
     std::int64_t lead = 0; // frames past the next buffer's first
     if (jumps) {
         startRebased_ = false;
-        // From a stand where nothing from before still goes out, the next buffer's first frame.
-        if (servedEndFrame_ > now) {
-            lead = std::max<std::int64_t>(0, servedEndFrame_ + servedEndWait_ - (now + N));
-        }
+        lead = std::max<std::int64_t>(0, outEnd - (now + N));
         const std::int64_t back = pos - (jumpedTo - lead - N);
         pos -= back;
         position_ = pos;
@@ -728,7 +728,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     servedEndPlace_ = placeOf(end);
     hasServed_ = true;
     if (free) {
-        servedEndFrame_ = std::max(servedEndFrame_ + servedEndWait_, now + N + end - next);
+        servedEndFrame_ = std::max(outEnd, now + N + end - next);
         servedEndWait_ = 0;
     }
     now_ = now + N;

@@ -3129,6 +3129,50 @@ TEST_F(AnyBuffers, AStartAtANewTempoOwesNothingBeforeWhereTheWindowsBegan)
     }
 }
 
+// What went out waits with a stop's stand only while it still goes out: a jump that starts at
+// the next buffer's first frame, all of it gone out, leaves its own window where what went out
+// ends. Cycles of 4,096 serve to frame 8,192, a stand of 4,096 begins before it, and a seek and
+// a start in a cycle of 64 play beat 0.5 at 8,256; the next jump, in the next gap, plays beat 1
+// at 8,320, where that window ended, and ends the note of beat 0.5 there. So for a seek while
+// playing, and for a stop, a seek and a start.
+struct JumpAfterAStand {
+    const char *label;
+    void (*jump)(SXSequencerEngineDSPKernel &);
+};
+
+TEST_F(AnyBuffers, AJumpAfterAStandPastWhatWentOutLeavesItsWindowWhereWhatWentOutEnds)
+{
+    const std::vector<JumpAfterAStand> cases{
+        {"a seek", [](SXSequencerEngineDSPKernel &k) { k.seekTo(1.0); }},
+        {"a stop, a seek and a start",
+         [](SXSequencerEngineDSPKernel &k) {
+             k.stop();
+             k.seekTo(1.0);
+             k.start();
+         }},
+    };
+    for (const JumpAfterAStand &c : cases) {
+        restart();
+        kernel->addMIDINote(60, 90, 0.5, 0.5);
+        kernel->addMIDINote(61, 90, 1.0, 0.1);
+        startFromTheTop();
+        cycle(4096, 4096);
+        cycle(4096, 4096);
+        kernel->stop();
+        cycle(4096, 64);
+        kernel->seekTo(0.5);
+        kernel->start();
+        cycle(64, 64);
+        c.jump(*kernel);
+        for (int k = 0; k < 40; ++k) {
+            cycle(64, 64);
+        }
+        stopAll(64);
+        EXPECT_EQ(placed(soundedFrom(0)), (std::vector<Placed>{{60, 8256, 8320}, {61, 8320, 8320 + 2205}}))
+            << c.label;
+    }
+}
+
 // Every pass of a loop plays, however short the loop against the buffer: each note at its
 // frame in every pass, from the first play. A beat's loop at 999 beats a minute (2,648 frames)
 // with a note every quarter beat, and a loop of one buffer and a frame with a note on its start.
