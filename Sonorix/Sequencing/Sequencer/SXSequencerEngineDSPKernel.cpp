@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -332,6 +333,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const bool setAfresh = sought || restarts;
     const bool goesOn = !setAfresh && (stillPlaying || hasServed_);
     const double lastTempo = servedTempo_;
+    // A tempo change this cycle: the end of what went out, in samples of the old tempo in this
+    // window's frame, and the old loop's samples.
+    std::optional<std::int64_t> oldServedEnd;
+    std::int64_t oldLoop = 0;
     if (!goesOn) {
         startRebased_ = false;
         // Set at another tempo: the same beat at this one. A seek since keeps its own.
@@ -344,12 +349,15 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         posTempo_ = tempo;
     }
     if (goesOn && tempo != servedTempo_ && !ended) {
+        // The passes before the beat served up to count in whole loops of this tempo, as the
+        // position wraps: counted in beats, the old loop's part of a sample would move the beat.
+        oldLoop = samplesOf(servedLength_, lastTempo);
+        oldServedEnd = servedEndSample_;
         std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
         // A track that does not loop and stands past its end (a new length lets it go on) is
         // not wrapped: it goes on past where it stood.
         const std::int64_t stand = position_;
-        if (const std::int64_t passed = stand - posMod(stand, samplesOf(servedLength_, lastTempo));
-            !looping && passed > 0) {
+        if (const std::int64_t passed = stand - posMod(stand, oldLoop); !looping && passed > 0) {
             rebased = samples(servedEndBeat_ + double(passed) * lastTempo / 60.0 / double(sampleRate)) -
                       servedAhead_;
         }
@@ -366,6 +374,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             passes_ += moved;
             rebasedEnd_ -= moved * samplesOf(servedLength_, rebasedTempo_);
             rebasedStart_ -= moved * servedLengthSamples;
+            *oldServedEnd -= moved * oldLoop;
         }
     }
     // A new length wraps the same position elsewhere: the sounding notes move with it, so each
@@ -455,15 +464,13 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const bool jumps = setAfresh || wrapped || switched || !goesOn;
     std::int64_t pos = posMod(position_, lengthSamples);
     const std::int64_t jumpedTo = switched ? lengthSamples : pos;
+    // Where what went out ends: later by the frames a stand waited while it still went out, or,
+    // once none of it still goes out, already past.
+    const std::int64_t outEnd = servedEndFrame_ > now ? servedEndFrame_ + servedEndWait_ : now;
     std::int64_t lead = 0; // frames past the next buffer's first
     if (jumps) {
         startRebased_ = false;
-        // From a stand where nothing from before still goes out, the next buffer's first frame.
-        if (servedEndFrame_ > now) {
-            lead = std::max<std::int64_t>(0, servedEndFrame_ + servedEndWait_ - (now + N));
-        } else {
-            servedEndWait_ = 0; // all of it played: the next jump starts where this stretch ends
-        }
+        lead = std::max<std::int64_t>(0, outEnd - (now + N));
         const std::int64_t back = pos - (jumpedTo - lead - N);
         pos -= back;
         position_ = pos;
@@ -480,12 +487,31 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // Places along the playback, from the served end, which a tempo change keeps in beats.
     const double startPlace = servedEndPlace_;
     std::int64_t owedFrom = owes ? start - std::int64_t(double(servedAhead_) * lastTempo / tempo) : start;
+    // The same at the old tempo, where a tempo change came with the start: there the samples of
+    // where the owed stretch begins and of an item just before it may be one, and which came
+    // first is where the old tempo put them.
+    std::optional<std::int64_t> oldOwedFrom;
+    if (owes && oldServedEnd) {
+        oldOwedFrom = *oldServedEnd - servedAhead_;
+    }
     // What the record let go, as behind where the track stood, is done with, though a tempo
     // change since put the stand before it again.
     if (const double doneUpTo = double(start) + (keptFromPlace_ - startPlace) * samplesPerBeat;
         owes && doneUpTo > double(owedFrom)) {
         owedFrom = std::min(start, std::int64_t(std::ceil(doneUpTo)));
+        if (oldOwedFrom) { // a place the windows began at, on a whole sample of the old tempo
+            const double samplesPerOldBeat = 60.0 * double(sampleRate) / lastTempo;
+            const double old = double(*oldServedEnd) + (keptFromPlace_ - startPlace) * samplesPerOldBeat;
+            oldOwedFrom = std::max(*oldOwedFrom, std::int64_t(std::llround(old)));
+        }
     }
+    // Whether the windows before the stop passed an item, at sample `t` of pass `pass`.
+    auto passedBeforeTheStop = [&](const MIDIEvent &item, std::int64_t t, int pass) {
+        if (oldOwedFrom) {
+            return samplesOf(item.beat, lastTempo) + pass * oldLoop >= *oldOwedFrom;
+        }
+        return t >= owedFrom;
+    };
     const auto offsetOf = [next](std::int64_t t) {
         return std::uint32_t(std::max<std::int64_t>(0, t - next));
     };
@@ -531,8 +557,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t t = samples(item.beat);
         const bool due = aboutTheServedEnd(t)
                              ? (t >= start || firstAfterRebase) &&
-                                   (!wentOutAtTheOldTempo(item, 0) || (owes && !sent_.take(item)))
-                             : t >= owedFrom && (t >= start || !sent_.take(item));
+                                   (!wentOutAtTheOldTempo(item, 0) ||
+                                    (owes && passedBeforeTheStop(item, t, 0) && !sent_.take(item)))
+                             : t >= start || (passedBeforeTheStop(item, t, 0) && !sent_.take(item));
         if (due && t < end && inLoop(item, t)) {
             serveAboutTheServedEnd(item, 0, t);
             at = t;
@@ -545,9 +572,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const std::int64_t u = lengthSamples + t;
         const bool due = aboutTheServedEnd(u)
                              ? (u >= start || firstAfterRebase) &&
-                                   (!wentOutAtTheOldTempo(item, 1) || (owes && !sent_.take(item)))
-                             : t >= std::max<std::int64_t>(0, owedFrom - lengthSamples) &&
-                                   (t >= start - lengthSamples || !sent_.take(item));
+                                   (!wentOutAtTheOldTempo(item, 1) ||
+                                    (owes && passedBeforeTheStop(item, u, 1) && !sent_.take(item)))
+                             : t >= 0 && (u >= start ||
+                                          (passedBeforeTheStop(item, u, 1) && !sent_.take(item)));
         if (due && t < end - lengthSamples && inLoop(item, t)) {
             serveAboutTheServedEnd(item, 1, u);
             at = u;
@@ -714,7 +742,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     servedEndPlace_ = placeOf(end);
     hasServed_ = true;
     if (free) {
-        servedEndFrame_ = std::max(servedEndFrame_ + servedEndWait_, now + N + end - next);
+        servedEndFrame_ = std::max(outEnd, now + N + end - next);
         servedEndWait_ = 0;
     }
     now_ = now + N;

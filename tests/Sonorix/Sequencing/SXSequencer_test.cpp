@@ -3126,6 +3126,165 @@ TEST_F(AnyBuffers, ASeekAfterAStartFromAStandStartsWhereTheStartsWindowEnded)
     }
 }
 
+// A tempo change goes on from the beat served up to, counted in the pass it lies in. A beat's
+// loop at 333 beats a minute lasts 7,945 frames (of 7,945.9), and two windows of 4,096 from the
+// top serve to frame 8,192: 247 frames into the second pass. At 3 beats a minute that beat lies
+// 27,416 frames into a pass; counted from the first pass instead, the old loop's part of a
+// frame would grow a hundredfold and put it 104 frames earlier. Each note of the second pass
+// sounds once and for its length: those before that beat where the old tempo put them, those
+// after it at their distance from it at the new tempo, from frame 8,192. So for the tempo
+// changed while playing, stopped and started in the same gap, and where the buffers shrink.
+struct PassServedInto {
+    const char *label;
+    AUAudioFrameCount after; // the buffers from the change on
+    bool stopped;            // and started again with the change
+};
+
+TEST_F(AnyBuffers, ATempoChangeGoesOnFromTheBeatServedInThePassItLiesIn)
+{
+    constexpr double before = 333, after = 3, held = 0.002;
+    constexpr std::int64_t loop = 7945, served = 2 * 4096;
+    const double oldFrames = 60 * 44100 / before, newFrames = 60 * 44100 / after; // a beat
+    const double servedBeat = double(served - loop) / oldFrames;
+    const std::vector<double> beats{0.0305, 0.03105, 0.035, 0.04, 0.05}; // two before it
+    for (const PassServedInto &c : {PassServedInto{"playing", 4096, false},
+                                    PassServedInto{"stopped and started", 4096, true},
+                                    PassServedInto{"where the buffers shrink", 64, false}}) {
+        restart();
+        kernel->length = 1;
+        kernel->setTempo(before);
+        for (std::size_t k = 0; k < beats.size(); ++k) {
+            kernel->addMIDINote(std::uint8_t(60 + k), 90, beats[k], held);
+        }
+        startFromTheTop();
+        cycle(4096, 4096);
+        cycle(4096, c.after);
+        if (c.stopped) {
+            kernel->stop();
+        }
+        kernel->setTempo(after);
+        if (c.stopped) {
+            kernel->start();
+        }
+        while (at < served + std::int64_t(0.03 * newFrames)) {
+            cycle(c.after, c.after);
+        }
+        stopAll(c.after);
+        const auto newFrame = [&](double beat) {
+            return served + std::int64_t(std::llround((beat - servedBeat) * newFrames));
+        };
+        std::vector<Placed> expected;
+        for (std::size_t k = 0; k < beats.size(); ++k) {
+            const std::int64_t on =
+                beats[k] < servedBeat ? loop + std::int64_t(beats[k] * oldFrames) : newFrame(beats[k]);
+            expected.emplace_back(60 + int(k), on, newFrame(beats[k] + held));
+        }
+        // A beat and a place each cut to whole frames: a frame either way is the same frame.
+        std::vector<Placed> got = placed(soundedFrom(loop));
+        for (std::size_t k = 0; k < std::min(got.size(), expected.size()); ++k) {
+            auto &[key, on, off] = got[k];
+            const auto &[wantedKey, wantedOn, wantedOff] = expected[k];
+            on = std::abs(on - wantedOn) <= 1 ? wantedOn : on;
+            off = std::abs(off - wantedOff) <= 1 ? wantedOff : off;
+        }
+        EXPECT_EQ(got, expected) << c.label;
+        EXPECT_EQ(Keys(received).struckAgain, std::vector<std::string>{}) << c.label;
+    }
+}
+
+// A start after a stop owes what the windows before it passed and did not send, and nothing
+// before where they began. A seek at 180 beats a minute to frame 14,701 of a 4-beat loop, with
+// a note 0.3 frame before it, which no window passes; then a stop and a start at 120 beats a
+// minute in one gap, which puts that note and that frame on frames 22,051.05 and 22,051.5 of
+// the new tempo. The note stays silent till the next pass; one added while stopped on the
+// frame sought, which a window passed, sounds once. So for a seek from a stand, and for one
+// whose stretch begins where what went out still ends.
+struct OwedFromASeek {
+    const char *label;
+    void (*seek)(AnyBuffers &, double beat);
+};
+
+TEST_F(AnyBuffers, AStartAtANewTempoOwesNothingBeforeWhereTheWindowsBegan)
+{
+    const double sought = 14701.5 / 14700, before = 14700.7 / 14700; // beats, at 180
+    for (const OwedFromASeek &c :
+         {OwedFromASeek{"from a stand",
+                        [](AnyBuffers &f, double beat) {
+                            f.kernel->seekTo(beat);
+                            f.kernel->start();
+                            f.cycle(512, 512);
+                        }},
+          OwedFromASeek{"where what went out still ends", [](AnyBuffers &f, double beat) {
+                            f.startFromTheTop();
+                            f.cycle(4096, 4096);
+                            f.cycle(4096, 64);
+                            f.kernel->seekTo(beat);
+                            f.cycle(64, 64);
+                        }}}) {
+        restart();
+        kernel->setTempo(180);
+        kernel->addMIDINote(61, 90, before, 0.01);
+        c.seek(*this, sought);
+        ASSERT_EQ(noteOnsOf(61), 0u) << c.label;
+        kernel->stop();
+        kernel->addMIDINote(62, 90, sought, 0.01);
+        kernel->setTempo(120);
+        kernel->start();
+        const std::int64_t started = at;
+        cycle(64, 512);
+        while (at < started + 44100) { // well inside the pass
+            cycle(512, 512);
+        }
+        stopAll(512);
+        EXPECT_EQ(noteOnsOf(61), 0u) << c.label;
+        EXPECT_EQ(noteOnsOf(62), 1u) << c.label;
+    }
+}
+
+// What went out waits with a stop's stand only while it still goes out: a jump that starts at
+// the next buffer's first frame, all of it gone out, leaves its own window where what went out
+// ends. Cycles of 4,096 serve to frame 8,192, a stand of 4,096 begins before it, and a seek and
+// a start in a cycle of 64 play beat 0.5 at 8,256; the next jump, in the next gap, plays beat 1
+// at 8,320, where that window ended, and ends the note of beat 0.5 there. So for a seek while
+// playing, and for a stop, a seek and a start.
+struct JumpAfterAStand {
+    const char *label;
+    void (*jump)(SXSequencerEngineDSPKernel &);
+};
+
+TEST_F(AnyBuffers, AJumpAfterAStandPastWhatWentOutLeavesItsWindowWhereWhatWentOutEnds)
+{
+    const std::vector<JumpAfterAStand> cases{
+        {"a seek", [](SXSequencerEngineDSPKernel &k) { k.seekTo(1.0); }},
+        {"a stop, a seek and a start",
+         [](SXSequencerEngineDSPKernel &k) {
+             k.stop();
+             k.seekTo(1.0);
+             k.start();
+         }},
+    };
+    for (const JumpAfterAStand &c : cases) {
+        restart();
+        kernel->addMIDINote(60, 90, 0.5, 0.5);
+        kernel->addMIDINote(61, 90, 1.0, 0.1);
+        startFromTheTop();
+        cycle(4096, 4096);
+        cycle(4096, 4096);
+        kernel->stop();
+        cycle(4096, 64);
+        kernel->seekTo(0.5);
+        kernel->start();
+        cycle(64, 64);
+        c.jump(*kernel);
+        for (int k = 0; k < 40; ++k) {
+            cycle(64, 64);
+        }
+        stopAll(64);
+        EXPECT_EQ(placed(soundedFrom(0)), (std::vector<Placed>{{60, 8256, 8320}, {61, 8320, 8320 + 2205}}))
+            << c.label;
+    }
+}
+
 // Every pass of a loop plays, however short the loop against the buffer: each note at its
 // frame in every pass, from the first play. A beat's loop at 999 beats a minute (2,648 frames)
 // with a note every quarter beat, and a loop of one buffer and a frame with a note on its start.
@@ -3793,8 +3952,9 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // buffer's first frame. A track that does not loop plays to the end of the pass it was in when
 // looping went off (a seek's pass, or the first), then ends its notes and stands; looping
 // switched where the last window ran past that end is a jump, the end playing where what went
-// out ends. Its tempo knows buffers of one size only, and no tempo after a length while a note
-// it kept sounds.
+// out ends. A new tempo goes on from the beat served up to, the passes past the stand's counted
+// in whole loops; an end a new length kept keeps its beats, and may lie off by the samples each
+// tempo since cut.
 class TrackModel {
   public:
     struct Note {
@@ -4183,18 +4343,18 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 }
 
 // Every note the kernel sends, against the model: each run loops model material (1 to 8 beats,
-// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, and, but for several
-// edits in one gap, of random sizes from 1 to 4,096, of 512 with a random size at each edit, or
-// of 4,096 with 1 to 256 frames at each; with some fifteen edits of a kind at random cycles
-// over three seconds, then stop(), stopPlayingNotes() and one more cycle.
+// 60 to 240 beats a minute) in buffers of 64, 512, 1,000 or 4,096 frames, of random sizes
+// from 1 to 4,096, of 512 with a random size at each edit, or of 4,096 with 1 to 256 frames at
+// each; with some fifteen edits of a kind at random cycles over three seconds, then stop(),
+// stopPlayingNotes() and one more cycle.
 // Every note sounds where the model places it and for as long, once; none is left sounding and
 // no pedal is left down. Among the edits: seeks, rewinds, playFromStart, playAfterDelay (under a
 // buffer too), stops and starts, stopPlayingNotes, tempos from 1 to 999 beats a minute and
 // chains of them, several of these in one gap, lengths of whole beats, alone, among seeks,
-// stops and stopPlayingNotes, and among tempos, lengths of quarter beats, each run begun from
-// the top, after a delay or from a beat inside the length, looping switched among seeks and stops, in tracks begun looping
-// or not (an ended track is played from the start again), and mute switched among seeks, stops
-// and stopPlayingNotes.
+// stops and stopPlayingNotes, and among tempos, lengths of quarter beats, looping switched
+// among seeks and stops, in tracks begun looping or not (an ended track is played from the
+// start again), and mute switched among seeks, stops and stopPlayingNotes; each run begun from
+// the top, after a delay, or from a beat inside the length.
 enum class ModelEdit {
     seek,
     rewind,
@@ -4483,7 +4643,7 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                                            ModelEditKind{"StopPlayingNotes", ModelEdit::stopPlayingNotes},
                                            ModelEditKind{"Tempo", ModelEdit::tempo},
                                            ModelEditKind{"Mixed", ModelEdit::mixed},
-                                           ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap, false},
+                                           ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap},
                       ModelEditKind{"Length", ModelEdit::length},
                       ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
                       ModelEditKind{"LengthAmongTempos", ModelEdit::lengthAmongTempos},
