@@ -353,14 +353,17 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // position wraps: counted in beats, the old loop's part of a sample would move the beat.
         oldLoop = samplesOf(servedLength_, lastTempo);
         oldServedEnd = servedEndSample_;
-        std::int64_t rebased = samples(servedEndBeat_) - servedAhead_;
+        double endBeat = servedEndBeat_;
         // A track that does not loop and stands past its end (a new length lets it go on) is
         // not wrapped: it goes on past where it stood.
         const std::int64_t stand = position_;
         if (const std::int64_t passed = stand - posMod(stand, oldLoop); !looping && passed > 0) {
-            rebased = samples(servedEndBeat_ + double(passed) * lastTempo / 60.0 / double(sampleRate)) -
-                      servedAhead_;
+            endBeat += double(passed) * lastTempo / 60.0 / double(sampleRate);
         }
+        const std::int64_t rebased = samples(endBeat) - servedAhead_;
+        // Kept until a window serves: another change in a cycle that serves nothing goes on
+        // from the same beat, not from it cut to a sample of this tempo.
+        servedEndFraction_ = std::clamp(endBeat * samplesPerBeat - double(rebased + servedAhead_), 0.0, 1.0);
         position_ = rebased;
         if (!startRebased_) {
             startRebased_ = true;
@@ -737,8 +740,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     // Past the loop end, the passes count whole loops of samples, as the position wraps: a loop
     // is a little shorter than its beats.
     const std::int64_t endPasses = looping && lengthSamples > 0 ? servedEndSample_ / lengthSamples : 0;
-    servedEndBeat_ =
-        double(endPasses) * lengthBeats + double(servedEndSample_ - endPasses * lengthSamples) / samplesPerBeat;
+    if (jumps || end > start) {
+        servedEndFraction_ = 0.0;
+    }
+    servedEndBeat_ = double(endPasses) * lengthBeats +
+                     (double(servedEndSample_ - endPasses * lengthSamples) + servedEndFraction_) / samplesPerBeat;
     servedEndPlace_ = placeOf(end);
     hasServed_ = true;
     if (free) {

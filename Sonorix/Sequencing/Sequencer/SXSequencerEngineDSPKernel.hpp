@@ -226,6 +226,9 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     double servedTempo_ = 0.0;
     double servedLength_ = 0.0;
     double servedEndBeat_ = 0.0;
+    /// Where that beat lies past the sample of its end, in parts of a sample, while no window
+    /// has served since a tempo change cut it to a sample.
+    double servedEndFraction_ = 0.0;
     std::int64_t servedAhead_ = 0;
     bool hasServed_ = false;
     std::uint32_t seenSeeks_ = 0;

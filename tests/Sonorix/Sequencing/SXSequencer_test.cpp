@@ -2302,6 +2302,35 @@ TEST_F(AnyBuffers, TwoTempoChangesAboutTheBeatServedStrikeItsNoteOnce)
     }
 }
 
+// Tempo changes in cycles that serve nothing (the buffers shrank under what went out) keep the
+// beat served up to, not that beat cut to a sample of each tempo between: at 898 beats a minute
+// a sample is 898 of 1 beat a minute, far past what a change judges by the old tempo. A note
+// added just behind the served end, a fast tempo, then 1 beat a minute: it waits for its pass.
+TEST_F(AnyBuffers, TempoChangesInCyclesThatServeNothingKeepTheBeatServed)
+{
+    for (int cycles = 1; cycles <= 8; ++cycles) {
+        for (const double fast : {898.0, 997.0}) {
+            restart();
+            kernel->length = 8;
+            startFromTheTop();
+            for (int k = 0; k < cycles; ++k) {
+                cycle(4096, k + 1 < cycles ? 4096 : 64);
+            }
+            const std::int64_t servedEnd = kernel->positionInSamples.load() + 4096;
+            // Added behind the served end, it waits for its next pass.
+            kernel->addMIDINote(70, 90, (double(servedEnd) - 0.2) / 22050, 0.01);
+            kernel->setTempo(fast);
+            cycle(64, 64);
+            kernel->setTempo(1);
+            for (int k = 0; k < 200; ++k) {
+                cycle(64, 64);
+            }
+            stopAll(64);
+            EXPECT_EQ(noteOnsOf(70), 0u) << cycles << " cycles served, then " << fast << " and 1";
+        }
+    }
+}
+
 // A seek while a note sounds, and an edit from another thread held (in its first allocation)
 // over the cycle that sees the seek: that cycle sends nothing, and the note ends in the first
 // cycle after the edit, before anything from the beat sought.
@@ -4008,6 +4037,7 @@ class TrackModel {
             return;
         }
         const std::int64_t stood = std::exchange(stood_, 0), waited = std::exchange(waited_, 0);
+        bool stoodPastEnd = false;
         const std::int64_t stoodFrom = std::exchange(stoodFrom_, std::numeric_limits<std::int64_t>::min());
         at_ = at;
         if (sought_) {
@@ -4029,6 +4059,7 @@ class TrackModel {
             base_ = place_ > 0 ? place_ - wrapped(place_, loop()) : 0;
             endPlace_ = (place_ > 0 ? place_ / loop() + 1 : 1) * loop();
             servedLooping_ = looping_; // the beat sought plays, whatever looping did
+            placeFraction_ = 0;
             struck_.clear();
             passBase_ = 0;
             rebase_.reset();
@@ -4046,6 +4077,8 @@ class TrackModel {
                 s.kept += s.kept >= 0 ? stood : 0;
             }
             if (tempo_ != stretchTempo_) {
+                // Where the track stands was counted at the tempo served: past the end, it ended.
+                stoodPastEnd = place_ + (at - frames - from_) >= endPlace_;
                 rebaseAt(at - frames);
             }
             if (newLength_ != length_) {
@@ -4062,6 +4095,7 @@ class TrackModel {
                 served_ = std::max(served_, at);
                 endAll(served_);
                 place_ = servedLooping_ ? passEnd : endPlace_;
+                placeFraction_ = 0;
                 from_ = served_;
                 jumped_ = true;
                 struck_.clear();
@@ -4070,7 +4104,7 @@ class TrackModel {
             endPlace_ = servedLooping_ ? passEnd : endPlace_;
             servedLooping_ = looping_;
         }
-        if (!servedLooping_ && standing >= endPlace_) { // ended: it stands from here
+        if (!servedLooping_ && (standing >= endPlace_ || stoodPastEnd)) { // ended: it stands from here
             endAll(at);
             playing_ = false;
             stoodFrom_ = wentOut_; // what went out, not where a start would have gone on from
@@ -4146,6 +4180,7 @@ class TrackModel {
             served_ = std::max(served_, at);
             endAll(served_);
             place_ = there;
+            placeFraction_ = 0;
             base_ = 0;
             from_ = served_;
             jumped_ = true;
@@ -4170,6 +4205,7 @@ class TrackModel {
                 ++i;
             }
             place_ = there + ahead;
+            placeFraction_ = 0;
             base_ = there - stands;
             from_ = served_;
             // The place does not move: what the pass it stands in struck stays struck, and what
@@ -4194,6 +4230,9 @@ class TrackModel {
     void rebaseAt(std::int64_t bufferBegan)
     {
         const std::int64_t served = place_ + (served_ - from_);
+        // Nothing served since the last change: it goes on from the same beat, not from it cut
+        // to a sample of that tempo.
+        const double fraction = served_ == from_ ? placeFraction_ : 0.0;
         const std::int64_t began = place_ + (bufferBegan - from_);
         const std::int64_t pass = began > 0 ? began / loop() : 0;
         const std::int64_t local = served - pass * loop();
@@ -4213,10 +4252,14 @@ class TrackModel {
         passBase_ += pass;
         // Into later passes by whole loops of samples, as the track wraps.
         const std::int64_t later = servedLooping_ ? local / loop() : 0;
-        const double beat =
-            double(later) * length_ + double(local - later * loop()) / (60.0 * 44100.0 / stretchTempo_);
+        const double beat = double(later) * length_ +
+                            (double(local - later * loop()) + fraction) / (60.0 * 44100.0 / stretchTempo_);
+        // The end of a track that does not loop is a pass end: it keeps its passes, not its samples.
+        const std::int64_t endPasses = endPlace_ / loop() - pass;
         stretchTempo_ = tempo_;
+        endPlace_ = endPasses * loop();
         place_ = samples(beat, tempo_);
+        placeFraction_ = beat / tempo_ * 60.0 * 44100 - double(place_);
         base_ = 0;
         from_ = served_;
         rebase_->firstWindow = true;
@@ -4286,6 +4329,7 @@ class TrackModel {
     bool playing_ = false, begun_ = false, noteStop_ = false;
     std::optional<std::pair<double, double>> sought_; // beat, and the tempo then
     std::int64_t from_ = 0, place_ = 0, passBase_ = 0;
+    double placeFraction_ = 0; // of a sample past the place a tempo change went on from
     std::int64_t at_ = 0;                // the next buffer's first frame
     std::int64_t served_ = 0; // where what went out ends
     std::int64_t stood_ = 0, waited_ = 0; // the frames of the stand cycles, and those it waited
