@@ -3954,7 +3954,8 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // past its length while it does not loop, it plays nothing, ends its notes and stands; looping
 // switched where the last window ran past that end is a jump, the end playing where what went
 // out ends. A new tempo goes on from the beat served up to, the passes past the stand's counted
-// in whole loops; an end a new length kept keeps its beats, and may lie off by the samples each
+// in whole loops, and the end of a track that does not loop too, unless it already stands past
+// that end; an end a new length kept keeps its beats, and may lie off by the samples each
 // tempo since cut.
 class TrackModel {
   public:
@@ -4010,6 +4011,7 @@ class TrackModel {
             return;
         }
         const std::int64_t stood = std::exchange(stood_, 0), waited = std::exchange(waited_, 0);
+        bool pastEnd = false;
         const std::int64_t stoodFrom = std::exchange(stoodFrom_, std::numeric_limits<std::int64_t>::min());
         at_ = at;
         if (sought_) {
@@ -4064,7 +4066,10 @@ class TrackModel {
             for (Sounding &s : sounding_) {
                 s.kept += s.kept >= 0 ? stood : 0;
             }
-            if (tempo_ != stretchTempo_) {
+            // Stood at or past the end of a track that does not loop: it ends at the tempo it
+            // stood at, before a new one moves its places.
+            pastEnd = !looping_ && !servedLooping_ && place_ + (at - frames - from_) >= endPlace_;
+            if (tempo_ != stretchTempo_ && !pastEnd) {
                 rebaseAt(at - frames);
             }
             if (newLength_ != length_) {
@@ -4089,7 +4094,7 @@ class TrackModel {
             endPlace_ = servedLooping_ ? passEnd : endPlace_;
             servedLooping_ = looping_;
         }
-        if (!servedLooping_ && standing >= endPlace_) { // ended: it stands from here
+        if (!servedLooping_ && (standing >= endPlace_ || pastEnd)) { // ended: it stands from here
             endAll(at);
             playing_ = false;
             stoodFrom_ = wentOut_; // what went out, not where a start would have gone on from
@@ -4234,8 +4239,11 @@ class TrackModel {
         const std::int64_t later = servedLooping_ ? local / loop() : 0;
         const double beat =
             double(later) * length_ + double(local - later * loop()) / (60.0 * 44100.0 / stretchTempo_);
+        // The end of a track that does not loop keeps its passes: whole loops at the new tempo.
+        const std::int64_t endPasses = (endPlace_ + loop() / 2) / loop() - pass;
         stretchTempo_ = tempo_;
         place_ = samples(beat, tempo_);
+        endPlace_ = endPasses * loop();
         base_ = 0;
         from_ = served_;
         rebase_->firstWindow = true;
