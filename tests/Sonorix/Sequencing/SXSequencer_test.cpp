@@ -3979,10 +3979,12 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // frame goes out on it, late; a stand shifts the line by its frames, and what went out waits
 // with it while some of it still goes out: a jump after a stand it outlasted plays at the next
 // buffer's first frame. A track that does not loop plays to the end of the pass it was in when
-// looping went off (a seek's pass, or the first), then ends its notes and stands; looping
+// looping went off (a seek's pass, or the first), then ends its notes and stands; sought at or
+// past its length while it does not loop, it plays nothing, ends its notes and stands; looping
 // switched where the last window ran past that end is a jump, the end playing where what went
 // out ends. A new tempo goes on from the beat served up to, the passes past the stand's counted
-// in whole loops; an end a new length kept keeps its beats, and may lie off by the samples each
+// in whole loops, and the end of a track that does not loop too, unless it already stands past
+// that end; an end a new length kept keeps its beats, and may lie off by the samples each
 // tempo since cut.
 class TrackModel {
   public:
@@ -4009,7 +4011,8 @@ class TrackModel {
     void start() { playing_ = true; }
     void stop()
     {
-        if (playing_ && begun_) {
+        // Started again and stopped with no cycle between: the stand goes on from the first.
+        if (playing_ && begun_ && stoodFrom_ == std::numeric_limits<std::int64_t>::min()) {
             stoodFrom_ = served_;
         }
         playing_ = false;
@@ -4046,6 +4049,20 @@ class TrackModel {
             if (stoodFrom != std::numeric_limits<std::int64_t>::min()) {
                 served_ = stoodFrom > at - frames ? served_ + waited : at;
             }
+            // Sought at or past the end of a track that did not loop: nothing plays, it ends.
+            if (!looping_ && (!servedLooping_ || !begun_) &&
+                samples(sought_->first, sought_->second) >= samples(newLength_, sought_->second)) {
+                sought_.reset();
+                length_ = newLength_;
+                servedLooping_ = false;
+                begun_ = true;
+                endAll(at);
+                playing_ = false;
+                stoodFrom_ = wentOut_;
+                stood_ = frames;
+                waited_ = stoodFrom_ > at - frames ? frames : 0;
+                return;
+            }
             endAll(std::max(served_, at));
             // Sought at one tempo, played at another: the same beat.
             const std::int64_t set = samples(sought_->first, sought_->second);
@@ -4056,8 +4073,11 @@ class TrackModel {
             jumped_ = true;
             stretchTempo_ = tempo_;
             length_ = newLength_;
-            base_ = place_ > 0 ? place_ - wrapped(place_, loop()) : 0;
-            endPlace_ = (place_ > 0 ? place_ / loop() + 1 : 1) * loop();
+            // The track stands in the loop from the place sought: a beat past the length wraps
+            // into it, and one on a pass's start stands before that pass, not at the last one's end.
+            place_ = wrapped(place_, loop());
+            base_ = 0;
+            endPlace_ = loop();
             servedLooping_ = looping_; // the beat sought plays, whatever looping did
             placeFraction_ = 0;
             struck_.clear();
@@ -4501,12 +4521,12 @@ class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamI
                             ModelEdit::stopAndStart, ModelEdit::stopPlayingNotes}[random() % 6],
                  random, model, n);
             break;
-        case ModelEdit::looping: // switched, among seeks inside the length and stops
+        case ModelEdit::looping: // switched, among seeks inside the length and past it, and stops
             if (random() % 2 == 0) {
                 kernel->loopEnabled = !kernel->loopEnabled.load();
                 model.setLooping(kernel->loopEnabled.load());
             } else if (random() % 2 == 0) {
-                seek(0.125 * double(random() % std::uint32_t(8 * kernel->length.load())));
+                seek(0.125 * double(random() % 64));
             } else {
                 make(ModelEdit::stopAndStart, random, model, n);
             }
