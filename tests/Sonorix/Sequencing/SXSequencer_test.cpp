@@ -2092,6 +2092,14 @@ struct AnyBuffers : Sequencing {
         return notes;
     }
 
+    /// No key struck while it sounds, and none left sounding.
+    void expectEveryKeyStruckOnceAndEnded(const std::string &what) const
+    {
+        const Keys keys(received);
+        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
+        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+    }
+
     std::unique_ptr<sxtest::TimedMIDIRecorder> recorder;
     std::unique_ptr<SXSequencerEngineDSPKernel> kernel;
     std::int64_t at = 0;
@@ -2774,9 +2782,7 @@ TEST_F(AnyBuffers, AJumpStartsWhereWhatWentOutEnds)
         c.run(*this);
         stopAll(c.last);
         EXPECT_EQ(noteOnsOf(c.key), c.noteOns) << c.label;
-        const Keys keys(received);
-        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << c.label;
-        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << c.label;
+        expectEveryKeyStruckOnceAndEnded(c.label);
     }
 }
 
@@ -2869,9 +2875,7 @@ TEST_F(AnyBuffers, AJumpMovesItsStretchWhole)
                 ASSERT_NE(before, sounding.end()) << what;
                 EXPECT_EQ(before->off, wentOut) << what << ": the note sounding at the jump";
             }
-            const Keys keys(received);
-            EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
-            EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+            expectEveryKeyStruckOnceAndEnded(what);
         }
     }
 }
@@ -2931,9 +2935,7 @@ TEST_F(AnyBuffers, AnEndedTrackGoesOnFromWhereItStands)
         kernel->start();
         cycles(20);
         stopAll(4096);
-        const Keys keys(received);
-        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "material " << seed;
-        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "material " << seed;
+        expectEveryKeyStruckOnceAndEnded(std::string("material ") + std::to_string(seed));
     }
 }
 
@@ -3496,9 +3498,7 @@ TEST_F(AnyBuffers, ALengthThatWrapsThePlaceStrikesNoSoundingKeyAgain)
             stopAll(size);
             const std::string what = std::string(added ? "an added note" : "a note-on event's note") +
                                      ", buffers of " + std::to_string(size);
-            const Keys keys(received);
-            EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
-            EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+            expectEveryKeyStruckOnceAndEnded(what);
             EXPECT_GE(noteOnsOf(60), 4u) << what;
         }
     }
@@ -3528,9 +3528,7 @@ TEST_F(AnyBuffers, ALoopShortenedPastWhatWasServedAfterAnotherLengthStrikesNoKey
         }
         stopAll(size);
         const std::string what = "buffers of " + std::to_string(size);
-        const Keys keys(received);
-        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
-        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+        expectEveryKeyStruckOnceAndEnded(what);
         EXPECT_GE(noteOnsOf(60), 5u) << what;
     }
 }
@@ -3556,9 +3554,7 @@ TEST_F(AnyBuffers, ALoopLengthenedInsideWhatWasServedPastItsEndEndsWhatThatStruc
             cycle(size, size);
         }
         stopAll(size);
-        const Keys keys(received);
-        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "buffers of " << size;
-        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "buffers of " << size;
+        expectEveryKeyStruckOnceAndEnded(std::string("buffers of ") + std::to_string(size));
         const auto notes = soundedFrom(88200);
         ASSERT_FALSE(notes.empty()) << "buffers of " << size;
         EXPECT_EQ(notes.front().on, 88200 + past / 3) << "buffers of " << size;
@@ -3701,9 +3697,7 @@ TEST_F(AnyBuffers, ASeekInsideTheRenderStepsReadsStrikesNothingTwice)
                 const std::string what = std::string(pending ? "beside a pending seek, " : "") +
                                          (added ? "an added note" : "a note-on event's note") +
                                          ", buffers of " + std::to_string(size);
-                const Keys keys(received);
-                EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << what;
-                EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << what;
+                expectEveryKeyStruckOnceAndEnded(what);
                 EXPECT_EQ(noteOnsOf(60), 2u) << what;
             }
         }
@@ -4686,9 +4680,7 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
                              std::to_string(extra.size()) + " not placed so (first " +
                              (extra.empty() ? "" : told(extra.front())) + ")");
         }
-        const Keys keys(received);
-        EXPECT_EQ(keys.struckAgain, std::vector<std::string>{}) << "run " << run;
-        EXPECT_EQ(keys.sounding, (std::map<std::pair<int, int>, std::size_t>{})) << "run " << run;
+        expectEveryKeyStruckOnceAndEnded(std::string("run ") + std::to_string(run));
         const auto pedal = std::find_if(received.rbegin(), received.rend(),
                                         [](const Delivery &d) { return d.status == 0xB1 && d.data1 == 64; });
         EXPECT_TRUE(pedal == received.rend() || pedal->data2 < 64)
