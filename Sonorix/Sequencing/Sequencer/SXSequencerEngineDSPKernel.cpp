@@ -362,8 +362,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         }
         const std::int64_t rebased = samples(endBeat) - servedAhead_;
         // Kept until a window serves: another change in a cycle that serves nothing goes on
-        // from the same beat, not from it cut to a sample of this tempo.
-        servedEndFraction_ = std::clamp(endBeat * samplesPerBeat - double(rebased + servedAhead_), 0.0, 1.0);
+        // from the same beat, not from it cut to a sample of this tempo. Cut toward zero, a
+        // beat in a start's delay lies before its sample.
+        servedEndFraction_ = std::clamp(endBeat * samplesPerBeat - double(rebased + servedAhead_), -1.0, 1.0);
         position_ = rebased;
         if (!startRebased_) {
             startRebased_ = true;
@@ -388,8 +389,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     bool wrapped = false;
     if (lengthBeats != servedLength_) {
         const std::int64_t position = position_;
-        const std::int64_t jump =
-            setAfresh ? 0 : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
+        // Without looping nothing wraps: a track standing past an end it was shortened to goes
+        // on in place once lengthened past where it stands, and one standing past the new
+        // end ends.
+        const std::int64_t jump = setAfresh || !looping
+                                      ? 0
+                                      : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
         if (wrapped) {
             startRebased_ = false;
@@ -402,6 +407,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         const bool servedPastEnd =
             goesOn && looping && posMod(position, servedLengthSamples) + servedAhead_ > servedLengthSamples;
         endEventNotesDue_ = endEventNotesDue_ || wrapped || endServed || servedPastEnd;
+        // Without looping, what the windows passed beyond the old end is done with: playing
+        // on, the track never sends it, so a start after a stop owes none of it.
+        if (goesOn && !looping && position + servedAhead_ > servedLengthSamples) {
+            keptFromPlace_ = std::max(keptFromPlace_, servedEndPlace_);
+        }
         // The added notes that stretch struck past the new end, or past the old one, are of a
         // stretch no pass plays; whatever shape they began in, their place in this pass tells.
         if (!wrapped && (endServed || servedPastEnd)) {
@@ -670,9 +680,17 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             }
         }
         for (std::size_t i = 0; i < playingNotes_.size();) {
-            const std::int64_t t = noteOffSample(playingNotes_[i]);
+            // Without looping, nothing sounds past the end: a note that went out past an end
+            // moved before it ends there, or at once where the windows passed it, though after
+            // its note-on, which a buffer that shrank may have put later.
+            const std::int64_t own = noteOffSample(playingNotes_[i]);
+            const std::int64_t t = looping ? own : std::min(own, lengthSamples);
             if (t < end) {
-                send(playingNotes_[i].note.noteOff, offsetOf(t));
+                if (t < own) {
+                    sendEnd(playingNotes_[i].note.noteOff, offsetOf(t));
+                } else {
+                    send(playingNotes_[i].note.noteOff, offsetOf(t));
+                }
                 playingNotes_.erase(playingNotes_.begin() + std::ptrdiff_t(i));
             } else {
                 ++i;

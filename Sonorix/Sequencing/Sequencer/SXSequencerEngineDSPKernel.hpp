@@ -35,9 +35,10 @@
 // note the track sounds; a key an added note still holds is left to that note's end.
 // stopPlayingNotes then releases the pedals the track pressed (sustain, sostenuto, soft), and
 // a muted track still sends its endings and those releases. Looping switched off plays the
-// rest of the pass the track is in. What a window served from past the loop end ends at
-// once when a new length moves the end out of the stretch served, as that pass no longer
-// comes there.
+// rest of the pass the track is in. Without looping, a new length is the end of that pass:
+// nothing wraps, what sounds ends there at the latest, and a track standing past it ends.
+// What a window served from past the loop end ends at once when a new length moves the end
+// out of the stretch served, as that pass no longer comes there.
 //
 // Every such ending comes after the last note-on served for its key: the render step keeps the
 // frame of each key's last note-on, counted in frames rendered, and where that lies past the
@@ -226,8 +227,8 @@ class SXSequencerEngineDSPKernel : public SXDSPKernel, public SXOutputBuffered {
     double servedTempo_ = 0.0;
     double servedLength_ = 0.0;
     double servedEndBeat_ = 0.0;
-    /// Where that beat lies past the sample of its end, in parts of a sample, while no window
-    /// has served since a tempo change cut it to a sample.
+    /// Where that beat lies past the sample of its end (before it, in a start's delay), in
+    /// parts of a sample, while no window has served since a tempo change cut it to a sample.
     double servedEndFraction_ = 0.0;
     std::int64_t servedAhead_ = 0;
     bool hasServed_ = false;

@@ -2339,6 +2339,37 @@ TEST_F(AnyBuffers, TempoChangesInCyclesThatServeNothingKeepTheBeatServed)
     }
 }
 
+// The same in a start's delay, where the beat served up to lies before beat 0: the part of a
+// sample it lies before the sample of a fast tempo is kept as well, so the delay left keeps
+// its beats. Sought to beat -0.5, served 8,192 frames of it at 120, then changed in a cycle
+// that serves nothing: beat 0 comes as many beats on as were left.
+TEST_F(AnyBuffers, TempoChangesInAStartsDelayKeepTheBeatsLeft)
+{
+    for (const double fast : {898.0, 997.0}) {
+        for (const double slow : {1.0, 20.0}) {
+            restart();
+            kernel->length = 8;
+            kernel->addMIDINote(70, 90, 0.0, 0.01);
+            kernel->seekTo(-0.5);
+            kernel->start();
+            cycle(4096, 4096);
+            cycle(4096, 64);
+            kernel->setTempo(fast);
+            cycle(64, 64);
+            kernel->setTempo(slow);
+            const double left = 0.5 - 8192.0 / 22050; // beats
+            const auto due = std::int64_t(left * 60 * 44100 / slow) + 8192;
+            while (at < due + 4096) {
+                cycle(64, 64);
+            }
+            stopAll(64);
+            const auto sounded = soundedFrom(0);
+            ASSERT_EQ(sounded.size(), 1u) << fast << " then " << slow;
+            EXPECT_NEAR(double(sounded[0].on), double(due), 1.0) << fast << " then " << slow;
+        }
+    }
+}
+
 // A seek while a note sounds, and an edit from another thread held (in its first allocation)
 // over the cycle that sees the seek: that cycle sends nothing, and the note ends in the first
 // cycle after the edit, before anything from the beat sought.
@@ -2406,6 +2437,41 @@ TEST_F(AnyBuffers, ATrackThatDoesNotLoopShortenedInsideTheServedStretchEndsItsNo
             ends.push_back(off->sample - from);
         }
         EXPECT_EQ(ends[1], ends[0]) << "buffers of " << n;
+    }
+}
+
+// A note that went out past the new end of a track that does not loop ends at the next
+// buffer's first frame, the earliest it can, however soon its own end comes: an added note as
+// well as a note-on event's. It was struck half a buffer past where the track stands.
+TEST_F(AnyBuffers, ANoteStruckPastTheNewEndOfATrackThatDoesNotLoopEndsAtOnce)
+{
+    for (const AUAudioFrameCount n : {512u, 4096u}) {
+        for (const bool added : {true, false}) {
+            for (const double ownEnd : {0.75, 4.0}) { // buffers past its note-on: in the next window, or later
+                restart();
+                kernel->loopEnabled = false;
+                kernel->length = 8.0;
+                const std::int64_t struck = 10 * std::int64_t(n) + n / 2;
+                addNote(added, 60, 90, beatOf(struck), beatOf(std::int64_t(ownEnd * n)));
+                startFromTheTop();
+                for (int k = 0; k < 11; ++k) { // the last serves the stretch the note lies in
+                    cycle(n, n);
+                }
+                const std::int64_t nextBuffer = at;
+                kernel->length = beatOf(10 * std::int64_t(n) + n / 4); // where the track stands, and past it
+                for (int k = 0; k < 3; ++k) {
+                    cycle(n, n);
+                }
+                const auto off = std::find_if(received.begin(), received.end(), [](const Delivery &d) {
+                    return d.status == 0x80 && d.data1 == 60;
+                });
+                ASSERT_NE(off, received.end());
+                EXPECT_EQ(off->sample, nextBuffer)
+                    << "buffers of " << n << (added ? ", added" : ", events") << ", its end " << ownEnd
+                    << " buffers on";
+                EXPECT_FALSE(kernel->started.load());
+            }
+        }
     }
 }
 
@@ -3440,6 +3506,59 @@ TEST_F(AnyBuffers, NothingAtOrPastTheLengthOfATrackThatDoesNotLoopSounds)
     }
 }
 
+// A track that does not loop, shortened to inside what went out, stands past its end until
+// the next cycle ends it; lengthened again before that, it goes on where it stands, its notes
+// on their frames: it does not wrap, as a loop would, into the length it stood past.
+TEST_F(AnyBuffers, ATrackThatDoesNotLoopLengthenedPastWhereItStandsGoesOnInPlace)
+{
+    for (const AUAudioFrameCount n : {512u, 4096u}) {
+        restart();
+        kernel->loopEnabled = false;
+        kernel->length = 8.0;
+        const std::int64_t struck = 14 * std::int64_t(n) + n / 3;
+        kernel->addMIDINote(60, 90, beatOf(struck), beatOf(n / 8));
+        startFromTheTop();
+        for (int k = 0; k < 11; ++k) { // served to 11 buffers in, standing at 10
+            cycle(n, n);
+        }
+        kernel->length = beatOf(10 * std::int64_t(n) + n / 4);
+        cycle(n, n); // stands past that end
+        kernel->length = 8.0;
+        for (int k = 0; k < 6; ++k) {
+            cycle(n, n);
+        }
+        EXPECT_TRUE(kernel->started.load());
+        EXPECT_EQ(placed(soundedFrom(0)), (std::vector<Placed>{{60, struck, struck + n / 8}})) << "buffers of " << n;
+    }
+}
+
+// What a window of a track that does not loop passed beyond its end is done with, as playing
+// on would never send it: lengthened, stopped and started again, the track owes none of it.
+TEST_F(AnyBuffers, AStartAfterATrackThatDoesNotLoopWasLengthenedOwesNothingPastItsOldEnd)
+{
+    for (const AUAudioFrameCount n : {512u, 4096u}) {
+        restart();
+        kernel->loopEnabled = false;
+        kernel->length = beatOf(10 * std::int64_t(n) + n / 4);
+        const std::int64_t later = 14 * std::int64_t(n) + n / 3;
+        kernel->addMIDINote(60, 90, beatOf(10 * std::int64_t(n) + n / 2), beatOf(n / 8)); // past the end
+        kernel->addMIDINote(61, 90, beatOf(later), beatOf(n / 8));
+        startFromTheTop();
+        for (int k = 0; k < 11; ++k) { // the last passes the end
+            cycle(n, n);
+        }
+        kernel->length = 8.0;
+        kernel->stop();
+        cycle(n, n);
+        kernel->start();
+        for (int k = 0; k < 6; ++k) {
+            cycle(n, n);
+        }
+        EXPECT_EQ(placed(soundedFrom(0)), (std::vector<Placed>{{61, later + n, later + n + n / 8}}))
+            << "buffers of " << n;
+    }
+}
+
 // Looping switched off plays the rest of the pass the track is in, in any pass, then ends: a
 // two-beat loop with a note every sixth of a beat, switched off at beat 0.5 of the first or the
 // third pass.
@@ -3976,10 +4095,12 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // looping went off (a seek's pass, or the first), then ends its notes and stands; sought at or
 // past its length while it does not loop, it plays nothing, ends its notes and stands; looping
 // switched where the last window ran past that end is a jump, the end playing where what went
-// out ends. A new tempo goes on from the beat served up to, the passes past the stand's counted
-// in whole loops, and the end of a track that does not loop too, unless it already stands past
-// that end; an end a new length kept keeps its beats, and may lie off by the samples each
-// tempo since cut.
+// out ends. Its position then counts from that pass's start: a new length is its end there
+// (what sounds ends there at the latest, and standing past it, the track ends), and looping
+// switched on again wraps from there. A new tempo goes on from the beat served up to, the
+// passes past the stand's counted in whole loops, and the end of a track that does not loop
+// too, unless it already stands past that end; an end a new length kept keeps its beats, and
+// may lie off by the samples each tempo since cut.
 class TrackModel {
   public:
     struct Note {
@@ -4034,7 +4155,7 @@ class TrackModel {
             return;
         }
         const std::int64_t stood = std::exchange(stood_, 0), waited = std::exchange(waited_, 0);
-        bool stoodPastEnd = false;
+        bool stoodPastEnd = false, switchedOff = false;
         const std::int64_t stoodFrom = std::exchange(stoodFrom_, std::numeric_limits<std::int64_t>::min());
         at_ = at;
         if (sought_) {
@@ -4096,13 +4217,22 @@ class TrackModel {
                 rebaseAt(at - frames);
             }
             if (newLength_ != length_) {
+                if (!looping_ && servedLooping_) {
+                    // Switched off as well: the pass it stands in ends, and the new length is
+                    // where, so whether what went out ran past that end is judged after.
+                    const std::int64_t standing = place_ + (at - frames - from_);
+                    endPlace_ = ((standing > 0 ? standing / loop() : 0) + 1) * loop();
+                    base_ = endPlace_ - loop();
+                    servedLooping_ = false;
+                    switchedOff = true;
+                }
                 lengthAt(at, frames);
             }
         }
         begun_ = true;
         const std::int64_t standing = place_ + (at - frames - from_);
         const std::int64_t passEnd = ((standing > 0 ? standing / loop() : 0) + 1) * loop();
-        if (looping_ != servedLooping_) {
+        if (looping_ != servedLooping_ || switchedOff) {
             // What went out ran past the end of the pass the track stands in (of the track, where
             // it did not loop): a jump, the end of the pass plays where what went out ends.
             if (place_ + (served_ - from_) > (servedLooping_ ? passEnd : endPlace_)) {
@@ -4114,8 +4244,12 @@ class TrackModel {
                 jumped_ = true;
                 struck_.clear();
             }
-            // Switched off, the rest of the pass plays.
-            endPlace_ = servedLooping_ ? passEnd : endPlace_;
+            // Switched off, the rest of the pass plays, and where the track stands counts from
+            // that pass's start.
+            if (servedLooping_) {
+                endPlace_ = passEnd;
+                base_ = passEnd - loop();
+            }
             servedLooping_ = looping_;
         }
         if (!servedLooping_ && (standing >= endPlace_ || stoodPastEnd)) { // ended: it stands from here
@@ -4186,6 +4320,10 @@ class TrackModel {
     void lengthAt(std::int64_t at, std::int64_t frames)
     {
         const std::int64_t old = loop(), now = samples(newLength_, stretchTempo_);
+        if (!servedLooping_) {
+            endAt(now);
+            return;
+        }
         const std::int64_t standing = place_ + (at - from_) - frames; // in the stretch's count
         const std::int64_t ahead = served_ - (at - frames);           // what went out past it
         const std::int64_t stands = standing - base_;                 // since the place was set
@@ -4237,6 +4375,30 @@ class TrackModel {
         }
         length_ = newLength_;
         passBase_ = 0;
+    }
+    /// A new length `now` for a track that does not loop: its end, in the pass it plays. What
+    /// sounds ends there at the latest; standing past it, the track ends.
+    void endAt(std::int64_t now)
+    {
+        const std::int64_t old = loop();
+        // Counted from the pass it plays, whose end was the old length.
+        const std::int64_t passes = (endPlace_ - old) / old;
+        for (Sounding &s : sounding_) {
+            s.kept = s.kept >= 0 ? s.kept : offOf(s);
+            s.pass -= passes;
+        }
+        place_ -= passes * old;
+        passBase_ += passes;
+        if (rebase_) {
+            rebase_->servedLocal -= passes * samples(length_, rebase_->tempo);
+        }
+        base_ = 0;
+        length_ = newLength_;
+        endPlace_ = now;
+        const std::int64_t endFrame = from_ + now - place_;
+        for (Sounding &s : sounding_) {
+            s.kept = std::min(s.kept, endFrame);
+        }
     }
     /// A new tempo from the beat served up to, counted in the pass where the last buffer
     /// served began, at `bufferBegan`: what lies about that beat went out or not by where the old
@@ -4411,8 +4573,9 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
 // chains of them, several of these in one gap, lengths of whole beats, alone, among seeks,
 // stops and stopPlayingNotes, and among tempos, lengths of quarter beats, looping switched
 // among seeks and stops, in tracks begun looping or not (an ended track is played from the
-// start again), and mute switched among seeks, stops and stopPlayingNotes; each run begun from
-// the top, after a delay, or from a beat inside the length.
+// start again), mute switched among seeks, stops and stopPlayingNotes, and each edit of any of
+// these kinds, in tracks of quarter-beat lengths begun looping or not; each run begun from the
+// top, after a delay, or from a beat inside the length.
 enum class ModelEdit {
     seek,
     rewind,
@@ -4428,7 +4591,8 @@ enum class ModelEdit {
     lengthAmongTempos,
     quarterLength,
     looping,
-    mute
+    mute,
+    anything // of the kinds before it, each edit
 };
 
 struct ModelEditKind {
@@ -4494,6 +4658,9 @@ class EveryNoteAgainstTheModel : public AnyBuffers, public ::testing::WithParamI
             break;
         case ModelEdit::mixed:
             make(ModelEdit(random() % std::uint32_t(ModelEdit::mixed)), random, model, n);
+            break;
+        case ModelEdit::anything:
+            make(ModelEdit(random() % std::uint32_t(ModelEdit::anything)), random, model, n);
             break;
         case ModelEdit::length: { // whole beats, which no note crosses
             const double length = 1.0 + double(random() % 8);
@@ -4607,14 +4774,17 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         restart();
         const bool lengths = edit == ModelEdit::length || edit == ModelEdit::lengthAmongJumps ||
-                             edit == ModelEdit::lengthAmongTempos || edit == ModelEdit::quarterLength;
+                             edit == ModelEdit::lengthAmongTempos || edit == ModelEdit::quarterLength ||
+                             edit == ModelEdit::anything;
+        const bool loopingSwitched = edit == ModelEdit::looping || edit == ModelEdit::anything;
         const double length = lengths ? 1.0 + double(random() % 8) : 1.0 + 0.25 * double(random() % 29);
         const double tempo = 60.0 + double(random() % 181);
         kernel->length = length;
         kernel->setTempo(tempo);
-        const double cell = edit == ModelEdit::quarterLength ? 0.25 : lengths ? 1.0 : 0.0;
+        const double cell =
+            edit == ModelEdit::quarterLength || edit == ModelEdit::anything ? 0.25 : lengths ? 1.0 : 0.0;
         TrackModel model(addModelNotes(*kernel, lengths ? 8.0 : length, random, cell), length, tempo);
-        if (edit == ModelEdit::looping && random() % 2 == 0) {
+        if (loopingSwitched && random() % 2 == 0) {
             kernel->loopEnabled = false;
             model.setLooping(false);
         }
@@ -4635,7 +4805,7 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
             model.cycle(at, n);
             cycle(n, next);
             // Ended, as a track that does not loop ends (other kinds may leave it stopped).
-            if (edit == ModelEdit::looping && !kernel->started.load()) {
+            if (loopingSwitched && !kernel->started.load()) {
                 startFromTheTop();
                 model.seekTo(0);
                 model.start();
@@ -4705,7 +4875,8 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                       ModelEditKind{"LengthAmongTempos", ModelEdit::lengthAmongTempos},
                       ModelEditKind{"QuarterLength", ModelEdit::quarterLength},
                       ModelEditKind{"Looping", ModelEdit::looping},
-                      ModelEditKind{"Mute", ModelEdit::mute}),
+                      ModelEditKind{"Mute", ModelEdit::mute},
+                      ModelEditKind{"Anything", ModelEdit::anything}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
