@@ -23,6 +23,9 @@ namespace {
 // than this, and far less than any loop.
 constexpr double kPlaceSlackSamples = 16.0;
 constexpr auto kPlaceSlackFrames = std::int64_t(kPlaceSlackSamples);
+// Within this of a whole sample, a place carried across tempos is on it: its beats come from
+// whole samples and tempos, whose quotients otherwise lie far further from one.
+constexpr double kOnASample = 1e-7;
 
 auto itemKey(const MIDIEvent &e)
 {
@@ -360,11 +363,15 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         if (const std::int64_t passed = stand - posMod(stand, oldLoop); !looping && passed > 0) {
             endBeat += double(passed) * lastTempo / 60.0 / double(sampleRate);
         }
-        const std::int64_t rebased = samples(endBeat) - servedAhead_;
+        // A beat that lies on a sample of this tempo but for rounding lands on it: a place
+        // carried from whole samples of another tempo often comes out a hair short.
+        const double endSample = endBeat * samplesPerBeat;
+        const std::int64_t rebased =
+            std::int64_t(endSample + std::copysign(kOnASample, endSample)) - servedAhead_;
         // Kept until a window serves: another change in a cycle that serves nothing goes on
         // from the same beat, not from it cut to a sample of this tempo. Cut toward zero, a
         // beat in a start's delay lies before its sample.
-        servedEndFraction_ = std::clamp(endBeat * samplesPerBeat - double(rebased + servedAhead_), -1.0, 1.0);
+        servedEndFraction_ = std::clamp(endSample - double(rebased + servedAhead_), -1.0, 1.0);
         position_ = rebased;
         if (!startRebased_) {
             startRebased_ = true;
@@ -392,9 +399,9 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // Without looping nothing wraps: a track standing past an end it was shortened to goes
         // on in place once lengthened past where it stands, and one standing past the new
         // end ends.
-        const std::int64_t jump = setAfresh || !looping
-                                      ? 0
-                                      : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
+        const std::int64_t jump =
+            setAfresh || !looping ? 0
+                                  : posMod(position, lengthSamples) - posMod(position, servedLengthSamples);
         wrapped = jump != 0;
         if (wrapped) {
             startRebased_ = false;

@@ -2318,23 +2318,65 @@ TEST_F(AnyBuffers, TempoChangesInCyclesThatServeNothingKeepTheBeatServed)
 {
     for (int cycles = 1; cycles <= 8; ++cycles) {
         for (const double fast : {898.0, 997.0}) {
-            restart();
-            kernel->length = 8;
-            startFromTheTop();
-            for (int k = 0; k < cycles; ++k) {
-                cycle(4096, k + 1 < cycles ? 4096 : 64);
-            }
-            const std::int64_t servedEnd = kernel->positionInSamples.load() + 4096;
-            // Added behind the served end, it waits for its next pass.
-            kernel->addMIDINote(70, 90, (double(servedEnd) - 0.2) / 22050, 0.01);
-            kernel->setTempo(fast);
-            cycle(64, 64);
-            kernel->setTempo(1);
-            for (int k = 0; k < 200; ++k) {
+            for (const bool lengthBetween : {false, true}) { // in a cycle between, moving no place
+                restart();
+                kernel->length = 8;
+                startFromTheTop();
+                for (int k = 0; k < cycles; ++k) {
+                    cycle(4096, k + 1 < cycles ? 4096 : 64);
+                }
+                const std::int64_t servedEnd = kernel->positionInSamples.load() + 4096;
+                // Added behind the served end, it waits for its next pass.
+                kernel->addMIDINote(70, 90, (double(servedEnd) - 0.2) / 22050, 0.01);
+                kernel->setTempo(fast);
                 cycle(64, 64);
+                if (lengthBetween) {
+                    kernel->length = 7;
+                    cycle(64, 64);
+                }
+                kernel->setTempo(1);
+                for (int k = 0; k < 200; ++k) {
+                    cycle(64, 64);
+                }
+                stopAll(64);
+                EXPECT_EQ(noteOnsOf(70), 0u) << cycles << " cycles served, then " << fast << " and 1"
+                                             << (lengthBetween ? ", a length between" : "");
             }
-            stopAll(64);
-            EXPECT_EQ(noteOnsOf(70), 0u) << cycles << " cycles served, then " << fast << " and 1";
+        }
+    }
+}
+
+// A tempo change goes on from the beat served up to, on the sample of the new tempo it lies on:
+// served to a whole sample at 120 beats a minute, then set to a tempo that divides it into
+// whole samples, the next note comes as many samples of the new tempo past the served end
+// as the beats between them make, not one more for rounding.
+TEST_F(AnyBuffers, ATempoChangeLandsTheBeatServedOnItsSampleOfTheNewTempo)
+{
+    for (const AUAudioFrameCount n : {64u, 512u, 4096u}) {
+        for (const int slow : {1, 2, 3, 5}) {
+            for (std::int64_t cycles = 2; cycles <= 40; ++cycles) {
+                const std::int64_t servedEnd = cycles * n; // a start from the top plays place p at frame p
+                if (servedEnd * 120 % slow != 0) {
+                    continue;
+                }
+                restart();
+                kernel->length = 8;
+                const double beat = (double(servedEnd) + 0.55) / 22050;
+                kernel->addMIDINote(70, 90, beat, 0.01);
+                startFromTheTop();
+                for (std::int64_t k = 0; k < cycles; ++k) {
+                    cycle(n, n);
+                }
+                kernel->setTempo(slow);
+                const auto due = std::int64_t(beat / slow * 60 * 44100) - servedEnd * 120 / slow + servedEnd;
+                while (at < due + 4096) {
+                    cycle(n, n);
+                }
+                const auto sounded = soundedFrom(0);
+                ASSERT_EQ(sounded.size(), 1u);
+                EXPECT_EQ(sounded[0].on, due)
+                    << "buffers of " << n << ", " << cycles << " served, then " << slow;
+            }
         }
     }
 }
@@ -2447,7 +2489,8 @@ TEST_F(AnyBuffers, ANoteStruckPastTheNewEndOfATrackThatDoesNotLoopEndsAtOnce)
 {
     for (const AUAudioFrameCount n : {512u, 4096u}) {
         for (const bool added : {true, false}) {
-            for (const double ownEnd : {0.75, 4.0}) { // buffers past its note-on: in the next window, or later
+            // Its end, in buffers past its note-on: in the next window, or later.
+            for (const double ownEnd : {0.75, 4.0}) {
                 restart();
                 kernel->loopEnabled = false;
                 kernel->length = 8.0;
@@ -2466,9 +2509,8 @@ TEST_F(AnyBuffers, ANoteStruckPastTheNewEndOfATrackThatDoesNotLoopEndsAtOnce)
                     return d.status == 0x80 && d.data1 == 60;
                 });
                 ASSERT_NE(off, received.end());
-                EXPECT_EQ(off->sample, nextBuffer)
-                    << "buffers of " << n << (added ? ", added" : ", events") << ", its end " << ownEnd
-                    << " buffers on";
+                EXPECT_EQ(off->sample, nextBuffer) << "buffers of " << n << (added ? ", added" : ", events")
+                                                   << ", its end " << ownEnd << " buffers on";
                 EXPECT_FALSE(kernel->started.load());
             }
         }
@@ -3528,7 +3570,8 @@ TEST_F(AnyBuffers, ATrackThatDoesNotLoopLengthenedPastWhereItStandsGoesOnInPlace
             cycle(n, n);
         }
         EXPECT_TRUE(kernel->started.load());
-        EXPECT_EQ(placed(soundedFrom(0)), (std::vector<Placed>{{60, struck, struck + n / 8}})) << "buffers of " << n;
+        EXPECT_EQ(placed(soundedFrom(0)), (std::vector<Placed>{{60, struck, struck + n / 8}}))
+            << "buffers of " << n;
     }
 }
 
@@ -4100,7 +4143,8 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryEdit,
 // switched on again wraps from there. A new tempo goes on from the beat served up to, the
 // passes past the stand's counted in whole loops, and the end of a track that does not loop
 // too, unless it already stands past that end; an end a new length kept keeps its beats, and
-// may lie off by the samples each tempo since cut.
+// may lie off by the samples each tempo since cut (so that it may fall in the next window and
+// go out late).
 class TrackModel {
   public:
     struct Note {
@@ -4112,6 +4156,9 @@ class TrackModel {
         int channel, key;
         std::int64_t on, off;
         std::int64_t slack = 0; // frames the end may lie off, from tempos changed while it was kept
+        // Where it may: the end before the next buffer's first frame put it late, if any; and
+        // that buffer's first frame, where an end the slack puts past the window goes out late.
+        std::int64_t own = -1, late = -1;
         friend bool operator<(const Heard &a, const Heard &b)
         {
             return std::tie(a.on, a.channel, a.key, a.off) < std::tie(b.on, b.channel, b.key, b.off);
@@ -4356,8 +4403,10 @@ class TrackModel {
                 s.pass -= pass; // counted from the pass the track stands in
                 ++i;
             }
+            // Moved by whole samples: where nothing was served since a tempo change, the beat
+            // served up to lies as far past this one.
             place_ = there + ahead;
-            placeFraction_ = 0;
+            placeFraction_ = served_ == from_ ? placeFraction_ : 0;
             base_ = there - stands;
             from_ = served_;
             // The place does not move: what the pass it stands in struck stays struck, and what
@@ -4434,19 +4483,33 @@ class TrackModel {
         const std::int64_t endPasses = endPlace_ / loop() - pass;
         stretchTempo_ = tempo_;
         endPlace_ = endPasses * loop();
-        place_ = samples(beat, tempo_);
-        placeFraction_ = beat / tempo_ * 60.0 * 44100 - double(place_);
+        // A beat on a whole sample of the new tempo, but for rounding, is on it.
+        const double exact = beat / tempo_ * 60.0 * 44100;
+        place_ = std::int64_t(exact + (exact >= 0 ? 1e-7 : -1e-7));
+        placeFraction_ = exact - double(place_);
         base_ = 0;
         from_ = served_;
         rebase_->firstWindow = true;
     }
     void serve(std::int64_t from, std::int64_t to)
     {
+        for (const std::size_t i : spilling_) {
+            heard_[i].late = at_;
+        }
+        spilling_.clear();
         // Endings first, then what strikes, as the render step sends them.
         for (std::size_t i = 0; i < sounding_.size();) {
             if (const std::int64_t off = offOf(sounding_[i]); off < to) {
-                heard_.push_back({sounding_[i].note->channel, sounding_[i].note->key, sounding_[i].on,
-                                  std::max({off, sounding_[i].on, at_}), std::int64_t(std::ceil(sounding_[i].slack))});
+                const Sounding &s = sounding_[i];
+                Heard h{s.note->channel, s.note->key, s.on, std::max({off, s.on, at_}),
+                        std::int64_t(std::ceil(s.slack))};
+                if (h.slack > 0) {
+                    h.own = std::max(off, s.on);
+                    if (off + 1 + h.slack >= to) {
+                        spilling_.push_back(heard_.size());
+                    }
+                }
+                heard_.push_back(h);
                 sounding_.erase(sounding_.begin() + std::ptrdiff_t(i));
             } else {
                 ++i;
@@ -4519,6 +4582,8 @@ class TrackModel {
     std::optional<Rebase> rebase_;
     std::vector<Sounding> sounding_;
     std::vector<Heard> heard_;
+    // Those whose slack reaches past the last window.
+    std::vector<std::size_t> spilling_;
     std::set<std::pair<const Note *, std::int64_t>> struck_; // each note once a pass
 };
 
@@ -4781,8 +4846,9 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         const double tempo = 60.0 + double(random() % 181);
         kernel->length = length;
         kernel->setTempo(tempo);
-        const double cell =
-            edit == ModelEdit::quarterLength || edit == ModelEdit::anything ? 0.25 : lengths ? 1.0 : 0.0;
+        const double cell = edit == ModelEdit::quarterLength || edit == ModelEdit::anything ? 0.25
+                            : lengths                                                       ? 1.0
+                                                                                            : 0.0;
         TrackModel model(addModelNotes(*kernel, lengths ? 8.0 : length, random, cell), length, tempo);
         if (loopingSwitched && random() % 2 == 0) {
             kernel->loopEnabled = false;
@@ -4834,7 +4900,10 @@ TEST_P(EveryNoteAgainstTheModel, SoundsWhereTheModelPlacesIt)
         for (const TrackModel::Heard &e : expected) {
             const auto found = std::find_if(extra.begin(), extra.end(), [&](const TrackModel::Heard &g) {
                 return g.channel == e.channel && g.key == e.key && near(g.on, e.on) &&
-                       (e.off == -1 ? g.off == -1 : near(g.off, e.off, e.slack));
+                       (e.off == -1
+                            ? g.off == -1
+                            : near(g.off, e.off, e.slack) || (e.own >= 0 && near(g.off, e.own, e.slack)) ||
+                                  (e.late >= 0 && g.off == e.late));
             });
             if (found == extra.end()) {
                 missing.push_back(e);
@@ -4870,13 +4939,13 @@ INSTANTIATE_TEST_SUITE_P(Sequencing, EveryNoteAgainstTheModel,
                                            ModelEditKind{"Tempo", ModelEdit::tempo},
                                            ModelEditKind{"Mixed", ModelEdit::mixed},
                                            ModelEditKind{"SeveralInOneGap", ModelEdit::severalInOneGap},
-                      ModelEditKind{"Length", ModelEdit::length},
-                      ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
-                      ModelEditKind{"LengthAmongTempos", ModelEdit::lengthAmongTempos},
-                      ModelEditKind{"QuarterLength", ModelEdit::quarterLength},
-                      ModelEditKind{"Looping", ModelEdit::looping},
-                      ModelEditKind{"Mute", ModelEdit::mute},
-                      ModelEditKind{"Anything", ModelEdit::anything}),
+                                           ModelEditKind{"Length", ModelEdit::length},
+                                           ModelEditKind{"LengthAmongJumps", ModelEdit::lengthAmongJumps},
+                                           ModelEditKind{"LengthAmongTempos", ModelEdit::lengthAmongTempos},
+                                           ModelEditKind{"QuarterLength", ModelEdit::quarterLength},
+                                           ModelEditKind{"Looping", ModelEdit::looping},
+                                           ModelEditKind{"Mute", ModelEdit::mute},
+                                           ModelEditKind{"Anything", ModelEdit::anything}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A cycle that finds an edit under way sends nothing but counts its frames: a note-on served
