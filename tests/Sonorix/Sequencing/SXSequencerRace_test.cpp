@@ -42,9 +42,12 @@ TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRender
     kernel.start();
     std::atomic<bool> done{false};
     std::atomic<std::uint64_t> cycles{0};
+    // Each kernel cycle serves the buffer the instrument renders next; the render thread leaves
+    // the size of the last one it rendered, which the last cycle below is.
+    std::uint32_t frames = 0;
     std::thread render([&] {
         std::mt19937 random(3);
-        for (std::uint32_t frames = 1 + random() % 1024; !done.load(std::memory_order_acquire);) {
+        for (frames = 1 + random() % 1024; !done.load(std::memory_order_acquire);) {
             kernel.process(frames, 0);
             frames = 1 + random() % 1024;
             instrument.render(frames);
@@ -109,7 +112,7 @@ TEST(SequencerEngineKernel, EditsFromACallerThreadShareNoPlainStateWithTheRender
     render.join();
     kernel.stop();
     kernel.stopPlayingNotes();
-    kernel.process(1024, 0);
+    kernel.process(frames, 0);
     for (int k = 0; k < 4; ++k) { // all that was served, however far past the buffer
         instrument.render(4096);
     }
