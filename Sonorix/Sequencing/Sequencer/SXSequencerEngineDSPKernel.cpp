@@ -515,8 +515,10 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         oldOwedFrom = *oldServedEnd - servedAhead_;
     }
     // What the record let go, as behind where the track stood, is done with, though a tempo
-    // change since put the stand before it again.
-    if (const double doneUpTo = double(start) + (keptFromPlace_ - startPlace) * samplesPerBeat;
+    // change since put the stand before it again. The place served up to lies its part of a
+    // sample past `start` while no window has served since that change.
+    if (const double doneUpTo =
+            double(start) + servedEndFraction_ + (keptFromPlace_ - startPlace) * samplesPerBeat;
         owes && doneUpTo > double(owedFrom)) {
         owedFrom = std::min(start, std::int64_t(std::ceil(doneUpTo)));
         if (oldOwedFrom) { // a place the windows began at, on a whole sample of the old tempo
@@ -666,7 +668,20 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             }
             endEventNotes({}, held, offsetOf(loopEnd));
         };
-        if (looping && start <= lengthSamples && end > lengthSamples) {
+        // A loop end falls due in the window that reaches it; after a tempo change, one about
+        // where the served beats end went out or not by where the old tempo put it, as items do.
+        const auto loopEndDue = [&](std::int64_t pass) {
+            const std::int64_t loopEnd = pass * lengthSamples;
+            if (loopEnd >= end) {
+                return false;
+            }
+            if (aboutTheServedEnd(loopEnd)) {
+                return (loopEnd >= start || firstAfterRebase) &&
+                       pass * samplesOf(lengthBeats, rebasedTempo_) >= rebasedEnd_;
+            }
+            return loopEnd >= start;
+        };
+        if (looping && loopEndDue(1)) {
             endAtLoopEnd(lengthSamples);
         }
         for (std::size_t i = 0; wraps && i < events_.size(); ++i) {
@@ -676,7 +691,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             }
         }
         for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
-            if (start <= pass * lengthSamples) {
+            if (loopEndDue(pass)) {
                 endAtLoopEnd(pass * lengthSamples);
             }
             for (const MIDIEvent &event : events_) {

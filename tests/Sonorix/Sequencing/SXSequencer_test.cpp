@@ -2381,6 +2381,69 @@ TEST_F(AnyBuffers, ATempoChangeLandsTheBeatServedOnItsSampleOfTheNewTempo)
     }
 }
 
+// A stop and a start after a tempo change in a cycle that served nothing owe only what the
+// windows passed: not a note just before where a seek began, though the new tempo's samples
+// put it on the sample the owed stretch starts at. A seek to beat 2 of a 1.75-beat loop at 114
+// beats a minute lands a sample past the note on beat 0.25; that pass never plays it.
+TEST_F(AnyBuffers, AStartAfterATempoChangeOwesNothingBeforeWhereTheWindowsBegan)
+{
+    for (int fast = 200; fast <= 400; ++fast) {
+        restart();
+        kernel->length = 1.75;
+        kernel->setTempo(114);
+        kernel->addMIDINote(82, 90, 0.25, 0.1);
+        kernel->seekTo(2.0);
+        kernel->start();
+        cycle(25, 4096);
+        cycle(4096, 85);
+        kernel->setTempo(fast);
+        cycle(85, 239); // serves nothing: what went out reaches far past it
+        kernel->stop();
+        kernel->start();
+        const std::int64_t passEnds = at + std::int64_t(1.2 * 60 * 44100 / fast); // beat 1.75 of this pass
+        while (at < passEnds) {
+            cycle(239, 239);
+        }
+        EXPECT_EQ(noteOnsOf(82), 0u) << "at " << fast << " beats a minute";
+    }
+}
+
+// Served a sample past the loop end, the windows have ended the loop's note-on event notes and
+// struck beat 0 of the next pass; a faster tempo may put that served end on the loop end's
+// own sample. The loop end is not served again: the note on beat 0 keeps its length.
+TEST_F(AnyBuffers, ATempoChangeJustPastTheLoopEndEndsNothingOfTheNextPass)
+{
+    const auto samples = [](double beat, double tempo) { return std::int64_t(beat / tempo * 60 * 44100); };
+    constexpr double length = 1.75, slow = 287;
+    const std::int64_t servedEnd = samples(length, slow) + 1;
+    for (int fast = 300; fast <= 999; ++fast) {
+        if (samples(double(servedEnd) * slow / (60 * 44100), fast) != samples(length, fast)) {
+            continue; // the served end does not fall on the loop end's sample
+        }
+        restart();
+        kernel->length = length;
+        kernel->setTempo(slow);
+        kernel->addMIDIEvent(0x90, 74, 90, 0.0);
+        kernel->addMIDIEvent(0x80, 74, 0, 0.5);
+        startFromTheTop();
+        // Cycles of one size from the top serve as many frames as they take: to the sample past
+        // the loop end, 16,135, in five.
+        ASSERT_EQ(servedEnd % 5, 0);
+        const auto n = AUAudioFrameCount(servedEnd / 5);
+        for (int k = 0; k < 5; ++k) {
+            cycle(n, k < 4 ? n : 64);
+        }
+        kernel->setTempo(fast);
+        for (int k = 0; k < 200; ++k) {
+            cycle(64, 64);
+        }
+        const auto sounded = soundedFrom(servedEnd - 1);
+        ASSERT_FALSE(sounded.empty()) << fast;
+        EXPECT_NEAR(double(sounded[0].off), double(servedEnd + samples(0.5, fast)), 1.0)
+            << "at " << fast << " beats a minute";
+    }
+}
+
 // The same in a start's delay, where the beat served up to lies before beat 0: the part of a
 // sample it lies before the sample of a fast tempo is kept as well, so the delay left keeps
 // its beats. Sought to beat -0.5, served 8,192 frames of it at 120, then changed in a cycle
@@ -4615,6 +4678,7 @@ std::vector<TrackModel::Note> addModelNotes(SXSequencerEngineDSPKernel &kernel, 
                 kernel.addMIDIEvent(random() % 3 == 0 ? 0x91 : 0x81, std::uint8_t(key), 0, off);
             } else {
                 kernel.addMIDINote(std::uint8_t(key), velocity, on, off - on);
+                off = on + (off - on); // the end the track holds, to the last bit
             }
             notes.push_back({event ? 1 : 0, key, on, off, event});
             on = grid(off + gap(random));
