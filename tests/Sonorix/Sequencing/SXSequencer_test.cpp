@@ -4556,10 +4556,12 @@ class TrackModel {
     }
     void serve(std::int64_t from, std::int64_t to)
     {
-        for (const std::size_t i : spilling_) {
-            heard_[i].late = at_;
+        if (to > from) { // the next window that serves anything
+            for (const std::size_t i : spilling_) {
+                heard_[i].late = at_;
+            }
+            spilling_.clear();
         }
-        spilling_.clear();
         // Endings first, then what strikes, as the render step sends them.
         for (std::size_t i = 0; i < sounding_.size();) {
             if (const std::int64_t off = offOf(sounding_[i]); off < to) {
