@@ -605,12 +605,19 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         }
         return false;
     };
-    // A loop shorter than the window: every pass it reaches plays, the third and later plainly.
+    // A loop shorter than the window: every pass it reaches plays, the third and later as the
+    // second, where the beat served up to may lie as well.
     const std::int64_t lastPass = wraps && lengthSamples > 0 ? (end - 1) / lengthSamples : 0;
     auto dueInLaterPass = [&](const MIDIEvent &item, std::int64_t pass, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
         const std::int64_t u = pass * lengthSamples + t;
-        if (u >= start && u < end && inLoop(item, t)) {
+        const bool due = aboutTheServedEnd(u)
+                             ? (u >= start || firstAfterRebase) &&
+                                   (!wentOutAtTheOldTempo(item, int(pass)) ||
+                                    (owes && passedBeforeTheStop(item, u, int(pass)) && !sent_.take(item)))
+                             : u >= start;
+        if (due && u < end && inLoop(item, t)) {
+            serveAboutTheServedEnd(item, int(pass), u);
             at = u;
             return true;
         }

@@ -2444,6 +2444,41 @@ TEST_F(AnyBuffers, ATempoChangeJustPastTheLoopEndEndsNothingOfTheNextPass)
     }
 }
 
+// A loop shorter than a buffer plays its note once a pass across a tempo change, though the
+// beat served up to lies passes ahead of where the track stands: a one-beat loop at 844 beats
+// a minute in buffers of 4,096, then a faster tempo. No two strikes lie further apart than the
+// longer of the two loops, nor closer than the shorter.
+TEST_F(AnyBuffers, EveryPassOfAShortLoopPlaysAcrossATempoChange)
+{
+    const auto samples = [](double beat, double tempo) { return std::int64_t(beat / tempo * 60 * 44100); };
+    constexpr double slow = 844;
+    for (const int fast : {850, 875, 900, 923, 950, 999}) {
+        // Started from each third sample of the loop: where in it the buffers stand.
+        for (std::int64_t from = 0; from < samples(1, slow); from += 3) {
+            restart();
+            kernel->length = 1;
+            kernel->setTempo(slow);
+            kernel->addMIDINote(70, 90, 1.0 / 6, 0.1);
+            kernel->seekTo((double(from) + 0.5) * slow / (60 * 44100));
+            kernel->start();
+            for (int k = 0; k < 3; ++k) {
+                cycle(4096, 4096);
+            }
+            kernel->setTempo(fast);
+            for (int k = 0; k < 8; ++k) {
+                cycle(4096, 4096);
+            }
+            const auto sounded = soundedFrom(0);
+            for (std::size_t i = 1; i < sounded.size(); ++i) {
+                const std::int64_t gap = sounded[i].on - sounded[i - 1].on;
+                ASSERT_TRUE(gap >= samples(1, fast) - 2 && gap <= samples(1, slow) + 2)
+                    << fast << " beats a minute from sample " << from << ": strikes at " << sounded[i - 1].on
+                    << " and " << sounded[i].on;
+            }
+        }
+    }
+}
+
 // The same in a start's delay, where the beat served up to lies before beat 0: the part of a
 // sample it lies before the sample of a fast tempo is kept as well, so the delay left keeps
 // its beats. Sought to beat -0.5, served 8,192 frames of it at 120, then changed in a cycle
