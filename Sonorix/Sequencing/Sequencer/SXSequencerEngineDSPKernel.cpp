@@ -521,10 +521,11 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             double(start) + servedEndFraction_ + (keptFromPlace_ - startPlace) * samplesPerBeat;
         owes && doneUpTo > double(owedFrom)) {
         owedFrom = std::min(start, std::int64_t(std::ceil(doneUpTo)));
-        if (oldOwedFrom) { // a place the windows began at, on a whole sample of the old tempo
+        if (oldOwedFrom) { // the same at the old tempo: a place on one of its samples but for
+                           // rounding is on it, one a seek set at another tempo may lie between
             const double samplesPerOldBeat = 60.0 * double(sampleRate) / lastTempo;
             const double old = double(*oldServedEnd) + (keptFromPlace_ - startPlace) * samplesPerOldBeat;
-            oldOwedFrom = std::max(*oldOwedFrom, std::int64_t(std::llround(old)));
+            oldOwedFrom = std::max(*oldOwedFrom, std::int64_t(std::ceil(old - kOnASample)));
         }
     }
     // Whether the windows before the stop passed an item, at sample `t` of pass `pass`.
@@ -537,7 +538,12 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
     const auto offsetOf = [next](std::int64_t t) {
         return std::uint32_t(std::max<std::int64_t>(0, t - next));
     };
-    const auto placeOf = [&](std::int64_t t) { return startPlace + double(t - start) / samplesPerBeat; };
+    // The place served up to lies its part of a sample past `start` after a tempo change, until
+    // a window serves; a jump's stretch starts at it.
+    const double startFraction = jumps ? 0.0 : servedEndFraction_;
+    const auto placeOf = [&](std::int64_t t) {
+        return startPlace + (double(t - start) - startFraction) / samplesPerBeat;
+    };
     const double slack = kPlaceSlackSamples / samplesPerBeat;
     if (jumps) { // what went out before is another stretch's: a start after a stop owes none of it
         keptFromPlace_ = std::max(keptFromPlace_, startPlace);

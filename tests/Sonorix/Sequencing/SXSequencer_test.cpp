@@ -2408,6 +2408,42 @@ TEST_F(AnyBuffers, AStartAfterATempoChangeOwesNothingBeforeWhereTheWindowsBegan)
     }
 }
 
+// The same where the start brings a tempo of its own, judged at the tempo the windows went
+// out at: a seek to beat 4.5 of a 3.75-beat loop at 118 beats a minute lands a sample past the
+// note on beat 0.75, which a second tempo's samples put less than a sample after where the
+// windows began; the windows play at that tempo, and the track stops and starts at a third.
+TEST_F(AnyBuffers, AStartAtANewTempoOwesNothingBeforeASeekFromAnotherTempo)
+{
+    for (int middle = 200; middle <= 400; ++middle) {
+        restart();
+        kernel->length = 3.75;
+        kernel->setTempo(118);
+        kernel->addMIDINote(87, 90, 0.75, 0.2);
+        startFromTheTop();
+        for (int k = 0; k < 27; ++k) {
+            cycle(512, k < 26 ? 512 : 4086);
+        }
+        kernel->seekTo(4.5);
+        kernel->start();
+        cycle(4086, 2519);
+        kernel->setTempo(middle);
+        cycle(2519, 3911);
+        kernel->setTempo(49);
+        kernel->stop();
+        cycle(3911, 512);
+        for (int k = 0; k < 60; ++k) {
+            cycle(512, 512);
+        }
+        const std::size_t before = noteOnsOf(87);
+        kernel->start();
+        const std::int64_t passEnds = at + std::int64_t(2.5 * 60 * 44100 / 49); // before beat 3.75
+        while (at < passEnds) {
+            cycle(512, 512);
+        }
+        EXPECT_EQ(noteOnsOf(87), before) << middle << " beats a minute between";
+    }
+}
+
 // Served a sample past the loop end, the windows have ended the loop's note-on event notes and
 // struck beat 0 of the next pass; a faster tempo may put that served end on the loop end's
 // own sample. The loop end is not served again: the note on beat 0 keeps its length.
