@@ -581,47 +581,20 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             servedAboutTheEnd = std::max(servedAboutTheEnd, atTheOldTempo(item, pass) + 1);
         }
     };
-    auto dueInThisPass = [&](const MIDIEvent &item, std::int64_t &at) {
-        const std::int64_t t = samples(item.beat);
-        const bool due = aboutTheServedEnd(t)
-                             ? (t >= start || firstAfterRebase) &&
-                                   (!wentOutAtTheOldTempo(item, 0) ||
-                                    (owes && passedBeforeTheStop(item, t, 0) && !sent_.take(item)))
-                             : t >= start || (passedBeforeTheStop(item, t, 0) && !sent_.take(item));
-        if (due && t < end && inLoop(item, t)) {
-            serveAboutTheServedEnd(item, 0, t);
-            at = t;
-            return true;
-        }
-        return false;
-    };
-    auto dueInNextPass = [&](const MIDIEvent &item, std::int64_t &at) {
-        const std::int64_t t = samples(item.beat);
-        const std::int64_t u = lengthSamples + t;
-        const bool due = aboutTheServedEnd(u)
-                             ? (u >= start || firstAfterRebase) &&
-                                   (!wentOutAtTheOldTempo(item, 1) ||
-                                    (owes && passedBeforeTheStop(item, u, 1) && !sent_.take(item)))
-                             : t >= 0 && (u >= start ||
-                                          (passedBeforeTheStop(item, u, 1) && !sent_.take(item)));
-        if (due && t < end - lengthSamples && inLoop(item, t)) {
-            serveAboutTheServedEnd(item, 1, u);
-            at = u;
-            return true;
-        }
-        return false;
-    };
-    // A loop shorter than the window: every pass it reaches plays, the third and later as the
-    // second, where the beat served up to may lie as well.
+    // A loop shorter than the window: every pass it reaches plays, where the beat served up to
+    // may lie as well. What a start owes lies in this pass or the next.
     const std::int64_t lastPass = wraps && lengthSamples > 0 ? (end - 1) / lengthSamples : 0;
-    auto dueInLaterPass = [&](const MIDIEvent &item, std::int64_t pass, std::int64_t &at) {
+    // Whether an item falls due in pass `pass` of the window (0 its own, 1 past the loop end,
+    // and so on); `at` is its sample in the window's frame.
+    auto dueInPass = [&](const MIDIEvent &item, std::int64_t pass, std::int64_t &at) {
         const std::int64_t t = samples(item.beat);
         const std::int64_t u = pass * lengthSamples + t;
+        const auto owed = [&] { return passedBeforeTheStop(item, u, int(pass)) && !sent_.take(item); };
         const bool due = aboutTheServedEnd(u)
                              ? (u >= start || firstAfterRebase) &&
-                                   (!wentOutAtTheOldTempo(item, int(pass)) ||
-                                    (owes && passedBeforeTheStop(item, u, int(pass)) && !sent_.take(item)))
-                             : u >= start;
+                                   (!wentOutAtTheOldTempo(item, int(pass)) || (owes && owed()))
+                         : pass < 2 ? (pass == 0 || t >= 0) && (u >= start || owed())
+                                    : u >= start;
         if (due && u < end && inLoop(item, t)) {
             serveAboutTheServedEnd(item, int(pass), u);
             at = u;
@@ -667,7 +640,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // anything of the next pass, but those an added note holds past it.
         std::int64_t at = 0;
         for (const MIDIEvent &event : events_) {
-            if (dueInThisPass(event, at)) {
+            if (dueInPass(event, 0, at)) {
                 sendEvent(event, offsetOf(at));
                 sent_.add(event, placeOf(at));
             }
@@ -698,7 +671,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
             endAtLoopEnd(lengthSamples);
         }
         for (std::size_t i = 0; wraps && i < events_.size(); ++i) {
-            if (dueInNextPass(events_[i], at)) {
+            if (dueInPass(events_[i], 1, at)) {
                 sendEvent(events_[i], offsetOf(at));
                 sent_.add(events_[i], placeOf(at));
             }
@@ -708,7 +681,7 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
                 endAtLoopEnd(pass * lengthSamples);
             }
             for (const MIDIEvent &event : events_) {
-                if (dueInLaterPass(event, pass, at)) {
+                if (dueInPass(event, pass, at)) {
                     sendEvent(event, offsetOf(at));
                     sent_.add(event, placeOf(at));
                 }
@@ -757,18 +730,18 @@ void SXSequencerEngineDSPKernel::process(uint32_t frameCount, uint32_t) noexcept
         // Pass by pass, so that a key's notes go out in time order even where they share the
         // late frame of a grown buffer.
         for (const MIDINote &note : notes_) {
-            if (dueInThisPass(note.noteOn, at)) {
+            if (dueInPass(note.noteOn, 0, at)) {
                 strike(note, at, 0);
             }
         }
         for (std::size_t i = 0; wraps && i < notes_.size(); ++i) {
-            if (dueInNextPass(notes_[i].noteOn, at)) {
+            if (dueInPass(notes_[i].noteOn, 1, at)) {
                 strike(notes_[i], at, 1);
             }
         }
         for (std::int64_t pass = 2; pass <= lastPass; ++pass) {
             for (const MIDINote &note : notes_) {
-                if (dueInLaterPass(note.noteOn, pass, at)) {
+                if (dueInPass(note.noteOn, pass, at)) {
                     strike(note, at, pass);
                 }
             }
